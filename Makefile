@@ -1,0 +1,37 @@
+# The two commands people need: `make run` and `make test`.
+.PHONY: all deps run test build-debug build-release fuzz bench clean
+
+DEBUG_DIR   ?= build/debug
+RELEASE_DIR ?= build/release
+FUZZ_DIR    ?= build/fuzz
+JOBS        ?= $(shell nproc)
+
+all: build-release
+
+deps:
+	@scripts/install-deps
+
+build-release: deps
+	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTELL_BENCH=ON >/dev/null
+	@cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+build-debug: deps
+	@cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTELL_SANITIZE=ON -DTELL_BENCH=OFF >/dev/null
+	@cmake --build $(DEBUG_DIR) -j $(JOBS)
+
+run: build-release
+	@$(RELEASE_DIR)/src/app/tellarion
+
+test: build-debug
+	@scripts/run-tests $(DEBUG_DIR)
+
+fuzz: deps
+	@CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELL_FUZZ=ON -DTELL_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@scripts/run-fuzzers $(FUZZ_DIR)
+
+bench: build-release
+	@scripts/run-benchmarks $(RELEASE_DIR)
+
+clean:
+	rm -rf build

@@ -1,0 +1,46 @@
+# Build helpers shared by every folder.
+
+# Adds each immediate subfolder of DIR that has a CMakeLists.txt, and recurses
+# into subfolders that have none (so tests/platform/amf is found).
+function(tell_add_subdirs dir)
+    file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/${dir} ${CMAKE_SOURCE_DIR}/${dir}/*)
+    list(SORT children)
+    foreach(child ${children})
+        set(path ${dir}/${child})
+        if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${path})
+            continue()
+        endif()
+        if(path STREQUAL "src/platform")
+            continue() # added on its own, first
+        endif()
+        if(EXISTS ${CMAKE_SOURCE_DIR}/${path}/CMakeLists.txt)
+            add_subdirectory(${CMAKE_SOURCE_DIR}/${path} ${CMAKE_BINARY_DIR}/${path})
+        else()
+            tell_add_subdirs(${path})
+        endif()
+    endforeach()
+endfunction()
+
+# tell_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [KEYCHAIN] [TIMEOUT s] [LABELS l])
+# A QtTest executable run headless by ctest. KEYCHAIN runs it inside a private
+# D-Bus session with a throw-away unlocked gnome-keyring.
+function(tell_add_test name)
+    cmake_parse_arguments(T "KEYCHAIN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+    target_compile_definitions(${name} PRIVATE TELL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TELL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    if(T_KEYCHAIN)
+        add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-keyring $<TARGET_FILE:${name}>)
+    else()
+        add_test(NAME ${name} COMMAND $<TARGET_FILE:${name}>)
+    endif()
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${T_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    if(T_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    endif()
+endfunction()

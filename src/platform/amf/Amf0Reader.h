@@ -1,0 +1,34 @@
+#pragma once
+// AMF0 reader: a pure decoder over bytes. Reads one value after another from a
+// buffer (command messages carry several in a row); object references index the
+// objects read so far by this reader. Errors say what and where.
+#include "AmfValue.h"
+#include "base/Expected.h"
+
+#include <QByteArrayView>
+
+namespace amf {
+
+class Amf3Reader;
+
+class Amf0Reader {
+public:
+    explicit Amf0Reader(QByteArrayView data);
+    ~Amf0Reader();
+    Amf0Reader(const Amf0Reader &) = delete;
+    Amf0Reader &operator=(const Amf0Reader &) = delete;
+
+    // Reads the next value; on error the reader stays at the failing offset.
+    base::Expected<Value> read();
+    bool atEnd() const;
+    qsizetype position() const;
+
+private:
+    struct Impl;
+    Impl *d;
+};
+
+// Decodes exactly one value; `used` receives the bytes consumed.
+base::Expected<Value> decodeAmf0(QByteArrayView data, qsizetype *used = nullptr);
+
+} // namespace amf

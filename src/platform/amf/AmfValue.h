@@ -1,0 +1,179 @@
+#pragma once
+// The one value type for everything that crosses a wire or lands in a device
+// file: web-service answers, media-server calls and shared-object slots, saved
+// records. It models the AMF0/AMF3 data model closely enough that a value read
+// from the wire and written back is the same value: int stays int, double stays
+// double, undefined stays distinct from null, typed records keep their class
+// name and key order is kept.
+//
+// Copies are cheap: compound values share their payload and detach on write.
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <memory>
+#include <utility>
+#include <variant>
+
+namespace amf {
+
+enum class Type : quint8 {
+    Undefined,
+    Null,
+    Bool,
+    Int,          // AMF3 29-bit integer (and any int the app makes)
+    Double,
+    String,
+    Date,
+    Xml,          // AMF3 XML (E4X) / AMF0 XML document marker
+    XmlDocument,  // AMF3 legacy XMLDocument
+    ByteArray,
+    Array,        // dense list, optionally with an associative part (AMF3) or ECMA form (AMF0)
+    Object,       // keyed record, anonymous or typed by class name
+    VectorInt,
+    VectorUInt,
+    VectorDouble,
+    VectorObject,
+    Dictionary,
+};
+
+QString typeName(Type t);
+
+class Value;
+using Member = std::pair<QString, Value>;
+using Members = QList<Member>;
+
+struct DateValue {
+    double ms = 0;       // milliseconds since the epoch, UTC
+    qint16 timezone = 0; // AMF0 zone field (minutes); AMF3 has none
+};
+
+class Value {
+public:
+    Value() = default;                    // undefined
+    Value(std::nullptr_t) : m_v(Null{}) {} // null
+    Value(bool b) : m_v(b) {}
+    Value(int i) : m_v(qint32(i)) {}
+    Value(double d) : m_v(d) {}
+    Value(const QString &s) : m_v(s) {}
+    Value(const char *s) : m_v(QString::fromUtf8(s)) {}
+    Value(QStringView s) : m_v(s.toString()) {}
+
+    static Value null() { return Value(nullptr); }
+    static Value undefined() { return Value(); }
+    static Value date(double msSinceEpoch, qint16 timezone = 0);
+    static Value date(const QDateTime &dt);
+    static Value xml(const QString &text);
+    static Value xmlDocument(const QString &text);
+    static Value bytes(const QByteArray &data);
+    // A list (AMF0 strict array / AMF3 dense array).
+    static Value list(QList<Value> items = {});
+    // An AMF0 ECMA array: keyed, written with the ECMA marker.
+    static Value ecmaArray(Members members = {});
+    // A keyed record; a non-empty class name makes it a typed record.
+    static Value record(const QString &className = {});
+    static Value record(std::initializer_list<Member> members, const QString &className = {});
+    // A vector: type is one of the Vector* types; className only for VectorObject.
+    static Value vector(Type type, QList<Value> items = {}, bool fixed = false, const QString &className = {});
+    static Value dictionary(QList<std::pair<Value, Value>> entries = {}, bool weakKeys = false);
+
+    Type type() const;
+    bool isUndefined() const { return type() == Type::Undefined; }
+    bool isNull() const { return type() == Type::Null; }
+    bool isNullish() const { return isUndefined() || isNull(); }
+    bool isBool() const { return type() == Type::Bool; }
+    bool isInt() const { return type() == Type::Int; }
+    bool isDouble() const { return type() == Type::Double; }
+    bool isNumber() const { return isInt() || isDouble(); }
+    bool isString() const { return type() == Type::String; }
+    bool isList() const { return type() == Type::Array; }
+    bool isRecord() const { return type() == Type::Object; }
+    bool isVector() const;
+
+    // Loose conversions in the manner of the servers' scripting side:
+    // numbers from numeric texts, flags from "1"/"0"/"true", texts from numbers.
+    bool toBool() const;
+    double toDouble() const;
+    qint64 toInt() const;
+    QString toString() const;
+    QByteArray toBytes() const;     // ByteArray payload (empty otherwise)
+    DateValue toDate() const;       // Date payload (zero otherwise)
+    QDateTime toDateTime() const;   // Date as UTC QDateTime (invalid otherwise)
+
+    // Keyed access: records, and the associative part of arrays / ECMA arrays.
+    // Reading a missing key gives undefined.
+    const Value &get(QStringView key) const;
+    const Value &operator[](QStringView key) const { return get(key); }
+    const Value &operator[](const char *key) const { return get(QString::fromUtf8(key)); }
+    bool contains(QStringView key) const;
+    // Sets a key; an existing key keeps its place, a new one goes last.
+    // On a value that is not keyed, turns it into an anonymous record first.
+    Value &set(const QString &key, Value v);
+    bool remove(QStringView key);
+    QStringList keys() const;
+    const Members &members() const;   // empty list when not keyed
+    QString className() const;        // typed records and object vectors
+    void setClassName(const QString &name);
+
+    // Object trait details kept for exact AMF3 round trips.
+    bool isDynamic() const;             // record has a dynamic part
+    int sealedCount() const;            // how many leading members are sealed
+    void setTraits(bool dynamic, int sealedCount);
+    bool isExternalizable() const;      // decoded from an externalizable class
+    void setExternalizable(bool ext);
+    bool isEcma() const;                // AMF0 ECMA array form
+
+    // List access: arrays (dense part) and vectors.
+    int size() const;
+    const Value &at(int i) const;
+    Value &append(Value v);
+    const QList<Value> &items() const;  // empty list when not a list
+    QList<Value> &itemsRef();           // detaches; the value must be a list or vector
+    bool isFixedVector() const;
+
+    // Dictionaries.
+    const QList<std::pair<Value, Value>> &entries() const;
+    bool weakKeys() const;
+
+    // The wrapped value of "flex.messaging.io.ArrayCollection" and
+    // "flex.messaging.io.ObjectProxy"; the value itself for anything else.
+    const Value &unwrapped() const;
+
+    bool operator==(const Value &o) const;
+    bool operator!=(const Value &o) const { return !(*this == o); }
+
+    // Compact one-line text for logs and test failures.
+    QString debugString() const;
+
+    struct Null {};
+    struct XmlText { QString text; bool document = false; };
+    struct Keyed {
+        QString className;
+        Members members;
+        QList<Value> dense;          // arrays only
+        bool dynamic = true;
+        int sealedCount = 0;
+        bool externalizable = false;
+        bool ecma = false;
+        Type kind = Type::Object;    // Object or Array
+    };
+    struct Vec { Type kind; bool fixed = false; QString className; QList<Value> items; };
+    struct Dict { bool weakKeys = false; QList<std::pair<Value, Value>> entries; };
+
+private:
+    using Storage = std::variant<std::monostate, Null, bool, qint32, double, QString, DateValue, XmlText,
+                                 QByteArray, std::shared_ptr<Keyed>, std::shared_ptr<Vec>, std::shared_ptr<Dict>>;
+    Storage m_v;
+
+    const Keyed *keyed() const;
+    Keyed *keyedMut();
+    const Vec *vec() const;
+    Vec *vecMut();
+};
+
+// Canonical wire class names of the remoting gateways' proxies.
+inline constexpr const char *kArrayCollection = "flex.messaging.io.ArrayCollection";
+inline constexpr const char *kObjectProxy = "flex.messaging.io.ObjectProxy";
+
+} // namespace amf
