@@ -44,3 +44,22 @@ function(tell_add_test name)
         set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
     endif()
 endfunction()
+
+# tell_add_fuzzer(NAME SOURCES a.cpp LIBS lib1) — a libFuzzer target (only with TELL_FUZZ).
+function(tell_add_fuzzer name)
+    cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${F_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    set_property(GLOBAL APPEND PROPERTY TELL_FUZZERS ${name})
+endfunction()
+
+# tell_add_benchmark(NAME SOURCES a.cpp LIBS lib1) — a Google Benchmark binary.
+function(tell_add_benchmark name)
+    cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+    find_package(benchmark REQUIRED)
+    add_executable(${name} ${B_SOURCES})
+    target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
+    target_compile_definitions(${name} PRIVATE TELL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TELL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+endfunction()
