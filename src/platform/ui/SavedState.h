@@ -1,0 +1,70 @@
+#pragma once
+// Saving and restoring the screen stack (each screen's class name and data)
+// and named properties across runs, as one AMF3 object in one file of the
+// storage layer (atomic replace). The state is saved when the application
+// leaves the foreground, when it is about to quit, and on request
+// (requestSave: coalesced to one save on the next turn of the event loop), so
+// that a change is on the device before a crash can lose it.
+//
+// A saved file that cannot be decoded is moved aside by the storage layer and
+// reported through restoreFailed(); the app then starts as on a first run.
+#include "amf/AmfValue.h"
+#include "base/Expected.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace storage {
+class Storage;
+}
+
+namespace ui {
+
+class ViewNavigator;
+
+class SavedState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char *kFileName = "ViewState.dat";
+
+    // `store` must outlive this object.
+    SavedState(storage::Storage *store, ViewNavigator *navigator, QObject *parent = nullptr);
+
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool on) { m_enabled = on; }
+
+    // Named properties saved with the stack.
+    amf::Value property(const QString &name) const { return m_properties.value(name); }
+    bool hasProperty(const QString &name) const { return m_properties.contains(name); }
+    void setProperty(const QString &name, const amf::Value &value) { m_properties.insert(name, value); }
+    void removeProperty(const QString &name) { m_properties.remove(name); }
+
+    // Reads the saved file: properties replaced, stack restored onto the
+    // navigator. Returns whether a saved stack was found and applied (false on
+    // a first run, a corrupt file or an empty saved stack).
+    bool restore();
+    // Writes the state now. aboutToSave() runs first so owners can put their
+    // records into the properties.
+    base::Status save();
+    void requestSave();
+
+    // Watches the application: saves when it leaves the foreground or quits.
+    void watchApplication();
+
+signals:
+    void aboutToSave();
+    void restored();
+    void restoreFailed(const QString &message);
+    void saveFailed(const QString &message);
+
+private:
+    storage::Storage *m_store;
+    QPointer<ViewNavigator> m_navigator;
+    QHash<QString, amf::Value> m_properties;
+    bool m_enabled = true;
+    bool m_savePending = false;
+};
+
+} // namespace ui

@@ -1,0 +1,181 @@
+#pragma once
+// The application object: entry point and the one owner of the state that the
+// screens share. It holds the screen stack under one action bar in the main
+// window, has the stack and the three settings records saved across runs, and
+// carries the application-level events. Every screen, joiner and the
+// media-server session reach it through instance(); there is no other registry.
+//
+// Start-up (start()): launch links are accepted from the first moment; the
+// application listens on itself for "FMSEndpointCreated", "AutojoinStarted"
+// and "ExitApp"; the saved state is restored (records replaced as stored; a
+// missing user record gets the first-run defaults, missing account and skin
+// records become empty); then the skin colours are applied and, unless the
+// restored screen is "Welcome" or "ExhibitViewer", the stack is cleared and
+// the first screen shown.
+//
+// Remembered passwords ("password", "localPassword") live only in the
+// keychain; a value found in o_userSettings is moved there before a save and
+// never written to the device in the plain record.
+#include "amf/AmfValue.h"
+#include "clock/Clock.h"
+#include "shell/ApplicationEvent.h"
+#include "shell/AppConfig.h"
+#include "ui/EventTarget.h"
+
+#include <QCameraDevice>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class FMSEndpoint;
+class SavedTranscripts;
+class SavedFiles;
+class ApplicationLink;
+class MeetingBackground;
+
+namespace ui {
+class MainWindow;
+class SavedState;
+class View;
+class ViewNavigator;
+}
+namespace storage {
+class Storage;
+}
+namespace keychain {
+class Keychain;
+}
+
+class meetingApp_Tellarion_Android : public QObject, public ui::EventTarget<ApplicationEvent> {
+    Q_OBJECT
+public:
+    static constexpr const char *kUserSettings = "o_userSettings";
+    static constexpr const char *kAccountSettings = "o_accountSettings";
+    static constexpr const char *kSkinSettings = "o_skinSettings";
+    // User-setting keys whose values live in the keychain only.
+    static const QStringList &protectedKeys();
+
+    struct Options {
+        QString dataRoot;                     // empty: the storage layer's default root
+        keychain::Keychain *keychain = nullptr; // empty: one of its own
+        bool showWindow = true;
+    };
+
+    explicit meetingApp_Tellarion_Android(QObject *parent = nullptr);
+    meetingApp_Tellarion_Android(const Options &options, QObject *parent = nullptr);
+    ~meetingApp_Tellarion_Android() override;
+
+    // The one application object (null before it is made and after it went).
+    static meetingApp_Tellarion_Android *instance();
+
+    // Runs the start-up sequence once.
+    void start();
+    bool isComplete() const { return m_complete; }
+
+    ui::MainWindow *window() const { return m_window.get(); }
+    ui::ViewNavigator *navigator() const { return m_navigator; }
+    ui::SavedState *savedState() const { return m_saved; }
+    storage::Storage *storage() const { return m_storage.get(); }
+    keychain::Keychain *keychain() const { return m_keychain; }
+    const AppConfig &config() const { return m_config; }
+
+    // Application-level events (ApplicationEvent::*), delivered synchronously.
+    void announce(const QString &type) { dispatchEvent(ApplicationEvent(type)); }
+
+    // ---- shared state ----
+    FMSEndpoint *o_MediaServer = nullptr; // a QObject child of this object while a meeting is joined
+    std::shared_ptr<ApplicationLink> o_AppLink;
+    amf::Value o_userSettings = amf::Value::record();
+    amf::Value o_accountSettings = amf::Value::record();
+    amf::Value o_skinSettings = amf::Value::record();
+    std::shared_ptr<SavedFiles> sf_Save;
+    amf::Value ar_searchCache = amf::Value::list();
+    clk::Timer t_Auto;
+    bool b_PasswordReset = false;
+    bool autoJoinMeeting = false;
+    QString default_domain;
+    QString s_LaunchArguments;
+    QString s_ExitURL;
+    QString s_skinPath;
+    QString s_meetingSkinPath;
+    QString s_domainSkinPath;
+    MeetingBackground *mb_BG = nullptr;
+
+    // Call after changing a settings record in memory: the state is saved on
+    // the next turn of the event loop.
+    void settingsChanged();
+    // Sets one user setting and saves soon. A protected key goes to the
+    // keychain instead of the record.
+    void setUserSetting(const QString &key, const amf::Value &value);
+
+    // The one saved-transcript store, made on the first read by the maker
+    // that the transcript subsystem installs; null while none is installed.
+    SavedTranscripts *st_Transcripts();
+    static void setTranscriptStoreMaker(std::function<std::shared_ptr<SavedTranscripts>()> maker);
+
+    // The screen a linked meeting search falls back to. Assigning a screen
+    // named "MeetingLoading" or "DepositionLoading" is ignored.
+    QString originalView() const { return m_originalView; }
+    void setOriginalView(const QString &className);
+
+    // The current data server of the web service.
+    QString s_DataServer_Prefix() const { return m_dataPrefix; }
+    QString s_DataDomain() const { return m_dataDomain; }
+    void setDataServerPrefix(const QString &prefix);
+    void setDataDomain(const QString &domain);
+
+    // ---- configuration (AppConfig, read at construction) ----
+    QString s_DashboardDomain() const { return m_config.dashboardAddress(); }
+    QString s_dataServer() const { return m_config.dataServerGateway(); }
+    QString s_headsetWarn() const { return m_config.headsetWarn; }
+    QString s_connectionLost() const { return m_config.connectionLost; }
+    int n_LeftPanelSize() const { return m_config.leftPanelSize; }
+    int n_OSTopPadding() const { return m_config.osTopPadding; }
+    bool b_EnablePortrait() const { return m_config.enablePortrait; }
+    QString s_AspectRatio() const { return m_config.aspectRatio; }
+
+    QString getAppVersion() const;
+    QString s_AppVer() const { return getAppVersion(); }
+    // The first camera at `position` ("front"/"back"), else the default one;
+    // empty when the device has none.
+    std::optional<QCameraDevice> getCamera(const QString &position) const;
+
+    // Leaves to the first screen, or to the exit page when `toExitURL` is set
+    // and s_ExitURL is not empty.
+    void closeApplication(bool toExitURL = false);
+
+    // A launch link from the command line or a second start.
+    void handleInvoke(const QString &link);
+
+signals:
+    void invoked(const QString &link);
+    void dataServerChanged();
+    // A settings file could not be read; it was moved aside and defaults used.
+    void settingsProblem(const QString &message);
+
+private:
+    void onRestored();
+    void onAboutToSave();
+    void onComplete();
+    void onExitApp();
+    void onAutojoinStarted();
+    void onEndpointCreated();
+    amf::Value defaultUserSettings() const;
+
+    Options m_options;
+    AppConfig m_config;
+    std::unique_ptr<storage::Storage> m_storage;
+    std::unique_ptr<keychain::Keychain> m_ownKeychain;
+    keychain::Keychain *m_keychain = nullptr;
+    std::unique_ptr<ui::MainWindow> m_window;
+    ui::ViewNavigator *m_navigator = nullptr;
+    ui::SavedState *m_saved = nullptr;
+    std::shared_ptr<SavedTranscripts> m_transcripts;
+    QString m_originalView;
+    QString m_dataPrefix = QStringLiteral("https://");
+    QString m_dataDomain;
+    bool m_started = false;
+    bool m_complete = false;
+};
