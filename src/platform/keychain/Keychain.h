@@ -1,0 +1,41 @@
+#pragma once
+// The device's protected key-value store for the secrets that the user lets
+// the app remember ("password", "localPassword"). Backed by the desktop's
+// Secret Service through QtKeychain; there is no plain-text fallback: when no
+// secret service is reachable every operation fails with a clear error.
+//
+// Every operation is asynchronous: the callback runs later on the event
+// thread, never inside the call. If `context` is given and destroyed first,
+// the callback does not run.
+#include "base/Expected.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace keychain {
+
+class Keychain : public QObject {
+    Q_OBJECT
+public:
+    // `service` names this app's entries in the store.
+    explicit Keychain(QString service = QStringLiteral("tellarion"), QObject *parent = nullptr);
+
+    using Done = std::function<void(base::Status)>;
+    // A missing key reads as an empty optional, not as an error.
+    using ReadDone = std::function<void(base::Expected<std::optional<QString>>)>;
+
+    void write(const QString &key, const QString &secret, Done done, const QObject *context = nullptr);
+    void read(const QString &key, ReadDone done, const QObject *context = nullptr);
+    // Removing a key that is not stored succeeds.
+    void remove(const QString &key, Done done, const QObject *context = nullptr);
+
+    QString service() const { return m_service; }
+
+private:
+    QString m_service;
+};
+
+} // namespace keychain

@@ -1,0 +1,145 @@
+#include "keychain/Keychain.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+using keychain::Keychain;
+using ReadResult = base::Expected<std::optional<QString>>;
+
+namespace {
+
+
+base::Status writeAndWait(Keychain &kc, const QString &key, const QString &secret)
+{
+    base::Status out = base::fail("not answered");
+    bool done = false;
+    kc.write(key, secret, [&](base::Status s) { out = s; done = true; });
+    (void)QTest::qWaitFor([&] { return done; }, 20000);
+    return out;
+}
+
+ReadResult readAndWait(Keychain &kc, const QString &key)
+{
+    ReadResult out = base::fail("not answered");
+    bool done = false;
+    kc.read(key, [&](ReadResult r) { out = std::move(r); done = true; });
+    (void)QTest::qWaitFor([&] { return done; }, 20000);
+    return out;
+}
+
+base::Status removeAndWait(Keychain &kc, const QString &key)
+{
+    base::Status out = base::fail("not answered");
+    bool done = false;
+    kc.remove(key, [&](base::Status s) { out = s; done = true; });
+    (void)QTest::qWaitFor([&] { return done; }, 20000);
+    return out;
+}
+
+// Child mode, run without any session bus: every operation must fail with
+// the no-service error, and nothing may be written anywhere as a fallback.
+int childWithoutService()
+{
+    Keychain kc(QStringLiteral("tellarion-test"));
+    const base::Status w = writeAndWait(kc, QStringLiteral("password"), QStringLiteral("hunter2"));
+    const ReadResult r = readAndWait(kc, QStringLiteral("password"));
+    std::printf("write:%s\nread:%s\n", qPrintable(w.ok() ? QStringLiteral("ok") : w.error()),
+                qPrintable(r.ok() ? QStringLiteral("ok") : r.error()));
+    return (!w.ok() && !r.ok()) ? 0 : 1;
+}
+
+} // namespace
+
+class tst_Keychain : public QObject {
+    Q_OBJECT
+
+private slots:
+    void storeReadReplaceRemove()
+    {
+        Keychain kc(QStringLiteral("tellarion-test"));
+        const base::Status first = writeAndWait(kc, "password", "first secret");
+        QVERIFY2(first.ok(), qPrintable(first.error()));
+        QVERIFY(writeAndWait(kc, "localPassword", "pässwörd ✓").ok());
+        QVERIFY(writeAndWait(kc, "password", "second secret").ok());
+
+        ReadResult r = readAndWait(kc, "password");
+        QVERIFY2(r.ok(), r.ok() ? "" : qPrintable(r.error()));
+        QCOMPARE(r->value_or(QString()), QStringLiteral("second secret"));
+        r = readAndWait(kc, "localPassword");
+        QVERIFY(r.ok());
+        QCOMPARE(r->value_or(QString()), QStringLiteral("pässwörd ✓"));
+
+        // Another service name does not see these entries.
+        Keychain other(QStringLiteral("tellarion-other"));
+        r = readAndWait(other, "password");
+        QVERIFY(r.ok());
+        QVERIFY(!r->has_value());
+
+        QVERIFY(removeAndWait(kc, "password").ok());
+        r = readAndWait(kc, "password");
+        QVERIFY(r.ok());
+        QVERIFY(!r->has_value());
+        QVERIFY(removeAndWait(kc, "password").ok()); // already gone
+    }
+
+    void answersLaterAndRespectsContext()
+    {
+        Keychain kc(QStringLiteral("tellarion-test"));
+        bool called = false;
+        kc.read("password", [&](ReadResult) { called = true; });
+        QVERIFY(!called); // never inside the call
+
+        auto *ctx = new QObject;
+        bool ctxCalled = false;
+        kc.write("password", "x", [&](base::Status) { ctxCalled = true; }, ctx);
+        delete ctx;
+        QTRY_VERIFY_WITH_TIMEOUT(called, 20000);
+        QVERIFY(writeAndWait(kc, "password", "y").ok()); // the earlier job has finished by now
+        QVERIFY(!ctxCalled);
+    }
+
+    void noSecretServiceIsAClearError()
+    {
+        QTemporaryDir home;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TELL_KEYCHAIN_CHILD", "1");
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
+        env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.path() + "/no-bus");
+        env.remove("GNOME_KEYRING_CONTROL");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(60000));
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        QVERIFY2(child.exitCode() == 0, qPrintable(out + child.readAllStandardError()));
+        QVERIFY2(out.contains("write:keychain:") && out.contains("read:keychain:"), qPrintable(out));
+        QVERIFY2(out.count("secret service") == 2, qPrintable(out));
+        // No plain-text copy anywhere under the child's home.
+        QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY2(!f.readAll().contains("hunter2"), qPrintable(f.fileName()));
+        }
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("TELL_KEYCHAIN_CHILD"))
+        return childWithoutService();
+    tst_Keychain t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_Keychain.moc"
