@@ -1,0 +1,196 @@
+#pragma once
+// The media-server endpoint of one joined meeting: the connection with its
+// fallback order, the keep-alive, the calls in both directions and the
+// session events. One object per join; a new join builds a new endpoint.
+//
+// The operations of each duty live in their own file beside this one:
+//   FMSEndpoint.cpp             construction, connect, attempts, status, leaving
+//   FMSEndpointCalls.cpp        callFMServer, keep-alive, trace-only and ignored calls
+//   FMSEndpointDispatch.cpp     server calls by name (the client object)
+//   FMSEndpointStreams.cpp      the user's own and the incoming streams
+//   FMSEndpointInit.cpp         initial meeting data, admission, first screen
+//   FMSEndpointMeetingState.cpp the meeting state
+//   FMSEndpointRelay.cpp        transcript relay and server notices
+//   FMSEndpointParticipants.cpp participants, rights, chat-group members
+//   FMSEndpointChat.cpp         chat and alert history
+#include "amf/AmfValue.h"
+#include "clock/Clock.h"
+#include "rtmp/ClientObject.h"
+#include "rtmp/Connection.h"
+#include "rtmp/Responder.h"
+#include "session/ConnectionPath.h"
+#include "session/EndpointFields.h"
+#include "session/EventDispatcher.h"
+#include "session/FMSInterface.h"
+#include "session/RuntimeFacts.h"
+
+#include <QList>
+#include <QPointer>
+#include <optional>
+#include <vector>
+
+namespace session {
+
+class EndpointHost;
+
+class FMSEndpoint : public EventDispatcher, public EndpointFields, public FMSInterface, public rtmp::ClientObject {
+    Q_OBJECT
+public:
+    enum class State {
+        Built,      // fields being set, nothing sent
+        Trying,     // an attempt waits or opens
+        Exhausted,  // every address of the order failed
+        Connected,  // the server accepted the connect
+        Live,       // the initial meeting data arrived; keep-alive runs
+        Released,   // rejected, closed or left; never used again
+    };
+    Q_ENUM(State)
+
+    static constexpr int kKeepAliveMs = 13000;
+    static constexpr int kAttemptTimeoutMs = 16000;
+    static constexpr int kFirstRetryWaitMs = 500;
+    static constexpr int kRetryWaitMs = 1;
+
+    // `host` is the application object (not owned; it outlives the endpoint).
+    FMSEndpoint(EndpointHost *host, amf::Value meetingProperties, QObject *parent = nullptr);
+    ~FMSEndpoint() override;
+
+    // The device and runtime facts sent in the connect object; the process's
+    // own unless a test sets others before connect.
+    void setRuntimeFacts(const RuntimeFacts &facts) { m_facts = facts; }
+    const amf::Value &meetingProperties() const { return m_properties; }
+
+    void connect();
+    bool disconnect();
+    using AnswerHandler = rtmp::Responder;
+    // Sends `name` with up to ten arguments; more are refused with a trace
+    // line. Nothing is sent without an open connection.
+    void callFMServer(const QString &name, const std::optional<AnswerHandler> &answer = std::nullopt,
+                      const QList<amf::Value> &args = {});
+
+    bool requireEncryption() const { return m_requireEncryption; }
+    void setRequireEncryption(bool on) { m_requireEncryption = on; }
+    bool connected() const;
+    State state() const { return m_state; }
+    rtmp::Connection *nc_Connect() const { return m_connection; }
+
+    // The current attempt's address, or "FAIL"; empty before the first.
+    QString currentAddress() const { return m_path.address; }
+    const ConnectionPath &currentPath() const { return m_path; }
+    bool userHasConnected() const { return b_UserHasConnected; }
+    bool keepAliveRunning() const { return m_keepAlive.isActive(); }
+
+    // Recomputes chatGroupMembers from the participant list (depositions).
+    void updateChatGroupMembers();
+
+    // Raises an event on the endpoint (listeners run before it returns).
+    void raise(const SessionEvent &e) { dispatchEvent(e); }
+
+    // --- FMSInterface -----------------------------------------------------
+    void connectHandler(const rtmp::StatusEvent &status) override;
+    void onFault(const QString &error) override;
+    void receiveInitMeetVars(const amf::Value &userList, const amf::Value &userRecords, const amf::Value &meetingInfo,
+                             const amf::Value &meetingState, const amf::Value &userID, const amf::Value &unusedList,
+                             const amf::Value &maySendVideo, const amf::Value &maySendAudio,
+                             const amf::Value &unusedFlag, const amf::Value &phoneBridgeStream) override;
+    void receiveRecordingDelay(const amf::Value &seconds) override;
+    void receiveMeetingInfo(const amf::Value &meetingInfo) override;
+    void receiveUserList(const amf::Value &userList) override;
+    void acceptUser(const amf::Value &text) override;
+    void waitForHost() override;
+    void hostApproval(const amf::Value &approved, const amf::Value &reason) override;
+    void changeDuplicateUserName(const amf::Value &proposedName) override;
+    void enterMeetingPassword(const amf::Value &text) override;
+    void receiveUpdateMeetingState(const amf::Value &meetingState) override;
+    void updateMessages(const amf::Value &chatLine, const amf::Value &recipients) override;
+    void clearChatHistory() override;
+    void clearAlertHistory() override;
+    void bulkSingleUpdate(const amf::Value &fieldUpdates) override;
+    void singleUpdate(const amf::Value &fieldUpdate) override;
+    void receiveUpdateUser(const amf::Value &unusedText, const amf::Value &userUpdate) override;
+    void deleteUser(const amf::Value &userID, const amf::Value &unusedFlag) override;
+    void receiveServerMessage(const amf::Value &message, const amf::Value &kind) override;
+    void setKickBool(const amf::Value &message) override;
+    void receiveRecordingStatus(const amf::Value &recording) override;
+    void onMetaData(const amf::Value &record) override;
+    void close() override;
+    void receiveCompShare(const amf::Value &a, const amf::Value &b) override;
+    void sendAudioVolume(const amf::Value &userIDs) override;
+    void receiveAudioVolume(const amf::Value &volumeRecords) override;
+    void forceVTLStop(const amf::Value &list) override;
+    void forceVTLPause(const amf::Value &list) override;
+    void addLine(const amf::Value &line) override;
+    void rmvLine() override;
+    void receiveRawSteno(const amf::Value &text) override;
+    void receiveB64Steno(const amf::Value &text) override;
+
+    // --- server calls outside FMSInterface ----------------------------------
+    amf::Value onBWCheck(const QList<amf::Value> &args);
+    void onBWDone(const QList<amf::Value> &args);
+    void updateSteno(const amf::Value &text);
+    void updateStenoChar(const amf::Value &text);
+    virtual void clearAllSteno();
+    virtual void globReplace(const amf::Value &oldText, const amf::Value &newText);
+    virtual void bulkReplace(const amf::Value &start, const amf::Value &end, const amf::Value &lines);
+    void receiveVTL3EarlyWarning(const amf::Value &text);
+    virtual void receiveMobileHostLoginResult(const amf::Value &result);
+    virtual void receiveLegStatus(const amf::Value &flag);
+    virtual void playFMGStream(const amf::Value &streamName);
+    virtual void receiveAllUsers(const amf::Value &userRecords);
+    virtual void beginTechHelpSession(const amf::Value &list);
+
+    // --- own stream (the parts the connection needs) ----------------------
+    virtual void stopAudioStream();
+    virtual void stopVideoStream();
+
+    // --- public state -------------------------------------------------------
+    QString userID() const { return m_userID; }
+    bool transcript() const { return m_transcript; }
+    const QList<amf::Value> &users() const { return m_users; }
+    QList<amf::Value> &incomingStreamNames() { return m_incomingStreams; }
+
+    // rtmp::ClientObject: the server's calls by name.
+    bool invoke(const QString &name, const QList<amf::Value> &args, amf::Value *result) override;
+    // Every server call name the endpoint offers.
+    static const QStringList &serverCallNames();
+
+private:
+    void setState(State s);
+    void tryConnection();
+    void connectToFMS();
+    void timeoutConnection();
+    void keepAliveStep();
+    void startKeepAlive();
+    void shutdownAllListeners();
+    void dropConnection();
+    void cancelAttempts();
+    void setKeepAwake(bool on);
+    // Announces on the host; false when the endpoint did not survive it.
+    bool announce(const QString &applicationEventType);
+
+    EndpointHost *m_host;
+    amf::Value m_properties;
+    RuntimeFacts m_facts;
+    State m_state = State::Built;
+    bool m_requireEncryption = false;
+
+    int m_attemptCounter = 0;
+    ConnectionPath m_path;
+    bool b_UserHasConnected = false;
+    bool m_closedByUser = false;
+    bool b_IntentionalDisconnect = false;
+    QString s_DisconnectMsg;
+    clk::Timer m_retryWait;
+    std::vector<clk::Timer> m_attemptTimers; // newest last
+    clk::Timer m_keepAlive;
+    QPointer<rtmp::Connection> m_connection;
+
+    QString m_userID;
+    bool m_transcript = false;
+    QList<amf::Value> m_users;            // UserListEntry records
+    QList<amf::Value> m_incomingStreams;  // IncomingStream records
+};
+
+QString stateName(FMSEndpoint::State s);
+
+} // namespace session
