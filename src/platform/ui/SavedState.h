@@ -10,19 +10,19 @@
 // reported through restoreFailed(); the app then starts as on a first run.
 #include "amf/AmfValue.h"
 #include "base/Expected.h"
+#include "ui/ViewNavigator.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 namespace storage {
 class Storage;
 }
 
 namespace ui {
-
-class ViewNavigator;
 
 class SavedState : public QObject {
     Q_OBJECT
@@ -53,6 +53,11 @@ public:
     // Watches the application: saves when it leaves the foreground or quits.
     void watchApplication();
 
+    // Applied to every property and every screen's data on its way to the
+    // file, so an owner can keep secrets out of what lands on the device.
+    using Scrubber = std::function<amf::Value(const amf::Value &)>;
+    void setScrubber(Scrubber scrubber) { m_scrubber = std::move(scrubber); }
+
 signals:
     void aboutToSave();
     void restored();
@@ -65,6 +70,7 @@ private:
     QHash<QString, amf::Value> m_properties;
     bool m_enabled = true;
     bool m_savePending = false;
+    Scrubber m_scrubber;
 };
 
 } // namespace ui

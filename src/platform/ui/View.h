@@ -82,7 +82,7 @@ private:
     QList<QWidget *> m_navigation;
     QList<QWidget *> m_titleContent;
     QList<QWidget *> m_action;
-    QPointer<ViewNavigator> m_navigator;
+    ViewNavigator *m_navigator = nullptr; // set while the navigator shows this view
 };
 
 } // namespace ui

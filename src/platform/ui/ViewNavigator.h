@@ -5,6 +5,7 @@
 // synchronous; a view that leaves the stack is deleted later, so a view may
 // pop itself from its own handler.
 #include "amf/AmfValue.h"
+#include "ui/View.h"
 #include "ui/ViewRegistry.h"
 
 #include <QList>
@@ -17,7 +18,7 @@ class QStackedLayout;
 namespace ui {
 
 class ActionBar;
-class View;
+
 
 struct ViewEntry {
     QString className;

@@ -1,0 +1,138 @@
+#include "ActionBar.h"
+
+#include "StyleValue.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace ui {
+
+ActionBar::ActionBar(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("actionBar"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 4, 8, 4);
+    m_navArea = new QHBoxLayout;
+    m_titleArea = new QHBoxLayout;
+    m_actionArea = new QHBoxLayout;
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("actionBarTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_titleArea->addWidget(m_title, 1);
+    row->addLayout(m_navArea);
+    row->addLayout(m_titleArea, 1);
+    row->addLayout(m_actionArea);
+    m_styles.insert(QStringLiteral("chromeColor"), amf::Value("0x4A4A4A"));
+    m_styles.insert(QStringLiteral("color"), amf::Value("0xFFFFFF"));
+    m_styles.insert(QStringLiteral("fontWeight"), amf::Value("bold"));
+    m_styles.insert(QStringLiteral("titleAlign"), amf::Value("center"));
+    applyStyles();
+}
+
+void ActionBar::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+QString ActionBar::title() const
+{
+    return m_title->text();
+}
+
+void ActionBar::setStyle(const QString &name, const amf::Value &value)
+{
+    m_styles.insert(name, value);
+    applyStyles();
+    emit styleChanged(name);
+}
+
+void ActionBar::copyStyles(const ActionBar &other)
+{
+    m_styles = other.m_styles;
+    applyStyles();
+}
+
+void ActionBar::host(QHBoxLayout *area, QList<QWidget *> &current, const QList<QWidget *> &widgets)
+{
+    for (QWidget *w : std::as_const(current)) {
+        if (w && !widgets.contains(w)) {
+            area->removeWidget(w);
+            w->hide();
+        }
+    }
+    current = widgets;
+    for (QWidget *w : widgets) {
+        if (!w)
+            continue;
+        area->addWidget(w);
+        w->show();
+    }
+}
+
+void ActionBar::setNavigationContent(const QList<QWidget *> &widgets)
+{
+    host(m_navArea, m_nav, widgets);
+}
+
+void ActionBar::setTitleContent(const QList<QWidget *> &widgets)
+{
+    host(m_titleArea, m_titleWidgets, widgets);
+    m_title->setVisible(widgets.isEmpty());
+}
+
+void ActionBar::setActionContent(const QList<QWidget *> &widgets)
+{
+    host(m_actionArea, m_actions, widgets);
+}
+
+QSize ActionBar::sizeHint() const
+{
+    QSize s = QWidget::sizeHint();
+    s.setHeight(qMax(s.height(), 56));
+    return s;
+}
+
+void ActionBar::applyStyles()
+{
+    const auto chrome = colorFromValue(m_styles.value(QStringLiteral("chromeColor")));
+    const auto chromeTwo = colorFromValue(m_styles.value(QStringLiteral("chromeColorTwo")));
+    const auto text = colorFromValue(m_styles.value(QStringLiteral("color")));
+    QString css;
+    if (chrome && chromeTwo) {
+        css += QStringLiteral("#actionBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2); }")
+                   .arg(chrome->name(), chromeTwo->name());
+    } else if (chrome) {
+        css += QStringLiteral("#actionBar { background: %1; }").arg(chrome->name());
+    }
+    const bool bold = m_styles.value(QStringLiteral("fontWeight")).toString() == QLatin1String("bold");
+    css += QStringLiteral("#actionBarTitle { color: %1; font-weight: %2;")
+               .arg(text ? text->name() : QStringLiteral("#ffffff"), bold ? QStringLiteral("bold") : QStringLiteral("normal"));
+    const double size = m_styles.value(QStringLiteral("fontSize")).toDouble();
+    if (size > 0)
+        css += QStringLiteral(" font-size: %1pt;").arg(size);
+    css += QStringLiteral(" }");
+    setStyleSheet(css);
+
+    const QString align = m_styles.value(QStringLiteral("titleAlign")).toString();
+    m_title->setAlignment(Qt::AlignVCenter
+                          | (align == QLatin1String("left")    ? Qt::AlignLeft
+                             : align == QLatin1String("right") ? Qt::AlignRight
+                                                               : Qt::AlignHCenter));
+
+    if (const auto shadow = colorFromValue(m_styles.value(QStringLiteral("textShadowColor")))) {
+        auto *effect = qobject_cast<QGraphicsDropShadowEffect *>(m_title->graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsDropShadowEffect(m_title);
+            effect->setBlurRadius(0);
+            effect->setOffset(1, 1);
+            m_title->setGraphicsEffect(effect);
+        }
+        effect->setColor(*shadow);
+    } else {
+        m_title->setGraphicsEffect(nullptr);
+    }
+}
+
+} // namespace ui
