@@ -1,0 +1,176 @@
+#include "ChunkDecoder.h"
+
+namespace rtmp {
+
+namespace {
+quint32 be24(QByteArrayView d, qsizetype at)
+{
+    return (quint32(quint8(d[at])) << 16) | (quint32(quint8(d[at + 1])) << 8) | quint8(d[at + 2]);
+}
+quint32 be32(QByteArrayView d, qsizetype at)
+{
+    return (quint32(quint8(d[at])) << 24) | be24(d, at + 1);
+}
+quint32 le32(QByteArrayView d, qsizetype at)
+{
+    return quint32(quint8(d[at])) | (quint32(quint8(d[at + 1])) << 8) | (quint32(quint8(d[at + 2])) << 16)
+        | (quint32(quint8(d[at + 3])) << 24);
+}
+constexpr quint32 kExtended = 0xFFFFFF;
+} // namespace
+
+ChunkDecoder::Step ChunkDecoder::fail(const QString &message, qsizetype offset)
+{
+    Step s;
+    s.result = Result::Error;
+    s.error = QStringLiteral("RTMP chunk stream: %1 at byte %2").arg(message).arg(m_total + quint64(offset));
+    return s;
+}
+
+ChunkDecoder::Step ChunkDecoder::decode(QByteArrayView data)
+{
+    Step step;
+    qsizetype pos = 0;
+    while (pos < data.size()) {
+        qsizetype p = pos;
+        const quint8 b0 = quint8(data[p++]);
+        const quint8 fmt = b0 >> 6;
+        quint32 csid = b0 & 0x3f;
+        if (csid == 0) {
+            if (data.size() - p < 1)
+                break;
+            csid = 64 + quint8(data[p++]);
+        } else if (csid == 1) {
+            if (data.size() - p < 2)
+                break;
+            csid = 64 + quint8(data[p]) + 256u * quint8(data[p + 1]);
+            p += 2;
+        }
+        static const int kHeaderLen[4] = {11, 7, 3, 0};
+        if (data.size() - p < kHeaderLen[fmt])
+            break;
+
+        auto it = m_streams.find(csid);
+        const bool known = it != m_streams.end() && it->seen;
+        if (!known && fmt >= 2)
+            return fail(QStringLiteral("chunk stream %1 opens with a type-%2 header").arg(csid).arg(fmt), pos);
+        StreamState cur = known ? *it : StreamState{};
+
+        quint32 tsField = 0;
+        quint32 length = cur.length;
+        quint8 type = cur.type;
+        quint32 streamId = cur.streamId;
+        if (fmt <= 2)
+            tsField = be24(data, p);
+        if (fmt <= 1) {
+            length = be24(data, p + 3);
+            type = quint8(data[p + 6]);
+        }
+        if (fmt == 0)
+            streamId = le32(data, p + 7);
+        p += kHeaderLen[fmt];
+
+        // A length is checked before anything of its message is kept.
+        if (fmt <= 1) {
+            if (length > m_maxLength)
+                return fail(QStringLiteral("message of %1 bytes on chunk stream %2 exceeds the limit of %3")
+                                .arg(length).arg(csid).arg(m_maxLength), pos);
+            if (cur.inProgress && length != cur.length)
+                return fail(QStringLiteral("message length on chunk stream %1 changed from %2 to %3 in mid-message")
+                                .arg(csid).arg(cur.length).arg(length), pos);
+        }
+
+        bool extended = fmt <= 2 ? tsField == kExtended : cur.extended;
+        quint32 extValue = cur.extendedValue;
+        if (extended) {
+            if (fmt == 3 && cur.inProgress) {
+                // Continuation: the extended field is repeated, unless the peer leaves it out.
+                if (data.size() - p < 4)
+                    break;
+                if (be32(data, p) == cur.extendedValue)
+                    p += 4;
+            } else {
+                if (data.size() - p < 4)
+                    break;
+                extValue = be32(data, p);
+                p += 4;
+            }
+        }
+
+        const quint32 have = cur.inProgress ? quint32(cur.partial.size()) : 0;
+        const quint32 chunkLen = qMin(m_chunkSize, length - have);
+        if (quint64(data.size() - p) < chunkLen)
+            break;
+
+        // The whole chunk is here: commit the header.
+        if (!cur.inProgress) {
+            const quint32 field = extended ? extValue : tsField;
+            if (fmt == 0) {
+                cur.timestamp = field;
+                cur.delta = 0;
+            } else if (fmt == 3) {
+                cur.timestamp += extended ? extValue : cur.delta;
+            } else {
+                cur.timestamp = known ? cur.timestamp + field : field;
+                cur.delta = field;
+            }
+            cur.inProgress = true;
+            cur.partial.clear();
+            cur.partial.reserve(int(qMin<quint32>(length, 1u << 20)));
+        }
+        if (fmt <= 2) {
+            cur.extended = extended;
+            cur.extendedValue = extValue;
+        }
+        cur.seen = true;
+        cur.type = type;
+        cur.length = length;
+        cur.streamId = streamId;
+        cur.partial.append(data.sliced(p, chunkLen));
+        p += chunkLen;
+        pos = p;
+
+        if (quint32(cur.partial.size()) == cur.length) {
+            Message m;
+            m.csid = csid;
+            m.type = cur.type;
+            m.timestamp = cur.timestamp;
+            m.streamId = cur.streamId;
+            m.payload = std::move(cur.partial);
+            cur.partial = QByteArray();
+            cur.inProgress = false;
+            m_streams.insert(csid, cur);
+            if (m.type == msg::SetChunkSize) {
+                if (m.payload.size() < 4)
+                    return fail(QStringLiteral("short Set Chunk Size"), pos);
+                const quint32 size = be32(m.payload, 0) & 0x7fffffff;
+                if (size < 1)
+                    return fail(QStringLiteral("chunk size 0"), pos);
+                m_chunkSize = size;
+            } else if (m.type == msg::Abort && m.payload.size() >= 4) {
+                auto a = m_streams.find(be32(m.payload, 0));
+                if (a != m_streams.end()) {
+                    a->partial.clear();
+                    a->inProgress = false;
+                }
+            }
+            m_total += quint64(pos);
+            step.result = Result::Message;
+            step.used = pos;
+            step.message = std::move(m);
+            return step;
+        }
+        m_streams.insert(csid, cur);
+    }
+    m_total += quint64(pos);
+    step.used = pos;
+    return step;
+}
+
+QString Message::toString() const
+{
+    return QStringLiteral("csid=%1 type=%2 ts=%3 stream=%4 bytes=%5")
+        .arg(csid).arg(type).arg(timestamp).arg(streamId).arg(payload.size());
+}
+
+} // namespace rtmp

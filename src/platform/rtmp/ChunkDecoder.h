@@ -1,0 +1,59 @@
+#pragma once
+// The receiving half of the chunk stream: a pure decoder over bytes. Feed it
+// what arrived (from the first unused byte on); each call returns one
+// complete message, "need more" or an error, with the bytes it used.
+//
+// It follows the peer's chunk size (Set Chunk Size is applied as it is
+// returned) and Abort (the partial message of that chunk stream is dropped).
+// Extended timestamps are read on type-3 chunks too; a peer that leaves them
+// out of a continuation chunk is tolerated. A declared length above the cap
+// and a length that changes in mid-message are errors before any payload is
+// buffered. A first header of type 1 on a chunk stream is taken with message
+// stream 0 (its delta as the timestamp); types 2 and 3 there are errors.
+#include "Message.h"
+
+#include <QByteArrayView>
+#include <QHash>
+
+namespace rtmp {
+
+class ChunkDecoder {
+public:
+    enum class Result { NeedMore, Message, Error };
+    struct Step {
+        Result result = Result::NeedMore;
+        qsizetype used = 0;
+        Message message;
+        QString error;
+    };
+
+    explicit ChunkDecoder(quint32 maxMessageLength = 16u << 20) : m_maxLength(maxMessageLength) {}
+
+    Step decode(QByteArrayView data);
+
+    quint32 chunkSize() const { return m_chunkSize; }
+    void setChunkSize(quint32 size) { m_chunkSize = size; }
+    quint64 bytesUsed() const { return m_total; }
+
+private:
+    struct StreamState {
+        bool seen = false;
+        quint8 type = 0;
+        quint32 length = 0;
+        quint32 streamId = 0;
+        quint32 timestamp = 0;  // of the last message started
+        quint32 delta = 0;      // the last header's timestamp field (delta or absolute)
+        bool extended = false;  // the last header's timestamp field was 0xFFFFFF
+        quint32 extendedValue = 0;
+        QByteArray partial;     // payload so far of a message in progress
+        bool inProgress = false;
+    };
+    Step fail(const QString &message, qsizetype offset);
+
+    QHash<quint32, StreamState> m_streams;
+    quint32 m_chunkSize = 128;
+    quint32 m_maxLength;
+    quint64 m_total = 0;
+};
+
+} // namespace rtmp
