@@ -1,0 +1,7 @@
+#include "LineModeNotifier.h"
+
+LineModeNotifier &LineModeNotifier::instance()
+{
+    static LineModeNotifier notifier;
+    return notifier;
+}

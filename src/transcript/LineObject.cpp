@@ -1,0 +1,221 @@
+#include "LineObject.h"
+
+#include <cmath>
+
+namespace {
+
+QString textOf(const amf::Value &v)
+{
+    return v.isNullish() ? QString() : v.toString();
+}
+
+bool isWordChar(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '\'' || u == ' '
+        || u == '.' || u == ':' || u == ';';
+}
+
+QString keepWordChars(const QString &s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s) {
+        if (isWordChar(c)) {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+bool isNumericWord(const QString &w)
+{
+    for (qsizetype i = 0; i + 1 < w.size(); ++i) {
+        const QChar c = w[i];
+        if (!(c.isDigit() || c == u'.' || c == u':' || c == u';')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+const QStringList &LineObject::KEYWORD_NOISE()
+{
+    static const QStringList words = [] {
+        QStringList w;
+        for (char c = 'a'; c <= 'z'; ++c) {
+            w << QString(QChar(c));
+        }
+        w << QStringLiteral(
+                 "about after all also an and another any are as at be because been before being between both but by "
+                 "came can come comes could did do does each for from get got had has have he her here hers him "
+                 "himself his how if in into is it its it's just like likes made make makes many me might more most "
+                 "much must my never not now of on only or other others our ours out over said same see sees she "
+                 "should since so some still such take takes than that the their them then there these they this "
+                 "those through to too two under up very was way we were what when where which while who with would "
+                 "you your yours")
+                 .split(u' ');
+        return w;
+    }();
+    return words;
+}
+
+LineObject::LineObject(const amf::Value &record) : m_noise(KEYWORD_NOISE())
+{
+    setLineInfo(record);
+    m_created = QDateTime::currentDateTime();
+}
+
+qint32 LineObject::toInt32(const amf::Value &v)
+{
+    if (v.isInt()) {
+        return qint32(v.toInt());
+    }
+    const double d = v.toDouble();
+    if (!std::isfinite(d)) {
+        return 0;
+    }
+    // Wrap modulo 2^32 like the scripting side's int conversion.
+    const double t = std::trunc(d);
+    const double m = std::fmod(t, 4294967296.0);
+    const quint32 u = quint32(qint64(m < 0 ? m + 4294967296.0 : m));
+    return qint32(u);
+}
+
+amf::Value LineObject::lineInfo() const
+{
+    return amf::Value::record({
+        {QStringLiteral("buffer"), rawdata()},
+        {QStringLiteral("isMarked"), marked()},
+        {QStringLiteral("note"), note()},
+        {QStringLiteral("linenum"), int(lnum())},
+        {QStringLiteral("pagenum"), int(page())},
+        {QStringLiteral("timestamp"), timestamp()},
+        {QStringLiteral("xtime"), int(xtime())},
+    });
+}
+
+void LineObject::setLineInfo(const amf::Value &r)
+{
+    if (!r.isRecord() && !r.isList()) {
+        return;
+    }
+    if (r.contains(u"buffer")) m_rawdata = textOf(r[u"buffer"]);
+    if (r.contains(u"isMarked")) m_marked = r[u"isMarked"].toBool();
+    if (r.contains(u"note")) m_note = textOf(r[u"note"]);
+    if (r.contains(u"linenum")) m_lnum = toInt32(r[u"linenum"]);
+    if (r.contains(u"pagenum")) m_page = toInt32(r[u"pagenum"]);
+    if (r.contains(u"timestamp")) m_timestamp = textOf(r[u"timestamp"]);
+    if (r.contains(u"xtime")) m_xtime = toInt32(r[u"xtime"]);
+}
+
+QString LineObject::timestamp() const
+{
+    if (!m_timestamp.isEmpty()) {
+        return m_timestamp;
+    }
+    return m_created.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString LineObject::zeroFill(qint64 n, int width)
+{
+    const bool neg = n < 0;
+    QString digits = QString::number(neg ? -n : n);
+    if (digits.size() < width) {
+        digits.prepend(QString(width - digits.size(), u'0'));
+    }
+    return neg ? u'-' + digits : digits;
+}
+
+QString LineObject::paddedLineNum() const
+{
+    return zeroFill(m_lnum, 2);
+}
+
+QString LineObject::getStamp(const QString &stampType) const
+{
+    if (stampType == STAMP_TYPE_TIME) {
+        return timestamp();
+    }
+    if (stampType == STAMP_TYPE_NONE) {
+        return QStringLiteral(" ");
+    }
+    if (m_lnum == 1) {
+        return u'P' + zeroFill(m_page, 4) + u':' + paddedLineNum();
+    }
+    return QStringLiteral("      ") + paddedLineNum();
+}
+
+QString LineObject::getLocation(const QString &stampType) const
+{
+    if (stampType == STAMP_TYPE_TIME) {
+        return timestamp();
+    }
+    if (stampType == STAMP_TYPE_NONE) {
+        return QString();
+    }
+    return zeroFill(m_page, 4) + u':' + paddedLineNum();
+}
+
+QString LineObject::renderAs(const QString &stampType) const
+{
+    const QString gap = stampType == STAMP_TYPE_NONE ? QString() : QStringLiteral("  ");
+    return getStamp(stampType) + gap + text() + u'\n';
+}
+
+bool LineObject::replace(const QString &search, const QString &replacement)
+{
+    const qsizetype at = m_rawdata.indexOf(search);
+    if (at < 0) {
+        return false;
+    }
+    const QString before = m_rawdata;
+    m_rawdata.replace(at, search.size(), replacement);
+    return m_rawdata != before;
+}
+
+QStringList LineObject::searchableBufferParts(bool applyNoise) const
+{
+    const QStringList words = keepWordChars(m_rawdata).split(u' ');
+    QStringList out;
+    out.reserve(words.size());
+    for (QString w : words) {
+        w = w.toLower();
+        if (!isNumericWord(w)) {
+            w.remove(u'.').remove(u':').remove(u';');
+        }
+        if (applyNoise && m_noise.contains(w)) {
+            continue;
+        }
+        out.append(w);
+    }
+    return out;
+}
+
+QStringList LineObject::keywordFind(const QString &word, const QStringList *noise, bool exact)
+{
+    if (noise && *noise != m_noise) {
+        m_noise = *noise;
+    }
+    const QString wanted = keepWordChars(word.toLower());
+    QStringList out;
+    for (const QString &w : searchableBufferParts(true)) {
+        if (exact ? w == wanted : w.contains(wanted)) {
+            out.append(w);
+        }
+    }
+    return out;
+}
+
+bool LineObject::hasKeyword(const QString &word, bool exact, bool applyNoise) const
+{
+    const QString wanted = keepWordChars(word.toLower());
+    for (const QString &w : searchableBufferParts(applyNoise)) {
+        if (exact ? w == wanted : w.contains(wanted)) {
+            return true;
+        }
+    }
+    return false;
+}
