@@ -1,0 +1,207 @@
+#include "RemotingClient.h"
+
+#include "RemotingEnvelope.h"
+#include "clock/Clock.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSettings>
+#include <QSslConfiguration>
+#include <QUrl>
+#include <QUuid>
+
+namespace remoting {
+
+namespace {
+
+constexpr qint64 kMaxAnswerBytes = 64 * 1024 * 1024;
+
+RemotingFault sendFailed(const QString &why, const QString &url)
+{
+    return {QStringLiteral("Client.Error.MessageSend"), QString::fromLatin1(kSendFailed),
+            QStringLiteral("%1 error NetConnection.Call.Failed: %2: url: '%3'")
+                .arg(QLatin1String(kConnectFailed), why, url)};
+}
+
+} // namespace
+
+struct RemotingClient::Pending {
+    Handler handler;
+    QPointer<const QObject> context;
+    bool hasContext = false;
+    QPointer<QNetworkReply> reply;
+    clk::Timer timeout;
+    QString url;
+    QString messageId;
+};
+
+RemotingClient::RemotingClient(QObject *parent) : QObject(parent), m_network(new QNetworkAccessManager(this)) {}
+
+RemotingClient::~RemotingClient()
+{
+    for (auto &[id, p] : m_pending) {
+        if (p->reply) {
+            p->reply->disconnect(this);
+            p->reply->abort();
+        }
+    }
+}
+
+RemotingClient &RemotingClient::shared()
+{
+    static RemotingClient *client = [] {
+        auto *c = new RemotingClient;
+        QSettings settings;
+        const base::Status applied = c->applySettings(RemotingSettings::load(settings));
+        if (!applied)
+            qWarning("%s", qPrintable(applied.error()));
+        return c;
+    }();
+    return *client;
+}
+
+base::Status RemotingClient::applySettings(const RemotingSettings &settings)
+{
+    m_timeoutMs = settings.timeoutMs;
+    auto cas = settings.caCertificates();
+    if (!cas)
+        return base::fail(cas.error());
+    m_extraCas = *cas;
+    return {};
+}
+
+quint64 RemotingClient::call(const RemotingCall &call, Handler handler, const QObject *context)
+{
+    const quint64 id = m_nextId++;
+    auto p = std::make_unique<Pending>();
+    p->handler = std::move(handler);
+    p->context = context;
+    p->hasContext = context != nullptr;
+    p->url = call.gateway;
+    p->messageId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    Pending *raw = p.get();
+    m_pending.emplace(id, std::move(p));
+
+    QUrl url(call.gateway, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty()) {
+        clk::Clock::instance().defer(
+            [this, id, gw = call.gateway] {
+                deliver(id, {false, {}, sendFailed(QStringLiteral("not an http or https address"), gw), {}});
+            },
+            this);
+        return id;
+    }
+    if (call.secure && scheme == u"http")
+        url.setScheme(QStringLiteral("https"));
+
+    RemotingRequest request;
+    request.destination = call.destination;
+    request.channelId = call.channelId;
+    request.service = call.service;
+    request.method = call.method;
+    request.arguments = call.arguments;
+    request.messageId = raw->messageId;
+    request.responseUri = QStringLiteral("/%1").arg(id);
+
+    QNetworkRequest req(url);
+    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-amf"));
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    if (!m_extraCas.isEmpty())
+        tls.addCaCertificates(m_extraCas);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    req.setSslConfiguration(tls);
+
+    QNetworkReply *reply = m_network->post(req, RemotingEnvelope::encodeRequest(request));
+    raw->reply = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, id] { finished(id); });
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
+        if (received > kMaxAnswerBytes)
+            reply->abort();
+    });
+    if (m_timeoutMs > 0)
+        raw->timeout = clk::Clock::instance().singleShot(m_timeoutMs, [this, id] { timedOut(id); }, this);
+    return id;
+}
+
+void RemotingClient::abandon(quint64 id)
+{
+    auto it = m_pending.find(id);
+    if (it == m_pending.end())
+        return;
+    std::unique_ptr<Pending> p = std::move(it->second);
+    m_pending.erase(it);
+    if (p->reply) {
+        p->reply->disconnect(this);
+        p->reply->abort();
+        p->reply->deleteLater();
+    }
+}
+
+void RemotingClient::timedOut(quint64 id)
+{
+    auto it = m_pending.find(id);
+    if (it == m_pending.end())
+        return;
+    Pending *p = it->second.get();
+    if (p->reply) {
+        p->reply->disconnect(this);
+        p->reply->abort();
+        p->reply->deleteLater();
+    }
+    deliver(id, {false, {}, sendFailed(QStringLiteral("no answer within %1 ms").arg(m_timeoutMs), p->url), {}});
+}
+
+void RemotingClient::finished(quint64 id)
+{
+    auto it = m_pending.find(id);
+    if (it == m_pending.end())
+        return;
+    Pending *p = it->second.get();
+    QNetworkReply *reply = p->reply;
+    p->timeout.stop();
+    if (!reply)
+        return;
+    reply->deleteLater();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
+        deliver(id, {false, {}, sendFailed(QStringLiteral("HTTP: Status %1").arg(status.toInt()), p->url), {}});
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        deliver(id, {false, {}, sendFailed(QStringLiteral("HTTP: Failed: %1").arg(reply->errorString()), p->url), {}});
+        return;
+    }
+    const QByteArray body = reply->readAll();
+    auto answer = RemotingEnvelope::decodeAnswer(body);
+    if (!answer) {
+        deliver(id, {false, {}, {QStringLiteral("Client.Message.Encoding"), QStringLiteral("Undecodable answer"),
+                                 QStringLiteral("Channel.Call.Failed error NetConnection.Call.BadVersion: %1: url: '%2'")
+                                     .arg(answer.error(), p->url)}, {}});
+        return;
+    }
+    RemotingReply r;
+    r.ok = !answer->isFault;
+    r.result = answer->result;
+    r.fault = answer->fault;
+    r.messageId = answer->messageId;
+    deliver(id, std::move(r));
+}
+
+void RemotingClient::deliver(quint64 id, RemotingReply reply)
+{
+    auto it = m_pending.find(id);
+    if (it == m_pending.end())
+        return;
+    std::unique_ptr<Pending> p = std::move(it->second);
+    m_pending.erase(it);
+    if (p->hasContext && !p->context)
+        return;
+    if (p->handler)
+        p->handler(reply);
+}
+
+} // namespace remoting

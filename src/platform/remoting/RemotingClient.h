@@ -1,0 +1,95 @@
+#pragma once
+// The AMF remoting client: calls a named method of a named service through a
+// gateway address over HTTP or HTTPS and answers with the result or a fault.
+//
+// One QNetworkAccessManager serves every call, so the gateway hosts' session
+// cookies are kept per host and carried by later calls to the same host.
+// Calls run side by side; each answer is handed over as it arrives, on the
+// event thread, never inside call(). TLS is always verified, against the
+// system's roots plus the CA certificates given in the settings.
+//
+// A call that cannot be sent (no connection, a transfer that outlives the
+// timeout, an HTTP error status, an address that is not http/https) answers
+// with the fault "Send failed" whose detail begins "Channel.Connect.Failed";
+// a body that does not decode answers with the fault
+// "Client.Message.Encoding" whose detail says what was wrong and where.
+#include "RemotingFault.h"
+#include "RemotingSettings.h"
+#include "amf/AmfValue.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QString>
+#include <functional>
+#include <unordered_map>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace remoting {
+
+struct RemotingReply {
+    bool ok = false;
+    amf::Value result;    // when ok
+    RemotingFault fault;  // when not ok
+    QString messageId;    // of the answer message
+};
+
+struct RemotingCall {
+    QString gateway;          // http:// or https:// address of the gateway
+    bool secure = false;      // use TLS even when the address says http
+    QString destination = QStringLiteral("amfphp");
+    QString channelId = QStringLiteral("ctamf");
+    QString service;
+    QString method;
+    QList<amf::Value> arguments;
+};
+
+class RemotingClient : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(const RemotingReply &)>;
+
+    explicit RemotingClient(QObject *parent = nullptr);
+    ~RemotingClient() override;
+
+    // The process-wide client that the app's calls share, set up from the
+    // application's settings file on first use.
+    static RemotingClient &shared();
+
+    // Applies the timeout and the CA file; an unreadable CA file is reported
+    // and leaves the trusted set as it was.
+    base::Status applySettings(const RemotingSettings &settings);
+
+    // Transfer time limit in milliseconds (default 60000), on the app clock.
+    int timeoutMs() const { return m_timeoutMs; }
+    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    // CA certificates trusted in addition to the system's (e.g. a test CA).
+    void setExtraCaCertificates(const QList<QSslCertificate> &certs) { m_extraCas = certs; }
+    QList<QSslCertificate> extraCaCertificates() const { return m_extraCas; }
+
+    // Sends the call; returns its id. `handler` runs exactly once, unless
+    // `context` is given and destroyed first, or the call is abandoned.
+    quint64 call(const RemotingCall &call, Handler handler, const QObject *context = nullptr);
+    // Drops an outstanding call: the request is aborted and its handler never runs.
+    void abandon(quint64 id);
+    int outstanding() const { return int(m_pending.size()); }
+
+    QNetworkAccessManager *network() const { return m_network; }
+
+private:
+    struct Pending;
+    void finished(quint64 id);
+    void timedOut(quint64 id);
+    void deliver(quint64 id, RemotingReply reply);
+
+    QNetworkAccessManager *m_network;
+    int m_timeoutMs = 60000;
+    QList<QSslCertificate> m_extraCas;
+    quint64 m_nextId = 1;
+    std::unordered_map<quint64, std::unique_ptr<Pending>> m_pending;
+};
+
+} // namespace remoting

@@ -1,0 +1,91 @@
+#include "EndpointFinder.h"
+
+#include "AMFRemote.h"
+#include "clock/Clock.h"
+#include "remoting/RemotingClient.h"
+
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+Q_DECLARE_LOGGING_CATEGORY(lcWebService)
+
+namespace {
+
+constexpr qint64 kMaxAnswerBytes = 64 * 1024;
+
+} // namespace
+
+EndpointFinder::EndpointFinder(const QString &domain, QObject *parent) : QObject(parent)
+{
+    const QUrl url(QStringLiteral("http://") + domain + QStringLiteral("/getamf.php"), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) {
+        const QString reason = QStringLiteral("not a valid account domain: \"%1\"").arg(domain.left(200));
+        clk::Clock::instance().defer([this, reason] { fail(reason); }, this);
+        return;
+    }
+    QNetworkRequest request(url);
+    m_reply = AMFRemote::client().network()->get(request);
+    connect(m_reply, &QNetworkReply::finished, this, &EndpointFinder::finished);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+        if (received > kMaxAnswerBytes && m_reply)
+            m_reply->abort();
+    });
+}
+
+EndpointFinder::~EndpointFinder()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
+
+bool EndpointFinder::acceptAnswer(const QByteArray &body, QString *addressOrReason)
+{
+    const QString text = QString::fromUtf8(body).trimmed();
+    if (text.isEmpty()) {
+        *addressOrReason = QString();
+        return true;
+    }
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty()) {
+        *addressOrReason = text;
+        return true;
+    }
+    *addressOrReason = QStringLiteral("the lookup answer is not an http or https address: \"%1\"").arg(text.left(200));
+    return false;
+}
+
+void EndpointFinder::finished()
+{
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    if (!reply)
+        return;
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError) {
+        fail(status ? QStringLiteral("HTTP status %1: %2").arg(status).arg(reply->errorString()) : reply->errorString());
+        return;
+    }
+    QString address;
+    if (!acceptAnswer(reply->readAll(), &address)) {
+        fail(address);
+        return;
+    }
+    m_response = address;
+    amfEndpoint = address;
+    dispatchEvent(EndpointFinderEvent(QString::fromLatin1(EndpointFinderEvent::RESULT), address));
+}
+
+void EndpointFinder::fail(const QString &reason)
+{
+    m_response = reason;
+    qCDebug(lcWebService, "EndpointFinder Fault: %s", qPrintable(reason));
+    dispatchEvent(EndpointFinderEvent(QString::fromLatin1(EndpointFinderEvent::ERROR), reason));
+}

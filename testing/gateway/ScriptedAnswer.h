@@ -1,0 +1,52 @@
+#pragma once
+// What the test gateway does with one call of a scripted method: answer with
+// a result or a fault (after an optional delay on the app clock), drop the
+// connection, answer with bytes that are not a remoting packet, answer with
+// an HTTP error status, or never answer at all.
+#include "amf/AmfValue.h"
+#include "remoting/RemotingFault.h"
+
+#include <QByteArray>
+
+namespace testgateway {
+
+struct ScriptedAnswer {
+    enum class Kind { Result, Fault, Drop, Garbage, HttpError, Hang };
+
+    Kind kind = Kind::Result;
+    amf::Value result;
+    remoting::RemotingFault fault;
+    QByteArray body;     // Garbage: the bytes sent as the answer
+    int httpStatus = 500; // HttpError
+    int delayMs = 0;     // Result, Fault, Garbage, HttpError
+
+    static ScriptedAnswer value(amf::Value v)
+    {
+        ScriptedAnswer a;
+        a.result = std::move(v);
+        return a;
+    }
+    static ScriptedAnswer faultOf(const QString &code, const QString &string, const QString &detail)
+    {
+        ScriptedAnswer a;
+        a.kind = Kind::Fault;
+        a.fault = {code, string, detail};
+        return a;
+    }
+    static ScriptedAnswer of(Kind kind)
+    {
+        ScriptedAnswer a;
+        a.kind = kind;
+        if (kind == Kind::Garbage)
+            a.body = QByteArrayLiteral("<html><body>Fatal error: gateway.php line 12</body></html>");
+        return a;
+    }
+    ScriptedAnswer after(int ms) const
+    {
+        ScriptedAnswer a = *this;
+        a.delayMs = ms;
+        return a;
+    }
+};
+
+} // namespace testgateway
