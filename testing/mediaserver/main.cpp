@@ -1,0 +1,66 @@
+// tell_mediaserver: the test media server as a command, for pointing the app,
+// rtmpprobe or ffmpeg at it. Prints the ports, then (with --verbose) every
+// entry of the traffic record.
+#include "MediaServer.h"
+#include "TestCertificate.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+using namespace mediaserver;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Scripted RTMP media server for tests."));
+    p.addHelpOption();
+    const QCommandLineOption port({"p", "port"}, "RTMP/RTMPE port (0: any free one).", "port", "1935");
+    const QCommandLineOption tunnel("tunnel-port", "RTMPT port; none when absent.", "port");
+    const QCommandLineOption tls("tls-port", "RTMPS port with a fresh self-signed certificate; none when absent.", "port");
+    const QCommandLineOption apps("app", "An application path (repeatable; default \"live\").", "path");
+    const QCommandLineOption reject("reject", "Reject every connect with this message.", "message");
+    const QCommandLineOption answer("answer", "Answer calls of NAME with the text VALUE.", "name=value");
+    const QCommandLineOption verbose({"v", "verbose"}, "Print the traffic record as it grows.");
+    p.addOptions({port, tunnel, tls, apps, reject, answer, verbose});
+    p.process(app);
+
+    QTextStream out(stdout);
+    MediaServer server;
+    QStringList paths = p.values(apps);
+    if (paths.isEmpty())
+        paths << QStringLiteral("live");
+    for (const QString &path : paths) {
+        ServerApplication &a = server.addApplication(path);
+        if (p.isSet(reject))
+            a.rejectConnects(p.value(reject));
+        for (const QString &spec : p.values(answer))
+            a.answer(spec.section(QLatin1Char('='), 0, 0), amf::Value(spec.section(QLatin1Char('='), 1)));
+    }
+    if (!server.listen(p.value(port).toUShort())) {
+        QTextStream(stderr) << server.errorString() << Qt::endl;
+        return 1;
+    }
+    out << "rtmp " << server.rtmpPort() << Qt::endl;
+    if (p.isSet(tunnel)) {
+        if (!server.listenTunnel(p.value(tunnel).toUShort())) {
+            QTextStream(stderr) << server.errorString() << Qt::endl;
+            return 1;
+        }
+        out << "rtmpt " << server.tunnelPort() << Qt::endl;
+    }
+    if (p.isSet(tls)) {
+        const TestCertificate cert = TestCertificate::generate();
+        if (cert.isNull() || !server.listenTls(cert.certificate, cert.key, p.value(tls).toUShort())) {
+            QTextStream(stderr) << "TLS port: " << server.errorString() << Qt::endl;
+            return 1;
+        }
+        out << "rtmps " << server.tlsPort() << Qt::endl;
+    }
+    if (p.isSet(verbose)) {
+        QObject::connect(&server.record(), &TrafficRecord::added, &server,
+                         [&out](const TrafficEntry &e) { out << e.toString() << Qt::endl; });
+    }
+    return app.exec();
+}
