@@ -9,11 +9,15 @@
 
 namespace amf {
 
+class ClassAliases;
+
 class Amf3Reader;
 
 class Amf0Reader {
 public:
     explicit Amf0Reader(QByteArrayView data);
+    // Class names of typed records are mapped through aliases (which must outlive the reader).
+    Amf0Reader(QByteArrayView data, const ClassAliases *aliases);
     ~Amf0Reader();
     Amf0Reader(const Amf0Reader &) = delete;
     Amf0Reader &operator=(const Amf0Reader &) = delete;
@@ -29,6 +33,6 @@ private:
 };
 
 // Decodes exactly one value; `used` receives the bytes consumed.
-base::Expected<Value> decodeAmf0(QByteArrayView data, qsizetype *used = nullptr);
+base::Expected<Value> decodeAmf0(QByteArrayView data, qsizetype *used = nullptr, const ClassAliases *aliases = nullptr);
 
 } // namespace amf

@@ -8,9 +8,13 @@
 
 namespace amf {
 
+class ClassAliases;
+
 class Amf0Writer {
 public:
     Amf0Writer();
+    // Class names of typed records are mapped through aliases (which must outlive the writer).
+    explicit Amf0Writer(const ClassAliases *aliases);
     ~Amf0Writer();
     Amf0Writer(const Amf0Writer &) = delete;
     Amf0Writer &operator=(const Amf0Writer &) = delete;
@@ -24,6 +28,6 @@ private:
     Impl *d;
 };
 
-QByteArray encodeAmf0(const Value &v);
+QByteArray encodeAmf0(const Value &v, const ClassAliases *aliases = nullptr);
 
 } // namespace amf

@@ -9,11 +9,15 @@
 
 namespace amf {
 
+class ClassAliases;
+
 
 
 class Amf3Reader {
 public:
     explicit Amf3Reader(QByteArrayView data);
+    // Class names of typed records are mapped through aliases (which must outlive the reader).
+    Amf3Reader(QByteArrayView data, const ClassAliases *aliases);
     ~Amf3Reader();
     Amf3Reader(const Amf3Reader &) = delete;
     Amf3Reader &operator=(const Amf3Reader &) = delete;
@@ -29,6 +33,6 @@ private:
 };
 
 // Decodes exactly one value; `used` receives the bytes consumed.
-base::Expected<Value> decodeAmf3(QByteArrayView data, qsizetype *used = nullptr);
+base::Expected<Value> decodeAmf3(QByteArrayView data, qsizetype *used = nullptr, const ClassAliases *aliases = nullptr);
 
 } // namespace amf

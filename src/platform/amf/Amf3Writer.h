@@ -7,9 +7,13 @@
 
 namespace amf {
 
+class ClassAliases;
+
 class Amf3Writer {
 public:
     Amf3Writer();
+    // Class names of typed records are mapped through aliases (which must outlive the writer).
+    explicit Amf3Writer(const ClassAliases *aliases);
     ~Amf3Writer();
     Amf3Writer(const Amf3Writer &) = delete;
     Amf3Writer &operator=(const Amf3Writer &) = delete;
@@ -23,6 +27,6 @@ private:
     Impl *d;
 };
 
-QByteArray encodeAmf3(const Value &v);
+QByteArray encodeAmf3(const Value &v, const ClassAliases *aliases = nullptr);
 
 } // namespace amf

@@ -146,6 +146,22 @@ Value Value::dictionary(QList<std::pair<Value, Value>> entries, bool weakKeys)
     return v;
 }
 
+Value Value::arrayCollection(QList<Value> items)
+{
+    Value v = record({{QStringLiteral("source"), list(std::move(items))}}, QLatin1String(kArrayCollection));
+    v.setExternalizable(true);
+    v.setTraits(false, 0);
+    return v;
+}
+
+Value Value::objectProxy(Value object)
+{
+    Value v = record({{QStringLiteral("object"), std::move(object)}}, QLatin1String(kObjectProxy));
+    v.setExternalizable(true);
+    v.setTraits(false, 0);
+    return v;
+}
+
 Type Value::type() const
 {
     switch (m_v.index()) {
@@ -383,6 +399,24 @@ const Members &Value::members() const
     return emptyMembers();
 }
 
+Members &Value::membersRef()
+{
+    if (!keyed()) {
+        *this = record();
+    }
+    return keyedMut()->members;
+}
+
+const void *Value::payloadId() const
+{
+    switch (m_v.index()) {
+    case 9: return std::get<std::shared_ptr<Keyed>>(m_v).get();
+    case 10: return std::get<std::shared_ptr<Vec>>(m_v).get();
+    case 11: return std::get<std::shared_ptr<Dict>>(m_v).get();
+    }
+    return nullptr;
+}
+
 QString Value::className() const
 {
     if (const Keyed *k = keyed()) {
@@ -520,7 +554,8 @@ const Value &Value::unwrapped() const
 {
     const Keyed *k = keyed();
     if (k && k->externalizable &&
-        (k->className == QLatin1String(kArrayCollection) || k->className == QLatin1String(kObjectProxy)) &&
+        (k->className == QLatin1String(kArrayCollection) || k->className == QLatin1String(kObjectProxy) ||
+         k->className == QLatin1String(kArrayList)) &&
         k->members.size() == 1) {
         return k->members.first().second;
     }

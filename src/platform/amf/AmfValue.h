@@ -26,8 +26,8 @@ enum class Type : quint8 {
     Double,
     String,
     Date,
-    Xml,          // AMF3 XML (E4X) / AMF0 XML document marker
-    XmlDocument,  // AMF3 legacy XMLDocument
+    Xml,          // AMF3 XML (E4X)
+    XmlDocument,  // AMF3 legacy XMLDocument / AMF0 XML document marker
     ByteArray,
     Array,        // dense list, optionally with an associative part (AMF3) or ECMA form (AMF0)
     Object,       // keyed record, anonymous or typed by class name
@@ -77,6 +77,11 @@ public:
     // A vector: type is one of the Vector* types; className only for VectorObject.
     static Value vector(Type type, QList<Value> items = {}, bool fixed = false, const QString &className = {});
     static Value dictionary(QList<std::pair<Value, Value>> entries = {}, bool weakKeys = false);
+    // The externalizable proxies of the remoting gateways, each wrapping one
+    // value: "flex.messaging.io.ArrayCollection" (a list, under "source") and
+    // "flex.messaging.io.ObjectProxy" (a record, under "object").
+    static Value arrayCollection(QList<Value> items = {});
+    static Value objectProxy(Value object);
 
     Type type() const;
     bool isUndefined() const { return type() == Type::Undefined; }
@@ -113,6 +118,7 @@ public:
     bool remove(QStringView key);
     QStringList keys() const;
     const Members &members() const;   // empty list when not keyed
+    Members &membersRef();            // detaches; turns a value that is not keyed into a record
     QString className() const;        // typed records and object vectors
     void setClassName(const QString &name);
 
@@ -136,9 +142,14 @@ public:
     const QList<std::pair<Value, Value>> &entries() const;
     bool weakKeys() const;
 
-    // The wrapped value of "flex.messaging.io.ArrayCollection" and
-    // "flex.messaging.io.ObjectProxy"; the value itself for anything else.
+    // The wrapped value of "flex.messaging.io.ArrayCollection",
+    // "flex.messaging.io.ArrayList" and "flex.messaging.io.ObjectProxy"; the
+    // value itself for anything else.
     const Value &unwrapped() const;
+
+    // Identity of a shared compound payload (records, arrays, vectors,
+    // dictionaries); null for scalars. Writers use it to emit references.
+    const void *payloadId() const;
 
     bool operator==(const Value &o) const;
     bool operator!=(const Value &o) const { return !(*this == o); }
@@ -175,5 +186,6 @@ private:
 // Canonical wire class names of the remoting gateways' proxies.
 inline constexpr const char *kArrayCollection = "flex.messaging.io.ArrayCollection";
 inline constexpr const char *kObjectProxy = "flex.messaging.io.ObjectProxy";
+inline constexpr const char *kArrayList = "flex.messaging.io.ArrayList";
 
 } // namespace amf

@@ -1,0 +1,479 @@
+#include "Amf3Decoder.h"
+
+#include "Amf3Markers.h"
+#include "ClassAliases.h"
+
+#include <QHash>
+
+namespace amf {
+
+namespace {
+
+// Appends a dynamic member; a repeated key replaces the earlier value in place.
+void putMember(Members *members, QHash<QString, qsizetype> *index, QString key, Value v)
+{
+    if (members->size() < 8 && index->isEmpty()) {
+        for (auto &m : *members) {
+            if (m.first == key) {
+                m.second = std::move(v);
+                return;
+            }
+        }
+    } else {
+        if (index->isEmpty()) {
+            for (qsizetype i = 0; i < members->size(); ++i) index->insert((*members)[i].first, i);
+        }
+        if (auto it = index->constFind(key); it != index->constEnd()) {
+            (*members)[it.value()].second = std::move(v);
+            return;
+        }
+        index->insert(key, members->size());
+    }
+    members->append({std::move(key), std::move(v)});
+}
+
+} // namespace
+
+Amf3Decoder::Amf3Decoder(ByteInput *in, const ClassAliases *aliases, int depth)
+    : m_in(in), m_aliases(aliases), m_depth(depth)
+{
+}
+
+Value Amf3Decoder::read()
+{
+    if (m_failed) {
+        return {};
+    }
+    if (m_in->atEnd()) {
+        return fail(QStringLiteral("no value left to read"));
+    }
+    return value();
+}
+
+Value Amf3Decoder::fail(const QString &what)
+{
+    return fail(what, m_in->pos());
+}
+
+Value Amf3Decoder::fail(const QString &what, qsizetype offset)
+{
+    if (!m_failed) {
+        m_failed = true;
+        m_errorOffset = offset;
+        m_error = QStringLiteral("AMF3 reader: %1 at offset %2").arg(what).arg(offset);
+    }
+    return {};
+}
+
+bool Amf3Decoder::u29(quint32 *out)
+{
+    const qsizetype at = m_in->pos();
+    quint32 v = 0;
+    for (int i = 0; i < 4; ++i) {
+        quint8 b;
+        if (!m_in->u8(&b)) {
+            fail(QStringLiteral("truncated variable-length integer"), at);
+            return false;
+        }
+        if (i < 3) {
+            v = (v << 7) | (b & 0x7f);
+            if (!(b & 0x80)) {
+                *out = v;
+                return true;
+            }
+        } else {
+            v = (v << 8) | b;
+        }
+    }
+    *out = v;
+    return true;
+}
+
+bool Amf3Decoder::checkCount(quint32 count, qsizetype minBytesEach, const char *what, qsizetype at)
+{
+    if (qsizetype(count) * minBytesEach > m_in->remaining()) {
+        fail(QStringLiteral("%1 declares %2 entries but only %3 bytes remain")
+                 .arg(QLatin1String(what))
+                 .arg(count)
+                 .arg(m_in->remaining()),
+             at);
+        return false;
+    }
+    return true;
+}
+
+bool Amf3Decoder::string(QString *out)
+{
+    const qsizetype at = m_in->pos();
+    quint32 header;
+    if (!u29(&header)) {
+        return false;
+    }
+    if (!(header & 1)) {
+        const quint32 ref = header >> 1;
+        if (ref >= quint32(m_strings.size())) {
+            fail(QStringLiteral("string reference %1 out of range (table has %2)").arg(ref).arg(m_strings.size()), at);
+            return false;
+        }
+        *out = m_strings[ref];
+        return true;
+    }
+    const qsizetype len = header >> 1;
+    if (!m_in->utf8(len, out)) {
+        fail(QStringLiteral("string of %1 bytes runs past the end (%2 left)").arg(len).arg(m_in->remaining()), at);
+        return false;
+    }
+    if (len > 0) {
+        m_strings.append(*out);
+    }
+    return true;
+}
+
+bool Amf3Decoder::objectRef(quint32 header, const char *what, qsizetype at, Value *out)
+{
+    const quint32 ref = header >> 1;
+    if (ref >= m_objects.size()) {
+        fail(QStringLiteral("%1 reference %2 out of range (table has %3)")
+                 .arg(QLatin1String(what))
+                 .arg(ref)
+                 .arg(m_objects.size()),
+             at);
+        return false;
+    }
+    if (!m_objectDone[ref]) {
+        fail(QStringLiteral("%1 reference %2 points to a value still being read (cycles are not supported)")
+                 .arg(QLatin1String(what))
+                 .arg(ref),
+             at);
+        return false;
+    }
+    *out = m_objects[ref];
+    return true;
+}
+
+int Amf3Decoder::reserveObject()
+{
+    m_objects.emplace_back();
+    m_objectDone.push_back(false);
+    return int(m_objects.size() - 1);
+}
+
+void Amf3Decoder::completeObject(int index, const Value &v)
+{
+    m_objects[index] = v;
+    m_objectDone[index] = true;
+}
+
+Value Amf3Decoder::value()
+{
+    const qsizetype at = m_in->pos();
+    quint8 marker;
+    if (!m_in->u8(&marker)) {
+        return fail(QStringLiteral("truncated value (no marker)"), at);
+    }
+    switch (marker) {
+    case kUndefined3: return {};
+    case kNull3: return Value(nullptr);
+    case kFalse3: return Value(false);
+    case kTrue3: return Value(true);
+    case kInteger3: {
+        quint32 u;
+        if (!u29(&u)) return {};
+        // Sign-extend the 29-bit value.
+        const qint32 i = (u & 0x10000000u) ? qint32(u | 0xE0000000u) : qint32(u);
+        return Value(int(i));
+    }
+    case kDouble3: {
+        double d;
+        if (!m_in->f64(&d)) return fail(QStringLiteral("truncated double"), at);
+        return Value(d);
+    }
+    case kString3: {
+        QString s;
+        if (!string(&s)) return {};
+        return Value(s);
+    }
+    case kXmlDoc3: return readXml(true, at);
+    case kDate3: return readDate(at);
+    case kByteArray3: return readByteArray(at);
+    case kXml3: return readXml(false, at);
+    case kVectorInt3: return readNumberVector(Type::VectorInt, at);
+    case kVectorUInt3: return readNumberVector(Type::VectorUInt, at);
+    case kVectorDouble3: return readNumberVector(Type::VectorDouble, at);
+    case kArray3:
+    case kObject3:
+    case kVectorObject3:
+    case kDictionary3: {
+        if (m_depth >= kMaxDepth) {
+            return fail(QStringLiteral("nesting deeper than %1").arg(kMaxDepth), at);
+        }
+        ++m_depth;
+        Value v = marker == kArray3    ? readArray(at)
+                  : marker == kObject3 ? readObject(at)
+                  : marker == kVectorObject3 ? readObjectVector(at)
+                                             : readDictionary(at);
+        --m_depth;
+        return v;
+    }
+    default: return fail(QStringLiteral("unknown marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')), at);
+    }
+}
+
+Value Amf3Decoder::readXml(bool document, qsizetype at)
+{
+    quint32 header;
+    if (!u29(&header)) return {};
+    Value v;
+    if (!(header & 1)) {
+        objectRef(header, "XML", at, &v);
+        return v;
+    }
+    const qsizetype len = header >> 1;
+    QString text;
+    if (!m_in->utf8(len, &text)) {
+        return fail(QStringLiteral("XML of %1 bytes runs past the end (%2 left)").arg(len).arg(m_in->remaining()), at);
+    }
+    v = document ? Value::xmlDocument(text) : Value::xml(text);
+    completeObject(reserveObject(), v);
+    return v;
+}
+
+Value Amf3Decoder::readDate(qsizetype at)
+{
+    quint32 header;
+    if (!u29(&header)) return {};
+    Value v;
+    if (!(header & 1)) {
+        objectRef(header, "date", at, &v);
+        return v;
+    }
+    double ms;
+    if (!m_in->f64(&ms)) return fail(QStringLiteral("truncated date"), at);
+    v = Value::date(ms);
+    completeObject(reserveObject(), v);
+    return v;
+}
+
+Value Amf3Decoder::readByteArray(qsizetype at)
+{
+    quint32 header;
+    if (!u29(&header)) return {};
+    Value v;
+    if (!(header & 1)) {
+        objectRef(header, "byte array", at, &v);
+        return v;
+    }
+    const qsizetype len = header >> 1;
+    QByteArrayView bytes;
+    if (!m_in->take(len, &bytes)) {
+        return fail(QStringLiteral("byte array of %1 bytes runs past the end (%2 left)").arg(len).arg(m_in->remaining()), at);
+    }
+    v = Value::bytes(bytes.toByteArray());
+    completeObject(reserveObject(), v);
+    return v;
+}
+
+bool Amf3Decoder::readMembers(Members *members, qsizetype at)
+{
+    Q_UNUSED(at);
+    QHash<QString, qsizetype> index;
+    for (;;) {
+        QString key;
+        if (!string(&key)) return false;
+        if (key.isEmpty()) return true;
+        Value v = value();
+        if (m_failed) return false;
+        putMember(members, &index, std::move(key), std::move(v));
+    }
+}
+
+Value Amf3Decoder::readArray(qsizetype at)
+{
+    quint32 header;
+    if (!u29(&header)) return {};
+    Value v;
+    if (!(header & 1)) {
+        objectRef(header, "array", at, &v);
+        return v;
+    }
+    const quint32 count = header >> 1;
+    if (!checkCount(count, 1, "array", at)) return {};
+    const int index = reserveObject();
+    Members assoc;
+    if (!readMembers(&assoc, at)) return {};
+    QList<Value> dense;
+    dense.reserve(count);
+    for (quint32 i = 0; i < count; ++i) {
+        dense.append(value());
+        if (m_failed) return {};
+    }
+    v = Value::list(std::move(dense));
+    if (!assoc.isEmpty()) {
+        v.membersRef() = std::move(assoc);
+    }
+    completeObject(index, v);
+    return v;
+}
+
+Value Amf3Decoder::readObject(qsizetype at)
+{
+    quint32 header;
+    if (!u29(&header)) return {};
+    Value v;
+    if (!(header & 1)) {
+        objectRef(header, "object", at, &v);
+        return v;
+    }
+    Traits traits;
+    if (!(header & 2)) {
+        const quint32 ref = header >> 2;
+        if (ref >= quint32(m_traits.size())) {
+            return fail(QStringLiteral("traits reference %1 out of range (table has %2)").arg(ref).arg(m_traits.size()), at);
+        }
+        traits = m_traits[ref];
+    } else if (header & 4) {
+        traits.externalizable = true;
+        if (!string(&traits.className)) return {};
+        m_traits.append(traits);
+    } else {
+        traits.dynamic = header & 8;
+        const quint32 count = header >> 4;
+        if (!string(&traits.className)) return {};
+        if (!checkCount(count, 1, "object traits", at)) return {};
+        traits.sealed.reserve(count);
+        for (quint32 i = 0; i < count; ++i) {
+            QString name;
+            if (!string(&name)) return {};
+            traits.sealed.append(name);
+        }
+        m_traits.append(traits);
+    }
+    const int index = reserveObject();
+    const QString local = m_aliases ? m_aliases->toLocal(traits.className) : traits.className;
+    v = Value::record(local);
+    Members &members = v.membersRef();
+    if (traits.externalizable) {
+        QString key;
+        if (traits.className == QLatin1String(kArrayCollection) || traits.className == QLatin1String(kArrayList)) {
+            key = QStringLiteral("source");
+        } else if (traits.className == QLatin1String(kObjectProxy)) {
+            key = QStringLiteral("object");
+        } else {
+            return fail(QStringLiteral("externalizable class \"%1\" is not known, so its length cannot be found")
+                            .arg(traits.className),
+                        at);
+        }
+        Value inner = value();
+        if (m_failed) return {};
+        members.append({key, std::move(inner)});
+        v.setExternalizable(true);
+        v.setTraits(false, 0);
+    } else {
+        members.reserve(traits.sealed.size());
+        for (const QString &name : std::as_const(traits.sealed)) {
+            Value item = value();
+            if (m_failed) return {};
+            members.append({name, std::move(item)});
+        }
+        if (traits.dynamic && !readMembers(&members, at)) return {};
+        v.setTraits(traits.dynamic, int(traits.sealed.size()));
+    }
+    completeObject(index, v);
+    return v;
+}
+
+Value Amf3Decoder::readNumberVector(Type kind, qsizetype at)
+{
+    quint32 header;
+    if (!u29(&header)) return {};
+    Value v;
+    if (!(header & 1)) {
+        objectRef(header, "vector", at, &v);
+        return v;
+    }
+    const quint32 count = header >> 1;
+    quint8 fixed;
+    if (!m_in->u8(&fixed)) return fail(QStringLiteral("truncated vector"), at);
+    const qsizetype width = kind == Type::VectorDouble ? 8 : 4;
+    if (!checkCount(count, width, "vector", at)) return {};
+    QList<Value> items;
+    items.reserve(count);
+    for (quint32 i = 0; i < count; ++i) {
+        if (kind == Type::VectorDouble) {
+            double d;
+            m_in->f64(&d);
+            items.append(Value(d));
+        } else {
+            quint32 u;
+            m_in->u32(&u);
+            if (kind == Type::VectorInt) {
+                items.append(Value(int(qint32(u))));
+            } else if (u <= 0x7fffffffu) {
+                items.append(Value(int(u)));
+            } else {
+                items.append(Value(double(u)));
+            }
+        }
+    }
+    v = Value::vector(kind, std::move(items), fixed != 0);
+    completeObject(reserveObject(), v);
+    return v;
+}
+
+Value Amf3Decoder::readObjectVector(qsizetype at)
+{
+    quint32 header;
+    if (!u29(&header)) return {};
+    Value v;
+    if (!(header & 1)) {
+        objectRef(header, "vector", at, &v);
+        return v;
+    }
+    const quint32 count = header >> 1;
+    quint8 fixed;
+    if (!m_in->u8(&fixed)) return fail(QStringLiteral("truncated vector"), at);
+    QString typeName;
+    if (!string(&typeName)) return {};
+    if (!checkCount(count, 1, "vector", at)) return {};
+    const int index = reserveObject();
+    QList<Value> items;
+    items.reserve(count);
+    for (quint32 i = 0; i < count; ++i) {
+        items.append(value());
+        if (m_failed) return {};
+    }
+    const QString local = m_aliases ? m_aliases->toLocal(typeName) : typeName;
+    v = Value::vector(Type::VectorObject, std::move(items), fixed != 0, local);
+    completeObject(index, v);
+    return v;
+}
+
+Value Amf3Decoder::readDictionary(qsizetype at)
+{
+    quint32 header;
+    if (!u29(&header)) return {};
+    Value v;
+    if (!(header & 1)) {
+        objectRef(header, "dictionary", at, &v);
+        return v;
+    }
+    const quint32 count = header >> 1;
+    quint8 weak;
+    if (!m_in->u8(&weak)) return fail(QStringLiteral("truncated dictionary"), at);
+    if (!checkCount(count, 2, "dictionary", at)) return {};
+    const int index = reserveObject();
+    QList<std::pair<Value, Value>> entries;
+    entries.reserve(count);
+    for (quint32 i = 0; i < count; ++i) {
+        Value key = value();
+        if (m_failed) return {};
+        Value item = value();
+        if (m_failed) return {};
+        entries.append({std::move(key), std::move(item)});
+    }
+    v = Value::dictionary(std::move(entries), weak != 0);
+    completeObject(index, v);
+    return v;
+}
+
+} // namespace amf

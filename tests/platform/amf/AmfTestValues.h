@@ -1,0 +1,30 @@
+#pragma once
+// Values and byte helpers shared by the AMF codec tests.
+#include "amf/AmfValue.h"
+#include "base/Expected.h"
+
+#include <QByteArray>
+#include <QMetaType>
+
+Q_DECLARE_METATYPE(amf::Value)
+
+namespace amftest {
+
+// "0a 0b 01" -> bytes; spaces are ignored.
+inline QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+// The error text of a failed decode; empty when it worked.
+inline QString errorText(const base::Expected<amf::Value> &v)
+{
+    return v.ok() ? QString() : v.error();
+}
+
+inline QByteArray spaced(const QByteArray &bytes)
+{
+    return bytes.toHex(' ');
+}
+
+} // namespace amftest

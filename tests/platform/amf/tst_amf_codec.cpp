@@ -1,0 +1,353 @@
+// Round trips and exact wire bytes of the AMF0 and AMF3 readers and writers.
+#include "AmfTestValues.h"
+#include "amf/Amf0Reader.h"
+#include "amf/Amf0Writer.h"
+#include "amf/Amf3Reader.h"
+#include "amf/Amf3Writer.h"
+#include "amf/ClassAliases.h"
+
+#include <QtTest>
+#include <cmath>
+#include <limits>
+
+using namespace amf;
+using amftest::hex;
+using amftest::spaced;
+
+namespace {
+
+Value sampleRecord()
+{
+    return Value::record({{"zeta", 1.0}, {"alpha", "two"}, {"mid", Value::null()}});
+}
+
+Value typedUser()
+{
+    Value v = Value::record({{"id", 7}, {"name", "Zoë"}}, "com.example.User");
+    v.set("nickname", "z"); // a dynamic member after the sealed ones
+    v.setTraits(true, 2);
+    return v;
+}
+
+// Values both formats carry exactly.
+void addCommonRows()
+{
+    QTest::addRow("undefined") << Value();
+    QTest::addRow("null") << Value::null();
+    QTest::addRow("true") << Value(true);
+    QTest::addRow("false") << Value(false);
+    QTest::addRow("double half") << Value(0.5);
+    QTest::addRow("double integral") << Value(3.0);
+    QTest::addRow("double max") << Value(std::numeric_limits<double>::max());
+    QTest::addRow("double NaN") << Value(std::nan(""));
+    QTest::addRow("double -inf") << Value(-std::numeric_limits<double>::infinity());
+    QTest::addRow("empty string") << Value("");
+    QTest::addRow("non-ASCII string") << Value(QStringLiteral("héllo ✓ 日本語 😀"));
+    QTest::addRow("long string") << Value(QString(70000, QLatin1Char('x')));
+    QTest::addRow("xml document") << Value::xmlDocument("<a b=\"1\"/>");
+    QTest::addRow("list") << Value::list({1.5, "a", Value::null(), Value(), Value::list({true})});
+    QTest::addRow("record keeps key order") << sampleRecord();
+    QTest::addRow("typed record") << Value::record({{"b", 2.5}, {"a", "x"}}, "com.example.Thing");
+    QTest::addRow("empty record") << Value::record();
+    QTest::addRow("shared record twice") << Value::list({sampleRecord(), sampleRecord()});
+    Value shared = sampleRecord();
+    QTest::addRow("one payload twice") << Value::list({shared, Value::record({{"again", shared}})});
+    QTest::addRow("array collection") << Value::arrayCollection({"a", "b"});
+    QTest::addRow("object proxy") << Value::objectProxy(sampleRecord());
+    QTest::addRow("byte array") << Value::bytes(QByteArray("\x00\x01\xff\x7f", 4));
+    QTest::addRow("xml") << Value::xml("<x>ü</x>");
+    QTest::addRow("vector int") << Value::vector(Type::VectorInt, {0, -1, std::numeric_limits<int>::max()});
+    QTest::addRow("vector uint") << Value::vector(Type::VectorUInt, {0, 1, 4294967295.0}, true);
+    QTest::addRow("vector double") << Value::vector(Type::VectorDouble, {0.25, -1e300});
+    QTest::addRow("vector object")
+        << Value::vector(Type::VectorObject, {sampleRecord(), Value::null()}, false, "com.example.Row");
+    QTest::addRow("dictionary") << Value::dictionary({{Value(1), "one"}, {sampleRecord(), true}, {"k", 2.5}}, true);
+}
+
+template <typename Reader>
+QList<Value> readAll(const QByteArray &bytes, const ClassAliases *aliases = nullptr)
+{
+    Reader reader(bytes, aliases);
+    QList<Value> out;
+    while (!reader.atEnd()) {
+        auto v = reader.read();
+        if (!v) {
+            qWarning("%s", qPrintable(amftest::errorText(v)));
+            return {};
+        }
+        out.append(*v);
+    }
+    return out;
+}
+
+} // namespace
+
+class AmfCodecTest : public QObject {
+    Q_OBJECT
+private slots:
+    void amf3RoundTrip_data();
+    void amf3RoundTrip();
+    void amf0RoundTrip_data();
+    void amf0RoundTrip();
+    void amf3Bytes_data();
+    void amf3Bytes();
+    void amf0Bytes_data();
+    void amf0Bytes();
+    void tablesSpanValuesOfOneReader();
+    void readerStaysAtFailingValue();
+    void aliases_data();
+    void aliases();
+};
+
+#define VERIFY_SAME(actual, expected)                                                                            \
+    QVERIFY2((actual) == (expected),                                                                             \
+             qPrintable(QStringLiteral("got %1\nwant %2").arg((actual).debugString(), (expected).debugString())))
+
+
+void AmfCodecTest::amf3RoundTrip_data()
+{
+    QTest::addColumn<Value>("value");
+    addCommonRows();
+    QTest::addRow("int 0") << Value(0);
+    QTest::addRow("int min 29-bit") << Value(-(1 << 28));
+    QTest::addRow("int max 29-bit") << Value((1 << 28) - 1);
+    QTest::addRow("date") << Value::date(1766750400123.0);
+    QTest::addRow("typed dynamic record") << typedUser();
+    Value assoc = Value::list({1, 2});
+    assoc.set("name", "mixed");
+    QTest::addRow("array with keyed part") << assoc;
+    QTest::addRow("dictionary with shared key")
+        << Value::list({sampleRecord(), Value::dictionary({{sampleRecord(), 1}})});
+}
+
+void AmfCodecTest::amf3RoundTrip()
+{
+    QFETCH(Value, value);
+    const QByteArray bytes = encodeAmf3(value);
+    qsizetype used = -1;
+    auto back = decodeAmf3(bytes, &used);
+    QVERIFY2(back.ok(), qPrintable(amftest::errorText(back)));
+    VERIFY_SAME(*back, value);
+    QCOMPARE(used, bytes.size());
+    // Writing what was read gives the same bytes (references and traits included).
+    QCOMPARE(spaced(encodeAmf3(*back)), spaced(bytes));
+}
+
+void AmfCodecTest::amf0RoundTrip_data()
+{
+    QTest::addColumn<Value>("value");
+    addCommonRows();
+    QTest::addRow("date with zone") << Value::date(1766750400123.0, -300);
+    QTest::addRow("ecma array") << Value::ecmaArray({{"b", 1.0}, {"0", "zero"}, {"a", Value::null()}});
+    QTest::addRow("ecma array inside record") << Value::record({{"meta", Value::ecmaArray({{"k", "v"}})}});
+    Value assoc = Value::list({1.0, 2.0});
+    assoc.set("name", "mixed");
+    QTest::addRow("array with keyed part") << assoc;
+    QTest::addRow("record with a long name") << Value::record({{QString(70000, QLatin1Char('k')), 1.0}});
+}
+
+void AmfCodecTest::amf0RoundTrip()
+{
+    QFETCH(Value, value);
+    const QByteArray bytes = encodeAmf0(value);
+    qsizetype used = -1;
+    auto back = decodeAmf0(bytes, &used);
+    QVERIFY2(back.ok(), qPrintable(amftest::errorText(back)));
+    VERIFY_SAME(*back, value);
+    QCOMPARE(used, bytes.size());
+    QCOMPARE(spaced(encodeAmf0(*back)), spaced(bytes));
+}
+
+// Exact wire forms: value -> bytes, and bytes -> decoded (the value itself
+// unless a number changes form on the way).
+void AmfCodecTest::amf3Bytes_data()
+{
+    QTest::addColumn<Value>("value");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Value>("decoded");
+    auto row = [](const char *name, const Value &v, const QByteArray &b, const Value &decoded) {
+        QTest::addRow("%s", name) << v << b << decoded;
+    };
+    auto same = [&](const char *name, const Value &v, const QByteArray &b) { row(name, v, b, v); };
+
+    same("undefined", Value(), hex("00"));
+    same("null", Value::null(), hex("01"));
+    same("false", Value(false), hex("02"));
+    same("true", Value(true), hex("03"));
+    same("int 127 in one byte", Value(127), hex("04 7f"));
+    same("int 128 in two bytes", Value(128), hex("04 81 00"));
+    same("int 16383", Value(16383), hex("04 ff 7f"));
+    same("int 16384 in three bytes", Value(16384), hex("04 81 80 00"));
+    same("int 2097151", Value(2097151), hex("04 ff ff 7f"));
+    same("int 2097152 in four bytes", Value(2097152), hex("04 80 c0 80 00"));
+    same("int 2^28-1", Value((1 << 28) - 1), hex("04 bf ff ff ff"));
+    same("int -1", Value(-1), hex("04 ff ff ff ff"));
+    same("int -2^28", Value(-(1 << 28)), hex("04 c0 80 80 00"));
+    row("int 2^28 goes as a double", Value(1 << 28), hex("05 41 b0 00 00 00 00 00 00"), Value(268435456.0));
+    row("int -2^28-1 goes as a double", Value(-(1 << 28) - 1), hex("05 c1 b0 00 00 01 00 00 00"),
+        Value(-268435457.0));
+    same("double 1.5", Value(1.5), hex("05 3f f8 00 00 00 00 00 00"));
+    same("double 1 stays double", Value(1.0), hex("05 3f f0 00 00 00 00 00 00"));
+    same("string utf-8", Value(QStringLiteral("é")), hex("06 05 c3 a9"));
+    same("repeated string is a reference", Value::list({"a", "a"}), hex("09 05 01 06 03 61 06 00"));
+    same("empty string is never a reference", Value::list({"", ""}), hex("09 05 01 06 01 06 01"));
+    same("date", Value::date(0), hex("08 01 00 00 00 00 00 00 00 00"));
+    same("xml", Value::xml("<a/>"), hex("0b 09 3c 61 2f 3e"));
+    same("xml document", Value::xmlDocument("<a/>"), hex("07 09 3c 61 2f 3e"));
+    same("byte array", Value::bytes(hex("01 02 03")), hex("0c 07 01 02 03"));
+    same("anonymous record", Value::record({{"a", 1}}), hex("0a 0b 01 03 61 04 01 01"));
+    same("sealed typed record", Value::record({{"x", 1}}, "P"), hex("0a 13 03 50 03 78 04 01"));
+    Value sealedDynamic = Value::record({{"x", 1}, {"y", 2}}, "P");
+    sealedDynamic.setTraits(true, 1);
+    same("sealed and dynamic members", sealedDynamic, hex("0a 1b 03 50 03 78 04 01 03 79 04 02 01"));
+    same("second record of a class uses a traits reference",
+         Value::list({Value::record({{"x", 1}}, "P"), Value::record({{"x", 2}}, "P")}),
+         hex("09 05 01 0a 13 03 50 03 78 04 01 0a 01 04 02"));
+    const Value shared = Value::record({{"a", 1}});
+    same("shared record is an object reference", Value::list({shared, shared}),
+         hex("09 05 01 0a 0b 01 03 61 04 01 01 0a 02"));
+    Value assoc = Value::list({true});
+    assoc.set("k", 1);
+    same("array with dense and keyed parts", assoc, hex("09 03 03 6b 04 01 01 03"));
+    same("vector int", Value::vector(Type::VectorInt, {1, -1}), hex("0d 05 00 00 00 00 01 ff ff ff ff"));
+    same("vector uint above 2^31", Value::vector(Type::VectorUInt, {4294967295.0}, true), hex("0e 03 01 ff ff ff ff"));
+    same("vector double", Value::vector(Type::VectorDouble, {1.5}), hex("0f 03 00 3f f8 00 00 00 00 00 00"));
+    same("vector object", Value::vector(Type::VectorObject, {"a"}, false, "P"), hex("10 03 00 03 50 06 03 61"));
+    same("dictionary", Value::dictionary({{Value(1), "x"}}), hex("11 03 00 04 01 06 03 78"));
+    same("array collection", Value::arrayCollection({"a"}),
+         hex("0a 07 43") + QByteArray(kArrayCollection) + hex("09 03 01 06 03 61"));
+    same("object proxy", Value::objectProxy(Value::record({{"a", 1}})),
+         hex("0a 07 3b") + QByteArray(kObjectProxy) + hex("0a 0b 01 03 61 04 01 01"));
+    same("second array collection uses a traits reference",
+         Value::list({Value::arrayCollection({}), Value::arrayCollection({})}),
+         hex("09 05 01 0a 07 43") + QByteArray(kArrayCollection) + hex("09 01 01 0a 01 09 01 01"));
+}
+
+void AmfCodecTest::amf3Bytes()
+{
+    QFETCH(Value, value);
+    QFETCH(QByteArray, bytes);
+    QFETCH(Value, decoded);
+    QCOMPARE(spaced(encodeAmf3(value)), spaced(bytes));
+    auto back = decodeAmf3(bytes);
+    QVERIFY2(back.ok(), qPrintable(amftest::errorText(back)));
+    VERIFY_SAME(*back, decoded);
+    QCOMPARE(back->type(), decoded.type());
+}
+
+void AmfCodecTest::amf0Bytes_data()
+{
+    QTest::addColumn<Value>("value");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Value>("decoded");
+    auto row = [](const char *name, const Value &v, const QByteArray &b, const Value &decoded) {
+        QTest::addRow("%s", name) << v << b << decoded;
+    };
+    auto same = [&](const char *name, const Value &v, const QByteArray &b) { row(name, v, b, v); };
+
+    same("number", Value(1.0), hex("00 3f f0 00 00 00 00 00 00"));
+    row("int is a number", Value(5), hex("00 40 14 00 00 00 00 00 00"), Value(5.0));
+    same("boolean", Value(true), hex("01 01"));
+    same("string", Value("ab"), hex("02 00 02 61 62"));
+    same("long string", Value(QString(70000, QLatin1Char('x'))), hex("0c 00 01 11 70") + QByteArray(70000, 'x'));
+    same("null", Value::null(), hex("05"));
+    same("undefined", Value(), hex("06"));
+    same("anonymous object", Value::record({{"a", true}}), hex("03 00 01 61 01 01 00 00 09"));
+    same("typed object", Value::record({{"x", 1.0}}, "P"), hex("10 00 01 50 00 01 78 00 3f f0 00 00 00 00 00 00 00 00 09"));
+    same("ecma array", Value::ecmaArray({{"k", "v"}}), hex("08 00 00 00 01 00 01 6b 02 00 01 76 00 00 09"));
+    same("strict array", Value::list({1.0}), hex("0a 00 00 00 01 00 3f f0 00 00 00 00 00 00"));
+    const Value shared = Value::record();
+    same("shared object is a reference", Value::list({shared, shared}), hex("0a 00 00 00 02 03 00 00 09 07 00 01"));
+    same("date with zone", Value::date(0, 60), hex("0b 00 00 00 00 00 00 00 00 00 3c"));
+    same("date with negative zone", Value::date(0, -300), hex("0b 00 00 00 00 00 00 00 00 fe d4"));
+    same("xml document", Value::xmlDocument("<a/>"), hex("0f 00 00 00 04 3c 61 2f 3e"));
+    same("byte array switches to AMF3", Value::bytes(hex("01 02 03")), hex("11 0c 07 01 02 03"));
+    same("record holding AMF3 values", Value::record({{"b", Value::bytes(hex("01"))}, {"v", Value::vector(Type::VectorInt, {1})}}),
+         hex("03 00 01 62 11 0c 03 01 00 01 76 11 0d 03 00 00 00 00 01 00 00 09"));
+    row("unsupported marker reads as undefined", Value(), hex("0d"), Value());
+}
+
+void AmfCodecTest::amf0Bytes()
+{
+    QFETCH(Value, value);
+    QFETCH(QByteArray, bytes);
+    QFETCH(Value, decoded);
+    if (bytes != hex("0d")) {
+        QCOMPARE(spaced(encodeAmf0(value)), spaced(bytes));
+    }
+    auto back = decodeAmf0(bytes);
+    QVERIFY2(back.ok(), qPrintable(amftest::errorText(back)));
+    VERIFY_SAME(*back, decoded);
+    QCOMPARE(back->type(), decoded.type());
+}
+
+void AmfCodecTest::tablesSpanValuesOfOneReader()
+{
+    // AMF3: the second "a" is a reference into the table the first one filled.
+    Amf3Writer w3;
+    w3.write("a");
+    w3.write("a");
+    QCOMPARE(spaced(w3.data()), spaced(hex("06 03 61 06 00")));
+    const QList<Value> strings = readAll<Amf3Reader>(w3.data());
+    QCOMPARE(strings.size(), 2);
+    VERIFY_SAME(strings[1], Value("a"));
+
+    // AMF0: an object written by one value is referenced by the next.
+    const Value shared = Value::record({{"k", 1.0}});
+    Amf0Writer w0;
+    w0.write(shared);
+    w0.write(shared);
+    QCOMPARE(spaced(w0.data()), spaced(hex("03 00 01 6b 00 3f f0 00 00 00 00 00 00 00 00 09 07 00 00")));
+    const QList<Value> objects = readAll<Amf0Reader>(w0.data());
+    QCOMPARE(objects.size(), 2);
+    VERIFY_SAME(objects[1], shared);
+
+    // A fresh one-value decode has no table to refer to.
+    QVERIFY(!decodeAmf3(hex("06 00")).ok());
+}
+
+void AmfCodecTest::readerStaysAtFailingValue()
+{
+    const QByteArray bytes = hex("02 00 01 61 02 00 05 62");
+    Amf0Reader reader(bytes);
+    QVERIFY(reader.read().ok());
+    QCOMPARE(reader.position(), 4);
+    auto bad = reader.read();
+    QVERIFY(!bad.ok());
+    QCOMPARE(reader.position(), 4);
+    QVERIFY2(bad.error().contains(QLatin1String("at offset 5")), qPrintable(amftest::errorText(bad)));
+}
+
+void AmfCodecTest::aliases_data()
+{
+    QTest::addColumn<bool>("amf3");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("className");
+    QTest::addRow("AMF3 registered") << true << hex("0a 13 15") + "com.w.User" + hex("03 78 04 01") << "User";
+    QTest::addRow("AMF3 unknown keeps its name") << true << hex("0a 13 17") + "com.w.Other" + hex("03 78 04 01")
+                                                 << "com.w.Other";
+    QTest::addRow("AMF0 registered") << false << hex("10 00 0a") + "com.w.User" + hex("00 01 78 01 01 00 00 09")
+                                     << "User";
+    QTest::addRow("AMF0 unknown keeps its name")
+        << false << hex("10 00 0b") + "com.w.Other" + hex("00 01 78 01 01 00 00 09") << "com.w.Other";
+    QTest::addRow("AMF3 vector of a registered class") << true << hex("10 03 00 15") + "com.w.User" + hex("01")
+                                                       << "User";
+}
+
+void AmfCodecTest::aliases()
+{
+    QFETCH(bool, amf3);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, className);
+    ClassAliases aliases;
+    aliases.add("com.w.User", "User");
+    auto v = amf3 ? decodeAmf3(bytes, nullptr, &aliases) : decodeAmf0(bytes, nullptr, &aliases);
+    QVERIFY2(v.ok(), qPrintable(amftest::errorText(v)));
+    QCOMPARE(v->className(), className);
+    QVERIFY(v->type() == Type::Object || v->type() == Type::VectorObject);
+    const QByteArray again = amf3 ? encodeAmf3(*v, &aliases) : encodeAmf0(*v, &aliases);
+    QCOMPARE(spaced(again), spaced(bytes));
+}
+
+QTEST_GUILESS_MAIN(AmfCodecTest)
+#include "tst_amf_codec.moc"
