@@ -1,0 +1,55 @@
+#include "TranscriptExport.h"
+
+#include "ShareSheet.h"
+#include "StenoConverter.h"
+#include "TranscriptFileName.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+TranscriptExport::TranscriptExport(const storage::Storage &storage, ShareSheet &share)
+    : m_storage(storage), m_share(share)
+{
+}
+
+QString TranscriptExport::stampTypeOf(const QString &stampMode)
+{
+    if (stampMode.isEmpty()) {
+        return LineObject::STAMP_TYPE_NONE;
+    }
+    return stampMode == LineObject::STAMP_TYPE_TIME ? LineObject::STAMP_TYPE_TIME : QStringLiteral("pagenum");
+}
+
+base::Expected<QString> TranscriptExport::run(const QString &extension, const QString &title,
+                                              const QList<MobileLineObject> &rows, const QString &stampMode,
+                                              const QRect &anchor, const QDate &date)
+{
+    const StenoConverter writer(rows);
+    const QString type = stampTypeOf(stampMode);
+    QString document;
+    if (extension == StenoConverter::EXTENSION_HTML) {
+        document = writer.toHtml(type);
+    } else if (extension == StenoConverter::EXTENSION_PTF) {
+        document = writer.toPtf(date);
+    } else if (extension == StenoConverter::EXTENSION_RTF) {
+        document = writer.toRtf(type);
+    } else {
+        return base::fail(QStringLiteral("export: unknown format \"%1\"").arg(extension));
+    }
+
+    const QString fileName = TranscriptFileName::clean(title) + u'.' + extension;
+    const base::Expected<QString> path = m_storage.resolve(fileName);
+    if (!path) {
+        return base::fail(path.error());
+    }
+    // The file goes directly into the storage directory, nowhere else.
+    if (QFileInfo(*path).absolutePath() != QDir(m_storage.root()).absolutePath()) {
+        return base::fail(QStringLiteral("export: \"%1\" is not in the storage directory").arg(fileName));
+    }
+    const base::Status written = m_storage.writeFile(fileName, document.toUtf8());
+    if (!written) {
+        return base::fail(written.error());
+    }
+    m_share.shareFile(*path, fileName, MIME_TYPE, anchor);
+    return *path;
+}
