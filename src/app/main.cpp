@@ -1,14 +1,20 @@
+// The entry point: the Qt application, then the application object, which
+// restores the saved screens and settings and shows the first screen.
+#include "shell/meetingApp_Tellarion_Android.h"
+
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tellarion"));
-    QMainWindow window;
-    window.resize(1280, 800);
-    window.setCentralWidget(new QLabel(QStringLiteral("Tellarion")));
-    window.show();
+    QApplication::setOrganizationName(QStringLiteral("Tellarion"));
+    QApplication::setApplicationVersion(QStringLiteral(TELL_VERSION));
+
+    meetingApp_Tellarion_Android tellarion;
+    tellarion.start();
+    const QStringList args = QApplication::arguments();
+    if (args.size() > 1)
+        tellarion.handleInvoke(args.at(1)); // a launch link given on the command line
     return app.exec();
 }

@@ -54,6 +54,11 @@ public:
     static constexpr const char *kUserSettings = "o_userSettings";
     static constexpr const char *kAccountSettings = "o_accountSettings";
     static constexpr const char *kSkinSettings = "o_skinSettings";
+    // Class names of the screens the application itself shows.
+    static constexpr const char *kWelcomeView = "Welcome";
+    static constexpr const char *kAutoJoinView = "MeetingAutoJoin";
+    static constexpr const char *kExitUrlView = "kv3.views.ExitURL";
+    static constexpr const char *kExhibitViewerView = "ExhibitViewer";
     // User-setting keys whose values live in the keychain only.
     static const QStringList &protectedKeys();
 
@@ -142,6 +147,23 @@ public:
     // empty when the device has none.
     std::optional<QCameraDevice> getCamera(const QString &position) const;
 
+    // The meeting session plugs in here: attach subscribes the application to
+    // a new endpoint's screen and name requests, detach removes that,
+    // disconnects the endpoint and lets it go.
+    struct EndpointHooks {
+        std::function<void(meetingApp_Tellarion_Android &, FMSEndpoint *)> attach;
+        std::function<void(meetingApp_Tellarion_Android &, FMSEndpoint *)> detach;
+    };
+    static void setEndpointHooks(EndpointHooks hooks);
+
+    // Applies o_skinSettings to the action bar through the applier that the
+    // skin loader installs (nothing happens while none is installed).
+    void applySkin();
+    static void setSkinApplier(std::function<void(meetingApp_Tellarion_Android &)> applier);
+
+    // Writes the screen stack and the records to the device now.
+    void save();
+
     // Leaves to the first screen, or to the exit page when `toExitURL` is set
     // and s_ExitURL is not empty.
     void closeApplication(bool toExitURL = false);
@@ -156,7 +178,10 @@ signals:
     void settingsProblem(const QString &message);
 
 private:
-    void onRestored();
+    void readRecords();
+    void dropEndpoint();
+    void writeFirstRunSecrets();
+    amf::Value scrub(const amf::Value &v) const;
     void onAboutToSave();
     void onComplete();
     void onExitApp();
@@ -176,6 +201,8 @@ private:
     QString m_originalView;
     QString m_dataPrefix = QStringLiteral("https://");
     QString m_dataDomain;
+    bool m_recordsRead = false;
+    QString m_settingsProblem; // shown once the first screen is in place
     bool m_started = false;
     bool m_complete = false;
 };

@@ -40,6 +40,7 @@ bool SavedState::restore()
     const amf::Value &props = root.get(kProperties);
     for (const amf::Member &m : props.members())
         m_properties.insert(m.first, m.second);
+    emit propertiesRestored();
 
     QList<ViewEntry> entries;
     for (const amf::Value &v : root.get(kViews).items()) {

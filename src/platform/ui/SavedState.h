@@ -60,6 +60,9 @@ public:
 
 signals:
     void aboutToSave();
+    // The saved properties are in place; the stack is restored next, so the
+    // owners can take their records before any restored screen is made.
+    void propertiesRestored();
     void restored();
     void restoreFailed(const QString &message);
     void saveFailed(const QString &message);

@@ -1,0 +1,379 @@
+#include "meetingApp_Tellarion_Android.h"
+
+#include "device/DeviceInfo.h"
+#include "keychain/Keychain.h"
+#include "shell/WelcomePlaceholder.h"
+#include "shell/brevaxis/overlays/ErrorPopup.h"
+#include "shell/kv3/views/ExitURL.h"
+#include "storage/Storage.h"
+#include "ui/ClassName.h"
+#include "ui/MainWindow.h"
+#include "ui/SavedState.h"
+#include "ui/ViewNavigator.h"
+#include "ui/ViewRegistry.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QLabel>
+#include <QMediaDevices>
+
+namespace {
+meetingApp_Tellarion_Android *g_instance = nullptr;
+
+meetingApp_Tellarion_Android::EndpointHooks &endpointHooks()
+{
+    static meetingApp_Tellarion_Android::EndpointHooks hooks;
+    return hooks;
+}
+
+std::function<void(meetingApp_Tellarion_Android &)> &skinApplier()
+{
+    static std::function<void(meetingApp_Tellarion_Android &)> f;
+    return f;
+}
+
+std::function<std::shared_ptr<SavedTranscripts>()> &transcriptStoreMaker()
+{
+    static std::function<std::shared_ptr<SavedTranscripts>()> f;
+    return f;
+}
+
+// Screens that are not built yet keep the application's own names usable.
+void registerOwnScreens()
+{
+    auto &reg = ui::ViewRegistry::instance();
+    if (!reg.contains(QString::fromLatin1(meetingApp_Tellarion_Android::kWelcomeView)))
+        ui::registerView<WelcomePlaceholder>(QString::fromLatin1(meetingApp_Tellarion_Android::kWelcomeView));
+    if (!reg.contains(QString::fromLatin1(meetingApp_Tellarion_Android::kExitUrlView)))
+        ui::registerView<kv3::views::ExitURL>(QString::fromLatin1(meetingApp_Tellarion_Android::kExitUrlView));
+}
+} // namespace
+
+const QStringList &meetingApp_Tellarion_Android::protectedKeys()
+{
+    static const QStringList keys{QStringLiteral("password"), QStringLiteral("localPassword")};
+    return keys;
+}
+
+meetingApp_Tellarion_Android::meetingApp_Tellarion_Android(QObject *parent)
+    : meetingApp_Tellarion_Android(Options{}, parent)
+{
+}
+
+meetingApp_Tellarion_Android::meetingApp_Tellarion_Android(const Options &options, QObject *parent)
+    : QObject(parent), m_options(options), m_config(AppConfig::load())
+{
+    g_instance = this;
+    m_dataDomain = m_config.dashboardHost;
+    m_storage = std::make_unique<storage::Storage>(options.dataRoot);
+    m_keychain = options.keychain;
+    if (!m_keychain) {
+        m_ownKeychain = std::make_unique<keychain::Keychain>();
+        m_keychain = m_ownKeychain.get();
+    }
+    registerOwnScreens();
+
+    // Construction settings: first screen Welcome with no data, saving on.
+    m_window = std::make_unique<ui::MainWindow>();
+    m_window->setWindowTitle(QCoreApplication::applicationName());
+    m_navigator = new ui::ViewNavigator;
+    m_window->setCentralWidget(m_navigator);
+    m_navigator->setFirstView(QString::fromLatin1(kWelcomeView));
+    m_saved = new ui::SavedState(m_storage.get(), m_navigator, this);
+    m_saved->setEnabled(true);
+    m_saved->setScrubber([this](const amf::Value &v) { return scrub(v); });
+    connect(m_saved, &ui::SavedState::propertiesRestored, this, &meetingApp_Tellarion_Android::readRecords);
+    connect(m_saved, &ui::SavedState::aboutToSave, this, &meetingApp_Tellarion_Android::onAboutToSave);
+    connect(m_saved, &ui::SavedState::restoreFailed, this, [this](const QString &message) {
+        qWarning().noquote() << "meetingApp_Tellarion_Android:" << message;
+        m_settingsProblem = message;
+        emit settingsProblem(message);
+    });
+    connect(m_saved, &ui::SavedState::saveFailed, this, [](const QString &message) {
+        qWarning().noquote() << "meetingApp_Tellarion_Android: saving failed:" << message;
+    });
+    connect(m_window.get(), &ui::MainWindow::closing, this, &meetingApp_Tellarion_Android::save);
+}
+
+meetingApp_Tellarion_Android::~meetingApp_Tellarion_Android()
+{
+    if (o_MediaServer)
+        dropEndpoint();
+    // The window (and the screens in it) go before the records they read.
+    m_window.reset();
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+meetingApp_Tellarion_Android *meetingApp_Tellarion_Android::instance()
+{
+    return g_instance;
+}
+
+void meetingApp_Tellarion_Android::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    // Before initialisation: launch links are taken from here on (handleInvoke).
+    // At initialisation: the application's own events.
+    addEventListener(QString::fromLatin1(ApplicationEvent::FMS_ENDPOINT_CREATED), this,
+                     [this](const ApplicationEvent &) { onEndpointCreated(); });
+    addEventListener(QString::fromLatin1(ApplicationEvent::AUTOJOIN_STARTED), this,
+                     [this](const ApplicationEvent &) { onAutojoinStarted(); });
+    addEventListener(QString::fromLatin1(ApplicationEvent::EXIT_APP), this,
+                     [this](const ApplicationEvent &) { onExitApp(); });
+
+    // The restore: records first (propertiesRestored), then the stack.
+    m_recordsRead = false;
+    m_saved->restore();
+    if (!m_recordsRead)
+        readRecords(); // first run or an unreadable file: defaults
+    m_saved->watchApplication();
+
+    if (m_options.showWindow)
+        m_window->show();
+    onComplete();
+}
+
+void meetingApp_Tellarion_Android::readRecords()
+{
+    m_recordsRead = true;
+    const amf::Value user = m_saved->property(QString::fromLatin1(kUserSettings));
+    if (user.isRecord()) {
+        o_userSettings = user; // used unchanged: no default is added
+    } else {
+        o_userSettings = defaultUserSettings();
+        writeFirstRunSecrets();
+    }
+    const amf::Value account = m_saved->property(QString::fromLatin1(kAccountSettings));
+    o_accountSettings = account.isRecord() ? account : amf::Value::record();
+    const amf::Value skin = m_saved->property(QString::fromLatin1(kSkinSettings));
+    o_skinSettings = skin.isRecord() ? skin : amf::Value::record();
+    // A record saved by an older build may still hold a password: it goes to
+    // the keychain and out of the record.
+    for (const QString &key : protectedKeys()) {
+        if (o_userSettings.contains(key)) {
+            const QString secret = o_userSettings.get(key).toString();
+            o_userSettings.remove(key);
+            m_keychain->write(key, secret, [](base::Status) {}, this);
+        }
+    }
+}
+
+amf::Value meetingApp_Tellarion_Android::defaultUserSettings() const
+{
+    // "password" belongs to the seven defaults; its "" lives in the keychain.
+    return amf::Value::record({
+        {QStringLiteral("verifiedEmails"), amf::Value::list()},
+        {QStringLiteral("usefrontcamera"), true},
+        {QStringLiteral("username"), QString()},
+        {QStringLiteral("usessl"), true},
+        {QStringLiteral("defaultMeetingType"), QString()},
+        {QStringLiteral("viewName"), QString()},
+    });
+}
+
+void meetingApp_Tellarion_Android::writeFirstRunSecrets()
+{
+    m_keychain->write(QStringLiteral("password"), QString(), [](base::Status st) {
+        if (!st)
+            qWarning().noquote() << "meetingApp_Tellarion_Android: keychain:" << st.error();
+    }, this);
+}
+
+void meetingApp_Tellarion_Android::onComplete()
+{
+    applySkin();
+    const QString active = m_navigator->activeViewName();
+    if (active.isEmpty()) {
+        m_navigator->pushFirstView();
+    } else if (active != QLatin1String(kExhibitViewerView)
+               && active != ui::classNameWithoutPackage(QString::fromLatin1(kWelcomeView))) {
+        m_navigator->popAll();
+        m_navigator->pushFirstView();
+    }
+    m_complete = true;
+    if (!m_settingsProblem.isEmpty() && m_navigator->activeView()) {
+        auto *popup = new brevaxis::overlays::ErrorPopup;
+        popup->open(m_navigator->activeView());
+        popup->lbl_Message->setText(QStringLiteral("Your saved settings could not be read and were set aside; "
+                                                   "the app starts with its defaults.\n\n")
+                                    + m_settingsProblem);
+    }
+}
+
+amf::Value meetingApp_Tellarion_Android::scrub(const amf::Value &v) const
+{
+    if (v.isRecord()) {
+        amf::Value out = v;
+        for (const QString &key : protectedKeys())
+            out.remove(key);
+        for (const QString &key : out.keys()) {
+            const amf::Value &child = out.get(key);
+            if (child.isRecord() || child.isList())
+                out.set(key, scrub(child));
+        }
+        return out;
+    }
+    if (v.isList()) {
+        QList<amf::Value> items;
+        for (const amf::Value &item : v.items())
+            items.append(scrub(item));
+        return amf::Value::list(items);
+    }
+    return v;
+}
+
+void meetingApp_Tellarion_Android::onAboutToSave()
+{
+    // A password that a part put into the record goes to the keychain.
+    for (const QString &key : protectedKeys()) {
+        if (o_userSettings.contains(key)) {
+            const QString secret = o_userSettings.get(key).toString();
+            o_userSettings.remove(key);
+            m_keychain->write(key, secret, [](base::Status) {}, this);
+        }
+    }
+    m_saved->setProperty(QString::fromLatin1(kUserSettings), o_userSettings);
+    m_saved->setProperty(QString::fromLatin1(kAccountSettings), o_accountSettings);
+    m_saved->setProperty(QString::fromLatin1(kSkinSettings), o_skinSettings);
+}
+
+void meetingApp_Tellarion_Android::save()
+{
+    m_saved->save();
+}
+
+void meetingApp_Tellarion_Android::settingsChanged()
+{
+    m_saved->requestSave();
+}
+
+void meetingApp_Tellarion_Android::setUserSetting(const QString &key, const amf::Value &value)
+{
+    if (protectedKeys().contains(key)) {
+        m_keychain->write(key, value.toString(), [](base::Status st) {
+            if (!st)
+                qWarning().noquote() << "meetingApp_Tellarion_Android: keychain:" << st.error();
+        }, this);
+        return;
+    }
+    o_userSettings.set(key, value);
+    settingsChanged();
+}
+
+SavedTranscripts *meetingApp_Tellarion_Android::st_Transcripts()
+{
+    if (!m_transcripts && transcriptStoreMaker())
+        m_transcripts = transcriptStoreMaker()();
+    return m_transcripts.get();
+}
+
+void meetingApp_Tellarion_Android::setTranscriptStoreMaker(std::function<std::shared_ptr<SavedTranscripts>()> maker)
+{
+    transcriptStoreMaker() = std::move(maker);
+}
+
+void meetingApp_Tellarion_Android::setOriginalView(const QString &className)
+{
+    const QString local = ui::classNameWithoutPackage(className);
+    if (local == QLatin1String("MeetingLoading") || local == QLatin1String("DepositionLoading"))
+        return;
+    m_originalView = className;
+}
+
+void meetingApp_Tellarion_Android::setDataServerPrefix(const QString &prefix)
+{
+    m_dataPrefix = prefix;
+    emit dataServerChanged();
+}
+
+void meetingApp_Tellarion_Android::setDataDomain(const QString &domain)
+{
+    m_dataDomain = domain;
+    emit dataServerChanged();
+}
+
+QString meetingApp_Tellarion_Android::getAppVersion() const
+{
+    return dev::DeviceInfo::appVersion();
+}
+
+std::optional<QCameraDevice> meetingApp_Tellarion_Android::getCamera(const QString &position) const
+{
+    const QList<QCameraDevice> cameras = QMediaDevices::videoInputs();
+    if (cameras.isEmpty())
+        return std::nullopt;
+    const QCameraDevice::Position want = position == QLatin1String("front") ? QCameraDevice::FrontFace
+                                         : position == QLatin1String("back")  ? QCameraDevice::BackFace
+                                                                              : QCameraDevice::UnspecifiedPosition;
+    for (const QCameraDevice &c : cameras) {
+        if (want != QCameraDevice::UnspecifiedPosition && c.position() == want)
+            return c;
+    }
+    const QCameraDevice def = QMediaDevices::defaultVideoInput();
+    return def.isNull() ? cameras.first() : def;
+}
+
+void meetingApp_Tellarion_Android::setEndpointHooks(EndpointHooks hooks)
+{
+    endpointHooks() = std::move(hooks);
+}
+
+void meetingApp_Tellarion_Android::applySkin()
+{
+    if (skinApplier())
+        skinApplier()(*this);
+}
+
+void meetingApp_Tellarion_Android::setSkinApplier(std::function<void(meetingApp_Tellarion_Android &)> applier)
+{
+    skinApplier() = std::move(applier);
+}
+
+void meetingApp_Tellarion_Android::dropEndpoint()
+{
+    FMSEndpoint *endpoint = std::exchange(o_MediaServer, nullptr);
+    if (endpoint && endpointHooks().detach)
+        endpointHooks().detach(*this, endpoint);
+}
+
+void meetingApp_Tellarion_Android::onEndpointCreated()
+{
+    if (o_MediaServer && endpointHooks().attach)
+        endpointHooks().attach(*this, o_MediaServer);
+}
+
+void meetingApp_Tellarion_Android::onAutojoinStarted()
+{
+    m_navigator->setFirstView(QString::fromLatin1(kWelcomeView));
+    if (m_navigator->activeViewIs(ui::classNameWithoutPackage(QString::fromLatin1(kAutoJoinView))))
+        return;
+    m_navigator->popAll();
+    if (!m_navigator->pushView(QString::fromLatin1(kAutoJoinView)))
+        m_navigator->pushFirstView(); // the join splash is not part of this build
+}
+
+void meetingApp_Tellarion_Android::onExitApp()
+{
+    m_navigator->popAll();
+    m_navigator->pushFirstView();
+    dropEndpoint();
+}
+
+void meetingApp_Tellarion_Android::closeApplication(bool toExitURL)
+{
+    dropEndpoint();
+    m_navigator->popAll();
+    if (toExitURL && !s_ExitURL.isEmpty())
+        m_navigator->pushView(QString::fromLatin1(kExitUrlView), s_ExitURL);
+    else
+        m_navigator->pushFirstView();
+}
+
+void meetingApp_Tellarion_Android::handleInvoke(const QString &link)
+{
+    s_LaunchArguments = link;
+    emit invoked(link);
+}
