@@ -92,6 +92,7 @@ private:
     friend class ConnectionPrivate;
     friend class SharedObject;
     friend class Stream;
+    friend class StreamPrivate;
     std::unique_ptr<ConnectionPrivate> d;
 };
 

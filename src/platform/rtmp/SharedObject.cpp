@@ -1,0 +1,171 @@
+#include "SharedObject.h"
+
+#include "Connection.h"
+#include "ConnectionPrivate.h"
+
+namespace rtmp {
+
+SharedObject::SharedObject(const QString &name, bool persistent, QObject *parent)
+    : QObject(parent), m_name(name), m_persistent(persistent)
+{
+}
+
+SharedObject::~SharedObject()
+{
+    close();
+    if (m_connection)
+        m_connection->d->removeSharedObject(this);
+}
+
+bool SharedObject::connect(Connection *connection)
+{
+    if (!connection || connection->state() == Connection::State::Closed)
+        return false;
+    if (m_connection && m_connection != connection)
+        close();
+    if (!connection->d->addSharedObject(this))
+        return false;
+    m_connection = connection;
+    if (connection->isConnected())
+        subscribeNow();
+    return true;
+}
+
+void SharedObject::subscribeNow()
+{
+    if (m_subscribed || !m_connection || !m_connection->isConnected())
+        return;
+    m_subscribed = true;
+    m_synced = false;
+    SoMessage so{m_name, m_version, m_persistent, {}};
+    SoEvent use;
+    use.type = SoEvent::Use;
+    so.events.append(use);
+    // Slots written before the subscription go with it.
+    for (const QString &slot : std::as_const(m_pendingWrites)) {
+        SoEvent e;
+        e.name = slot;
+        e.value = m_data.get(slot);
+        e.type = e.value.isUndefined() ? SoEvent::RequestRemove : SoEvent::RequestChange;
+        so.events.append(e);
+    }
+    m_connection->d->send(so.toMessage(m_connection->d->amf3(), ConnectionPrivate::kCommandCsid));
+}
+
+void SharedObject::close()
+{
+    if (!m_connection)
+        return;
+    if (m_subscribed && m_connection->isConnected()) {
+        SoEvent release;
+        release.type = SoEvent::Release;
+        SoMessage so{m_name, m_version, m_persistent, {release}};
+        m_connection->d->send(so.toMessage(m_connection->d->amf3(), ConnectionPrivate::kCommandCsid));
+    }
+    m_subscribed = false;
+    m_synced = false;
+    m_connection->d->removeSharedObject(this);
+    m_connection = nullptr;
+}
+
+void SharedObject::setProperty(const QString &slot, const amf::Value &value)
+{
+    if (value.isUndefined())
+        m_data.remove(slot);
+    else
+        m_data.set(slot, value);
+    if (!m_pendingWrites.contains(slot))
+        m_pendingWrites.append(slot);
+    if (!m_subscribed || !m_connection || !m_connection->isConnected())
+        return;
+    SoEvent e;
+    e.type = value.isUndefined() ? SoEvent::RequestRemove : SoEvent::RequestChange;
+    e.name = slot;
+    e.value = value;
+    SoMessage so{m_name, m_version, m_persistent, {e}};
+    m_connection->d->send(so.toMessage(m_connection->d->amf3(), ConnectionPrivate::kCommandCsid));
+}
+
+void SharedObject::clear()
+{
+    for (const QString &slot : m_data.keys())
+        setProperty(slot, amf::Value());
+}
+
+void SharedObject::send(const QString &handler, const QList<amf::Value> &args)
+{
+    if (!m_subscribed || !m_connection || !m_connection->isConnected())
+        return;
+    SoEvent e;
+    e.type = SoEvent::SendMessage;
+    e.name = handler;
+    e.args = args;
+    SoMessage so{m_name, m_version, m_persistent, {e}};
+    m_connection->d->send(so.toMessage(m_connection->d->amf3(), ConnectionPrivate::kCommandCsid));
+}
+
+void SharedObject::handleServerEvents(const QList<SoEvent> &events, quint32 version)
+{
+    QPointer<SharedObject> self(this);
+    QList<SyncChange> changes;
+    m_version = version;
+    for (const SoEvent &e : events) {
+        switch (e.type) {
+        case SoEvent::UseSuccess:
+            m_synced = true;
+            break;
+        case SoEvent::Clear:
+            m_data = amf::Value::record();
+            changes.append({SyncChange::Code::Clear, {}, {}});
+            break;
+        case SoEvent::Change: {
+            const amf::Value old = m_data.get(e.name);
+            // The server's value for a slot we wrote and it did not confirm is a refusal.
+            const bool mine = m_pendingWrites.removeAll(e.name) > 0;
+            m_data.set(e.name, e.value);
+            changes.append({mine ? SyncChange::Code::Reject : SyncChange::Code::Change, e.name, old});
+            break;
+        }
+        case SoEvent::Success:
+            m_pendingWrites.removeAll(e.name);
+            changes.append({SyncChange::Code::Success, e.name, {}});
+            break;
+        case SoEvent::Remove: {
+            const amf::Value old = m_data.get(e.name);
+            m_pendingWrites.removeAll(e.name);
+            m_data.remove(e.name);
+            changes.append({SyncChange::Code::Delete, e.name, old});
+            break;
+        }
+        case SoEvent::SendMessage: {
+            amf::Value ignored;
+            const bool offered = m_client && m_client->invoke(e.name, e.args, &ignored);
+            if (!self)
+                return;
+            if (!offered)
+                emit asyncError(QStringLiteral("shared object \"%1\" was sent \"%2\", which this client does not offer")
+                                    .arg(m_name, e.name));
+            if (!self)
+                return;
+            break;
+        }
+        case SoEvent::Status:
+            emit status(StatusEvent::make(e.name, e.value.toString().isEmpty() ? QStringLiteral("status") : e.value.toString()));
+            if (!self)
+                return;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!changes.isEmpty())
+        emit sync(changes);
+}
+
+void SharedObject::handleDisconnect()
+{
+    m_subscribed = false;
+    m_synced = false;
+}
+
+} // namespace rtmp
