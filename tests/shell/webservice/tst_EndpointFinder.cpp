@@ -1,0 +1,144 @@
+// The gateway lookup against the loopback gateway's "/getamf.php", and the
+// rule that sets the global web-service address.
+#include "WebServiceFixture.h"
+#include "shell/webservice/DataServer.h"
+#include "shell/webservice/EndpointFinder.h"
+
+#include <QtTest>
+
+class TestEndpointFinder : public QObject {
+    Q_OBJECT
+
+    static QList<EndpointFinderEvent> lookUp(const QString &domain)
+    {
+        QList<EndpointFinderEvent> events;
+        EndpointFinder finder(domain);
+        QObject context;
+        for (const char *type : {EndpointFinderEvent::RESULT, EndpointFinderEvent::ERROR})
+            finder.addEventListener(QString::fromLatin1(type), &context, [&](const EndpointFinderEvent &e) { events << e; });
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(events.size(), 1, 10000); }();
+        if (events.size() == 1 && events.first().type() == u"Result")
+            [&] { QCOMPARE(finder.amfEndpoint, events.first().data); }();
+        else
+            [&] { QCOMPARE(finder.amfEndpoint, QString()); }();
+        return events;
+    }
+
+private slots:
+    void answers_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("data");
+        QTest::addRow("a gateway address") << QByteArray("https://gw.acme.example:8443/amfphp/gateway.php") << 200
+                                           << "Result" << "https://gw.acme.example:8443/amfphp/gateway.php";
+        QTest::addRow("white space around it is trimmed") << QByteArray("  http://gw.acme.example/amfphp/gateway.php\r\n") << 200
+                                                          << "Result" << "http://gw.acme.example/amfphp/gateway.php";
+        QTest::addRow("empty body: the current data server") << QByteArray() << 200 << "Result" << "";
+        QTest::addRow("only white space: the current data server") << QByteArray(" \n") << 200 << "Result" << "";
+        QTest::addRow("an HTML page is refused") << QByteArray("<html>Not here</html>") << 200 << "Error" << "not an http or https address";
+        QTest::addRow("another scheme is refused") << QByteArray("ftp://gw.acme.example/gateway.php") << 200 << "Error" << "ftp://";
+        QTest::addRow("script address is refused") << QByteArray("javascript:alert(1)") << 200 << "Error" << "javascript:";
+        QTest::addRow("relative address is refused") << QByteArray("/amfphp/gateway.php") << 200 << "Error" << "not an http";
+        QTest::addRow("address without host is refused") << QByteArray("https:///amfphp") << 200 << "Error" << "not an http";
+        QTest::addRow("HTTP error") << QByteArray("gone") << 404 << "Error" << "404";
+    }
+    void answers()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, type);
+        QFETCH(QString, data);
+        WebServiceFixture f;
+        QVERIFY(f.listen());
+        f.gateway.setEndpointAnswer(body, status);
+        const auto events = lookUp(f.gateway.domain());
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.first().type(), type);
+        if (type == u"Result")
+            QCOMPARE(events.first().data, data);
+        else
+            QVERIFY2(events.first().data.contains(data), qPrintable(events.first().data));
+        QCOMPARE(f.gateway.lookups(), 1);
+    }
+
+    void unreachableDomainIsAnError()
+    {
+        WebServiceFixture f;
+        const QString dead = QUrl(WebServiceFixture::deadAddress()).authority();
+        const auto events = lookUp(dead);
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.first().type(), QStringLiteral("Error"));
+        QVERIFY(!events.first().data.isEmpty());
+    }
+
+    void aFoundGatewayIsUsedByLaterCalls()
+    {
+        WebServiceFixture f;
+        QVERIFY(f.listen());
+        f.gateway.setEndpointAnswer(f.gateway.address().toUtf8());
+        const auto events = lookUp(f.gateway.domain());
+        QCOMPARE(events.size(), 1);
+        DataServer server(QStringLiteral("dashboard.example"));
+        server.setEndpoint(events.first().data);
+        f.gateway.script(QStringLiteral("meeting.Guest"), QStringLiteral("getAccount"), testgateway::ScriptedAnswer::value(5));
+        int result = 0;
+        AMFRemote::call({}, QStringLiteral("meeting.Guest"), QStringLiteral("getAccount"),
+                        [&](const AMFResultEvent &e) { result = int(e.result.toInt()); }, {QStringLiteral("acme")});
+        QTRY_COMPARE(result, 5);
+    }
+
+    void setEndpointRule_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("domain");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("wantPrefix");
+        QTest::addColumn<QString>("wantDomain");
+        QTest::addColumn<QString>("wantGlobal");
+        QTest::addRow("empty address: the current data server")
+            << "https://" << "dashboard.example" << "" << "https://" << "dashboard.example" << "https://dashboard.example/amfphp/gateway.php";
+        QTest::addRow("https address with a port: its host and port")
+            << "http://" << "dashboard.example" << "https://gw.acme.example:8443/amfphp/gateway.php"
+            << "https://" << "gw.acme.example:8443" << "https://gw.acme.example:8443/amfphp/gateway.php";
+        QTest::addRow("http address: plain prefix")
+            << "https://" << "dashboard.example" << "http://gw.acme.example/amfphp/gateway.php"
+            << "http://" << "gw.acme.example" << "http://gw.acme.example/amfphp/gateway.php";
+        QTest::addRow("address without //: domain empty, address kept")
+            << "https://" << "dashboard.example" << "gateway.php" << "http://" << "" << "gateway.php";
+    }
+    void setEndpointRule()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(QString, domain);
+        QFETCH(QString, address);
+        QFETCH(QString, wantPrefix);
+        QFETCH(QString, wantDomain);
+        QFETCH(QString, wantGlobal);
+        WebServiceFixture f;
+        DataServer server(domain, prefix);
+        server.setEndpoint(address);
+        QCOMPARE(server.prefix(), wantPrefix);
+        QCOMPARE(server.dataDomain(), wantDomain);
+        QCOMPARE(AMFRemote::AMFEndpoint(), wantGlobal);
+    }
+
+    // Changing the data server re-addresses at once; after a found gateway,
+    // setEndpoint() addresses the gateway path on the found host and scheme.
+    void dataServerChangesApplyAtOnce()
+    {
+        WebServiceFixture f;
+        DataServer server(QStringLiteral("dashboard.example"));
+        server.setDataDomain(QStringLiteral("data2.example:444"));
+        QCOMPARE(AMFRemote::AMFEndpoint(), QStringLiteral("https://data2.example:444/amfphp/gateway.php"));
+        server.setPrefix(QStringLiteral("http://"));
+        QCOMPARE(AMFRemote::AMFEndpoint(), QStringLiteral("http://data2.example:444/amfphp/gateway.php"));
+        server.setEndpoint(QStringLiteral("https://gw.acme.example/custom/gw.php"));
+        server.setEndpoint();
+        QCOMPARE(AMFRemote::AMFEndpoint(), QStringLiteral("https://gw.acme.example/amfphp/gateway.php"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEndpointFinder)
+#include "tst_EndpointFinder.moc"
