@@ -1,0 +1,139 @@
+#include "SkinLoader.h"
+
+#include "MeetingBackground.h"
+#include "MeetingSkinDescription.h"
+#include "SkinHost.h"
+#include "SkinStyleSheet.h"
+#include "ui/ActionBar.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+namespace shell {
+
+namespace {
+const QString kChromeColor = QStringLiteral("chromeColor");
+const QString kChromeColorTwo = QStringLiteral("chromeColorTwo");
+const QString kColor = QStringLiteral("color");
+const QString kTextShadowColor = QStringLiteral("textShadowColor");
+} // namespace
+
+amf::Value SkinLoader::defaultStyle(const QString &key)
+{
+    if (key == kChromeColor || key == kChromeColorTwo)
+        return amf::Value(QStringLiteral("0x2F9146"));
+    if (key == kColor)
+        return amf::Value(QStringLiteral("0xFFFFFF"));
+    if (key == kTextShadowColor)
+        return amf::Value(QStringLiteral("0x000000"));
+    return {};
+}
+
+void SkinLoader::applySkin(ui::ActionBar &bar, const amf::Value &skinSettings)
+{
+    for (const QString &key : {kChromeColor, kChromeColorTwo, kColor, kTextShadowColor})
+        bar.setStyle(key, skinSettings.contains(key) ? skinSettings.get(key) : defaultStyle(key));
+}
+
+void SkinLoader::readAccountStyleSheet(const SkinStyleSheet &sheet, amf::Value &record, bool withMenuBarLabel)
+{
+    const QString colorProperty = QStringLiteral("color");
+    if (sheet.has(QStringLiteral(".menuBar"), colorProperty)) {
+        const QStringList pair = sheet.list(QStringLiteral(".menuBar"), colorProperty);
+        record.set(kChromeColor, amf::Value(pair[0]));
+        record.set(kChromeColorTwo, amf::Value(pair[1]));
+    }
+    if (sheet.has(QStringLiteral(".label"), colorProperty)) {
+        const QStringList pair = sheet.list(QStringLiteral(".label"), colorProperty);
+        record.set(kColor, amf::Value(pair[0]));
+        record.set(kTextShadowColor, amf::Value(pair[1]));
+    }
+    if (withMenuBarLabel && sheet.has(QStringLiteral(".menuBarLabel"), colorProperty))
+        record.set(QStringLiteral("menuBarLabelColor"), amf::Value(sheet.value(QStringLiteral(".menuBarLabel"), colorProperty)));
+}
+
+SkinLoader::SkinLoader(SkinHost &host, QNetworkAccessManager *network, QObject *parent)
+    : QObject(parent), m_host(host), m_network(network ? network : new QNetworkAccessManager(this))
+{
+}
+
+void SkinLoader::loadSkin(const QString &meetingSkinPath, const QString &domainSkinPath)
+{
+    if (m_reply) {
+        QNetworkReply *old = m_reply;
+        m_reply = nullptr;
+        old->abort();
+    }
+    m_host.skinSettings() = amf::Value::record();
+    if (!meetingSkinPath.isEmpty()) {
+        m_folder = meetingSkinPath;
+        fetch(meetingSkinPath + QStringLiteral("customSkin.xml"), &SkinLoader::meetingSkinArrived);
+    } else if (!domainSkinPath.isEmpty()) {
+        m_folder = domainSkinPath;
+        fetch(domainSkinPath + QStringLiteral("customSkin.css"), &SkinLoader::accountSkinArrived);
+        MeetingBackground *background = new MeetingBackground(m_network);
+        background->load(m_folder, [this](const QString &) { return m_pieceExtension; });
+        m_host.setBackground(background);
+    } else {
+        m_host.applySkin();
+    }
+}
+
+void SkinLoader::fetch(const QString &address, void (SkinLoader::*onBody)(const QByteArray &))
+{
+    QNetworkRequest request{QUrl(address)};
+    request.setTransferTimeout(m_timeoutMs);
+    QNetworkReply *reply = m_network->get(request);
+    reply->setParent(this);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > kMaxFileBytes || total > kMaxFileBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, address, onBody] {
+        reply->deleteLater();
+        if (m_reply != reply)
+            return; // a newer load replaced this one
+        m_reply = nullptr;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || status != 200) {
+            emit failed(QStringLiteral("skin: %1 could not be fetched (%2)")
+                            .arg(address, status ? QStringLiteral("HTTP %1").arg(status) : reply->errorString()));
+            return;
+        }
+        (this->*onBody)(reply->readAll());
+    });
+}
+
+void SkinLoader::meetingSkinArrived(const QByteArray &body)
+{
+    const auto description = MeetingSkinDescription::parse(body);
+    if (!description) {
+        emit failed(description.error());
+        return;
+    }
+    MeetingBackground *background = new MeetingBackground(m_network);
+    background->load(m_folder, [&](const QString &piece) { return description->ending(piece); });
+    m_host.setBackground(background);
+    amf::Value &record = m_host.skinSettings();
+    record.set(kChromeColor, amf::Value(description->menuBarColor()));
+    record.set(kChromeColorTwo, amf::Value(description->menuBarColorTwo()));
+    record.set(kColor, amf::Value(description->labelColor()));
+    record.set(QStringLiteral("viewColor"), amf::Value(description->viewColor()));
+    m_host.applySkin();
+    emit loaded();
+}
+
+void SkinLoader::accountSkinArrived(const QByteArray &body)
+{
+    const auto sheet = SkinStyleSheet::parse(QString::fromUtf8(body));
+    if (!sheet) {
+        emit failed(sheet.error());
+        return;
+    }
+    readAccountStyleSheet(*sheet, m_host.skinSettings());
+    m_host.applySkin();
+    emit loaded();
+}
+
+} // namespace shell
