@@ -117,8 +117,10 @@ base::Expected<Message> firstMessage(QByteArrayView data, const char *what)
     quint16 version = 0, headers = 0;
     if (!in.u16(&version))
         return bad(QStringLiteral("packet too short for its version"));
-    if (version != 0 && version != 3)
+    if (version != 0 && version != 3) {
+        in.skipTo(0);
         return bad(QStringLiteral("unknown packet version %1").arg(version));
+    }
     if (!in.u16(&headers))
         return bad(QStringLiteral("packet too short for its header count"));
     for (int i = 0; i < headers; ++i) {

@@ -21,7 +21,10 @@ constexpr qint64 kMaxAnswerBytes = 64 * 1024;
 EndpointFinder::EndpointFinder(const QString &domain, QObject *parent) : QObject(parent)
 {
     const QUrl url(QStringLiteral("http://") + domain + QStringLiteral("/getamf.php"), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty()) {
+    // The domain names a host (and port), nothing else: it must not reach into the path or query.
+    const bool onlyHost = url.isValid() && !url.host().isEmpty() && url.userInfo().isEmpty()
+        && url.path() == u"/getamf.php" && !url.hasQuery() && !url.hasFragment();
+    if (!onlyHost) {
         const QString reason = QStringLiteral("not a valid account domain: \"%1\"").arg(domain.left(200));
         clk::Clock::instance().defer([this, reason] { fail(reason); }, this);
         return;

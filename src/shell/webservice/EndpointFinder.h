@@ -8,7 +8,8 @@
 // The answer decides where passwords and keys are sent, so it is checked: a
 // body that is empty after trimming white space is a "Result" of "" (the
 // current data server), an absolute http or https address is a "Result" of
-// the trimmed address, and anything else is an "Error".
+// the trimmed address, and anything else is an "Error". A domain that is not
+// a plain host (with port) is an "Error" too, without any request.
 #include "EndpointFinderEvent.h"
 #include "ui/EventTarget.h"
 

@@ -73,6 +73,29 @@ private slots:
         QVERIFY(!events.first().data.isEmpty());
     }
 
+    void domainThatIsNotAHostIsRefused_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addRow("a path") << "/admin";
+        QTest::addRow("a query") << "?next=";
+        QTest::addRow("a fragment") << "#";
+        QTest::addRow("user info") << "@evil.example";
+    }
+    void domainThatIsNotAHostIsRefused()
+    {
+        QFETCH(QString, suffix);
+        WebServiceFixture f;
+        QVERIFY(f.listen());
+        EndpointFinder finder(f.gateway.domain() + suffix);
+        QList<EndpointFinderEvent> events;
+        finder.addEventListener(QStringLiteral("Error"), nullptr, [&](const EndpointFinderEvent &e) { events << e; });
+        QVERIFY(events.isEmpty()); // later, never inside the constructor
+        f.clock.runDue();
+        QCOMPARE(events.size(), 1);
+        QVERIFY2(events.first().data.contains(u"not a valid account domain"), qPrintable(events.first().data));
+        QCOMPARE(f.gateway.lookups(), 0);
+    }
+
     void aFoundGatewayIsUsedByLaterCalls()
     {
         WebServiceFixture f;
