@@ -48,19 +48,6 @@ bool Amf0Decoder::shortString(QString *out, const char *what)
     return true;
 }
 
-int Amf0Decoder::reserveObject()
-{
-    m_objects.emplace_back();
-    m_objectDone.push_back(false);
-    return int(m_objects.size() - 1);
-}
-
-void Amf0Decoder::completeObject(int index, const Value &v)
-{
-    m_objects[index] = v;
-    m_objectDone[index] = true;
-}
-
 Value Amf0Decoder::value()
 {
     const qsizetype at = m_in->pos();
@@ -137,16 +124,9 @@ Value Amf0Decoder::readReference(qsizetype at)
 {
     quint16 ref;
     if (!m_in->u16(&ref)) return fail(QStringLiteral("truncated reference"), at);
-    if (ref >= m_objects.size()) {
-        return fail(QStringLiteral("object reference %1 out of range (table has %2)").arg(ref).arg(m_objects.size()),
-                    at);
-    }
-    if (!m_objectDone[ref]) {
-        return fail(QStringLiteral("object reference %1 points to a value still being read (cycles are not supported)")
-                        .arg(ref),
-                    at);
-    }
-    return m_objects[ref];
+    QString problem;
+    const Value *v = m_objects.find(ref, "object", &problem);
+    return v ? *v : fail(problem, at);
 }
 
 bool Amf0Decoder::members(Members *out)
@@ -181,13 +161,13 @@ Value Amf0Decoder::readObject(qsizetype at, bool typed)
         if (!shortString(&className, "class name")) return {};
         if (m_aliases) className = m_aliases->toLocal(className);
     }
-    const int index = reserveObject();
+    const int index = m_objects.reserve();
     Value v = Value::record(className);
     if (!members(&v.membersRef())) return {};
     // AMF0 has no traits: a typed record's members all count as sealed, an
     // anonymous one's as dynamic, which is how AMF3 would carry them.
     v.setTraits(className.isEmpty(), className.isEmpty() ? 0 : int(v.members().size()));
-    completeObject(index, v);
+    m_objects.complete(index, v);
     return v;
 }
 
@@ -196,11 +176,11 @@ Value Amf0Decoder::readEcmaArray(qsizetype at)
     quint32 countHint;
     if (!m_in->u32(&countHint)) return fail(QStringLiteral("truncated ECMA array"), at);
     // The count is only a hint (writers disagree on it); the end marker decides.
-    const int index = reserveObject();
+    const int index = m_objects.reserve();
     Members m;
     if (!members(&m)) return {};
     Value v = Value::ecmaArray(std::move(m));
-    completeObject(index, v);
+    m_objects.complete(index, v);
     return v;
 }
 
@@ -214,7 +194,7 @@ Value Amf0Decoder::readStrictArray(qsizetype at)
                         .arg(m_in->remaining()),
                     at);
     }
-    const int index = reserveObject();
+    const int index = m_objects.reserve();
     QList<Value> items;
     items.reserve(count);
     for (quint32 i = 0; i < count; ++i) {
@@ -222,7 +202,7 @@ Value Amf0Decoder::readStrictArray(qsizetype at)
         if (m_failed) return {};
     }
     Value v = Value::list(std::move(items));
-    completeObject(index, v);
+    m_objects.complete(index, v);
     return v;
 }
 

@@ -6,9 +6,9 @@
 // error it stops: failed() turns true and every later read returns undefined.
 #include "AmfValue.h"
 #include "ByteInput.h"
+#include "ObjectTable.h"
 
 #include <QString>
-#include <vector>
 
 namespace amf {
 
@@ -30,8 +30,6 @@ private:
     Value fail(const QString &what, qsizetype offset);
     bool shortString(QString *out, const char *what);
     bool members(Members *out);
-    int reserveObject();
-    void completeObject(int index, const Value &v);
 
     Value readReference(qsizetype at);
     Value readObject(qsizetype at, bool typed);
@@ -45,8 +43,7 @@ private:
     bool m_failed = false;
     QString m_error;
     qsizetype m_errorOffset = -1;
-    std::vector<Value> m_objects;
-    std::vector<bool> m_objectDone;
+    ObjectTable m_objects;
 };
 
 } // namespace amf

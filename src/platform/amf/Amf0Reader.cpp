@@ -1,13 +1,12 @@
 #include "Amf0Reader.h"
 
 #include "Amf0Decoder.h"
+#include "ReaderCore.h"
 
 namespace amf {
 
-struct Amf0Reader::Impl {
-    Impl(QByteArrayView data, const ClassAliases *aliases) : in(data), decoder(&in, aliases) {}
-    ByteInput in;
-    Amf0Decoder decoder;
+struct Amf0Reader::Impl : ReaderCore<Amf0Decoder> {
+    using ReaderCore::ReaderCore;
 };
 
 Amf0Reader::Amf0Reader(QByteArrayView data) : Amf0Reader(data, nullptr) {}
@@ -21,13 +20,7 @@ Amf0Reader::~Amf0Reader()
 
 base::Expected<Value> Amf0Reader::read()
 {
-    const qsizetype start = d->in.pos();
-    Value v = d->decoder.read();
-    if (d->decoder.failed()) {
-        d->in.setPos(start);
-        return base::fail(d->decoder.error());
-    }
-    return v;
+    return d->read();
 }
 
 bool Amf0Reader::atEnd() const

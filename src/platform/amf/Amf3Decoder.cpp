@@ -129,39 +129,21 @@ bool Amf3Decoder::string(QString *out)
     return true;
 }
 
-bool Amf3Decoder::objectRef(quint32 header, const char *what, qsizetype at, Value *out)
+bool Amf3Decoder::inlineHeader(const char *what, qsizetype at, quint32 *rest, Value *out)
 {
-    const quint32 ref = header >> 1;
-    if (ref >= m_objects.size()) {
-        fail(QStringLiteral("%1 reference %2 out of range (table has %3)")
-                 .arg(QLatin1String(what))
-                 .arg(ref)
-                 .arg(m_objects.size()),
-             at);
-        return false;
+    quint32 header;
+    if (!u29(&header)) return false;
+    if (header & 1) {
+        *rest = header >> 1;
+        return true;
     }
-    if (!m_objectDone[ref]) {
-        fail(QStringLiteral("%1 reference %2 points to a value still being read (cycles are not supported)")
-                 .arg(QLatin1String(what))
-                 .arg(ref),
-             at);
-        return false;
+    QString problem;
+    if (const Value *v = m_objects.find(header >> 1, what, &problem)) {
+        *out = *v;
+    } else {
+        fail(problem, at);
     }
-    *out = m_objects[ref];
-    return true;
-}
-
-int Amf3Decoder::reserveObject()
-{
-    m_objects.emplace_back();
-    m_objectDone.push_back(false);
-    return int(m_objects.size() - 1);
-}
-
-void Amf3Decoder::completeObject(int index, const Value &v)
-{
-    m_objects[index] = v;
-    m_objectDone[index] = true;
+    return false;
 }
 
 Value Amf3Decoder::value()
@@ -222,54 +204,42 @@ Value Amf3Decoder::value()
 Value Amf3Decoder::readXml(bool document, qsizetype at)
 {
     quint32 header;
-    if (!u29(&header)) return {};
     Value v;
-    if (!(header & 1)) {
-        objectRef(header, "XML", at, &v);
-        return v;
-    }
-    const qsizetype len = header >> 1;
+    if (!inlineHeader("XML", at, &header, &v)) return v;
+    const qsizetype len = header;
     QString text;
     if (!m_in->utf8(len, &text)) {
         return fail(QStringLiteral("XML of %1 bytes runs past the end (%2 left)").arg(len).arg(m_in->remaining()), at);
     }
     v = document ? Value::xmlDocument(text) : Value::xml(text);
-    completeObject(reserveObject(), v);
+    m_objects.complete(m_objects.reserve(), v);
     return v;
 }
 
 Value Amf3Decoder::readDate(qsizetype at)
 {
     quint32 header;
-    if (!u29(&header)) return {};
     Value v;
-    if (!(header & 1)) {
-        objectRef(header, "date", at, &v);
-        return v;
-    }
+    if (!inlineHeader("date", at, &header, &v)) return v;
     double ms;
     if (!m_in->f64(&ms)) return fail(QStringLiteral("truncated date"), at);
     v = Value::date(ms);
-    completeObject(reserveObject(), v);
+    m_objects.complete(m_objects.reserve(), v);
     return v;
 }
 
 Value Amf3Decoder::readByteArray(qsizetype at)
 {
     quint32 header;
-    if (!u29(&header)) return {};
     Value v;
-    if (!(header & 1)) {
-        objectRef(header, "byte array", at, &v);
-        return v;
-    }
-    const qsizetype len = header >> 1;
+    if (!inlineHeader("byte array", at, &header, &v)) return v;
+    const qsizetype len = header;
     QByteArrayView bytes;
     if (!m_in->take(len, &bytes)) {
         return fail(QStringLiteral("byte array of %1 bytes runs past the end (%2 left)").arg(len).arg(m_in->remaining()), at);
     }
     v = Value::bytes(bytes.toByteArray());
-    completeObject(reserveObject(), v);
+    m_objects.complete(m_objects.reserve(), v);
     return v;
 }
 
@@ -290,15 +260,11 @@ bool Amf3Decoder::readMembers(Members *members, qsizetype at)
 Value Amf3Decoder::readArray(qsizetype at)
 {
     quint32 header;
-    if (!u29(&header)) return {};
     Value v;
-    if (!(header & 1)) {
-        objectRef(header, "array", at, &v);
-        return v;
-    }
-    const quint32 count = header >> 1;
+    if (!inlineHeader("array", at, &header, &v)) return v;
+    const quint32 count = header;
     if (!checkCount(count, 1, "array", at)) return {};
-    const int index = reserveObject();
+    const int index = m_objects.reserve();
     Members assoc;
     if (!readMembers(&assoc, at)) return {};
     QList<Value> dense;
@@ -311,33 +277,29 @@ Value Amf3Decoder::readArray(qsizetype at)
     if (!assoc.isEmpty()) {
         v.membersRef() = std::move(assoc);
     }
-    completeObject(index, v);
+    m_objects.complete(index, v);
     return v;
 }
 
 Value Amf3Decoder::readObject(qsizetype at)
 {
     quint32 header;
-    if (!u29(&header)) return {};
     Value v;
-    if (!(header & 1)) {
-        objectRef(header, "object", at, &v);
-        return v;
-    }
+    if (!inlineHeader("object", at, &header, &v)) return v;
     Traits traits;
-    if (!(header & 2)) {
-        const quint32 ref = header >> 2;
+    if (!(header & 1)) {
+        const quint32 ref = header >> 1;
         if (ref >= quint32(m_traits.size())) {
             return fail(QStringLiteral("traits reference %1 out of range (table has %2)").arg(ref).arg(m_traits.size()), at);
         }
         traits = m_traits[ref];
-    } else if (header & 4) {
+    } else if (header & 2) {
         traits.externalizable = true;
         if (!string(&traits.className)) return {};
         m_traits.append(traits);
     } else {
-        traits.dynamic = header & 8;
-        const quint32 count = header >> 4;
+        traits.dynamic = header & 4;
+        const quint32 count = header >> 3;
         if (!string(&traits.className)) return {};
         if (!checkCount(count, 1, "object traits", at)) return {};
         traits.sealed.reserve(count);
@@ -348,7 +310,7 @@ Value Amf3Decoder::readObject(qsizetype at)
         }
         m_traits.append(traits);
     }
-    const int index = reserveObject();
+    const int index = m_objects.reserve();
     const QString local = m_aliases ? m_aliases->toLocal(traits.className) : traits.className;
     v = Value::record(local);
     Members &members = v.membersRef();
@@ -378,20 +340,16 @@ Value Amf3Decoder::readObject(qsizetype at)
         if (traits.dynamic && !readMembers(&members, at)) return {};
         v.setTraits(traits.dynamic, int(traits.sealed.size()));
     }
-    completeObject(index, v);
+    m_objects.complete(index, v);
     return v;
 }
 
 Value Amf3Decoder::readNumberVector(Type kind, qsizetype at)
 {
     quint32 header;
-    if (!u29(&header)) return {};
     Value v;
-    if (!(header & 1)) {
-        objectRef(header, "vector", at, &v);
-        return v;
-    }
-    const quint32 count = header >> 1;
+    if (!inlineHeader("vector", at, &header, &v)) return v;
+    const quint32 count = header;
     quint8 fixed;
     if (!m_in->u8(&fixed)) return fail(QStringLiteral("truncated vector"), at);
     const qsizetype width = kind == Type::VectorDouble ? 8 : 4;
@@ -416,26 +374,22 @@ Value Amf3Decoder::readNumberVector(Type kind, qsizetype at)
         }
     }
     v = Value::vector(kind, std::move(items), fixed != 0);
-    completeObject(reserveObject(), v);
+    m_objects.complete(m_objects.reserve(), v);
     return v;
 }
 
 Value Amf3Decoder::readObjectVector(qsizetype at)
 {
     quint32 header;
-    if (!u29(&header)) return {};
     Value v;
-    if (!(header & 1)) {
-        objectRef(header, "vector", at, &v);
-        return v;
-    }
-    const quint32 count = header >> 1;
+    if (!inlineHeader("vector", at, &header, &v)) return v;
+    const quint32 count = header;
     quint8 fixed;
     if (!m_in->u8(&fixed)) return fail(QStringLiteral("truncated vector"), at);
     QString typeName;
     if (!string(&typeName)) return {};
     if (!checkCount(count, 1, "vector", at)) return {};
-    const int index = reserveObject();
+    const int index = m_objects.reserve();
     QList<Value> items;
     items.reserve(count);
     for (quint32 i = 0; i < count; ++i) {
@@ -444,24 +398,20 @@ Value Amf3Decoder::readObjectVector(qsizetype at)
     }
     const QString local = m_aliases ? m_aliases->toLocal(typeName) : typeName;
     v = Value::vector(Type::VectorObject, std::move(items), fixed != 0, local);
-    completeObject(index, v);
+    m_objects.complete(index, v);
     return v;
 }
 
 Value Amf3Decoder::readDictionary(qsizetype at)
 {
     quint32 header;
-    if (!u29(&header)) return {};
     Value v;
-    if (!(header & 1)) {
-        objectRef(header, "dictionary", at, &v);
-        return v;
-    }
-    const quint32 count = header >> 1;
+    if (!inlineHeader("dictionary", at, &header, &v)) return v;
+    const quint32 count = header;
     quint8 weak;
     if (!m_in->u8(&weak)) return fail(QStringLiteral("truncated dictionary"), at);
     if (!checkCount(count, 2, "dictionary", at)) return {};
-    const int index = reserveObject();
+    const int index = m_objects.reserve();
     QList<std::pair<Value, Value>> entries;
     entries.reserve(count);
     for (quint32 i = 0; i < count; ++i) {
@@ -472,7 +422,7 @@ Value Amf3Decoder::readDictionary(qsizetype at)
         entries.append({std::move(key), std::move(item)});
     }
     v = Value::dictionary(std::move(entries), weak != 0);
-    completeObject(index, v);
+    m_objects.complete(index, v);
     return v;
 }
 

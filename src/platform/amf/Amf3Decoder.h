@@ -5,6 +5,7 @@
 // it stops: failed() turns true and every later read returns undefined.
 #include "AmfValue.h"
 #include "ByteInput.h"
+#include "ObjectTable.h"
 
 #include <QList>
 #include <QString>
@@ -39,10 +40,10 @@ private:
     Value fail(const QString &what);
     Value fail(const QString &what, qsizetype offset);
     bool checkCount(quint32 count, qsizetype minBytesEach, const char *what, qsizetype at);
-    // Splits a U29 header: an inline value (low bit set) or a reference into the object table.
-    bool objectRef(quint32 header, const char *what, qsizetype at, Value *out);
-    int reserveObject();
-    void completeObject(int index, const Value &v);
+    // Reads a U29 header. An inline value (low bit set) gives true and the
+    // rest of the bits; a reference into the object table gives false with the
+    // value in *out (undefined and failed() when the reference is bad).
+    bool inlineHeader(const char *what, qsizetype at, quint32 *rest, Value *out);
 
     Value readXml(bool document, qsizetype at);
     Value readDate(qsizetype at);
@@ -61,8 +62,7 @@ private:
     QString m_error;
     qsizetype m_errorOffset = -1;
     QList<QString> m_strings;
-    std::vector<Value> m_objects;
-    std::vector<bool> m_objectDone;
+    ObjectTable m_objects;
     QList<Traits> m_traits;
 };
 

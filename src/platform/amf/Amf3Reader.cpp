@@ -1,13 +1,12 @@
 #include "Amf3Reader.h"
 
 #include "Amf3Decoder.h"
+#include "ReaderCore.h"
 
 namespace amf {
 
-struct Amf3Reader::Impl {
-    Impl(QByteArrayView data, const ClassAliases *aliases) : in(data), decoder(&in, aliases) {}
-    ByteInput in;
-    Amf3Decoder decoder;
+struct Amf3Reader::Impl : ReaderCore<Amf3Decoder> {
+    using ReaderCore::ReaderCore;
 };
 
 Amf3Reader::Amf3Reader(QByteArrayView data) : Amf3Reader(data, nullptr) {}
@@ -21,13 +20,7 @@ Amf3Reader::~Amf3Reader()
 
 base::Expected<Value> Amf3Reader::read()
 {
-    const qsizetype start = d->in.pos();
-    Value v = d->decoder.read();
-    if (d->decoder.failed()) {
-        d->in.setPos(start);
-        return base::fail(d->decoder.error());
-    }
-    return v;
+    return d->read();
 }
 
 bool Amf3Reader::atEnd() const

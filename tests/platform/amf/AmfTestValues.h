@@ -8,6 +8,11 @@
 
 Q_DECLARE_METATYPE(amf::Value)
 
+// Compares two values and prints both on a mismatch.
+#define VERIFY_SAME(actual, expected)                                                                            \
+    QVERIFY2((actual) == (expected),                                                                             \
+             qPrintable(QStringLiteral("got %1\nwant %2").arg((actual).debugString(), (expected).debugString())))
+
 namespace amftest {
 
 // "0a 0b 01" -> bytes; spaces are ignored.

@@ -80,6 +80,39 @@ QList<Value> readAll(const QByteArray &bytes, const ClassAliases *aliases = null
     return out;
 }
 
+using Encode = QByteArray (*)(const Value &, const ClassAliases *);
+using Decode = base::Expected<Value> (*)(QByteArrayView, qsizetype *, const ClassAliases *);
+
+void checkRoundTrip(const Value &value, Encode encode, Decode decode)
+{
+    const QByteArray bytes = encode(value, nullptr);
+    qsizetype used = -1;
+    auto back = decode(bytes, &used, nullptr);
+    QVERIFY2(back.ok(), qPrintable(amftest::errorText(back)));
+    VERIFY_SAME(*back, value);
+    QCOMPARE(used, bytes.size());
+    // Writing what was read gives the same bytes (references and traits included).
+    QCOMPARE(spaced(encode(*back, nullptr)), spaced(bytes));
+}
+
+// Columns value, bytes, decoded: value is written as bytes, and bytes read
+// back as decoded (the value itself unless a number changes form on the way).
+// An empty value column marks a row that is only read.
+void checkBytes(Encode encode, Decode decode)
+{
+    QFETCH(Value, value);
+    QFETCH(QByteArray, bytes);
+    QFETCH(Value, decoded);
+    QFETCH(bool, written);
+    if (written) {
+        QCOMPARE(spaced(encode(value, nullptr)), spaced(bytes));
+    }
+    auto back = decode(bytes, nullptr, nullptr);
+    QVERIFY2(back.ok(), qPrintable(amftest::errorText(back)));
+    VERIFY_SAME(*back, decoded);
+    QCOMPARE(back->type(), decoded.type());
+}
+
 } // namespace
 
 class AmfCodecTest : public QObject {
@@ -99,9 +132,6 @@ private slots:
     void aliases();
 };
 
-#define VERIFY_SAME(actual, expected)                                                                            \
-    QVERIFY2((actual) == (expected),                                                                             \
-             qPrintable(QStringLiteral("got %1\nwant %2").arg((actual).debugString(), (expected).debugString())))
 
 
 void AmfCodecTest::amf3RoundTrip_data()
@@ -123,14 +153,7 @@ void AmfCodecTest::amf3RoundTrip_data()
 void AmfCodecTest::amf3RoundTrip()
 {
     QFETCH(Value, value);
-    const QByteArray bytes = encodeAmf3(value);
-    qsizetype used = -1;
-    auto back = decodeAmf3(bytes, &used);
-    QVERIFY2(back.ok(), qPrintable(amftest::errorText(back)));
-    VERIFY_SAME(*back, value);
-    QCOMPARE(used, bytes.size());
-    // Writing what was read gives the same bytes (references and traits included).
-    QCOMPARE(spaced(encodeAmf3(*back)), spaced(bytes));
+    checkRoundTrip(value, encodeAmf3, decodeAmf3);
 }
 
 void AmfCodecTest::amf0RoundTrip_data()
@@ -149,13 +172,7 @@ void AmfCodecTest::amf0RoundTrip_data()
 void AmfCodecTest::amf0RoundTrip()
 {
     QFETCH(Value, value);
-    const QByteArray bytes = encodeAmf0(value);
-    qsizetype used = -1;
-    auto back = decodeAmf0(bytes, &used);
-    QVERIFY2(back.ok(), qPrintable(amftest::errorText(back)));
-    VERIFY_SAME(*back, value);
-    QCOMPARE(used, bytes.size());
-    QCOMPARE(spaced(encodeAmf0(*back)), spaced(bytes));
+    checkRoundTrip(value, encodeAmf0, decodeAmf0);
 }
 
 // Exact wire forms: value -> bytes, and bytes -> decoded (the value itself
@@ -165,8 +182,9 @@ void AmfCodecTest::amf3Bytes_data()
     QTest::addColumn<Value>("value");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<Value>("decoded");
-    auto row = [](const char *name, const Value &v, const QByteArray &b, const Value &decoded) {
-        QTest::addRow("%s", name) << v << b << decoded;
+    QTest::addColumn<bool>("written");
+    auto row = [](const char *name, const Value &v, const QByteArray &b, const Value &decoded, bool written = true) {
+        QTest::addRow("%s", name) << v << b << decoded << written;
     };
     auto same = [&](const char *name, const Value &v, const QByteArray &b) { row(name, v, b, v); };
 
@@ -225,14 +243,7 @@ void AmfCodecTest::amf3Bytes_data()
 
 void AmfCodecTest::amf3Bytes()
 {
-    QFETCH(Value, value);
-    QFETCH(QByteArray, bytes);
-    QFETCH(Value, decoded);
-    QCOMPARE(spaced(encodeAmf3(value)), spaced(bytes));
-    auto back = decodeAmf3(bytes);
-    QVERIFY2(back.ok(), qPrintable(amftest::errorText(back)));
-    VERIFY_SAME(*back, decoded);
-    QCOMPARE(back->type(), decoded.type());
+    checkBytes(encodeAmf3, decodeAmf3);
 }
 
 void AmfCodecTest::amf0Bytes_data()
@@ -240,8 +251,9 @@ void AmfCodecTest::amf0Bytes_data()
     QTest::addColumn<Value>("value");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<Value>("decoded");
-    auto row = [](const char *name, const Value &v, const QByteArray &b, const Value &decoded) {
-        QTest::addRow("%s", name) << v << b << decoded;
+    QTest::addColumn<bool>("written");
+    auto row = [](const char *name, const Value &v, const QByteArray &b, const Value &decoded, bool written = true) {
+        QTest::addRow("%s", name) << v << b << decoded << written;
     };
     auto same = [&](const char *name, const Value &v, const QByteArray &b) { row(name, v, b, v); };
 
@@ -264,21 +276,14 @@ void AmfCodecTest::amf0Bytes_data()
     same("byte array switches to AMF3", Value::bytes(hex("01 02 03")), hex("11 0c 07 01 02 03"));
     same("record holding AMF3 values", Value::record({{"b", Value::bytes(hex("01"))}, {"v", Value::vector(Type::VectorInt, {1})}}),
          hex("03 00 01 62 11 0c 03 01 00 01 76 11 0d 03 00 00 00 00 01 00 00 09"));
-    row("unsupported marker reads as undefined", Value(), hex("0d"), Value());
+    row("unsupported marker reads as undefined", Value(), hex("0d"), Value(), false);
+    row("ECMA count is only a hint", Value(), hex("08 00 00 00 05 00 01 6b 05 00 00 09"),
+        Value::ecmaArray({{"k", Value::null()}}), false);
 }
 
 void AmfCodecTest::amf0Bytes()
 {
-    QFETCH(Value, value);
-    QFETCH(QByteArray, bytes);
-    QFETCH(Value, decoded);
-    if (bytes != hex("0d")) {
-        QCOMPARE(spaced(encodeAmf0(value)), spaced(bytes));
-    }
-    auto back = decodeAmf0(bytes);
-    QVERIFY2(back.ok(), qPrintable(amftest::errorText(back)));
-    VERIFY_SAME(*back, decoded);
-    QCOMPARE(back->type(), decoded.type());
+    checkBytes(encodeAmf0, decodeAmf0);
 }
 
 void AmfCodecTest::tablesSpanValuesOfOneReader()

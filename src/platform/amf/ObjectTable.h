@@ -1,0 +1,25 @@
+#pragma once
+// The table of complex values a decoder has read, in the order they began, so
+// that a later reference can name one by index. A value gets its slot when its
+// reading starts and is filled in when it ends; a reference to a slot still
+// being filled (a cycle, which values cannot hold) is refused.
+#include "AmfValue.h"
+
+#include <vector>
+
+namespace amf {
+
+class ObjectTable {
+public:
+    int reserve();
+    void complete(int index, const Value &v);
+    // The value at index, or null with *problem saying why not.
+    const Value *find(quint32 index, const char *what, QString *problem) const;
+    int size() const { return int(m_values.size()); }
+
+private:
+    std::vector<Value> m_values;
+    std::vector<bool> m_done;
+};
+
+} // namespace amf
