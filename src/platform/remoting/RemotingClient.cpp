@@ -15,8 +15,6 @@ namespace remoting {
 
 namespace {
 
-constexpr qint64 kMaxAnswerBytes = 64 * 1024 * 1024;
-
 RemotingFault sendFailed(const QString &why, const QString &url)
 {
     return {QStringLiteral("Client.Error.MessageSend"), QString::fromLatin1(kSendFailed),
@@ -34,6 +32,7 @@ struct RemotingClient::Pending {
     clk::Timer timeout;
     QString url;
     QString messageId;
+    qint64 tooLarge = 0; // the size that made the answer be refused
 };
 
 RemotingClient::RemotingClient(QObject *parent) : QObject(parent), m_network(new QNetworkAccessManager(this)) {}
@@ -117,10 +116,16 @@ quint64 RemotingClient::call(const RemotingCall &call, Handler handler, const QO
     QNetworkReply *reply = m_network->post(req, RemotingEnvelope::encodeRequest(request));
     raw->reply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, id] { finished(id); });
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
-        if (received > kMaxAnswerBytes)
+    // The declared length is checked before the body is buffered, the received one as it comes.
+    const auto limit = [this, raw, reply](qint64 size) {
+        if (size > m_maxAnswerBytes && !raw->tooLarge) {
+            raw->tooLarge = size;
             reply->abort();
-    });
+        }
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this,
+            [reply, limit] { limit(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
+    connect(reply, &QNetworkReply::downloadProgress, this, [limit](qint64 received, qint64) { limit(received); });
     if (m_timeoutMs > 0)
         raw->timeout = clk::Clock::instance().singleShot(m_timeoutMs, [this, id] { timedOut(id); }, this);
     return id;
@@ -166,6 +171,10 @@ void RemotingClient::finished(quint64 id)
         return;
     reply->deleteLater();
 
+    if (p->tooLarge) {
+        deliver(id, {false, {}, sendFailed(QStringLiteral("answer of %1 bytes exceeds the limit of %2").arg(p->tooLarge).arg(m_maxAnswerBytes), p->url), {}});
+        return;
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
         deliver(id, {false, {}, sendFailed(QStringLiteral("HTTP: Status %1").arg(status.toInt()), p->url), {}});

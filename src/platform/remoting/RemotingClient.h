@@ -9,7 +9,8 @@
 // system's roots plus the CA certificates given in the settings.
 //
 // A call that cannot be sent (no connection, a transfer that outlives the
-// timeout, an HTTP error status, an address that is not http/https) answers
+// timeout, an HTTP error status, an answer over the size limit, an address
+// that is not http/https) answers
 // with the fault "Send failed" whose detail begins "Channel.Connect.Failed";
 // a body that does not decode answers with the fault
 // "Client.Message.Encoding" whose detail says what was wrong and where.
@@ -66,6 +67,9 @@ public:
     // Transfer time limit in milliseconds (default 60000), on the app clock.
     int timeoutMs() const { return m_timeoutMs; }
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    // Answers larger than this (declared or received) are refused (default 64 MiB).
+    qint64 maxAnswerBytes() const { return m_maxAnswerBytes; }
+    void setMaxAnswerBytes(qint64 bytes) { m_maxAnswerBytes = bytes; }
     // CA certificates trusted in addition to the system's (e.g. a test CA).
     void setExtraCaCertificates(const QList<QSslCertificate> &certs) { m_extraCas = certs; }
     QList<QSslCertificate> extraCaCertificates() const { return m_extraCas; }
@@ -86,7 +90,8 @@ private:
     void deliver(quint64 id, RemotingReply reply);
 
     QNetworkAccessManager *m_network;
-    int m_timeoutMs = 60000;
+    int m_timeoutMs = RemotingSettings::kDefaultTimeoutMs;
+    qint64 m_maxAnswerBytes = 64 * 1024 * 1024;
     QList<QSslCertificate> m_extraCas;
     quint64 m_nextId = 1;
     std::unordered_map<quint64, std::unique_ptr<Pending>> m_pending;

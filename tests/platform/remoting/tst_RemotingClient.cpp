@@ -120,6 +120,20 @@ private slots:
         QVERIFY2(reply->fault.faultDetail.contains(detailNames), qPrintable(reply->fault.faultDetail));
     }
 
+    void answerOverTheSizeLimitIsRefused()
+    {
+        TestGateway gateway;
+        QVERIFY(gateway.listenLoopback().ok());
+        gateway.script(QStringLiteral("meeting.Main"), QStringLiteral("getContents"),
+                       ScriptedAnswer::value(QString(4096, u'x')));
+        RemotingClient client;
+        client.setMaxAnswerBytes(1024);
+        auto reply = callAndWait(client, callTo(gateway.address(), QStringLiteral("getContents")));
+        QVERIFY(reply && !reply->ok);
+        QCOMPARE(reply->fault.faultString, QStringLiteral("Send failed"));
+        QVERIFY2(reply->fault.faultDetail.contains(u"exceeds the limit of 1024"), qPrintable(reply->fault.faultDetail));
+    }
+
     // The time limit runs on the app clock: 60 s by default.
     void silentGatewayTimesOut()
     {
