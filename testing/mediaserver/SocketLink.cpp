@@ -8,11 +8,16 @@ SocketLink::SocketLink(QTcpSocket *socket, const QString &transport) : m_socket(
 
 SocketLink::~SocketLink()
 {
-    if (m_socket) {
-        m_socket->disconnect();
-        m_socket->abort();
+    if (!m_socket)
+        return;
+    // Bytes still queued (a rejection's answer) go out before the socket ends.
+    m_socket->disconnect();
+    if (m_socket->state() == QAbstractSocket::UnconnectedState) {
         m_socket->deleteLater();
+        return;
     }
+    QObject::connect(m_socket, &QTcpSocket::disconnected, m_socket, &QObject::deleteLater);
+    m_socket->disconnectFromHost();
 }
 
 void SocketLink::attach(ServerClient *client)
