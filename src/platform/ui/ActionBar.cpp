@@ -54,18 +54,19 @@ void ActionBar::copyStyles(const ActionBar &other)
     applyStyles();
 }
 
-void ActionBar::host(QHBoxLayout *area, QList<QWidget *> &current, const QList<QWidget *> &widgets)
+void ActionBar::host(QHBoxLayout *area, Hosted &current, const QList<QWidget *> &widgets)
 {
-    for (QWidget *w : std::as_const(current)) {
-        if (w && !widgets.contains(w)) {
+    for (const QPointer<QWidget> &w : std::as_const(current)) {
+        if (w && !widgets.contains(w.data())) {
             area->removeWidget(w);
             w->hide();
         }
     }
-    current = widgets;
+    current.clear();
     for (QWidget *w : widgets) {
         if (!w)
             continue;
+        current.append(w);
         area->addWidget(w);
         w->show();
     }

@@ -15,6 +15,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -50,14 +51,15 @@ signals:
     void styleChanged(const QString &name);
 
 private:
-    void host(QHBoxLayout *area, QList<QWidget *> &current, const QList<QWidget *> &widgets);
+    using Hosted = QList<QPointer<QWidget>>;
+    void host(QHBoxLayout *area, Hosted &current, const QList<QWidget *> &widgets);
     void applyStyles();
 
     QHBoxLayout *m_navArea;
     QHBoxLayout *m_titleArea;
     QHBoxLayout *m_actionArea;
     QLabel *m_title;
-    QList<QWidget *> m_nav, m_titleWidgets, m_actions;
+    Hosted m_nav, m_titleWidgets, m_actions; // owned by the screen that hosts them
     QHash<QString, amf::Value> m_styles;
 };
 

@@ -54,19 +54,18 @@ bool GestureFilter::onTouch(QEvent *event)
         m_tracking = false; // a second finger makes it a pinch
         const QPointF a = pts.at(0).position(), b = pts.at(1).position();
         const double span = QLineF(a, b).length();
-        if (!m_pinching || m_lastSpan <= 0) {
-            m_pinching = true;
-        } else if (span > 0) {
-            emit pinched(span / m_lastSpan, (a + b) / 2);
-        }
-        m_lastSpan = span;
-        bool anyLeft = false;
+        bool ending = event->type() == QEvent::TouchEnd;
         for (const auto &p : pts)
-            anyLeft = anyLeft || p.state() == QEventPoint::Released;
-        if (event->type() == QEvent::TouchEnd || anyLeft) {
+            ending = ending || p.state() == QEventPoint::Released;
+        if (ending) {
             m_pinching = false;
             m_lastSpan = 0;
             emit pinchFinished();
+        } else {
+            if (m_pinching && m_lastSpan > 0 && span > 0 && span != m_lastSpan)
+                emit pinched(span / m_lastSpan, (a + b) / 2);
+            m_pinching = true;
+            m_lastSpan = span;
         }
         return true;
     }

@@ -11,11 +11,29 @@ View::~View()
 {
     // Bar content that the action bar hosted belongs to the view.
     for (auto *list : {&m_navigation, &m_titleContent, &m_action}) {
-        for (QWidget *w : *list) {
+        for (const QPointer<QWidget> &w : *list) {
             if (w && w->parent() != this)
-                delete w;
+                delete w.data();
         }
     }
+}
+
+QList<QWidget *> View::live(const Hosted &list)
+{
+    QList<QWidget *> out;
+    for (const QPointer<QWidget> &w : list) {
+        if (w)
+            out.append(w);
+    }
+    return out;
+}
+
+View::Hosted View::track(const QList<QWidget *> &widgets)
+{
+    Hosted out;
+    for (QWidget *w : widgets)
+        out.append(w);
+    return out;
 }
 
 QString View::localName() const
@@ -37,19 +55,19 @@ void View::setActionBarVisible(bool visible)
 
 void View::setNavigationContent(QList<QWidget *> widgets)
 {
-    m_navigation = std::move(widgets);
+    m_navigation = track(widgets);
     emit chromeChanged();
 }
 
 void View::setTitleContent(QList<QWidget *> widgets)
 {
-    m_titleContent = std::move(widgets);
+    m_titleContent = track(widgets);
     emit chromeChanged();
 }
 
 void View::setActionContent(QList<QWidget *> widgets)
 {
-    m_action = std::move(widgets);
+    m_action = track(widgets);
     emit chromeChanged();
 }
 

@@ -45,9 +45,9 @@ public:
     void setNavigationContent(QList<QWidget *> widgets);
     void setTitleContent(QList<QWidget *> widgets);
     void setActionContent(QList<QWidget *> widgets);
-    const QList<QWidget *> &navigationContent() const { return m_navigation; }
-    const QList<QWidget *> &titleContent() const { return m_titleContent; }
-    const QList<QWidget *> &actionContent() const { return m_action; }
+    QList<QWidget *> navigationContent() const { return live(m_navigation); }
+    QList<QWidget *> titleContent() const { return live(m_titleContent); }
+    QList<QWidget *> actionContent() const { return live(m_action); }
 
     // The navigator that shows this view (null before it is pushed).
     ViewNavigator *navigator() const { return m_navigator; }
@@ -79,9 +79,13 @@ private:
     bool m_actionBarVisible = true;
     bool m_active = false;
     bool m_inDisplay = false;
-    QList<QWidget *> m_navigation;
-    QList<QWidget *> m_titleContent;
-    QList<QWidget *> m_action;
+    // The bar may outlive or predecease the view; either way no dangling pointer.
+    using Hosted = QList<QPointer<QWidget>>;
+    static QList<QWidget *> live(const Hosted &list);
+    static Hosted track(const QList<QWidget *> &widgets);
+    Hosted m_navigation;
+    Hosted m_titleContent;
+    Hosted m_action;
     ViewNavigator *m_navigator = nullptr; // set while the navigator shows this view
 };
 

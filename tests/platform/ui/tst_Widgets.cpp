@@ -1,0 +1,281 @@
+#include "clock/Clock.h"
+#include "ui/BusyIndicator.h"
+#include "ui/GestureFilter.h"
+#include "ui/List.h"
+#include "ui/SpinnerList.h"
+#include "ui/StyleValue.h"
+#include "ui/SystemBrowser.h"
+#include "ui/ToggleSwitch.h"
+
+#include <QDesktopServices>
+#include <QPointingDevice>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QStringListModel>
+#include <QStyledItemDelegate>
+#include <QtTest>
+
+namespace {
+// Counts how often the list asks it for a row's size.
+class CountingRenderer : public QStyledItemDelegate {
+public:
+    mutable int sizeQueries = 0;
+    int height = 30;
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &i) const override
+    {
+        ++sizeQueries;
+        return {100, height + (i.row() % 3) * 10};
+    }
+};
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &u) { opened << u; }
+};
+} // namespace
+
+class TestWidgets : public QObject {
+    Q_OBJECT
+private slots:
+    void colorFromValue_data()
+    {
+        QTest::addColumn<amf::Value>("value");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QRgb>("rgb");
+        QTest::addRow("0x text") << amf::Value("0xFF8800") << true << QRgb(0xFF8800);
+        QTest::addRow("0x text lower case") << amf::Value("0x00aa11") << true << QRgb(0x00AA11);
+        QTest::addRow("# text") << amf::Value("#123456") << true << QRgb(0x123456);
+        QTest::addRow("number") << amf::Value(16711680) << true << QRgb(0xFF0000);
+        QTest::addRow("double number") << amf::Value(255.0) << true << QRgb(0x0000FF);
+        QTest::addRow("decimal text") << amf::Value("255") << true << QRgb(0x0000FF);
+        QTest::addRow("empty text is no colour") << amf::Value("") << false << QRgb(0);
+        QTest::addRow("garbage is no colour") << amf::Value("0xZZ") << false << QRgb(0);
+        QTest::addRow("out of range is no colour") << amf::Value(double(0x1000000)) << false << QRgb(0);
+        QTest::addRow("negative is no colour") << amf::Value(-1) << false << QRgb(0);
+        QTest::addRow("undefined is no colour") << amf::Value() << false << QRgb(0);
+    }
+    void colorFromValue()
+    {
+        QFETCH(amf::Value, value);
+        QFETCH(bool, valid);
+        QFETCH(QRgb, rgb);
+        const auto c = ui::colorFromValue(value);
+        QCOMPARE(c.has_value(), valid);
+        if (valid)
+            QCOMPARE(c->rgb() & 0xFFFFFF, rgb);
+    }
+
+    void fixedRowHeightListAsksForOneRowSizeOnly()
+    {
+        QStringList rows;
+        for (int i = 0; i < 100000; ++i)
+            rows << QString::number(i);
+        QStringListModel model(rows);
+        ui::List list;
+        list.resize(300, 400);
+        auto *renderer = new CountingRenderer;
+        list.setRowRenderer(renderer);
+        list.setFixedRowHeight(40);
+        list.setModel(&model);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.scrollToBottom();
+        QCoreApplication::processEvents();
+        QVERIFY(list.uniformItemSizes());
+        QCOMPARE(list.visualRect(model.index(99999)).height(), 40);
+        QVERIFY2(renderer->sizeQueries < 1000, qPrintable(QString::number(renderer->sizeQueries)));
+    }
+
+    void variableRowsTakeTheirRenderersHeight()
+    {
+        QStringListModel model({"a", "b", "c"});
+        ui::List list;
+        list.resize(300, 400);
+        list.setRowRenderer(new CountingRenderer);
+        list.setModel(&model);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.visualRect(model.index(0)).height(), 30);
+        QCOMPARE(list.visualRect(model.index(2)).height(), 50);
+    }
+
+    void tappingARowReportsIt()
+    {
+        QStringListModel model({"a", "b", "c"});
+        ui::List list;
+        list.resize(300, 400);
+        list.setFixedRowHeight(40);
+        list.setModel(&model);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QSignalSpy tapped(&list, &ui::List::rowTapped);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(model.index(1)).center());
+        QCOMPARE(tapped.count(), 1);
+        QCOMPARE(tapped.first().first().toInt(), 1);
+    }
+
+    void spinnerListTapWheelAndWrap()
+    {
+        ui::SpinnerList s;
+        s.setItems({"Jan", "Feb", "Mar", "Apr", "May", "Jun"});
+        s.resize(120, s.sizeHint().height());
+        s.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s));
+        QCOMPARE(s.selectedItem(), QStringLiteral("Jan"));
+        QCOMPARE(s.indexAtRow(0), 4); // wraps: May and Jun above Jan
+        QSignalSpy changed(&s, &ui::SpinnerList::selectedIndexChanged);
+        const int top = (s.height() - s.rowHeight() * ui::SpinnerList::kVisibleRows) / 2;
+        // A tap on the row below the middle one selects the next value.
+        QTest::mouseClick(&s, Qt::LeftButton, {}, QPoint(60, top + s.rowHeight() * 3 + s.rowHeight() / 2));
+        QCOMPARE(s.selectedItem(), QStringLiteral("Feb"));
+        QTest::keyClick(&s, Qt::Key_Up);
+        QTest::keyClick(&s, Qt::Key_Up);
+        QCOMPARE(s.selectedItem(), QStringLiteral("Jun"));
+        QCOMPARE(changed.count(), 3);
+        s.setWrap(false);
+        s.setSelectedIndex(0);
+        s.stepBy(-1);
+        QCOMPARE(s.selectedIndex(), 0); // stops at the end
+        QCOMPARE(s.indexAtRow(0), -1);
+    }
+
+    void toggleSwitchClick()
+    {
+        ui::ToggleSwitch t;
+        t.show();
+        QSignalSpy toggled(&t, &ui::ToggleSwitch::toggled);
+        QTest::mouseClick(&t, Qt::LeftButton);
+        QVERIFY(t.isChecked());
+        QTest::mouseClick(&t, Qt::LeftButton);
+        QVERIFY(!t.isChecked());
+        QCOMPARE(toggled.count(), 2);
+        t.setEnabled(false);
+        QTest::mouseClick(&t, Qt::LeftButton);
+        QVERIFY(!t.isChecked());
+    }
+
+    void busyIndicatorSpinsOnlyWhileShown()
+    {
+        clk::VirtualClock clock;
+        clk::Clock::install(&clock);
+        {
+            QWidget parent;
+            auto *b = new ui::BusyIndicator(&parent);
+            QVERIFY(!b->isSpinning());
+            parent.show();
+            QVERIFY(b->isSpinning());
+            clock.advance(ui::BusyIndicator::kStepMs * 3);
+            QCOMPARE(b->step(), 3);
+            b->hide();
+            QVERIFY(!b->isSpinning());
+            clock.advance(1000);
+            QCOMPARE(b->step(), 3);
+        }
+        clk::Clock::install(nullptr);
+    }
+
+    void ctrlWheelPinches()
+    {
+        QWidget w;
+        w.resize(200, 200);
+        ui::GestureFilter g(&w);
+        QSignalSpy pinched(&g, &ui::GestureFilter::pinched);
+        auto wheel = [&w](int dy, Qt::KeyboardModifiers mods) {
+            QWheelEvent e(QPointF(50, 50), w.mapToGlobal(QPointF(50, 50)), {}, QPoint(0, dy), Qt::NoButton, mods,
+                          Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(&w, &e);
+        };
+        wheel(120, Qt::NoModifier); // a plain wheel is a scroll, not a zoom
+        QCOMPARE(pinched.count(), 0);
+        wheel(120, Qt::ControlModifier);
+        wheel(-240, Qt::ControlModifier);
+        QCOMPARE(pinched.count(), 2);
+        QCOMPARE(pinched.at(0).at(0).toDouble(), ui::GestureFilter::kWheelStep);
+        QVERIFY(qFuzzyCompare(pinched.at(1).at(0).toDouble(), 1.0 / (ui::GestureFilter::kWheelStep * ui::GestureFilter::kWheelStep)));
+    }
+
+    void touchPinchReportsTheSpanRatio()
+    {
+        QWidget w;
+        w.resize(400, 400);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ui::GestureFilter g(&w);
+        QSignalSpy pinched(&g, &ui::GestureFilter::pinched);
+        QSignalSpy finished(&g, &ui::GestureFilter::pinchFinished);
+        QPointingDevice *touch = QTest::createTouchDevice();
+        QTest::touchEvent(&w, touch).press(0, QPoint(150, 200)).press(1, QPoint(250, 200));
+        QTest::touchEvent(&w, touch).move(0, QPoint(100, 200)).move(1, QPoint(300, 200));
+        QTest::touchEvent(&w, touch).release(0, QPoint(100, 200)).release(1, QPoint(300, 200));
+        QCOMPARE(pinched.count(), 1);
+        QVERIFY(qFuzzyCompare(pinched.first().at(0).toDouble(), 2.0));
+        QCOMPARE(finished.count(), 1);
+    }
+
+    void swipes_data()
+    {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::addColumn<int>("direction"); // -1: none
+        QTest::addRow("left") << QPoint(300, 200) << QPoint(100, 210) << int(ui::GestureFilter::Direction::Left);
+        QTest::addRow("right") << QPoint(100, 200) << QPoint(300, 190) << int(ui::GestureFilter::Direction::Right);
+        QTest::addRow("up") << QPoint(200, 300) << QPoint(205, 100) << int(ui::GestureFilter::Direction::Up);
+        QTest::addRow("too short is no swipe") << QPoint(200, 200) << QPoint(230, 200) << -1;
+        QTest::addRow("diagonal is no swipe") << QPoint(100, 100) << QPoint(200, 200) << -1;
+    }
+    void swipes()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        QFETCH(int, direction);
+        QWidget w;
+        w.resize(400, 400);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ui::GestureFilter g(&w);
+        QSignalSpy swiped(&g, &ui::GestureFilter::swiped);
+        QTest::mousePress(&w, Qt::LeftButton, {}, from);
+        QTest::mouseMove(&w, to);
+        QTest::mouseRelease(&w, Qt::LeftButton, {}, to);
+        QPointingDevice *touch = QTest::createTouchDevice();
+        QTest::touchEvent(&w, touch).press(0, from);
+        QTest::touchEvent(&w, touch).move(0, to);
+        QTest::touchEvent(&w, touch).release(0, to);
+        if (direction < 0) {
+            QCOMPARE(swiped.count(), 0);
+        } else {
+            QCOMPARE(swiped.count(), 2); // once by mouse, once by touch
+            QCOMPARE(int(swiped.at(0).at(0).value<ui::GestureFilter::Direction>()), direction);
+            QCOMPARE(int(swiped.at(1).at(0).value<ui::GestureFilter::Direction>()), direction);
+        }
+    }
+
+    void systemBrowserOpensOnlyWebAddresses_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("opened");
+        QTest::addRow("https") << "https://example.com/exit" << true;
+        QTest::addRow("http") << "http://example.com/" << true;
+        QTest::addRow("file is refused") << "file:///etc/passwd" << false;
+        QTest::addRow("other scheme is refused") << "javascript:alert(1)" << false;
+        QTest::addRow("no host is refused") << "http://" << false;
+    }
+    void systemBrowserOpensOnlyWebAddresses()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, opened);
+        UrlCatcher catcher;
+        for (const char *s : {"http", "https", "file", "javascript"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(s), &catcher, "open");
+        QCOMPARE(ui::SystemBrowser::open(QUrl(url)), opened);
+        QCOMPARE(catcher.opened.size(), opened ? 1 : 0);
+        for (const char *s : {"http", "https", "file", "javascript"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(s));
+    }
+};
+
+QTEST_MAIN(TestWidgets)
+#include "tst_Widgets.moc"
