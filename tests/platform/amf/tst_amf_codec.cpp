@@ -16,54 +16,6 @@ using amftest::spaced;
 
 namespace {
 
-Value sampleRecord()
-{
-    return Value::record({{"zeta", 1.0}, {"alpha", "two"}, {"mid", Value::null()}});
-}
-
-Value typedUser()
-{
-    Value v = Value::record({{"id", 7}, {"name", "Zoë"}}, "com.example.User");
-    v.set("nickname", "z"); // a dynamic member after the sealed ones
-    v.setTraits(true, 2);
-    return v;
-}
-
-// Values both formats carry exactly.
-void addCommonRows()
-{
-    QTest::addRow("undefined") << Value();
-    QTest::addRow("null") << Value::null();
-    QTest::addRow("true") << Value(true);
-    QTest::addRow("false") << Value(false);
-    QTest::addRow("double half") << Value(0.5);
-    QTest::addRow("double integral") << Value(3.0);
-    QTest::addRow("double max") << Value(std::numeric_limits<double>::max());
-    QTest::addRow("double NaN") << Value(std::nan(""));
-    QTest::addRow("double -inf") << Value(-std::numeric_limits<double>::infinity());
-    QTest::addRow("empty string") << Value("");
-    QTest::addRow("non-ASCII string") << Value(QStringLiteral("héllo ✓ 日本語 😀"));
-    QTest::addRow("long string") << Value(QString(70000, QLatin1Char('x')));
-    QTest::addRow("xml document") << Value::xmlDocument("<a b=\"1\"/>");
-    QTest::addRow("list") << Value::list({1.5, "a", Value::null(), Value(), Value::list({true})});
-    QTest::addRow("record keeps key order") << sampleRecord();
-    QTest::addRow("typed record") << Value::record({{"b", 2.5}, {"a", "x"}}, "com.example.Thing");
-    QTest::addRow("empty record") << Value::record();
-    QTest::addRow("shared record twice") << Value::list({sampleRecord(), sampleRecord()});
-    Value shared = sampleRecord();
-    QTest::addRow("one payload twice") << Value::list({shared, Value::record({{"again", shared}})});
-    QTest::addRow("array collection") << Value::arrayCollection({"a", "b"});
-    QTest::addRow("object proxy") << Value::objectProxy(sampleRecord());
-    QTest::addRow("byte array") << Value::bytes(QByteArray("\x00\x01\xff\x7f", 4));
-    QTest::addRow("xml") << Value::xml("<x>ü</x>");
-    QTest::addRow("vector int") << Value::vector(Type::VectorInt, {0, -1, std::numeric_limits<int>::max()});
-    QTest::addRow("vector uint") << Value::vector(Type::VectorUInt, {0, 1, 4294967295.0}, true);
-    QTest::addRow("vector double") << Value::vector(Type::VectorDouble, {0.25, -1e300});
-    QTest::addRow("vector object")
-        << Value::vector(Type::VectorObject, {sampleRecord(), Value::null()}, false, "com.example.Row");
-    QTest::addRow("dictionary") << Value::dictionary({{Value(1), "one"}, {sampleRecord(), true}, {"k", 2.5}}, true);
-}
-
 template <typename Reader>
 QList<Value> readAll(const QByteArray &bytes, const ClassAliases *aliases = nullptr)
 {
@@ -137,17 +89,17 @@ private slots:
 void AmfCodecTest::amf3RoundTrip_data()
 {
     QTest::addColumn<Value>("value");
-    addCommonRows();
+    amftest::addCommonRows();
     QTest::addRow("int 0") << Value(0);
     QTest::addRow("int min 29-bit") << Value(-(1 << 28));
     QTest::addRow("int max 29-bit") << Value((1 << 28) - 1);
     QTest::addRow("date") << Value::date(1766750400123.0);
-    QTest::addRow("typed dynamic record") << typedUser();
+    QTest::addRow("typed dynamic record") << amftest::typedUser();
     Value assoc = Value::list({1, 2});
     assoc.set("name", "mixed");
     QTest::addRow("array with keyed part") << assoc;
     QTest::addRow("dictionary with shared key")
-        << Value::list({sampleRecord(), Value::dictionary({{sampleRecord(), 1}})});
+        << Value::list({amftest::sampleRecord(), Value::dictionary({{amftest::sampleRecord(), 1}})});
 }
 
 void AmfCodecTest::amf3RoundTrip()
@@ -159,7 +111,7 @@ void AmfCodecTest::amf3RoundTrip()
 void AmfCodecTest::amf0RoundTrip_data()
 {
     QTest::addColumn<Value>("value");
-    addCommonRows();
+    amftest::addCommonRows();
     QTest::addRow("date with zone") << Value::date(1766750400123.0, -300);
     QTest::addRow("ecma array") << Value::ecmaArray({{"b", 1.0}, {"0", "zero"}, {"a", Value::null()}});
     QTest::addRow("ecma array inside record") << Value::record({{"meta", Value::ecmaArray({{"k", "v"}})}});

@@ -1,0 +1,31 @@
+#pragma once
+// The canonical JSON form of amf::Value, for people who read wire traffic and
+// for tests that compare with other AMF libraries. Every type that plain JSON
+// would blur carries a tag, so that fromJson(toJson(v)) == v:
+//
+//   null, true/false, "text"      as themselves
+//   {"int": 5}                    {"double": 1.5}  ("NaN", "Infinity", "-Infinity", "-0")
+//   {"undefined": true}           {"date": ms, "zone": minutes}
+//   {"xml": "<a/>"}               {"xmldocument": "<a/>"}
+//   {"bytes": "<base64>"}
+//   {"array": [v...], "keyed": [[k, v]...]}           ("keyed" only when present)
+//   {"ecma": [[k, v]...]}
+//   {"object": [[k, v]...], "class": "c", "sealed": n, "dynamic": b, "externalizable": b}
+//   {"vector-int" | "vector-uint" | "vector-double": [n...], "fixed": b}
+//   {"vector-object": [v...], "class": "c", "fixed": b}
+//   {"dictionary": [[k, v]...], "weak": b}
+//
+// Members are [name, value] pairs so that key order survives. The "class",
+// "sealed", "dynamic", "externalizable", "fixed" and "weak" fields may be left
+// out when reading; they default to what a new value of that kind has.
+#include "AmfValue.h"
+#include "base/Expected.h"
+
+#include <QJsonValue>
+
+namespace amf {
+
+QJsonValue toJson(const Value &v);
+base::Expected<Value> fromJson(const QJsonValue &json);
+
+} // namespace amf
