@@ -1,5 +1,6 @@
 #include "SocketLink.h"
 
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QSslSocket>
 
@@ -88,6 +89,13 @@ void SocketLink::fail(const QString &error)
 {
     if (m_done)
         return;
+    // What the server sent before it closed (a rejection, a last status) comes first.
+    if (m_open && m_socket && m_socket->bytesAvailable() > 0) {
+        QPointer<SocketLink> alive(this);
+        emit received(m_socket->readAll());
+        if (!alive || m_done)
+            return;
+    }
     m_done = true;
     if (m_socket)
         m_socket->abort();

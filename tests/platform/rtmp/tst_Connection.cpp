@@ -1,0 +1,270 @@
+// The client connection against the test media server on loopback.
+#include "MediaServer.h"
+#include "TestCertificate.h"
+#include "rtmp/Connection.h"
+#include "rtmp/MethodTable.h"
+#include "rtmp/SharedObject.h"
+#include "rtmp/Stream.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QtTest>
+
+using namespace rtmp;
+using amf::Value;
+
+namespace {
+
+QStringList codes(const QSignalSpy &spy)
+{
+    QStringList out;
+    for (const auto &args : spy)
+        out << args.at(0).value<StatusEvent>().code();
+    return out;
+}
+
+} // namespace
+
+class TestConnection : public QObject {
+    Q_OBJECT
+    mediaserver::MediaServer *m_server = nullptr;
+    mediaserver::TestCertificate m_cert;
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<StatusEvent>();
+        m_cert = mediaserver::TestCertificate::generate();
+        QVERIFY(!m_cert.isNull());
+    }
+
+    void init()
+    {
+        m_server = new mediaserver::MediaServer(this);
+        QVERIFY2(m_server->listen(), qPrintable(m_server->errorString()));
+        QVERIFY2(m_server->listenTunnel(), qPrintable(m_server->errorString()));
+        QVERIFY2(m_server->listenTls(m_cert.certificate, m_cert.key), qPrintable(m_server->errorString()));
+        auto &app = m_server->addApplication(QStringLiteral("depo"));
+        app.onCall(QStringLiteral("add"), [](mediaserver::ServerClient &, const QList<Value> &args) {
+            return mediaserver::CallAnswer::result(args.value(0).toDouble() + args.value(1).toDouble());
+        });
+        app.onCall(QStringLiteral("refuse"), [](mediaserver::ServerClient &, const QList<Value> &) {
+            return mediaserver::CallAnswer::error(QStringLiteral("not today"));
+        });
+    }
+
+    void cleanup()
+    {
+        delete m_server;
+        m_server = nullptr;
+    }
+
+    // Connect, a call with a result, a server call into the client and an
+    // unknown server call, on every transport.
+    void callsBothWays_data()
+    {
+        QTest::addColumn<QString>("protocol");
+        for (const char *p : {"rtmp", "rtmpe", "rtmpt", "rtmps"})
+            QTest::addRow("%s", p) << QString::fromLatin1(p);
+    }
+    void callsBothWays()
+    {
+        QFETCH(QString, protocol);
+        Connection c;
+        ConnectionSettings s = c.settings();
+        s.extraCaCertificates = {m_cert.certificate};
+        c.setSettings(s);
+        MethodTable client;
+        QList<Value> got;
+        client.on(QStringLiteral("receiveNote"), [&](const QList<Value> &args) {
+            got = args;
+            return Value(QStringLiteral("noted"));
+        });
+        c.setClient(&client);
+        QSignalSpy status(&c, &Connection::status);
+        QSignalSpy errors(&c, &Connection::asyncError);
+        c.connect(m_server->url(protocol, QStringLiteral("depo")),
+                  {Value::record({{"userName", "Ann"}, {"role", 3.0}})});
+        QTRY_COMPARE(codes(status), QStringList{code::ConnectSuccess});
+        QCOMPARE(c.protocol(), protocol);
+        QCOMPARE(c.objectEncoding(), 3);
+
+        auto *server = m_server->findApplication(QStringLiteral("depo"))->clients().value(0);
+        QVERIFY(server);
+        QCOMPARE(server->isEncrypted(), protocol == QLatin1String("rtmpe"));
+        const Command &connect = server->connectCommand();
+        QCOMPARE(connect.object["app"].toString(), QStringLiteral("depo"));
+        QCOMPARE(connect.object["tcUrl"].toString(), m_server->url(protocol, QStringLiteral("depo")));
+        QCOMPARE(connect.object["objectEncoding"].toDouble(), 3.0);
+        QCOMPARE(connect.args.value(0)["userName"].toString(), QStringLiteral("Ann"));
+
+        Value sum, refusal;
+        c.call(QStringLiteral("add"), Responder{[&](const Value &v) { sum = v; }, {}}, {2.0, 40.0});
+        c.call(QStringLiteral("refuse"), Responder{{}, [&](const Value &v) { refusal = v; }});
+        QTRY_COMPARE(sum.toDouble(), 42.0);
+        QTRY_COMPARE(refusal["description"].toString(), QStringLiteral("not today"));
+
+        Value answer;
+        server->call(QStringLiteral("receiveNote"), {QStringLiteral("hello"), 7.0},
+                     [&](const Command &a) { answer = a.args.value(0); });
+        QTRY_COMPARE(answer.toString(), QStringLiteral("noted"));
+        QCOMPARE(got.value(0).toString(), QStringLiteral("hello"));
+        QCOMPARE(got.value(1).toDouble(), 7.0);
+
+        QString unknownAnswer;
+        server->call(QStringLiteral("noSuchMethod"), {}, [&](const Command &a) { unknownAnswer = a.name; });
+        QTRY_COMPARE(errors.size(), 1);
+        QVERIFY(errors.at(0).at(0).toString().contains(QLatin1String("noSuchMethod")));
+        QTRY_COMPARE(unknownAnswer, QStringLiteral("_error"));
+        // Still open: another call goes through.
+        sum = Value();
+        c.call(QStringLiteral("add"), Responder{[&](const Value &v) { sum = v; }, {}}, {1.0, 1.0});
+        QTRY_COMPARE(sum.toDouble(), 2.0);
+        QCOMPARE(c.state(), Connection::State::Connected);
+
+        c.close();
+        QCOMPARE(codes(status), (QStringList{code::ConnectSuccess, code::ConnectClosed}));
+        QTRY_VERIFY(m_server->findApplication(QStringLiteral("depo"))->clients().isEmpty());
+    }
+
+    void endings_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("message"); // part of the application record's, on a rejection
+        QTest::addRow("rejected with a message") << QStringLiteral("rtmp://127.0.0.1:RTMP/shut") << QString(code::ConnectRejected)
+                                                 << QStringLiteral("Meeting is over.");
+        QTest::addRow("no such application") << QStringLiteral("rtmp://127.0.0.1:RTMP/nowhere") << QString(code::ConnectRejected)
+                                             << QStringLiteral("nowhere");
+        QTest::addRow("untrusted certificate") << QStringLiteral("rtmps://localhost:TLS/depo") << QString(code::ConnectFailed)
+                                               << QString();
+        QTest::addRow("address that does not parse") << QStringLiteral("http://127.0.0.1:RTMP/depo")
+                                                     << QString(code::ConnectFailed) << QString();
+        QTest::addRow("nobody listening") << QStringLiteral("rtmp://127.0.0.1:DEAD/depo") << QString(code::ConnectFailed)
+                                          << QString();
+    }
+    void endings()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, expected);
+        QFETCH(QString, message);
+        m_server->addApplication(QStringLiteral("shut")).rejectConnects(QStringLiteral("Meeting is over."));
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 deadPort = closed.serverPort();
+        closed.close();
+        Connection c; // no test CA: the TLS port's certificate is not trusted
+        QSignalSpy status(&c, &Connection::status);
+        url.replace(QLatin1String("RTMP"), QString::number(m_server->rtmpPort()))
+            .replace(QLatin1String("TLS"), QString::number(m_server->tlsPort()))
+            .replace(QLatin1String("DEAD"), QString::number(deadPort));
+        c.connect(url);
+        QTRY_COMPARE(status.size(), 1);
+        const auto e = status.at(0).at(0).value<StatusEvent>();
+        QVERIFY2(e.code() == expected, qPrintable(e.toString()));
+        QCOMPARE(e.application().isUndefined(), message.isEmpty());
+        QVERIFY(e.application()["message"].toString().contains(message));
+        QCOMPARE(c.state(), Connection::State::Closed);
+        QTest::qWait(50);
+        QCOMPARE(status.size(), 1); // one ending only
+    }
+
+    void callsWhenNotConnectedFailLater()
+    {
+        Connection c;
+        Value failure;
+        c.call(QStringLiteral("add"), Responder{{}, [&](const Value &v) { failure = v; }}, {1.0});
+        QVERIFY(failure.isUndefined()); // not from inside call()
+        QTRY_COMPARE(failure["code"].toString(), QString(code::CallFailed));
+    }
+
+    void serverDropFailsPendingCalls()
+    {
+        m_server->findApplication(QStringLiteral("depo"))->onCall(QStringLiteral("hang"),
+            [](mediaserver::ServerClient &client, const QList<Value> &) {
+                client.close();
+                return mediaserver::CallAnswer::result();
+            });
+        Connection c;
+        QSignalSpy status(&c, &Connection::status);
+        c.connect(m_server->url(QStringLiteral("rtmp"), QStringLiteral("depo")));
+        QTRY_COMPARE(codes(status), QStringList{code::ConnectSuccess});
+        Value failure;
+        c.call(QStringLiteral("hang"), Responder{[](const Value &) {}, [&](const Value &v) { failure = v; }});
+        QTRY_COMPARE(codes(status), (QStringList{code::ConnectSuccess, code::ConnectClosed}));
+        QCOMPARE(failure["code"].toString(), QString(code::CallFailed));
+    }
+
+    void remapPointsAddressesAtLoopback()
+    {
+        Connection c;
+        ConnectionSettings s = c.settings();
+        s.remap.add(QStringLiteral("rtmp"), 1935, QStringLiteral("127.0.0.1"), m_server->rtmpPort());
+        c.setSettings(s);
+        QSignalSpy status(&c, &Connection::status);
+        c.connect(QStringLiteral("rtmp://media.example.com/depo"));
+        QTRY_COMPARE(codes(status), QStringList{code::ConnectSuccess});
+        // The server sees the address as the client wrote it.
+        auto *server = m_server->findApplication(QStringLiteral("depo"))->clients().value(0);
+        QCOMPARE(server->connectCommand().object["tcUrl"].toString(), QStringLiteral("rtmp://media.example.com/depo"));
+    }
+
+    void sharedObjectBetweenTwoClients()
+    {
+        Connection a, b;
+        QSignalSpy sa(&a, &Connection::status), sb(&b, &Connection::status);
+        a.connect(m_server->url(QStringLiteral("rtmp"), QStringLiteral("depo")));
+        b.connect(m_server->url(QStringLiteral("rtmpt"), QStringLiteral("depo")));
+        SharedObject oa(QStringLiteral("fileshareData"), false), ob(QStringLiteral("fileshareData"), false);
+        QVERIFY(oa.connect(&a));
+        QVERIFY(ob.connect(&b));
+        QTRY_VERIFY(oa.isConnected() && ob.isConnected());
+        QSignalSpy syncA(&oa, &SharedObject::sync), syncB(&ob, &SharedObject::sync);
+        oa.setProperty(QStringLiteral("file1"), Value::record({{"name", "a.pdf"}}));
+        QTRY_VERIFY(!syncB.isEmpty() && ob.property(QStringLiteral("file1"))["name"].toString() == QLatin1String("a.pdf"));
+        QTRY_VERIFY(!syncA.isEmpty());
+        const auto mine = syncA.last().at(0).value<QList<SyncChange>>();
+        QCOMPARE(mine.last().code, SyncChange::Code::Success);
+        MethodTable handlers;
+        QStringList said;
+        handlers.on(QStringLiteral("say"), [&](const QList<Value> &args) { said << args.value(0).toString(); return Value(); });
+        oa.setClient(&handlers);
+        ob.setClient(&handlers);
+        ob.send(QStringLiteral("say"), {QStringLiteral("hi")});
+        QTRY_COMPARE(said, (QStringList{"hi", "hi"})); // every subscriber, the sender too
+        ob.removeProperty(QStringLiteral("file1"));
+        QTRY_VERIFY(!oa.data().contains(u"file1"));
+    }
+
+    void publishRelayedToPlayer()
+    {
+        Connection pub, play;
+        QSignalSpy sp(&pub, &Connection::status), sq(&play, &Connection::status);
+        pub.connect(m_server->url(QStringLiteral("rtmpe"), QStringLiteral("depo")));
+        play.connect(m_server->url(QStringLiteral("rtmp"), QStringLiteral("depo")));
+        Stream out(&pub), in(&play);
+        TagSource mic;
+        QSignalSpy outStatus(&out, &Stream::status), inStatus(&in, &Stream::status);
+        out.publish(QStringLiteral("witness"));
+        out.attachAudio(&mic);
+        QTRY_VERIFY(codes(outStatus).contains(code::PublishStart));
+        in.play(QStringLiteral("witness"));
+        QTRY_VERIFY(codes(inStatus).contains(code::PlayStart));
+        QSignalSpy audio(&in, &Stream::audioTag);
+        for (quint32 ts : {0u, 20u, 0xFFFFFFu, 0x1000010u})
+            emit mic.tag(FlvTag{FlvTag::Audio, ts, QByteArray::fromHex("b2") + QByteArray(40, 'x')});
+        QTRY_COMPARE(audio.size(), 4);
+        QCOMPARE(audio.at(3).at(0).value<FlvTag>().timestamp, 0x1000010u);
+        QCOMPARE(audio.at(3).at(0).value<FlvTag>().codecId(), 11);
+        // Detached: nothing more goes out; receiving audio off: nothing comes in.
+        out.attachAudio(nullptr);
+        emit mic.tag(FlvTag{FlvTag::Audio, 0x1000020u, QByteArray::fromHex("b2")});
+        in.receiveAudio(false);
+        out.writeTag(FlvTag{FlvTag::Audio, 0x1000030u, QByteArray::fromHex("b2")});
+        QTest::qWait(100);
+        QCOMPARE(audio.size(), 4);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "tst_Connection.moc"
