@@ -106,7 +106,7 @@ quint64 RemotingClient::call(const RemotingCall &call, Handler handler, const QO
 
     QNetworkRequest req(url);
     req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-amf"));
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     if (!m_extraCas.isEmpty())
         tls.addCaCertificates(m_extraCas);

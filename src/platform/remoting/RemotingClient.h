@@ -6,7 +6,9 @@
 // cookies are kept per host and carried by later calls to the same host.
 // Calls run side by side; each answer is handed over as it arrives, on the
 // event thread, never inside call(). TLS is always verified, against the
-// system's roots plus the CA certificates given in the settings.
+// system's roots plus the CA certificates given in the settings. Redirects are
+// followed only within the gateway's own origin, so a call's arguments never
+// go to a host other than the one addressed.
 //
 // A call that cannot be sent (no connection, a transfer that outlives the
 // timeout, an HTTP error status, an answer over the size limit, an address
