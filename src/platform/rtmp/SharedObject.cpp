@@ -108,21 +108,38 @@ void SharedObject::handleServerEvents(const QList<SoEvent> &events, quint32 vers
 {
     QPointer<SharedObject> self(this);
     QList<SyncChange> changes;
+    bool initialSync = false;
     m_version = version;
     for (const SoEvent &e : events) {
         switch (e.type) {
         case SoEvent::UseSuccess:
             m_synced = true;
             break;
-        case SoEvent::Clear:
-            m_data = amf::Value::record();
+        case SoEvent::Clear: {
+            // Slots we wrote and the server has not answered yet keep their local value.
+            amf::Value kept = amf::Value::record();
+            for (const QString &slot : std::as_const(m_pendingWrites))
+                if (m_data.contains(slot))
+                    kept.set(slot, m_data.get(slot));
+            m_data = kept;
+            initialSync = true;
             changes.append({SyncChange::Code::Clear, {}, {}});
             break;
+        }
         case SoEvent::Change: {
+            const bool mine = m_pendingWrites.contains(e.name);
+            // The first sync comes before the answers to the writes sent with
+            // the subscription: it does not overwrite them.
+            if (mine && initialSync)
+                break;
             const amf::Value old = m_data.get(e.name);
-            // The server's value for a slot we wrote and it did not confirm is a refusal.
-            const bool mine = m_pendingWrites.removeAll(e.name) > 0;
-            m_data.set(e.name, e.value);
+            // Otherwise the server's value for a slot we wrote and it did not
+            // confirm is a refusal.
+            m_pendingWrites.removeAll(e.name);
+            if (e.value.isUndefined())
+                m_data.remove(e.name);
+            else
+                m_data.set(e.name, e.value);
             changes.append({mine ? SyncChange::Code::Reject : SyncChange::Code::Change, e.name, old});
             break;
         }

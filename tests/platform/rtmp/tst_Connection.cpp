@@ -236,6 +236,38 @@ private slots:
         QTRY_VERIFY(!oa.data().contains(u"file1"));
     }
 
+    void sharedObjectEarlyWritesAndRefusals()
+    {
+        auto &app = *m_server->findApplication(QStringLiteral("depo"));
+        auto *held = app.useSharedObject(QStringLiteral("flvPos"), true);
+        held->setSlot(QStringLiteral("pos"), 5.0);
+        held->setSlot(QStringLiteral("locked"), 1.0);
+        held->setWriteFilter([](mediaserver::ServerClient &, const QString &slot, const Value &) {
+            return slot != QLatin1String("locked");
+        });
+        Connection c;
+        SharedObject so(QStringLiteral("flvPos"), true);
+        QSignalSpy sync(&so, &SharedObject::sync);
+        so.setProperty(QStringLiteral("mine"), 1.0); // before the subscription
+        QVERIFY(so.connect(&c));
+        c.connect(m_server->url(QStringLiteral("rtmp"), QStringLiteral("depo")));
+        QTRY_COMPARE(held->slot(QStringLiteral("mine")).toDouble(), 1.0);
+        QTRY_VERIFY(!sync.isEmpty() && sync.last().at(0).value<QList<SyncChange>>().last().code == SyncChange::Code::Success);
+        QCOMPARE(so.property(QStringLiteral("mine")).toDouble(), 1.0); // kept through the first sync's clear
+        QCOMPARE(so.property(QStringLiteral("pos")).toDouble(), 5.0);
+        sync.clear();
+        so.setProperty(QStringLiteral("locked"), 9.0);
+        QCOMPARE(so.property(QStringLiteral("locked")).toDouble(), 9.0); // local at once
+        QTRY_COMPARE(sync.size(), 1);
+        const auto refused = sync.at(0).at(0).value<QList<SyncChange>>();
+        QCOMPARE(refused.value(0).code, SyncChange::Code::Reject);
+        QCOMPARE(refused.value(0).name, QStringLiteral("locked"));
+        QCOMPARE(so.property(QStringLiteral("locked")).toDouble(), 1.0); // the server's value back
+        // A second object of the same name and persistence on one connection is refused.
+        SharedObject twin(QStringLiteral("flvPos"), true);
+        QVERIFY(!twin.connect(&c));
+    }
+
     void publishRelayedToPlayer()
     {
         Connection pub, play;
