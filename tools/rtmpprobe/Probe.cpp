@@ -1,0 +1,196 @@
+#include "Probe.h"
+
+#include "FlvFile.h"
+#include "rtmp/AmfValues.h"
+#include "rtmp/Connection.h"
+#include "rtmp/SharedObject.h"
+#include "rtmp/Stream.h"
+
+using amf::Value;
+
+Probe::Probe(Options options, QTextStream &out, QObject *parent)
+    : QObject(parent), m_opt(std::move(options)), m_out(out)
+{
+}
+
+Probe::~Probe() = default;
+
+void Probe::print(const QString &line)
+{
+    m_out << line << Qt::endl;
+}
+
+void Probe::start()
+{
+    m_connection = std::make_unique<rtmp::Connection>();
+    m_connection->setSettings(m_opt.settings);
+    m_connection->setClient(this);
+    connect(m_connection.get(), &rtmp::Connection::status, this, [this](const rtmp::StatusEvent &e) {
+        QString line = QStringLiteral("status ") + e.code();
+        const QString message = e.application()["message"].toString();
+        if (!message.isEmpty())
+            line += QStringLiteral(" message=") + message;
+        print(line);
+        if (e.code() == QLatin1String(rtmp::code::ConnectSuccess))
+            connected();
+        else
+            finish(e.code() == QLatin1String(rtmp::code::ConnectClosed) && m_pending == 0 ? 0 : 1);
+    });
+    connect(m_connection.get(), &rtmp::Connection::asyncError, this,
+            [this](const QString &text) { print(QStringLiteral("asyncError ") + text); });
+    // At the deadline a step still running (a call unanswered, tags still
+    // expected) is a failure; an open-ended play simply ends.
+    m_deadline = clk::Clock::instance().singleShot(
+        m_opt.durationMs, [this] { finish(m_failures > 0 || m_pending > 0 ? 1 : 0); }, this);
+    m_connection->connect(m_opt.url, m_opt.connectArgs);
+}
+
+bool Probe::invoke(const QString &name, const QList<Value> &args, Value *)
+{
+    QStringList parts;
+    for (const Value &v : args)
+        parts << v.debugString();
+    print(QStringLiteral("call %1 %2").arg(name, parts.join(QLatin1Char(' '))));
+    return true;
+}
+
+void Probe::connected()
+{
+    if (!m_opt.call.isEmpty()) {
+        ++m_pending;
+        rtmp::Responder r;
+        r.onResult = [this](const Value &v) {
+            print(QStringLiteral("result %1 %2").arg(m_opt.call, v.debugString()));
+            stepDone();
+        };
+        r.onStatus = [this](const Value &v) {
+            print(QStringLiteral("error %1 %2").arg(m_opt.call, v["code"].toString()));
+            ++m_failures;
+            stepDone();
+        };
+        m_connection->call(m_opt.call, r, m_opt.callArgs);
+    }
+    if (!m_opt.sharedObject.isEmpty())
+        startSharedObject();
+    if (!m_opt.play.isEmpty())
+        startPlay();
+    if (!m_opt.publishFile.isEmpty())
+        startPublish();
+    if (m_pending == 0 && m_opt.sharedObject.isEmpty() && m_opt.play.isEmpty())
+        finish(m_failures > 0 ? 1 : 0);
+}
+
+void Probe::startSharedObject()
+{
+    m_so = std::make_unique<rtmp::SharedObject>(m_opt.sharedObject, m_opt.persistent);
+    m_so->setClient(this);
+    bool written = false;
+    connect(m_so.get(), &rtmp::SharedObject::sync, this, [this, written](const QList<rtmp::SyncChange> &changes) mutable {
+        QStringList parts;
+        for (const rtmp::SyncChange &c : changes) {
+            QString p = rtmp::SyncChange::codeText(c.code);
+            if (!c.name.isEmpty())
+                p += QLatin1Char(':') + c.name + QLatin1Char('=') + m_so->property(c.name).debugString();
+            parts << p;
+        }
+        print(QStringLiteral("sync %1 %2").arg(m_opt.sharedObject, parts.join(QLatin1Char(' '))));
+        if (!written) {
+            written = true;
+            for (const auto &[slot, value] : m_opt.slotWrites)
+                m_so->setProperty(slot, value);
+        }
+    });
+    connect(m_so.get(), &rtmp::SharedObject::status, this, [this](const rtmp::StatusEvent &e) {
+        print(QStringLiteral("so-status %1 %2").arg(m_opt.sharedObject, e.code()));
+    });
+    m_so->connect(m_connection.get());
+}
+
+void Probe::startPlay()
+{
+    if (m_opt.maxTags > 0)
+        ++m_pending;
+    m_player = std::make_unique<rtmp::Stream>(m_connection.get());
+    m_player->setClient(this);
+    auto onTag = [this](const rtmp::FlvTag &t) {
+        m_report.add(t);
+        if (m_opt.maxTags > 0 && m_report.count(rtmp::FlvTag::Audio) + m_report.count(rtmp::FlvTag::Video) == m_opt.maxTags)
+            stepDone();
+    };
+    connect(m_player.get(), &rtmp::Stream::audioTag, this, onTag);
+    connect(m_player.get(), &rtmp::Stream::videoTag, this, onTag);
+    connect(m_player.get(), &rtmp::Stream::status, this, [this](const rtmp::StatusEvent &e) {
+        print(QStringLiteral("stream %1 status %2").arg(m_opt.play, e.code()));
+    });
+    m_player->play(m_opt.play);
+}
+
+void Probe::startPublish()
+{
+    auto tags = FlvFile::read(m_opt.publishFile);
+    if (!tags) {
+        print(QStringLiteral("error publish ") + tags.error());
+        ++m_failures;
+        return;
+    }
+    ++m_pending;
+    m_tags = *tags;
+    m_publisher = std::make_unique<rtmp::Stream>(m_connection.get());
+    connect(m_publisher.get(), &rtmp::Stream::status, this, [this](const rtmp::StatusEvent &e) {
+        print(QStringLiteral("stream %1 status %2").arg(m_opt.publishName, e.code()));
+        if (e.code() == QLatin1String(rtmp::code::PublishStart) && !m_pacer.isActive()) {
+            m_publishStart = clk::Clock::instance().nowMs();
+            m_pacer = clk::Clock::instance().repeating(10, [this] { publishDue(); }, this);
+            publishDue();
+        } else if (e.isError()) {
+            ++m_failures;
+            stepDone();
+        }
+    });
+    m_publisher->publish(m_opt.publishName);
+}
+
+void Probe::publishDue()
+{
+    const qint64 elapsed = clk::Clock::instance().nowMs() - m_publishStart;
+    const quint32 base = m_tags.isEmpty() ? 0 : m_tags.first().timestamp;
+    while (m_nextTag < m_tags.size()) {
+        const rtmp::FlvTag &t = m_tags[m_nextTag];
+        if (m_opt.realtime && qint64(t.timestamp - base) > elapsed)
+            return;
+        if (t.type == rtmp::FlvTag::Script) {
+            auto values = rtmp::AmfValues::decode(t.data, false);
+            if (values && !values->isEmpty())
+                m_publisher->send(QStringLiteral("@setDataFrame"), *values);
+        } else {
+            m_publisher->writeTag(t);
+        }
+        ++m_nextTag;
+    }
+    m_pacer.stop();
+    print(QStringLiteral("published %1 tags=%2").arg(m_opt.publishName).arg(m_tags.size()));
+    // Let the last bytes leave before the stream closes.
+    m_linger = clk::Clock::instance().singleShot(300, [this] { stepDone(); }, this);
+}
+
+void Probe::stepDone()
+{
+    --m_pending;
+    const bool openEnded = !m_opt.sharedObject.isEmpty() || (!m_opt.play.isEmpty() && m_opt.maxTags == 0);
+    if (m_pending <= 0 && !openEnded)
+        finish(m_failures > 0 ? 1 : 0);
+}
+
+void Probe::finish(int code)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    m_deadline.stop();
+    m_pacer.stop();
+    if (m_player)
+        print(QStringLiteral("stream %1 %2").arg(m_opt.play, m_report.toString()));
+    if (m_connection)
+        m_connection->disconnect(this);
+    emit finished(code);
+}
