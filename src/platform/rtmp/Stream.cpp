@@ -345,6 +345,8 @@ void Stream::setReceiveVideoFps(double fps)
 {
     d->fps = fps > 0 ? fps : 0;
     d->lastVideoTs = -1;
+    // Applied here, not asked of the server: a server's thinning may drop key
+    // frames, which the decoder needs.
 }
 
 void Stream::pause()

@@ -296,6 +296,52 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(audio.size(), 4);
     }
+
+    void playerControls()
+    {
+        Connection pub, play;
+        pub.connect(m_server->url(QStringLiteral("rtmp"), QStringLiteral("depo")));
+        play.connect(m_server->url(QStringLiteral("rtmpt"), QStringLiteral("depo")));
+        Stream out(&pub), in(&play);
+        QSignalSpy outStatus(&out, &Stream::status), inStatus(&in, &Stream::status);
+        QSignalSpy meta(&in, &Stream::metaData), video(&in, &Stream::videoTag);
+        out.publish(QStringLiteral("exhibitCam"));
+        QTRY_VERIFY(codes(outStatus).contains(code::PublishStart));
+        in.play(QStringLiteral("exhibitCam"));
+        in.setReceiveVideoFps(10);
+        QTRY_VERIFY(codes(inStatus).contains(code::PlayStart));
+        out.send(QStringLiteral("@setDataFrame"), {QStringLiteral("onMetaData"), Value::record({{"width", 640.0}})});
+        QTRY_COMPARE(meta.size(), 1);
+        QCOMPARE(meta.at(0).at(0).value<Value>()["width"].toDouble(), 640.0);
+        // 30 frames a second, a key frame every tenth.
+        for (int i = 0; i < 60; ++i)
+            out.writeTag(FlvTag{FlvTag::Video, quint32(i * 33), QByteArray(1, char(i % 10 == 0 ? 0x12 : 0x22)) + "frame"});
+        QTRY_VERIFY(!video.isEmpty() && video.last().at(0).value<FlvTag>().timestamp >= 59 * 33 - 100);
+        int keys = 0;
+        qint64 lastTs = -1000;
+        for (const auto &args : video) {
+            const auto t = args.at(0).value<FlvTag>();
+            if (t.isKeyFrame())
+                ++keys;
+            else
+                QVERIFY2(t.timestamp - lastTs >= 100, qPrintable(t.toString()));
+            lastTs = t.timestamp;
+        }
+        QCOMPARE(keys, 6);
+        QVERIFY(video.size() < 30);
+
+        in.pause();
+        QVERIFY(in.isPaused());
+        QTRY_VERIFY(codes(inStatus).contains(code::PauseNotify));
+        in.resume();
+        QTRY_VERIFY(codes(inStatus).contains(code::UnpauseNotify));
+        QVERIFY(!in.isPaused());
+        in.seek(0);
+        QTRY_VERIFY(codes(inStatus).contains(code::SeekNotify));
+        in.close();
+        QCOMPARE(in.mode(), Stream::Mode::Closed);
+        QCOMPARE(in.streamId(), 0u);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestConnection)
