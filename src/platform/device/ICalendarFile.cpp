@@ -1,0 +1,133 @@
+#include "ICalendarFile.h"
+
+#include <QTimeZone>
+#include <libical/ical.h>
+
+#include <memory>
+
+namespace dev {
+
+namespace {
+
+const char *kNameProperty = "X-WR-CALNAME";
+
+struct ComponentFree {
+    void operator()(icalcomponent *c) const { icalcomponent_free(c); }
+};
+using Component = std::unique_ptr<icalcomponent, ComponentFree>;
+
+QString text(const char *s)
+{
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+QDateTime moment(icaltimetype t)
+{
+    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t))
+        return {};
+    return QDateTime::fromSecsSinceEpoch(qint64(icaltime_as_timet_with_zone(t, icaltimezone_get_utc_timezone())),
+                                         QTimeZone::utc());
+}
+
+icaltimetype icalMoment(const QDateTime &d)
+{
+    return icaltime_from_timet_with_zone(time_t(d.toSecsSinceEpoch()), 0, icaltimezone_get_utc_timezone());
+}
+
+void addText(icalcomponent *c, icalproperty *(*make)(const char *), const QString &value)
+{
+    if (!value.isEmpty())
+        icalcomponent_add_property(c, make(value.toUtf8().constData()));
+}
+
+CalendarEvent readEvent(icalcomponent *e, const QString &calendarId)
+{
+    CalendarEvent ev;
+    ev.id = text(icalcomponent_get_uid(e));
+    ev.title = text(icalcomponent_get_summary(e));
+    ev.startDate = moment(icalcomponent_get_dtstart(e));
+    ev.endDate = moment(icalcomponent_get_dtend(e));
+    ev.location = text(icalcomponent_get_location(e));
+    ev.notes = text(icalcomponent_get_description(e));
+    if (icalproperty *url = icalcomponent_get_first_property(e, ICAL_URL_PROPERTY))
+        ev.url = text(icalproperty_get_url(url));
+    ev.calendarId = calendarId;
+    for (icalcomponent *a = icalcomponent_get_first_component(e, ICAL_VALARM_COMPONENT); a;
+         a = icalcomponent_get_next_component(e, ICAL_VALARM_COMPONENT)) {
+        if (icalproperty *trigger = icalcomponent_get_first_property(a, ICAL_TRIGGER_PROPERTY))
+            ev.alarms << icaldurationtype_as_int(icalproperty_get_trigger(trigger).duration);
+    }
+    ev.startText = CalendarEvent::textForm(ev.startDate);
+    ev.endText = CalendarEvent::textForm(ev.endDate);
+    return ev;
+}
+
+} // namespace
+
+base::Expected<ICalendarData> ICalendarFile::parse(const QByteArray &bytes, const QString &calendarId)
+{
+    Component root(icalparser_parse_string(bytes.constData()));
+    if (!root)
+        return base::Error{QStringLiteral("calendar \"%1\": not iCalendar text").arg(calendarId)};
+    icalcomponent *cal = root.get();
+    if (icalcomponent_isa(cal) == ICAL_XROOT_COMPONENT)
+        cal = icalcomponent_get_first_component(cal, ICAL_VCALENDAR_COMPONENT);
+    if (!cal || icalcomponent_isa(cal) != ICAL_VCALENDAR_COMPONENT)
+        return base::Error{QStringLiteral("calendar \"%1\": no VCALENDAR").arg(calendarId)};
+    if (const int errors = icalcomponent_count_errors(cal); errors > 0)
+        return base::Error{QStringLiteral("calendar \"%1\": %2 malformed lines").arg(calendarId).arg(errors)};
+    ICalendarData data;
+    data.info.id = calendarId;
+    for (icalproperty *p = icalcomponent_get_first_property(cal, ICAL_X_PROPERTY); p;
+         p = icalcomponent_get_next_property(cal, ICAL_X_PROPERTY)) {
+        if (qstrcmp(icalproperty_get_x_name(p), kNameProperty) == 0)
+            data.info.title = text(icalproperty_get_x(p));
+    }
+    for (icalcomponent *e = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); e;
+         e = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT))
+        data.events << readEvent(e, calendarId);
+    return data;
+}
+
+QByteArray ICalendarFile::write(const ICalendarData &data)
+{
+    Component cal(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+    icalcomponent_add_property(cal.get(), icalproperty_new_version("2.0"));
+    icalcomponent_add_property(cal.get(), icalproperty_new_prodid("-//Tellarion//Calendar//EN"));
+    if (!data.info.title.isEmpty()) {
+        icalproperty *name = icalproperty_new_x(data.info.title.toUtf8().constData());
+        icalproperty_set_x_name(name, kNameProperty);
+        icalcomponent_add_property(cal.get(), name);
+    }
+    for (const CalendarEvent &ev : data.events) {
+        icalcomponent *e = icalcomponent_new(ICAL_VEVENT_COMPONENT);
+        addText(e, icalproperty_new_uid, ev.id);
+        icalcomponent_add_property(e, icalproperty_new_dtstamp(icalMoment(QDateTime::currentDateTimeUtc())));
+        addText(e, icalproperty_new_summary, ev.title);
+        if (ev.startDate.isValid())
+            icalcomponent_add_property(e, icalproperty_new_dtstart(icalMoment(ev.startDate)));
+        if (ev.endDate.isValid())
+            icalcomponent_add_property(e, icalproperty_new_dtend(icalMoment(ev.endDate)));
+        addText(e, icalproperty_new_location, ev.location);
+        addText(e, icalproperty_new_url, ev.url);
+        addText(e, icalproperty_new_description, ev.notes);
+        for (int offset : ev.alarms) {
+            icalcomponent *a = icalcomponent_new(ICAL_VALARM_COMPONENT);
+            icalcomponent_add_property(a, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+            icaltriggertype trigger{};
+            trigger.time = icaltime_null_time();
+            trigger.duration = icaldurationtype_from_int(offset);
+            icalcomponent_add_property(a, icalproperty_new_trigger(trigger));
+            icalcomponent_add_property(a, icalproperty_new_description(ev.title.isEmpty() ? "Event"
+                                                                                           : ev.title.toUtf8().constData()));
+            icalcomponent_add_component(e, a);
+        }
+        icalcomponent_add_component(cal.get(), e);
+    }
+    char *out = icalcomponent_as_ical_string_r(cal.get());
+    QByteArray bytes(out);
+    icalmemory_free_buffer(out);
+    return bytes;
+}
+
+} // namespace dev

@@ -1,0 +1,44 @@
+#pragma once
+// The desktop's share sheet: shows a local file's title and type, and offers
+// to open it in another application (the desktop's default handler for the
+// file). The sheet is a small non-modal window; the opener is a seam so tests
+// record what would be opened. Only existing regular files are offered.
+#include "base/Expected.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <functional>
+
+class QWidget;
+
+namespace dev {
+
+class ShareSheet : public QObject {
+    Q_OBJECT
+public:
+    // Opens a local file in its default application; true when handed over.
+    using Opener = std::function<bool(const QUrl &file, const QString &mimeType)>;
+
+    explicit ShareSheet(QObject *parent = nullptr);
+    static ShareSheet &instance();
+    static void install(ShareSheet *sheet); // nullptr restores the default
+
+    bool isSupported() const { return true; }
+    void setOpener(Opener opener) { m_opener = std::move(opener); }
+
+    // Shows the sheet for the file. Fails (and shows nothing) when the path
+    // is not an existing regular file.
+    base::Status share(const QString &path, const QString &title, const QString &mimeType, QWidget *parent = nullptr);
+    QWidget *sheet() const { return m_sheet; }
+
+signals:
+    // The user chose to open the file; `handedOver` is what the opener said.
+    void opened(const QString &path, bool handedOver);
+
+private:
+    Opener m_opener;
+    QPointer<QWidget> m_sheet;
+};
+
+} // namespace dev

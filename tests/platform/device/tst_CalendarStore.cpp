@@ -1,0 +1,256 @@
+#include "device/CalendarStore.h"
+#include "device/ICalendarFile.h"
+
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+using dev::CalendarEvent;
+using dev::CalendarStore;
+using Access = CalendarStore::Access;
+using Result = CalendarStore::EditorResult;
+
+namespace {
+QDateTime at(int day, int hour, int minute = 0)
+{
+    return QDateTime(QDate(2026, 3, day), QTime(hour, minute), QTimeZone::utc());
+}
+
+CalendarEvent makeEvent(const QString &title, const QDateTime &start, const QDateTime &end, const QString &calendar = {})
+{
+    CalendarEvent e;
+    e.title = title;
+    e.startDate = start;
+    e.endDate = end;
+    e.calendarId = calendar;
+    return e;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList titles(const QList<CalendarEvent> &events)
+{
+    QStringList t;
+    for (const auto &e : events)
+        t << e.title;
+    return t;
+}
+} // namespace
+
+class tst_CalendarStore : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void access_data();
+    void access();
+    void eventsRoundTripThroughTheFiles();
+    void eventsInARange_data();
+    void eventsInARange();
+    void unreadableFileIsNeverOverwritten();
+    void calendarIdsCannotLeaveTheFolder();
+    void editor_data();
+    void editor();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<CalendarStore> m_store;
+    void grant()
+    {
+        m_store->setAccessPrompt([](auto answer) { answer(true); });
+        m_store->requestAccess();
+    }
+};
+
+void tst_CalendarStore::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_store = std::make_unique<CalendarStore>(m_dir->path());
+}
+
+void tst_CalendarStore::access_data()
+{
+    QTest::addColumn<bool>("userGrants");
+    QTest::addColumn<Access>("after");
+    QTest::addRow("the user grants access") << true << Access::Authorized;
+    QTest::addRow("the user refuses access") << false << Access::Denied;
+}
+
+void tst_CalendarStore::access()
+{
+    QFETCH(bool, userGrants);
+    QFETCH(Access, after);
+    QCOMPARE(m_store->access(), Access::NotDetermined);
+    QVERIFY(!m_store->add(makeEvent("x", at(1, 10), at(1, 11))).ok());
+
+    std::function<void(bool)> pending;
+    m_store->setAccessPrompt([&](std::function<void(bool)> answer) { pending = std::move(answer); });
+    QSignalSpy changed(m_store.get(), &CalendarStore::accessChanged);
+    m_store->requestAccess();
+    QVERIFY(pending);
+    QCOMPARE(changed.size(), 0); // the answer comes later
+    pending(userGrants);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed[0][0].value<Access>(), after);
+    QCOMPARE(m_store->add(makeEvent("x", at(1, 10), at(1, 11))).ok(), userGrants);
+
+    // Kept across runs.
+    CalendarStore again(m_dir->path());
+    QCOMPARE(again.access(), after);
+    m_store->setAccess(Access::Restricted);
+    QCOMPARE(changed.size(), 2);
+    QVERIFY(!m_store->calendars().ok());
+}
+
+void tst_CalendarStore::eventsRoundTripThroughTheFiles()
+{
+    grant();
+    CalendarEvent e = makeEvent("Deposition of J. Doe", at(10, 14), at(10, 15, 30));
+    e.location = "Room 4, \"North\"; Floor 2";
+    e.url = "tellarion:acme.example/Join/k=123,x";
+    e.notes = "Bring exhibits.\nTwo lines, with commas";
+    e.alarms = {-300, -3600};
+    const auto id = m_store->add(e);
+    QVERIFY2(id.ok(), qPrintable(id.ok() ? QString() : id.error()));
+
+    // What is on disk is iCalendar that libical reads back field for field.
+    const QByteArray file = readAll(m_dir->filePath("default.ics"));
+    QVERIFY(file.startsWith("BEGIN:VCALENDAR"));
+    QVERIFY(file.contains("TRIGGER:-PT5M"));
+    CalendarStore other(m_dir->path());
+    const auto back = other.event(*id);
+    QVERIFY(back);
+    e.id = *id;
+    e.calendarId = "default";
+    e.startText = "2026-03-10T14:00:00Z";
+    e.endText = "2026-03-10T15:30:00Z";
+    QCOMPARE(back->toString(), e.toString());
+
+    CalendarEvent changed = *back;
+    changed.title = "Moved";
+    changed.startDate = at(11, 9);
+    changed.endDate = at(11, 10);
+    changed.alarms = {};
+    QVERIFY(m_store->update(changed).ok());
+    QCOMPARE(m_store->event(*id)->title, "Moved");
+    QVERIFY(m_store->event(*id)->alarms.isEmpty());
+    QVERIFY(m_store->remove(*id).ok());
+    QVERIFY(!m_store->event(*id));
+    QVERIFY(!m_store->remove(*id).ok());
+}
+
+void tst_CalendarStore::eventsInARange_data()
+{
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<QDateTime>("to");
+    QTest::addColumn<QString>("calendar");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addRow("a day holds its events in start order") << at(5, 0) << at(5, 23) << "" << QStringList{"early", "late"};
+    QTest::addRow("an event overlapping the start counts") << at(5, 9, 30) << at(5, 9, 45) << "" << QStringList{"early"};
+    QTest::addRow("one calendar only") << at(1, 0) << at(28, 0) << "work" << QStringList{"work"};
+    QTest::addRow("all calendars") << at(1, 0) << at(28, 0) << "" << QStringList{"early", "late", "work"};
+    QTest::addRow("nothing in the range") << at(20, 0) << at(21, 0) << "" << QStringList{};
+}
+
+void tst_CalendarStore::eventsInARange()
+{
+    QFETCH(QDateTime, from);
+    QFETCH(QDateTime, to);
+    QFETCH(QString, calendar);
+    QFETCH(QStringList, expected);
+    grant();
+    QFile work(m_dir->filePath("work.ics"));
+    QVERIFY(work.open(QIODevice::WriteOnly));
+    work.write(dev::ICalendarFile::write({{"work", "Work"}, {}}));
+    work.close();
+    QVERIFY(m_store->add(makeEvent("late", at(5, 16), at(5, 17))).ok());
+    QVERIFY(m_store->add(makeEvent("early", at(5, 9), at(5, 10))).ok());
+    QVERIFY(m_store->add(makeEvent("work", at(6, 9), at(6, 10), "work")).ok());
+    const auto calendars = m_store->calendars();
+    QVERIFY(calendars.ok());
+    QCOMPARE(calendars->size(), 2);
+    QCOMPARE(calendars->at(1), (dev::CalendarInfo{"work", "Work"}));
+    const auto found = m_store->events(from, to, calendar);
+    QVERIFY(found.ok());
+    QCOMPARE(titles(*found), expected);
+}
+
+void tst_CalendarStore::unreadableFileIsNeverOverwritten()
+{
+    grant();
+    const QByteArray garbage = "BEGIN:VCALENDAR\nthis is not\n";
+    QFile f(m_dir->filePath("default.ics"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(garbage);
+    f.close();
+    const auto added = m_store->add(makeEvent("x", at(1, 10), at(1, 11)));
+    QVERIFY(!added.ok());
+    QVERIFY2(added.error().contains("default"), qPrintable(added.error()));
+    QVERIFY(!m_store->events(at(1, 0), at(2, 0)).ok());
+    QCOMPARE(readAll(f.fileName()), garbage);
+}
+
+void tst_CalendarStore::calendarIdsCannotLeaveTheFolder()
+{
+    grant();
+    for (const QString &id : QStringList{"../outside", "a/b", "x.ics", QString(65, u'a')}) {
+        QVERIFY2(!m_store->add(makeEvent("x", at(1, 10), at(1, 11), id)).ok(), qPrintable(id));
+        QVERIFY(!m_store->events(at(1, 0), at(2, 0), id).ok());
+    }
+    QVERIFY(!QFile::exists(m_dir->filePath("../outside.ics")));
+}
+
+void tst_CalendarStore::editor_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<Result>("result");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addRow("saving a new event adds it") << false << "save" << Result::Saved << QStringList{"old", "typed"};
+    QTest::addRow("cancelling a new event adds nothing") << false << "cancel" << Result::Cancelled << QStringList{"old"};
+    QTest::addRow("saving an existing event changes it") << true << "save" << Result::Saved << QStringList{"typed"};
+    QTest::addRow("deleting an existing event removes it") << true << "delete" << Result::Deleted << QStringList{};
+}
+
+void tst_CalendarStore::editor()
+{
+    QFETCH(bool, existing);
+    QFETCH(QString, button);
+    QFETCH(Result, result);
+    QFETCH(QStringList, stored);
+    QVERIFY(!m_store->openEditor(makeEvent("x", at(1, 10), at(1, 11)))); // no access yet
+    grant();
+    const auto oldId = m_store->add(makeEvent("old", at(3, 10), at(3, 11)));
+    QVERIFY(oldId.ok());
+    CalendarEvent subject = existing ? *m_store->event(*oldId) : makeEvent("new", at(3, 12), at(3, 13));
+
+    QSignalSpy opened(m_store.get(), &CalendarStore::editorOpened);
+    QSignalSpy closed(m_store.get(), &CalendarStore::editorClosed);
+    QVERIFY(m_store->openEditor(subject));
+    QCOMPARE(opened.size(), 1);
+    QWidget *editor = m_store->editor();
+    QVERIFY(editor && editor->isVisible());
+    auto *title = editor->findChild<QLineEdit *>("title");
+    title->clear();
+    QTest::keyClicks(title, "typed");
+    QTest::mouseClick(editor->findChild<QPushButton *>(button), Qt::LeftButton);
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(closed[0][0].value<Result>(), result);
+    if (existing)
+        QCOMPARE(closed[0][1].toString(), *oldId);
+    const auto all = m_store->events(at(1, 0), at(28, 0));
+    QVERIFY(all.ok());
+    QCOMPARE(titles(*all), stored);
+    QTRY_VERIFY(!m_store->editor());
+}
+
+QTEST_MAIN(tst_CalendarStore)
+#include "tst_CalendarStore.moc"
