@@ -6,6 +6,9 @@
 
 int main(int argc, char **argv)
 {
+    // The browser engine, loaded later for the first web view, shares the
+    // application's graphics contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tellarion"));
     QApplication::setOrganizationName(QStringLiteral("Tellarion"));

@@ -1,4 +1,4 @@
-#include "ShellFixture.h"
+#include "../ShellFixture.h"
 #include "shell/brevaxis/overlays/ErrorPopup.h"
 #include "shell/brevaxis/overlays/InfoPopup.h"
 #include "shell/kv3/overlays/ErrorPopup.h"

@@ -1,4 +1,4 @@
-#include "ShellFixture.h"
+#include "../ShellFixture.h"
 #include "shell/brevaxis/overlays/QuestionPopup.h"
 #include "shell/mobile/uicomponents/CalloutQuestion.h"
 #include "ui/Callout.h"
