@@ -12,9 +12,9 @@ public:
     // The host may drop the endpoint from inside this call (deleteLater is
     // the safe way; the endpoint also copes with an immediate delete).
     virtual void announceApplicationEvent(const QString &type) = 0;
-    // Every address of the fallback order has failed: show the
-    // connection-lost text over the active screen and leave the meeting as
-    // on "ExitApp".
+    // Every address of the fallback order has failed. The application shows
+    // its connection-lost text over the active screen and leaves the meeting
+    // as on "ExitApp" (it may drop the endpoint from inside this call too).
     virtual void connectionFailed() = 0;
 };
 

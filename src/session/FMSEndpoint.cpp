@@ -74,20 +74,29 @@ void FMSEndpoint::tryConnection()
     PathContext ctx{m_properties, m_requireEncryption, m_facts.isIOS, canHost, meetingID};
     m_path = buildConnectionPath(ctx, m_attemptCounter);
     if (m_path.failed) {
-        // Every address failed: tell the user instead of leaving the join
-        // splash up in silence.
-        trace(QStringLiteral("FMSEndpoint every media-server address failed"));
-        setState(State::Exhausted);
-        QPointer<FMSEndpoint> self(this);
-        if (m_host)
-            m_host->connectionFailed();
-        if (self)
-            raise(MeetingEvent(MeetingEvent::ERROR_CONNECTION_FAILED));
+        connectionExhausted();
         return;
     }
     const int wait = m_attemptCounter == 1 ? kFirstRetryWaitMs : kRetryWaitMs;
     m_retryWait = clk::Clock::instance().singleShot(wait, [this] { connectToFMS(); }, this);
     m_attemptTimers.push_back(clk::Clock::instance().singleShot(kAttemptTimeoutMs, [this] { timeoutConnection(); }, this));
+}
+
+void FMSEndpoint::connectionExhausted()
+{
+    // Every address failed: the user is told and the meeting is left instead
+    // of the join splash staying up in silence. Nothing of this endpoint runs
+    // on: no timer, no connection, and the device may idle again.
+    trace(QStringLiteral("FMSEndpoint every media-server address failed"));
+    setState(State::Exhausted);
+    cancelAttempts();
+    dropConnection();
+    setKeepAwake(false);
+    QPointer<FMSEndpoint> self(this);
+    if (m_host)
+        m_host->connectionFailed();
+    if (self)
+        raise(MeetingEvent(MeetingEvent::ERROR_CONNECTION_FAILED));
 }
 
 void FMSEndpoint::connectToFMS()

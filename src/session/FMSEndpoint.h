@@ -13,6 +13,7 @@
 //   FMSEndpointRelay.cpp        transcript relay and server notices
 //   FMSEndpointParticipants.cpp participants, rights, chat-group members
 //   FMSEndpointChat.cpp         chat and alert history
+//   FMSEndpointPublicState.cpp  read-only values and small accessors
 #include "amf/AmfValue.h"
 #include "clock/Clock.h"
 #include "rtmp/ClientObject.h"
@@ -144,6 +145,13 @@ public:
     virtual void stopVideoStream();
 
     // --- public state -------------------------------------------------------
+    // The video layout name; every write, changed or not, raises
+    // WEBCAM_LAYOUT_CHANGE with the name written.
+    QString videoLayout() const { return m_videoLayout; }
+    void setVideoLayout(const QString &name);
+    // A mark that screens set once they showed the navigation hint.
+    bool navMsgShown() const { return m_navMsgShown; }
+    void setNavMsgShown(bool shown) { m_navMsgShown = shown; }
     QString userID() const { return m_userID; }
     bool transcript() const { return m_transcript; }
     const QList<amf::Value> &users() const { return m_users; }
@@ -157,6 +165,7 @@ public:
 private:
     void setState(State s);
     void tryConnection();
+    void connectionExhausted();
     void connectToFMS();
     void timeoutConnection();
     void keepAliveStep();
@@ -185,6 +194,8 @@ private:
     clk::Timer m_keepAlive;
     QPointer<rtmp::Connection> m_connection;
 
+    QString m_videoLayout = QStringLiteral("Fit");
+    bool m_navMsgShown = false;
     QString m_userID;
     bool m_transcript = false;
     QList<amf::Value> m_users;            // UserListEntry records

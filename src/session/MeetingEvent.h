@@ -43,7 +43,8 @@ public:
     static inline const QString DOWNLOAD_LIST_CHANGED = QStringLiteral("DownloadListChanged");
     static inline const QString DISABLE_DOWNLOAD = QStringLiteral("DisableDownload");
     static inline const QString ENABLE_DOWNLOAD = QStringLiteral("EnableDownload");
-    // Every address of the fallback order failed; data is the text shown.
+    // Every address of the fallback order failed (raised right after the
+    // application was told); no data.
     static inline const QString ERROR_CONNECTION_FAILED = QStringLiteral("ErrorConnectionFailed");
 
     explicit MeetingEvent(const QString &type, QString data = QStringLiteral("")) : SessionEvent(type), data(std::move(data)) {}

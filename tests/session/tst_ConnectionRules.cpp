@@ -4,22 +4,13 @@
 #include "session/ConnectInfo.h"
 #include "session/ConnectionPath.h"
 #include "session/SessionText.h"
+#include "MeetingProperties.h"
 
 #include <QtTest>
 
 using namespace session;
 
 namespace {
-
-amf::Value properties(const amf::Value &protocol, const amf::Value &port, bool edge = false)
-{
-    return amf::Value::record({{"Meet_MSDefaultProtocol", protocol},
-                               {"Meet_MSDefaultPort", port},
-                               {"Meet_MSDomain", "ms.example.net"},
-                               {"Meet_MSApplication", "meet"},
-                               {"EdgeMSDomain", "edge.example.net"},
-                               {"UseEdgeOrigin", edge}});
-}
 
 // The whole order as "proto port" steps, each position examined once.
 QStringList order(const PathContext &ctx)
@@ -100,7 +91,7 @@ void TestConnectionRules::fallbackOrder()
     QFETCH(bool, encryption);
     QFETCH(bool, iOS);
     QFETCH(QStringList, expected);
-    PathContext ctx{properties(protocol, port), encryption, iOS, false, 42};
+    PathContext ctx{meetingProperties(protocol, port), encryption, iOS, false, 42};
     QCOMPARE(order(ctx), expected);
 }
 
@@ -126,7 +117,7 @@ void TestConnectionRules::addressForms()
     QFETCH(QString, address);
     QFETCH(QString, domain);
     int counter = 0;
-    const PathContext ctx{properties("rtmps", "443", useEdge), false, false, host, 42};
+    const PathContext ctx{meetingProperties("rtmps", "443", useEdge), false, false, host, 42};
     const ConnectionPath p = buildConnectionPath(ctx, counter);
     QCOMPARE(p.address, address);
     QCOMPARE(p.domain, domain);
@@ -139,7 +130,7 @@ void TestConnectionRules::failIsFinal()
 {
     // Skipped positions count: with encryption the first use is position 4.
     int counter = 0;
-    const PathContext ctx{properties("rtmp", "1935"), true, false, false, 7};
+    const PathContext ctx{meetingProperties("rtmp", "1935"), true, false, false, 7};
     QCOMPARE(buildConnectionPath(ctx, counter).protocol, QStringLiteral("rtmpe://"));
     QCOMPARE(counter, 5);
     QCOMPARE(buildConnectionPath(ctx, counter).protocol, QStringLiteral("rtmps://"));

@@ -1,0 +1,515 @@
+// The meeting endpoint against the test media server on loopback: fallback
+// orders, the connect object as the server decoded it, rejection, server
+// close, keep-alive, calls in both directions and leaving mid-attempt.
+#include "EndpointRig.h"
+#include "ServerApplication.h"
+#include "ServerClient.h"
+#include "device/KeepAwake.h"
+#include "session/MeetingEvent.h"
+
+#include <QtTest>
+
+using namespace session;
+using mediaserver::CallAnswer;
+using mediaserver::ConnectDecision;
+using mediaserver::ServerClient;
+
+namespace {
+
+constexpr int kNetWaitMs = 10000;
+
+QList<amf::Value> namedArgs(const EndpointRig &rig, const QString &name)
+{
+    for (const auto &c : rig.calls)
+        if (c.first == name)
+            return c.second;
+    return {};
+}
+
+} // namespace
+
+class TestFMSEndpoint : public QObject {
+    Q_OBJECT
+private slots:
+    void fallbackOrder_data();
+    void fallbackOrder();
+    void firstWait_data();
+    void firstWait();
+    void connectRecord_data();
+    void connectRecord();
+    void rejection_data();
+    void rejection();
+    void serverClose_data();
+    void serverClose();
+    void keepAlive();
+    void callFMServer();
+    void serverCallsAccepted();
+    void serverCloseCall();
+    void unknownServerCall();
+    void disconnectMidAttempt_data();
+    void disconnectMidAttempt();
+    void disconnectWhileOpen();
+};
+
+void TestFMSEndpoint::fallbackOrder_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("encryption");
+    QTest::addColumn<QString>("accepted"); // empty: the server takes no position
+    QTest::addColumn<QStringList>("tried");
+    QTest::addRow("rtmp 1935 taken at once") << "rtmp" << "1935" << false << "rtmp 1935" << QStringList{"rtmp 1935"};
+    QTest::addRow("rtmp 1935 refused everywhere ends after five")
+        << "rtmp" << "1935" << false << ""
+        << QStringList{"rtmp 1935", "rtmp 80", "rtmpt 80", "rtmpe 1935", "rtmps 443"};
+    QTest::addRow("rtmpt 80 falls back to plain rtmp on 80")
+        << "rtmpt" << "80" << false << "rtmp 80" << QStringList{"rtmpt 80", "rtmp 1935", "rtmp 80"};
+    QTest::addRow("rtmps 443 falls back to rtmpe last")
+        << "rtmps://" << "443" << false << "rtmpe 1935"
+        << QStringList{"rtmps 443", "rtmp 1935", "rtmp 80", "rtmpt 80", "rtmpe 1935"};
+    QTest::addRow("encryption over rtmp reaches rtmps") << "rtmp" << "1935" << true << "rtmps 443"
+                                                        << QStringList{"rtmpe 1935", "rtmps 443"};
+    QTest::addRow("encryption over rtmps reaches rtmpe") << "rtmps" << "443" << true << "rtmpe 1935"
+                                                         << QStringList{"rtmps 443", "rtmpe 1935"};
+    QTest::addRow("encryption over rtmpe refused everywhere") << "rtmpe" << "1935" << true << ""
+                                                              << QStringList{"rtmpe 1935", "rtmps 443"};
+}
+
+void TestFMSEndpoint::fallbackOrder()
+{
+    QFETCH(QString, protocol);
+    QFETCH(QString, port);
+    QFETCH(bool, encryption);
+    QFETCH(QString, accepted);
+    QFETCH(QStringList, tried);
+    EndpointRig rig;
+    rig.accept(accepted.isEmpty() ? QSet<QString>{} : QSet<QString>{accepted});
+    FMSEndpoint &e = rig.make(EndpointRig::properties(protocol, port));
+    e.setRequireEncryption(encryption);
+    e.connect();
+    QVERIFY(dev::KeepAwake::instance().keepAwake());
+    while (!e.connected() && e.state() == FMSEndpoint::State::Trying)
+        QVERIFY2(rig.runAttempt(), qPrintable(rig.attempts().join(", ")));
+    QCOMPARE(rig.attempts(), tried);
+
+    if (accepted.isEmpty()) {
+        QCOMPARE(e.state(), FMSEndpoint::State::Exhausted);
+        QCOMPARE(rig.journal, (QStringList{"host:connectionFailed", "event:ErrorConnectionFailed:"}));
+        QVERIFY(!dev::KeepAwake::instance().keepAwake());
+        QCOMPARE(rig.clock.pendingCount(), 0); // no timer of the endpoint is left
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(rig.serverClient(), kNetWaitMs);
+        const amf::Value info = rig.serverClient()->connectCommand().args.value(0);
+        QCOMPARE(info["ConnType"].toString() + u' ' + QString::number(info["ConnPort"].toInt()),
+                 QString(accepted).replace(QLatin1String(" "), QLatin1String(":// ")));
+        QCOMPARE(rig.connects, 1);
+        QVERIFY(rig.journal.isEmpty());
+    }
+}
+
+void TestFMSEndpoint::firstWait_data()
+{
+    QTest::addColumn<bool>("encryption");
+    QTest::addColumn<int>("wait");
+    QTest::addRow("default address waits 500 ms") << false << 500;
+    QTest::addRow("skipped default waits 1 ms") << true << 1;
+}
+
+void TestFMSEndpoint::firstWait()
+{
+    QFETCH(bool, encryption);
+    QFETCH(int, wait);
+    EndpointRig rig;
+    rig.accept({QStringLiteral("rtmp 1935"), QStringLiteral("rtmpe 1935")});
+    FMSEndpoint &e = rig.make(EndpointRig::properties("rtmp", "1935"));
+    e.setRequireEncryption(encryption);
+    e.connect();
+    rig.clock.advance(wait - 1);
+    QVERIFY(rig.attempts().isEmpty());
+    rig.clock.advance(1);
+    QCOMPARE(rig.attempts().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(e.connected(), kNetWaitMs);
+}
+
+void TestFMSEndpoint::connectRecord_data()
+{
+    QTest::addColumn<QString>("meetingType");
+    QTest::addColumn<bool>("edge");
+    QTest::addColumn<amf::Value>("expected");
+
+    auto common = [](const QString &domain) {
+        return amf::Value::record({{"UserName", "Ann"},
+                                   {"IsHost", false},
+                                   {"MeetID", 42.0},
+                                   {"phpsession", "S3SS10N-ID"},
+                                   {"edge", domain},
+                                   {"ConnType", "rtmp://"},
+                                   {"ConnPort", 1935.0}});
+    };
+    auto rights = amf::Value::record({{"Host", false},
+                                      {"hasVideo", true},
+                                      {"hasMic", false},
+                                      {"Chat", true},
+                                      {"PrivateChat", false},
+                                      {"VidLayout", false},
+                                      {"Surveys", false},
+                                      {"EmailInvite", false},
+                                      {"VidOptions", true},
+                                      {"DownloadFile", true},
+                                      {"UploadFile", false},
+                                      {"Record", false}});
+    auto tail = [](amf::Value record, const amf::Value &permissions) {
+        record.set("Permissions", permissions);
+        record.set("ClientType", "APP");
+        record.set("ClientVersion", "4.1");
+        record.set("Browser", "Tellarion 4.1");
+        record.set("OS", "Debian GNU/Linux 12");
+        record.set("FPVersion", "Qt 6.4.2");
+        return record;
+    };
+
+    amf::Value standardRights = rights;
+    for (const char *key : {"Noteboard", "VTL", "CompShare", "VidPlayer", "Whiteboard"})
+        standardRights.set(key, false);
+    standardRights.set("ReceiveAudio", true);
+    standardRights.set("ReceiveVideo", false);
+    amf::Value standard = tail(common("ms.example.net"), standardRights);
+    standard.set("password", "pa55word");
+    QTest::addRow("standard, direct") << "Standard" << false << standard;
+
+    amf::Value depoRights = rights;
+    depoRights.set("PrivateChat", true);
+    depoRights.set("ReceiveAudio", true);
+    depoRights.set("ReceiveVideo", false);
+    depoRights.set("ReceiveSteno", true);
+    depoRights.set("ExportSteno", false);
+    depoRights.set("CanExhibit", true);
+    depoRights.set("CanDownloadSubmitted", false);
+    amf::Value depo = tail(common("edge.example.net"), depoRights);
+    depo.set("canReceiveHelp", true);
+    depo.set("chatGroupID", 3.0);
+    depo.set("dsKey", "DS-KEY-9");
+    QTest::addRow("deposition guest through the edge") << "Deposition" << true << depo;
+}
+
+void TestFMSEndpoint::connectRecord()
+{
+    QFETCH(QString, meetingType);
+    QFETCH(bool, edge);
+    QFETCH(amf::Value, expected);
+    EndpointRig rig;
+    FMSEndpoint &e = rig.make(EndpointRig::properties("rtmp", "1935", edge), meetingType);
+    e.userName = QStringLiteral("Ann");
+    e.clientVersion = QStringLiteral("4.1");
+    e.userPHPSessionID = QStringLiteral("S3SS10N-ID");
+    e.userPassword = QStringLiteral("pa55word");
+    e.dsKey = QStringLiteral("DS-KEY-9");
+    e.chatGroupID = 3;
+    e.hasVideo = true;
+    e.canChat = true;
+    e.canDownload = true;
+    e.canReceiveAudio = true;
+    e.canReceiveSteno = true;
+    e.canExhibit = true;
+    e.connect();
+    QVERIFY(rig.runAttempt());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.serverClient(), kNetWaitMs);
+    QCOMPARE(rig.serverClient()->application(), edge ? rig.edgeApp : rig.app);
+    const amf::Value info = rig.serverClient()->connectCommand().args.value(0);
+    QCOMPARE(info.keys(), expected.keys());
+    QCOMPARE(info["Permissions"].keys(), expected["Permissions"].keys());
+    QCOMPARE(info.debugString(), expected.debugString());
+    QVERIFY(e.transcript() == (meetingType == QLatin1String("Deposition")));
+    // The connect object carries secrets; no trace or log line does.
+    QVERIFY(!rig.logged(QStringLiteral("S3SS10N-ID")));
+    QVERIFY(!rig.logged(QStringLiteral("pa55word")));
+}
+
+void TestFMSEndpoint::rejection_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("text");
+    const QString head = QStringLiteral("The connection to the media server was rejected.\n(NetConnection.Connect.Rejected)");
+    QTest::addRow("without the server's message") << "" << head;
+    QTest::addRow("with the server's message") << "Meeting is locked." << head + "\n\nMeeting is locked.";
+}
+
+void TestFMSEndpoint::rejection()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, text);
+    EndpointRig rig;
+    rig.app->rejectConnects(message);
+    FMSEndpoint &e = rig.make(EndpointRig::properties("rtmp", "1935"));
+    rig.host.onLeave = [&] { QVERIFY(!e.disconnect()); };
+    e.connect();
+    QVERIFY(rig.runAttempt());
+    QCOMPARE(rig.statusCodes(), QStringList{"NetConnection.Connect.Rejected"});
+    QCOMPARE(rig.journal, (QStringList{"host:ExitApp", "event:ErrorConnectionRejected:" + text}));
+    QCOMPARE(e.state(), FMSEndpoint::State::Released);
+    QVERIFY(!e.connected());
+    rig.clock.advance(20000);
+    QTest::qWait(50);
+    QCOMPARE(rig.attempts().size(), 1); // never retried
+}
+
+void TestFMSEndpoint::serverClose_data()
+{
+    QTest::addColumn<bool>("announced");
+    QTest::addColumn<amf::Value>("kickMessage");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("unannounced") << false << amf::Value() << "";
+    QTest::addRow("announced without a message") << true << amf::Value::null() << "Connection terminated.";
+    QTest::addRow("announced with a message") << true << amf::Value("Removed by the host.") << "Removed by the host.";
+}
+
+void TestFMSEndpoint::serverClose()
+{
+    QFETCH(bool, announced);
+    QFETCH(amf::Value, kickMessage);
+    QFETCH(QString, text);
+    EndpointRig rig;
+    QVERIFY(rig.connectFirst());
+    FMSEndpoint &e = *rig.endpoint;
+    ServerClient *client = rig.serverClient();
+    if (announced) {
+        bool answered = false;
+        client->call("setKickBool", {kickMessage}, [&](const rtmp::Command &) { answered = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(answered, kNetWaitMs);
+    }
+    client->close();
+    QTRY_COMPARE_WITH_TIMEOUT(e.state(), FMSEndpoint::State::Released, kNetWaitMs);
+    QCOMPARE(rig.journal, (QStringList{"host:ExitApp", "event:ErrorConnectionTerminated:" + text}));
+    QVERIFY(!e.connected());
+    rig.clock.advance(20000);
+    QTest::qWait(50);
+    QCOMPARE(rig.attempts().size(), 1); // never reconnected
+}
+
+void TestFMSEndpoint::keepAlive()
+{
+    EndpointRig rig;
+    QVERIFY(rig.connectFirst());
+    FMSEndpoint &e = *rig.endpoint;
+    auto stillHere = [&] { return int(rig.callNames().count(QStringLiteral("stillHere"))); };
+    rig.clock.advance(26000);
+    QTest::qWait(50);
+    QCOMPARE(stillHere(), 0); // not before the initial meeting data
+
+    bool delivered = false;
+    rig.serverClient()->call("receiveInitMeetVars",
+                             {amf::Value::list(), amf::Value::record(), amf::Value::record(), amf::Value::record(),
+                              "u-1", amf::Value::list(), true, true, false, ""},
+                             [&](const rtmp::Command &) { delivered = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(delivered, kNetWaitMs);
+    QVERIFY(e.keepAliveRunning());
+    rig.clock.advance(12999);
+    QTest::qWait(50);
+    QCOMPARE(stillHere(), 0);
+    rig.clock.advance(1);
+    QTRY_COMPARE_WITH_TIMEOUT(stillHere(), 1, kNetWaitMs);
+    rig.clock.advance(13000);
+    QTRY_COMPARE_WITH_TIMEOUT(stillHere(), 2, kNetWaitMs);
+    QVERIFY(namedArgs(rig, "stillHere").isEmpty());
+    QVERIFY(!rig.logged(QStringLiteral("callFMServer: stillHere")));
+
+    QVERIFY(e.disconnect());
+    rig.clock.advance(26000);
+    QTest::qWait(50);
+    QCOMPARE(stillHere(), 2); // the release stops it
+}
+
+void TestFMSEndpoint::callFMServer()
+{
+    EndpointRig rig;
+    rig.app->onCall("echo", [](ServerClient &, const QList<amf::Value> &args) {
+        return CallAnswer::result(amf::Value::list(args));
+    });
+    QVERIFY(rig.connectFirst());
+    FMSEndpoint &e = *rig.endpoint;
+
+    amf::Value answer;
+    e.callFMServer("echo", rtmp::Responder{[&](const amf::Value &v) { answer = v; }, {}}, {"a", 2.5});
+    QTRY_VERIFY_WITH_TIMEOUT(!answer.isUndefined(), kNetWaitMs);
+    QCOMPARE(answer.debugString(), amf::Value::list({"a", 2.5}).debugString());
+
+    QList<amf::Value> eleven;
+    for (int i = 0; i < 11; ++i)
+        eleven.append(i);
+    const QList<amf::Value> ten = eleven.mid(0, 10);
+    e.callFMServer("tooMany", std::nullopt, eleven);
+    e.callFMServer("setUserName", std::nullopt, {"Bea"});
+    e.callFMServer("tenArgs", std::nullopt, ten);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.callNames().contains("tenArgs"), kNetWaitMs);
+    QCOMPARE(rig.callNames(), (QStringList{"echo", "setUserName", "tenArgs"}));
+    QCOMPARE(namedArgs(rig, "setUserName"), QList<amf::Value>{"Bea"});
+    QCOMPARE(namedArgs(rig, "tenArgs").size(), 10);
+    QVERIFY(rig.logged(QStringLiteral("Error: Unsupported number of arguments for nc_Connect.call()")));
+    QVERIFY(rig.logged(QStringLiteral("FMSEndpoint public callFMServer: setUserName args: Bea")));
+
+    QVERIFY(e.disconnect());
+    e.callFMServer("afterRelease");
+    QTest::qWait(50);
+    QVERIFY(!rig.callNames().contains("afterRelease"));
+}
+
+void TestFMSEndpoint::serverCallsAccepted()
+{
+    // Every call the server may make is offered. The effects of most belong
+    // to the endpoint's later duties (streams, initial data, meeting state,
+    // relay, participants, chat); here each is only taken, answered and
+    // leaves the connection open.
+    EndpointRig rig;
+    QVERIFY(rig.connectFirst("Deposition"));
+    FMSEndpoint &e = *rig.endpoint;
+    const amf::Value rec = amf::Value::record();
+    const amf::Value list = amf::Value::list();
+    const QList<std::pair<QString, QList<amf::Value>>> calls{
+        {"receiveInitMeetVars", {list, rec, rec, rec, "u-1", list, true, true, false, ""}},
+        {"receiveRecordingDelay", {5}},
+        {"receiveMeetingInfo", {rec}},
+        {"receiveUserList", {list}},
+        {"acceptUser", {"x"}},
+        {"waitForHost", {}},
+        {"hostApproval", {true, ""}},
+        {"changeDuplicateUserName", {"Ann (2)"}},
+        {"enterMeetingPassword", {"x"}},
+        {"receiveUpdateMeetingState", {rec}},
+        {"updateMessages", {"<b>Bea:</b> hi\n", amf::Value::list({"_ALL_"})}},
+        {"clearChatHistory", {}},
+        {"clearAlertHistory", {}},
+        {"bulkSingleUpdate", {list}},
+        {"singleUpdate", {rec}},
+        {"receiveUpdateUser", {"x", rec}},
+        {"deleteUser", {"u-9", false}},
+        {"receiveServerMessage", {"notice", 0}},
+        {"setKickBool", {amf::Value::null()}},
+        {"receiveRecordingStatus", {false}},
+        {"onMetaData", {rec}},
+        {"receiveCompShare", {"a", "b"}},
+        {"sendAudioVolume", {list}},
+        {"receiveAudioVolume", {list}},
+        {"forceVTLStop", {list}},
+        {"forceVTLPause", {list}},
+        {"addLine", {rec}},
+        {"rmvLine", {}},
+        {"receiveRawSteno", {"x"}},
+        {"receiveB64Steno", {"x"}},
+        {"onBWCheck", {}},
+        {"onBWDone", {1200}},
+        {"updateSteno", {"x"}},
+        {"updateStenoChar", {"x"}},
+        {"clearAllSteno", {}},
+        {"globReplace", {"a", "b"}},
+        {"bulkReplace", {1, 2, list}},
+        {"receiveVTL3EarlyWarning", {"x"}},
+        {"receiveMobileHostLoginResult", {"Failed"}},
+        {"receiveLegStatus", {true}},
+        {"playFMGStream", {}},
+        {"receiveAllUsers", {rec}},
+        {"beginTechHelpSession", {amf::Value::list({"rtmp://help.example.net/help"})}},
+    };
+    QHash<QString, QString> answers;
+    amf::Value bandwidthCheck;
+    for (const auto &[name, args] : calls)
+        rig.serverClient()->call(name, args, [&answers, &bandwidthCheck, name](const rtmp::Command &a) {
+            answers.insert(name, a.name);
+            if (name == QLatin1String("onBWCheck"))
+                bandwidthCheck = a.args.value(0);
+        });
+    QTRY_COMPARE_WITH_TIMEOUT(answers.size(), calls.size(), kNetWaitMs);
+    for (const auto &[name, args] : calls)
+        QVERIFY2(answers.value(name) == QLatin1String("_result"), qPrintable(name));
+    QCOMPARE(bandwidthCheck.toDouble(), 0.0);
+    QVERIFY(bandwidthCheck.isNumber());
+    QVERIFY(!rig.logged(QStringLiteral("FMSEndpoint public onFault")));
+    QVERIFY(rig.logged(QStringLiteral("bandwidth = 1200 Kbps.")));
+    QVERIFY(!rig.logged(QStringLiteral("receiveVTL3EarlyWarning")));
+    QVERIFY(e.connected());
+    QVERIFY(rig.journal.contains("event:SwitchView:MeetingWaitForHost")); // waitForHost
+    QVERIFY(rig.journal.contains("event:UsersChangeName:Ann (2)"));
+}
+
+void TestFMSEndpoint::serverCloseCall()
+{
+    // "close" is a call of no use to the client: a trace line, and the
+    // meeting goes on.
+    EndpointRig rig;
+    QVERIFY(rig.connectFirst());
+    QString answer;
+    rig.serverClient()->call("close", {}, [&](const rtmp::Command &a) { answer = a.name; });
+    QTest::qWaitFor([&] { return !answer.isEmpty() || !rig.endpoint->connected(); }, kNetWaitMs);
+    QEXPECT_FAIL("", "the RTMP layer ends the connection on a server call named \"close\"", Abort);
+    QCOMPARE(answer, QStringLiteral("_result"));
+    QVERIFY(rig.logged(QStringLiteral("FMSEndpoint close")));
+    QVERIFY(rig.endpoint->connected());
+    QVERIFY(rig.journal.isEmpty());
+}
+
+void TestFMSEndpoint::unknownServerCall()
+{
+    EndpointRig rig;
+    QVERIFY(rig.connectFirst());
+    FMSEndpoint &e = *rig.endpoint;
+    QString answer;
+    rig.serverClient()->call("noSuchOperation", {1}, [&](const rtmp::Command &a) { answer = a.name; });
+    QTRY_COMPARE_WITH_TIMEOUT(answer, QStringLiteral("_error"), kNetWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.logged(QStringLiteral("FMSEndpoint public onFault")), kNetWaitMs);
+    QVERIFY(e.connected());
+    QVERIFY(rig.journal.isEmpty());
+    e.callFMServer("setUserName", std::nullopt, {"Bea"});
+    QTRY_VERIFY_WITH_TIMEOUT(rig.callNames().contains("setUserName"), kNetWaitMs);
+}
+
+void TestFMSEndpoint::disconnectMidAttempt_data()
+{
+    QTest::addColumn<bool>("opening");
+    QTest::addRow("during the retry wait") << false;
+    QTest::addRow("while the connection opens") << true;
+}
+
+void TestFMSEndpoint::disconnectMidAttempt()
+{
+    QFETCH(bool, opening);
+    EndpointRig rig;
+    FMSEndpoint &e = rig.make(EndpointRig::properties("rtmp", "1935"));
+    e.connect();
+    rig.clock.advance(opening ? 500 : 499);
+    QCOMPARE(rig.attempts().size(), opening ? 1 : 0);
+    QVERIFY(!e.disconnect());
+    QVERIFY(!dev::KeepAwake::instance().keepAwake());
+    QCOMPARE(rig.clock.pendingCount(), 0); // retry wait and attempt timers gone
+    rig.clock.advance(20000);
+    QTest::qWait(200);
+    QCOMPARE(rig.connects, 0);
+    QVERIFY(!e.connected());
+    QCOMPARE(rig.attempts().size(), opening ? 1 : 0);
+    QVERIFY(rig.statusCodes().isEmpty());
+    QVERIFY(rig.journal.isEmpty());
+    QVERIFY(rig.host.heard.isEmpty());
+}
+
+void TestFMSEndpoint::disconnectWhileOpen()
+{
+    EndpointRig rig;
+    QVERIFY(rig.connectFirst());
+    FMSEndpoint &e = *rig.endpoint;
+    QObject camera, microphone;
+    e.hasMic = true;
+    e.hasVideo = true;
+    e.userMicrophone = &microphone;
+    e.userCamera = &camera;
+    QVERIFY(e.disconnect());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.callNames().contains("setVideoStatus"), kNetWaitMs);
+    QCOMPARE(rig.callNames(), (QStringList{"setTransmittingAudio", "setVideoStatus"}));
+    QCOMPARE(namedArgs(rig, "setTransmittingAudio"), QList<amf::Value>{false});
+    QCOMPARE(namedArgs(rig, "setVideoStatus"), QList<amf::Value>{false});
+    QVERIFY(!e.hasMic && !e.hasVideo && !e.userCamera && !e.userMicrophone);
+    QVERIFY(!e.connected());
+    QTest::qWait(100);
+    QVERIFY(rig.host.heard.isEmpty()); // a close by the user announces nothing
+    QVERIFY(!rig.journal.contains(QStringLiteral("event:ErrorConnectionTerminated:")));
+}
+
+QTEST_GUILESS_MAIN(TestFMSEndpoint)
+#include "tst_FMSEndpoint.moc"
