@@ -424,6 +424,9 @@ void ConnectionPrivate::close(bool notify)
     if (m_link) {
         m_link->disconnect(this);
         m_link->close();
+        // The link may be inside one of its socket's signals: it goes on the
+        // next turn, even when this connection is deleted now.
+        m_link->setParent(nullptr);
         m_link->deleteLater();
         m_link = nullptr;
     }

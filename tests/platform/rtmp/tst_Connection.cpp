@@ -1,6 +1,7 @@
 // The client connection against the test media server on loopback.
 #include "MediaServer.h"
 #include "TestCertificate.h"
+#include "clock/Clock.h"
 #include "rtmp/Connection.h"
 #include "rtmp/MethodTable.h"
 #include "rtmp/SharedObject.h"
@@ -64,15 +65,19 @@ private slots:
     void callsBothWays_data()
     {
         QTest::addColumn<QString>("protocol");
+        QTest::addColumn<int>("encoding");
         for (const char *p : {"rtmp", "rtmpe", "rtmpt", "rtmps"})
-            QTest::addRow("%s", p) << QString::fromLatin1(p);
+            QTest::addRow("%s", p) << QString::fromLatin1(p) << 3;
+        QTest::addRow("rtmp, AMF0 commands") << QStringLiteral("rtmp") << 0;
     }
     void callsBothWays()
     {
         QFETCH(QString, protocol);
+        QFETCH(int, encoding);
         Connection c;
         ConnectionSettings s = c.settings();
         s.extraCaCertificates = {m_cert.certificate};
+        s.objectEncoding = encoding;
         c.setSettings(s);
         MethodTable client;
         QList<Value> got;
@@ -87,7 +92,7 @@ private slots:
                   {Value::record({{"userName", "Ann"}, {"role", 3.0}})});
         QTRY_COMPARE(codes(status), QStringList{code::ConnectSuccess});
         QCOMPARE(c.protocol(), protocol);
-        QCOMPARE(c.objectEncoding(), 3);
+        QCOMPARE(c.objectEncoding(), encoding);
 
         auto *server = m_server->findApplication(QStringLiteral("depo"))->clients().value(0);
         QVERIFY(server);
@@ -95,7 +100,7 @@ private slots:
         const Command &connect = server->connectCommand();
         QCOMPARE(connect.object["app"].toString(), QStringLiteral("depo"));
         QCOMPARE(connect.object["tcUrl"].toString(), m_server->url(protocol, QStringLiteral("depo")));
-        QCOMPARE(connect.object["objectEncoding"].toDouble(), 3.0);
+        QCOMPARE(connect.object["objectEncoding"].toDouble(), double(encoding));
         QCOMPARE(connect.args.value(0)["userName"].toString(), QStringLiteral("Ann"));
 
         Value sum, refusal;
@@ -167,6 +172,36 @@ private slots:
         QCOMPARE(c.state(), Connection::State::Closed);
         QTest::qWait(50);
         QCOMPARE(status.size(), 1); // one ending only
+    }
+
+    void noAnswerTimesOut()
+    {
+        // A server that takes the socket and never answers the handshake.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        clk::VirtualClock clock;
+        clk::Clock::install(&clock);
+        Connection c;
+        QSignalSpy status(&c, &Connection::status);
+        c.connect(QStringLiteral("rtmp://127.0.0.1:%1/depo").arg(silent.serverPort()));
+        QTRY_COMPARE(c.state(), Connection::State::Handshaking);
+        clock.advance(c.settings().connectTimeoutMs - 1);
+        QVERIFY(status.isEmpty());
+        clock.advance(1);
+        clk::Clock::install(nullptr);
+        QCOMPARE(codes(status), QStringList{code::ConnectFailed});
+        QCOMPARE(c.state(), Connection::State::Closed);
+    }
+
+    void deletedFromItsOwnStatusSignal()
+    {
+        m_server->addApplication(QStringLiteral("shut")).rejectConnects(QStringLiteral("no"));
+        auto *c = new Connection;
+        QPointer<Connection> watch(c);
+        QObject::connect(c, &Connection::status, c, [c](const StatusEvent &) { delete c; });
+        c->connect(m_server->url(QStringLiteral("rtmp"), QStringLiteral("shut")));
+        QTRY_VERIFY(watch.isNull());
+        QTest::qWait(20); // the link goes on a later turn, without touching the connection
     }
 
     void callsWhenNotConnectedFailLater()
