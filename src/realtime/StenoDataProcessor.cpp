@@ -2,6 +2,9 @@
 
 #include "StenoListener.h"
 
+#include <array>
+#include <cstring>
+
 namespace {
 
 constexpr int kLinesPerPage = 28;
@@ -13,11 +16,46 @@ QString twoDigits(int n)
 
 QString timeText(int h, int m, int s)
 {
-    return twoDigits(h) + u':' + twoDigits(m) + u':' + twoDigits(s);
+    if (h < 0 || h > 99 || m < 0 || m > 99 || s < 0 || s > 99) {
+        return twoDigits(h) + u':' + twoDigits(m) + u':' + twoDigits(s);
+    }
+    const char16_t t[8] = {char16_t(u'0' + h / 10), char16_t(u'0' + h % 10), u':', char16_t(u'0' + m / 10),
+                           char16_t(u'0' + m % 10), u':', char16_t(u'0' + s / 10), char16_t(u'0' + s % 10)};
+    return QString(reinterpret_cast<const QChar *>(t), 8);
 }
 
+// The length of the leading run of codes 32 to 127
+// in p[0..n), eight bytes at a time: most of a transcript is such text.
+qsizetype asciiRun(const char *p, qsizetype n)
+{
+    constexpr quint64 kHigh = 0x8080808080808080ULL;
+    constexpr quint64 kSpace = 0x2020202020202020ULL;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 x;
+        std::memcpy(&x, p + i, 8);
+        // A byte of 128 or more, or one below 32, ends the run.
+        if ((x & kHigh) || ((x - kSpace) & ~x & kHigh)) {
+            break;
+        }
+    }
+    while (i < n && quint8(p[i]) >= 32 && quint8(p[i]) < 128) {
+        ++i;
+    }
+    return i;
+}
+
+// Caseview codes that are plain text: everything but the codes with an action.
+constexpr std::array<bool, 256> kCaseviewText = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        t[c] = !(c == 8 || c == 10 || c == 12 || c == 14 || c == 15 || c == 27 || c >= 249);
+    }
+    return t;
+}();
+
 // The leading run of digits in `base`, as a number; none gives 0.
-int leadingNumber(const QByteArray &text, int base)
+int leadingNumber(QByteArrayView text, int base)
 {
     int n = 0;
     for (char ch : text) {
@@ -63,7 +101,7 @@ void StenoDataProcessor::resetDoc()
     m_rplData.clear();
     m_skipKind = 0;
     m_skipCount = 0;
-    m_skipText.clear();
+    m_skipLen = 0;
     m_inCmd = false;
     m_haveLetter = false;
     m_cmdLetter = 0;
@@ -81,27 +119,38 @@ void StenoDataProcessor::resetDoc()
 
 const QByteArray &StenoDataProcessor::fold(QByteArrayView bytes)
 {
-    m_codes.resize(0);
-    m_codes.reserve(bytes.size() + 1);
+    const qsizetype n = bytes.size();
+    m_codes.resize(n);
+    char *out = m_codes.data();
+    qsizetype w = 0;
     qsizetype i = 0;
-    if (m_heldLead && !bytes.isEmpty()) {
-        m_codes.append(char(((*m_heldLead & 0x03) << 6) | (quint8(bytes[0]) & 0x3F)));
+    const char *p = bytes.data();
+    if (m_heldLead && n > 0) {
+        out[w++] = char(((*m_heldLead & 0x03) << 6) | (quint8(p[0]) & 0x3F));
         m_heldLead.reset();
         i = 1;
     }
-    const qsizetype n = bytes.size();
-    const char *p = bytes.data();
     for (; i < n; ++i) {
+        const qsizetype run = asciiRun(p + i, n - i);
+        if (run > 0) {
+            std::memcpy(out + w, p + i, run);
+            w += run;
+            i += run;
+            if (i == n) {
+                break;
+            }
+        }
         const quint8 b = quint8(p[i]);
         if (b < 192) {
-            m_codes.append(char(b));
+            out[w++] = char(b);
         } else if (i + 1 < n) {
-            m_codes.append(char(((b & 0x03) << 6) | (quint8(p[i + 1]) & 0x3F)));
+            out[w++] = char(((b & 0x03) << 6) | (quint8(p[i + 1]) & 0x3F));
             ++i;
         } else {
             m_heldLead = b;
         }
     }
+    m_codes.resize(w);
     return m_codes;
 }
 
@@ -144,7 +193,12 @@ void StenoDataProcessor::storeLine()
     }
 
     m_cmdBuf.clear();
-    m_line = OpenLine();
+    // Emptied in place: the next line reuses the text buffer's room.
+    m_line.buf.resize(0);
+    m_line.tmx.clear();
+    m_line.pgn = 0;
+    m_line.lct = 0;
+    m_line.xtm = 0;
     ++m_lineCount;
 }
 
@@ -181,27 +235,71 @@ QString StenoDataProcessor::caseviewDisplay(const QByteArray &codes)
 
 QString StenoDataProcessor::plusOneSecond(const QString &t)
 {
-    const QStringList parts = t.split(u':');
-    auto part = [&](int i) { return i < parts.size() ? parts[i].toInt() : 0; };
-    int h = part(0), m = part(1), s = part(2) + 1;
+    // The parts between colons as decimal numbers; one that is not a number
+    // (or is missing) counts as 0.
+    int parts[3] = {0, 0, 0};
+    const auto digit = [&](int i) { return t.at(i) >= u'0' && t.at(i) <= u'9'; };
+    if (t.size() == 8 && t.at(2) == u':' && t.at(5) == u':' && digit(0) && digit(1) && digit(3) && digit(4)
+        && digit(6) && digit(7)) {
+        // The usual form, read without allocating.
+        for (int k = 0; k < 3; ++k) {
+            parts[k] = (t.at(3 * k).unicode() - '0') * 10 + (t.at(3 * k + 1).unicode() - '0');
+        }
+    } else {
+        qsizetype at = 0;
+        for (int k = 0; k < 3 && at <= t.size(); ++k) {
+            qsizetype end = t.indexOf(u':', at);
+            if (end < 0) {
+                end = t.size();
+            }
+            bool ok = false;
+            const int v = QStringView(t).sliced(at, end - at).toInt(&ok);
+            parts[k] = ok ? v : 0;
+            at = end + 1;
+        }
+    }
+    int h = parts[0], m = parts[1], s = parts[2] + 1;
     if (s > 59) { s = 0; ++m; }
     if (m > 59) { m = 0; ++h; }
     if (h > 23) { h = 0; }
     return timeText(h, m, s);
 }
 
-QString StenoDataProcessor::dosTimeText(const QByteArray &d)
+QString StenoDataProcessor::dosTimeText(QByteArrayView d)
 {
-    const QByteArray ordered = d.mid(2, 2) + d.left(2);
-    const int word = leadingNumber(ordered, 16);
+    // Digits 3 and 4, then digits 1 and 2.
+    char ordered[4];
+    qsizetype k = 0;
+    for (qsizetype i = 2; i < 4 && i < d.size(); ++i) {
+        ordered[k++] = d[i];
+    }
+    for (qsizetype i = 0; i < 2 && i < d.size(); ++i) {
+        ordered[k++] = d[i];
+    }
+    const int word = leadingNumber(QByteArrayView(ordered, k), 16);
     return timeText((word >> 11) & 0x1F, (word >> 5) & 0x3F, (word & 0x1F) * 2);
 }
 
 void StenoDataProcessor::processCaseview(QByteArrayView packet, qsizetype start)
 {
     const QByteArray &codes = fold(packet.sliced(qBound<qsizetype>(0, start, packet.size())));
-    for (char ch : codes) {
-        caseviewCode(quint8(ch));
+    const char *p = codes.constData();
+    const qsizetype n = codes.size();
+    for (qsizetype i = 0; i < n;) {
+        if (!m_live && m_skipCount == 0) {
+            // History mode reports nothing per character: take a run of
+            // plain text in one step.
+            qsizetype j = i + asciiRun(p + i, n - i);
+            while (j < n && kCaseviewText[quint8(p[j])]) {
+                ++j;
+            }
+            if (j > i) {
+                m_line.buf.append(p + i, j - i);
+                i = j;
+                continue;
+            }
+        }
+        caseviewCode(quint8(p[i++]));
     }
     endOfPacket(packet.size(), m_live || packet.size() >= 16 ? QString() : caseviewDisplay(m_line.buf));
 }
@@ -211,9 +309,11 @@ void StenoDataProcessor::caseviewCode(quint8 c)
     if (m_skipCount > 0) {
         if (m_skipKind == 1) {
             m_line.buf.append(char(31));
-            m_skipText.append(char(c));
-        } else if (m_skipKind == 2) {
-            m_skipText.append(char(c));
+            if (m_skipLen < int(m_skipText.size())) {
+                m_skipText[m_skipLen++] = char(c);
+            }
+        } else if (m_skipKind == 2 && m_skipLen < int(m_skipText.size())) {
+            m_skipText[m_skipLen++] = char(c);
         }
         if (--m_skipCount == 0) {
             applySkip();
@@ -275,9 +375,9 @@ void StenoDataProcessor::caseviewCode(quint8 c)
 void StenoDataProcessor::applySkip()
 {
     if (m_skipKind == 1) {
-        m_line.tmx = dosTimeText(m_skipText);
+        m_line.tmx = dosTimeText(QByteArrayView(m_skipText.data(), m_skipLen));
     } else if (m_skipKind == 2) {
-        const int n = leadingNumber(m_skipText, 10);
+        const int n = leadingNumber(QByteArrayView(m_skipText.data(), m_skipLen), 10);
         if (m_pageNo > n) {
             ++m_pageNo;
         } else {
@@ -286,5 +386,5 @@ void StenoDataProcessor::applySkip()
         m_line.pgn = m_pageNo;
         m_lineCount = 1;
     }
-    m_skipText.clear();
+    m_skipLen = 0;
 }

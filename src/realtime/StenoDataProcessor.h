@@ -15,6 +15,7 @@
 #include <QList>
 #include <QStringList>
 #include <QTime>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -51,7 +52,7 @@ public:
     // One second later, wrapping at midnight; non-numbers count as 0.
     static QString plusOneSecond(const QString &timeText);
     // A DOS time word sent as four hex digits, low byte first.
-    static QString dosTimeText(const QByteArray &hexDigits);
+    static QString dosTimeText(QByteArrayView hexDigits);
 
 private:
     struct OpenLine {
@@ -104,7 +105,9 @@ private:
     // Caseview skip state.
     int m_skipKind = 0;
     int m_skipCount = 0;
-    QByteArray m_skipText;
+    // The taken codes of a time code or page number (at most four).
+    std::array<char, 4> m_skipText{};
+    int m_skipLen = 0;
 
     // Bridge command state.
     bool m_inCmd = false;

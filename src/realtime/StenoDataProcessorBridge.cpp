@@ -20,8 +20,21 @@ int timeCode(const QByteArray &d, int at)
 void StenoDataProcessor::bridgeDataHandler(QByteArrayView packet, qsizetype start)
 {
     const QByteArray &codes = fold(packet.sliced(qBound<qsizetype>(0, start, packet.size())));
-    for (char ch : codes) {
-        bridgeCode(quint8(ch));
+    const char *p = codes.constData();
+    const qsizetype n = codes.size();
+    for (qsizetype i = 0; i < n;) {
+        if (!m_inCmd && p[i] != char(STX) && (!m_live || m_refreshing)) {
+            // Text that is reported to no one: the first byte as usual (it
+            // ends the pending commands), the rest of the run in one step.
+            bridgeText(quint8(p[i++]));
+            const qsizetype from = i;
+            while (i < n && p[i] != char(STX)) {
+                ++i;
+            }
+            m_line.buf.append(p + from, i - from);
+            continue;
+        }
+        bridgeCode(quint8(p[i++]));
     }
     endOfPacket(packet.size(), m_live || packet.size() >= 16 ? QString() : QString::fromLatin1(m_line.buf));
 }

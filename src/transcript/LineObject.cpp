@@ -65,7 +65,7 @@ const QStringList &LineObject::KEYWORD_NOISE()
 LineObject::LineObject(const amf::Value &record) : m_noise(KEYWORD_NOISE())
 {
     setLineInfo(record);
-    m_created = QDateTime::currentDateTime();
+    m_createdMs = QDateTime::currentMSecsSinceEpoch();
 }
 
 qint32 LineObject::toInt32(const amf::Value &v)
@@ -116,7 +116,7 @@ QString LineObject::timestamp() const
     if (!m_timestamp.isEmpty()) {
         return m_timestamp;
     }
-    return m_created.time().toString(QStringLiteral("HH:mm:ss"));
+    return created().time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 QString LineObject::zeroFill(qint64 n, int width)

@@ -47,7 +47,8 @@ public:
     void setMarked(bool v) { m_marked = v; }
     QString note() const { return m_note; }
     void setNote(const QString &v) { m_note = v; }
-    QDateTime created() const { return m_created; }
+    // Local time; kept as an instant so that making a record stays cheap.
+    QDateTime created() const { return QDateTime::fromMSecsSinceEpoch(m_createdMs); }
     const QStringList &noiseFilter() const { return m_noise; }
     void setNoiseFilter(const QStringList &words) { m_noise = words; }
 
@@ -79,6 +80,6 @@ private:
     qint32 m_xtime = 0;
     bool m_marked = false;
     QString m_note;
-    QDateTime m_created;
+    qint64 m_createdMs = 0;
     QStringList m_noise;
 };

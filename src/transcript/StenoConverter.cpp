@@ -46,9 +46,12 @@ QString StenoConverter::rtfEscaped(const QString &text)
             out += c;
         } else if (u >= 128) {
             // RTF's \u takes a signed 16-bit value; characters beyond the
-            // BMP go as their two surrogates.
-            out += QStringLiteral("\\u%1").arg(qint16(u));
+            // BMP go as their two surrogates. Each escape and its fallback
+            // sit in a group of their own, so that a reader that runs a
+            // control word on to the next delimiter loses nothing after it.
+            out += QStringLiteral("{\\u%1").arg(qint16(u));
             out += c.isSurrogate() ? QChar(u'?') : rtfFallback(c);
+            out += u'}';
         } else {
             out += c;
         }

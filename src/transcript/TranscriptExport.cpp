@@ -1,5 +1,6 @@
 #include "TranscriptExport.h"
 
+#include "SavedTranscripts.h"
 #include "ShareSheet.h"
 #include "StenoConverter.h"
 #include "TranscriptFileName.h"
@@ -52,4 +53,16 @@ base::Expected<QString> TranscriptExport::run(const QString &extension, const QS
     }
     m_share.shareFile(*path, fileName, MIME_TYPE, anchor);
     return *path;
+}
+
+base::Expected<QString> TranscriptExport::runSaved(const QString &extension, const SavedTranscripts &store,
+                                                   const QString &id, const QString &stampMode, const QRect &anchor)
+{
+    const amf::Value meta = store.getTranscriptMeta(id);
+    if (!meta.isRecord() || meta.keys().isEmpty()) {
+        return base::fail(QStringLiteral("export: no saved transcript \"%1\"").arg(id));
+    }
+    const QDateTime created = meta[u"dateCreated"].toDateTime();
+    const QDate date = created.isValid() ? created.toLocalTime().date() : QDate::currentDate();
+    return run(extension, meta[u"title"].toString(), store.readTranscript(id), stampMode, anchor, date);
 }

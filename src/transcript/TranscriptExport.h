@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QString>
 
+class SavedTranscripts;
 class ShareSheet;
 
 class TranscriptExport {
@@ -26,6 +27,11 @@ public:
     base::Expected<QString> run(const QString &extension, const QString &title, const QList<MobileLineObject> &rows,
                                 const QString &stampMode, const QRect &anchor,
                                 const QDate &date = QDate::currentDate());
+
+    // Exports the saved transcript `id` of `store` as it is stored: its
+    // title, its rows and, for a PTF, its own creation date.
+    base::Expected<QString> runSaved(const QString &extension, const SavedTranscripts &store, const QString &id,
+                                     const QString &stampMode, const QRect &anchor);
 
     // The list's stamp mode as a stamp type.
     static QString stampTypeOf(const QString &stampMode);
