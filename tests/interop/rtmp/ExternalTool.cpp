@@ -1,7 +1,10 @@
 #include "ExternalTool.h"
 
 #include <QSignalSpy>
+#include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
 
 #include <memory>
 
@@ -59,7 +62,7 @@ QStringList ExternalTool::probeCodecs(const QString &url, int timeoutMs, QString
     QString out;
     QString err;
     const bool ok = run(QStringLiteral("ffprobe"),
-                        {"-hide_banner", "-v", "error", "-show_entries", "stream=codec_name", "-of",
+                        {"-hide_banner", "-v", "error", "-analyzeduration", "1000000", "-show_entries", "stream=codec_name", "-of",
                          "default=noprint_wrappers=1:nokey=1", url},
                         timeoutMs, &out, &err);
     if (errors)
@@ -78,4 +81,45 @@ quint16 ExternalTool::freePort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
+}
+
+bool ExternalTool::waitForLine(QProcess *p, const QString &needle, int timeoutMs, QString *seen)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        while (p->canReadLine()) {
+            const QString line = QString::fromLocal8Bit(p->readLine());
+            *seen += line;
+            if (line.contains(needle))
+                return true;
+        }
+        if (p->state() == QProcess::NotRunning) {
+            *seen += QString::fromLocal8Bit(p->readAll());
+            return seen->contains(needle);
+        }
+        QSignalSpy more(p, &QProcess::readyRead);
+        more.wait(100);
+    }
+    return false;
+}
+
+QString ExternalTool::probePath()
+{
+    return QStringLiteral(TELL_BINARY_DIR "/tools/rtmpprobe/rtmpprobe");
+}
+
+bool ExternalTool::waitForPort(quint16 port, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        QTcpSocket s;
+        QSignalSpy connected(&s, &QTcpSocket::connected);
+        s.connectToHost(QHostAddress::LocalHost, port);
+        if (connected.wait(200))
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
 }

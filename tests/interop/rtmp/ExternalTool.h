@@ -29,11 +29,20 @@ public:
     static QProcess *start(const QString &program, const QStringList &args, bool mergeErrors = true);
     // Waits, serving the event loop, until `p` ends; true when it exited with 0.
     static bool wait(QProcess *p, int timeoutMs);
+    // Waits, serving the event loop, until `p` printed a line containing
+    // `needle`; the lines read so far are appended to `seen`.
+    static bool waitForLine(QProcess *p, const QString &needle, int timeoutMs, QString *seen);
+    // The rtmpprobe command built beside the tests.
+    static QString probePath();
     // An FLV file of a test pattern and a tone encoded by ffmpeg.
     static bool makeFlv(const QString &path, const QString &videoCodec, const QString &audioCodec, double seconds,
                         QString *output = nullptr);
     // The codec names ffprobe reports for `url`, sorted; empty when it failed.
+    // It looks at one second of the stream (a live stream that stays open
+    // would otherwise hold it for the default five).
     static QStringList probeCodecs(const QString &url, int timeoutMs, QString *errors = nullptr);
     // A port free on loopback just now.
     static quint16 freePort();
+    // Waits, serving the event loop, until something accepts on the port.
+    static bool waitForPort(quint16 port, int timeoutMs);
 };

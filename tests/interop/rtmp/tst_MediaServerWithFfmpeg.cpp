@@ -1,7 +1,8 @@
-// ffmpeg and ffprobe as clients of the test media server: a stream published
-// over each transport is played back over the same transport with its codecs
-// intact, so the server's handshake, chunk stream, tunnel and TLS agree with
-// an implementation no one here wrote.
+// ffmpeg and ffprobe as clients of the test media server: a stream that our
+// client (rtmpprobe) or ffmpeg published over a transport is played back by
+// ffprobe over the same transport with its codecs intact, so the server's
+// handshake, chunk stream, tunnel and TLS agree with an implementation no
+// one here wrote.
 #include "ExternalTool.h"
 #include "MediaServer.h"
 #include "TestCertificate.h"
@@ -32,21 +33,28 @@ void tst_MediaServerWithFfmpeg::initTestCase()
     QVERIFY2(ExternalTool::makeFlv(m_dir.filePath("spark.flv"), "flv", "libspeex", 3, &out), qPrintable(out));
     m_cert = TestCertificate::generate();
     QVERIFY(!m_cert.isNull());
+    QFile ca(m_dir.filePath("ca.pem"));
+    QVERIFY(ca.open(QIODevice::WriteOnly));
+    ca.write(m_cert.certificate.toPem());
 }
 
 void tst_MediaServerWithFfmpeg::publishedStreamPlaysBack_data()
 {
+    QTest::addColumn<QString>("publisher");
     QTest::addColumn<QString>("protocol");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("codecs");
-    QTest::addRow("rtmp carries H.264 and AAC") << "rtmp" << "avc.flv" << QStringList{"aac", "h264"};
-    QTest::addRow("rtmp carries Sorenson and Speex") << "rtmp" << "spark.flv" << QStringList{"flv1", "speex"};
-    QTest::addRow("rtmpt carries Sorenson and Speex") << "rtmpt" << "spark.flv" << QStringList{"flv1", "speex"};
-    QTest::addRow("rtmps carries H.264 and AAC") << "rtmps" << "avc.flv" << QStringList{"aac", "h264"};
+    QTest::addRow("our H.264+AAC over rtmp") << "rtmpprobe" << "rtmp" << "avc.flv" << QStringList{"aac", "h264"};
+    QTest::addRow("our Sorenson+Speex over rtmp") << "rtmpprobe" << "rtmp" << "spark.flv" << QStringList{"flv1", "speex"};
+    QTest::addRow("our Sorenson+Speex over rtmpt") << "rtmpprobe" << "rtmpt" << "spark.flv" << QStringList{"flv1", "speex"};
+    QTest::addRow("our H.264+AAC over rtmps") << "rtmpprobe" << "rtmps" << "avc.flv" << QStringList{"aac", "h264"};
+    QTest::addRow("ffmpeg's H.264+AAC over rtmpt") << "ffmpeg" << "rtmpt" << "avc.flv" << QStringList{"aac", "h264"};
+    QTest::addRow("ffmpeg's Sorenson+Speex over rtmps") << "ffmpeg" << "rtmps" << "spark.flv" << QStringList{"flv1", "speex"};
 }
 
 void tst_MediaServerWithFfmpeg::publishedStreamPlaysBack()
 {
+    QFETCH(QString, publisher);
     QFETCH(QString, protocol);
     QFETCH(QString, file);
     QFETCH(QStringList, codecs);
@@ -59,19 +67,22 @@ void tst_MediaServerWithFfmpeg::publishedStreamPlaysBack()
     QSignalSpy published(&app, &ServerApplication::published);
     const QString url = server.url(protocol, "live/cam");
 
-    ToolGuard ffmpeg{ExternalTool::start(
-        "ffmpeg", {"-hide_banner", "-loglevel", "error", "-re", "-i", m_dir.filePath(file), "-c", "copy", "-f", "flv", url})};
+    const QStringList args = publisher == "ffmpeg"
+        ? QStringList{"-hide_banner", "-loglevel", "error", "-re", "-i", m_dir.filePath(file), "-c", "copy", "-f", "flv", url}
+        : QStringList{server.url(protocol, "live"), "--publish", m_dir.filePath(file), "--stream", "cam",
+                      "--ca", m_dir.filePath("ca.pem"), "--duration", "20000"};
+    ToolGuard tool{ExternalTool::start(publisher == "ffmpeg" ? QStringLiteral("ffmpeg") : ExternalTool::probePath(), args)};
     QVERIFY(published.wait(20000));
     QCOMPARE(published.first().first().toString(), QStringLiteral("cam"));
 
     QString out;
     const QStringList got = ExternalTool::probeCodecs(url, 20000, &out);
     QVERIFY2(got == codecs, qPrintable(got.join(',') + " / " + out));
-    QVERIFY(ExternalTool::wait(ffmpeg.p, 20000));
+    QVERIFY2(ExternalTool::wait(tool.p, 20000), qPrintable(QString::fromLocal8Bit(tool.p->readAll())));
 
-    // The handshake took the digest form that ffmpeg sends, and the player
-    // received the stream's media through the relay.
-    QVERIFY(!server.record().named("handshake digest").isEmpty());
+    // Both handshakes took the digest form, and the player received the
+    // stream's media through the relay.
+    QCOMPARE(server.record().named("handshake digest").size(), 2);
     QVERIFY(server.record().count(rtmp::msg::Video, TrafficEntry::Out) > 0);
     QVERIFY(server.record().count(rtmp::msg::Audio, TrafficEntry::Out) > 0);
 }
