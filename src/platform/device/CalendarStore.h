@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-class QWidget;
+#include <QWidget>
 
 namespace dev {
 

@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <functional>
 
-class QWidget;
+#include <QWidget>
 
 namespace dev {
 
