@@ -10,7 +10,6 @@
 #include "session/MeetingEvent.h"
 
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QtTest>
 
 using namespace session;
@@ -65,6 +64,7 @@ EndpointRig::EndpointRig()
     probe.listen(QHostAddress::LocalHost, 0);
     m_closedPort = probe.serverPort();
     probe.close();
+    m_silent.listen(QHostAddress::LocalHost, 0); // connections wait there unanswered
 
     const mediaserver::TestCertificate cert = mediaserver::TestCertificate::generate();
     if (!server.listen() || !server.listenTunnel() || !server.listenTls(cert.certificate, cert.key))
@@ -91,13 +91,13 @@ EndpointRig::~EndpointRig()
     qInstallMessageHandler(g_previous);
 }
 
-void EndpointRig::accept(const QSet<QString> &positions)
+void EndpointRig::accept(const QSet<QString> &positions, bool silentOthers)
 {
     rtmp::AddressRemap &remap = rtmp::ConnectionSettings::defaults().remap;
     remap.clear();
     for (const Position &p : kPositions) {
         const QString protocol = QString::fromLatin1(p.protocol);
-        quint16 target = m_closedPort;
+        quint16 target = silentOthers ? m_silent.serverPort() : m_closedPort;
         if (positions.contains(protocol + u' ' + QString::number(p.port))) {
             if (protocol == QLatin1String("rtmpt"))
                 target = server.tunnelPort();

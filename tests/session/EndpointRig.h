@@ -10,6 +10,7 @@
 #include "session/FMSEndpoint.h"
 
 #include <QSet>
+#include <QTcpServer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -33,8 +34,9 @@ public:
     ~EndpointRig();
 
     // Positions of the fallback order that the server takes, as "rtmp 1935",
-    // "rtmpt 80" ...; every other position leads to a closed port.
-    void accept(const QSet<QString> &positions);
+    // "rtmpt 80" ...; every other position leads to a closed port, or with
+    // `silentOthers` to a port that takes the connection and never answers.
+    void accept(const QSet<QString> &positions, bool silentOthers = false);
 
     static amf::Value properties(const QString &protocol, const QString &port, bool edge = false);
     // Builds the endpoint (replacing an earlier one) with fixed runtime facts
@@ -71,4 +73,5 @@ public:
 
 private:
     quint16 m_closedPort = 0;
+    QTcpServer m_silent;
 };

@@ -49,6 +49,11 @@ private slots:
     void disconnectMidAttempt_data();
     void disconnectMidAttempt();
     void disconnectWhileOpen();
+    void idleMode_data();
+    void idleMode();
+    void chatGroupMembers_data();
+    void chatGroupMembers();
+    void videoLayout();
 };
 
 void TestFMSEndpoint::fallbackOrder_data()
@@ -438,7 +443,7 @@ void TestFMSEndpoint::serverCloseCall()
     QVERIFY(rig.connectFirst());
     QString answer;
     rig.serverClient()->call("close", {}, [&](const rtmp::Command &a) { answer = a.name; });
-    QTest::qWaitFor([&] { return !answer.isEmpty() || !rig.endpoint->connected(); }, kNetWaitMs);
+    QVERIFY(QTest::qWaitFor([&] { return !answer.isEmpty() || !rig.endpoint->connected(); }, kNetWaitMs));
     QEXPECT_FAIL("", "the RTMP layer ends the connection on a server call named \"close\"", Abort);
     QCOMPARE(answer, QStringLiteral("_result"));
     QVERIFY(rig.logged(QStringLiteral("FMSEndpoint close")));
@@ -509,6 +514,82 @@ void TestFMSEndpoint::disconnectWhileOpen()
     QTest::qWait(100);
     QVERIFY(rig.host.heard.isEmpty()); // a close by the user announces nothing
     QVERIFY(!rig.journal.contains(QStringLiteral("event:ErrorConnectionTerminated:")));
+}
+
+void TestFMSEndpoint::idleMode_data()
+{
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<bool>("awakeAfter");
+    QTest::addRow("no success within 16000 ms lets the device idle") << false << false;
+    QTest::addRow("a success keeps it awake") << true << true;
+}
+
+void TestFMSEndpoint::idleMode()
+{
+    QFETCH(bool, answered);
+    QFETCH(bool, awakeAfter);
+    EndpointRig rig;
+    rig.accept(answered ? QSet<QString>{"rtmp 1935"} : QSet<QString>{}, true);
+    FMSEndpoint &e = rig.make(EndpointRig::properties("rtmp", "1935"));
+    e.connect();
+    rig.clock.advance(500);
+    if (answered)
+        QTRY_VERIFY_WITH_TIMEOUT(e.connected(), kNetWaitMs);
+    rig.clock.advance(15499);
+    QVERIFY(dev::KeepAwake::instance().keepAwake());
+    rig.clock.advance(1);
+    QCOMPARE(dev::KeepAwake::instance().keepAwake(), awakeAfter);
+    QCOMPARE(e.connected(), answered);
+    QVERIFY(rig.host.heard.isEmpty());
+}
+
+void TestFMSEndpoint::chatGroupMembers_data()
+{
+    QTest::addColumn<QString>("meetingType");
+    QTest::addColumn<QStringList>("members");
+    QTest::addColumn<bool>("raised");
+    QTest::addRow("deposition keeps the own group without the user") << "Deposition" << QStringList{"u-2", "u-4"} << true;
+    QTest::addRow("standard meeting has no groups") << "Standard" << QStringList{} << false;
+}
+
+void TestFMSEndpoint::chatGroupMembers()
+{
+    QFETCH(QString, meetingType);
+    QFETCH(QStringList, members);
+    QFETCH(bool, raised);
+    EndpointRig rig;
+    QVERIFY(rig.connectFirst(meetingType));
+    FMSEndpoint &e = *rig.endpoint;
+    e.chatGroupID = 3;
+    auto entry = [](const char *id, const amf::Value &group) {
+        return amf::Value::record({{"label", id}, {"data", id}, {"host", false}, {"chatGroupID", group}});
+    };
+    const amf::Value users = amf::Value::list(
+        {entry("u-1", 3), entry("u-2", 3), entry("u-3", 4), entry("u-4", "3"), entry("u-5", amf::Value())});
+    bool delivered = false;
+    rig.serverClient()->call("receiveInitMeetVars",
+                             {users, amf::Value::record(), amf::Value::record(), amf::Value::record(), "u-1",
+                              amf::Value::list(), true, true, false, ""},
+                             [&](const rtmp::Command &) { delivered = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(delivered, kNetWaitMs);
+    QStringList ids;
+    for (const amf::Value &m : std::as_const(e.chatGroupMembers))
+        ids << m["data"].toString();
+    QCOMPARE(ids, members);
+    QCOMPARE(rig.journal.contains(QStringLiteral("event:ChatGroupChanged:")), raised);
+}
+
+void TestFMSEndpoint::videoLayout()
+{
+    EndpointRig rig;
+    FMSEndpoint &e = rig.make(EndpointRig::properties("rtmp", "1935"));
+    QCOMPARE(e.videoLayout(), QStringLiteral("Fit"));
+    QVERIFY(!e.connected());
+    e.setVideoLayout(QStringLiteral("Fit"));
+    e.setVideoLayout(QStringLiteral("Grid"));
+    QCOMPARE(rig.journal, (QStringList{"event:WebcamLayoutChange:Fit", "event:WebcamLayoutChange:Grid"}));
+    QCOMPARE(e.videoLayout(), QStringLiteral("Grid"));
+    QVERIFY(!e.disconnect()); // nothing to close before connect
 }
 
 QTEST_GUILESS_MAIN(TestFMSEndpoint)
