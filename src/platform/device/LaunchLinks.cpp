@@ -2,13 +2,24 @@
 
 #include "clock/Clock.h"
 
-#include <unistd.h>
+#include <QDir>
+#include <QStandardPaths>
 
 namespace dev {
 
+namespace {
+// In the user's private runtime folder (mode 0700), so no other user can
+// stand in for the running instance and receive its links.
+QString defaultServerName(const QString &scheme)
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return QDir(runtime.isEmpty() ? QDir::homePath() : runtime).filePath(scheme + QStringLiteral("-links"));
+}
+} // namespace
+
 LaunchLinks::LaunchLinks(const QString &scheme, const QString &serverName, QObject *parent)
     : QObject(parent), m_scheme(scheme),
-      m_serverName(serverName.isEmpty() ? QStringLiteral("%1-links-%2").arg(scheme).arg(uint(getuid())) : serverName)
+      m_serverName(serverName.isEmpty() ? defaultServerName(scheme) : serverName)
 {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     m_server.setMaxPendingConnections(8);

@@ -12,7 +12,8 @@
 // answers, the link goes to it and handedOver() follows; when none does, this
 // process listens from now on (becamePrimary()) and its own command-line link
 // is delivered by linkReceived() on the next turn of the event loop.
-// The socket is private to the user; each message is one line of at most
+// The socket lives in the user's private runtime folder and is private to
+// the user; each message is one line of at most
 // kMaxLinkBytes, and only links in the scheme are passed on.
 #include "clock/Clock.h"
 
@@ -32,7 +33,8 @@ public:
     static constexpr qint64 kMaxLinkBytes = 16 * 1024;
     static constexpr int kHandOverTimeoutMs = 3000;
 
-    // `serverName` empty: one derived from the scheme and the user.
+    // `serverName` empty: a socket named after the scheme in the user's
+    // private runtime folder.
     explicit LaunchLinks(const QString &scheme, const QString &serverName = {}, QObject *parent = nullptr);
     ~LaunchLinks() override;
 

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
@@ -53,14 +55,20 @@ void tst_LaunchLinks::linkFromArguments()
 
 void tst_LaunchLinks::firstStartDeliversItsOwnLink()
 {
-    LaunchLinks links("tellarion", uniqueName());
+    // The default socket is in the user's private runtime folder.
+    const QString scheme = "tellariontest" + QString::number(QCoreApplication::applicationPid());
+    LaunchLinks links(scheme);
+    QCOMPARE(QFileInfo(links.serverName()).absolutePath(),
+             QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    QVERIFY(QFileInfo(QFileInfo(links.serverName()).absolutePath()).permissions()
+            == (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser));
     QSignalSpy primary(&links, &LaunchLinks::becamePrimary);
     QSignalSpy received(&links, &LaunchLinks::linkReceived);
-    links.start({"app", "tellarion:acme/Join/k=1"});
+    links.start({"app", scheme + ":acme/Join/k=1"});
     QTRY_COMPARE(primary.size(), 1);
     QVERIFY(links.isPrimary());
     QTRY_COMPARE(received.size(), 1);
-    QCOMPARE(received[0][0].toString(), "tellarion:acme/Join/k=1");
+    QCOMPARE(received[0][0].toString(), scheme + ":acme/Join/k=1");
 }
 
 void tst_LaunchLinks::secondStartHandsItsLinkOver()

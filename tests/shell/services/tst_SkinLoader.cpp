@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -83,12 +84,14 @@ class tst_SkinLoader : public QObject {
 private slots:
     void styleSheet_data();
     void styleSheet();
+    void joinSplashReadsTheLabelColour();
     void description_data();
     void description();
     void loadSkin_data();
     void loadSkin();
     void piecesShowOrHide();
     void newLoadCancelsTheOlder();
+    void onlyWebSourcesAreFetched();
     void solidBarGradient();
 };
 
@@ -122,6 +125,18 @@ void tst_SkinLoader::styleSheet()
     QCOMPARE(sheet->has(selector, "color"), !colors.isEmpty());
     if (!colors.isEmpty())
         QCOMPARE(sheet->list(selector, "color"), colors);
+}
+
+void tst_SkinLoader::joinSplashReadsTheLabelColour()
+{
+    const auto sheet = SkinStyleSheet::parse(u".menuBarLabel { color: 0x00FF00 } .label { color: 0x1,0x2 }");
+    QVERIFY(sheet.ok());
+    amf::Value splash = amf::Value::record();
+    SkinLoader::readAccountStyleSheet(*sheet, splash, true);
+    QCOMPARE(splash, record({{"color", "0x1"}, {"textShadowColor", "0x2"}, {"menuBarLabelColor", "0x00FF00"}}));
+    amf::Value account = amf::Value::record();
+    SkinLoader::readAccountStyleSheet(*sheet, account);
+    QVERIFY(!account.contains(u"menuBarLabelColor"));
 }
 
 void tst_SkinLoader::description_data()
@@ -270,6 +285,18 @@ void tst_SkinLoader::newLoadCancelsTheOlder()
     QCOMPARE(failed.size(), 0);
     QCOMPARE(host.record["chromeColor"].toString(), "0x010203");
     QCOMPARE(host.background->source("appCenter"), fast.url("/b/appCenter.png"));
+}
+
+void tst_SkinLoader::onlyWebSourcesAreFetched()
+{
+    QNetworkAccessManager network;
+    MeetingBackground bg(&network);
+    QSignalSpy finished(&bg, &MeetingBackground::pieceFinished);
+    bg.setSource("appCenter", "file:///etc/hosts");
+    QCOMPARE(bg.pending(), 0);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished[0][1].toBool(), false);
+    QVERIFY(bg.piece("appCenter")->isHidden());
 }
 
 void tst_SkinLoader::solidBarGradient()
