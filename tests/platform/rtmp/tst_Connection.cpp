@@ -332,6 +332,24 @@ private slots:
         QCOMPARE(audio.size(), 4);
     }
 
+    void acknowledgesWhatItReceives()
+    {
+        Connection pub, play;
+        pub.connect(m_server->url(QStringLiteral("rtmp"), QStringLiteral("depo")));
+        play.connect(m_server->url(QStringLiteral("rtmp"), QStringLiteral("depo")));
+        Stream out(&pub), in(&play);
+        QSignalSpy inStatus(&in, &Stream::status), video(&in, &Stream::videoTag);
+        out.publish(QStringLiteral("big"));
+        in.play(QStringLiteral("big"));
+        QTRY_VERIFY(codes(inStatus).contains(code::PlayStart));
+        // Past the server's 2500000-byte window.
+        for (int i = 0; i < 60; ++i)
+            out.writeTag(FlvTag{FlvTag::Video, quint32(i * 40), QByteArray(1, 0x12) + QByteArray(50000, char(i))});
+        QTRY_COMPARE(video.size(), 60);
+        QCOMPARE(video.last().at(0).value<FlvTag>().data.size(), 50001);
+        QTRY_VERIFY(m_server->record().count(msg::Acknowledgement, mediaserver::TrafficEntry::In) >= 1);
+    }
+
     void playerControls()
     {
         Connection pub, play;
