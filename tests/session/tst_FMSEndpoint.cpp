@@ -44,6 +44,7 @@ private slots:
     void keepAlive();
     void callFMServer();
     void serverCallsAccepted();
+    void serverCallsWithBrokenArguments();
     void serverCloseCall();
     void unknownServerCall();
     void disconnectMidAttempt_data();
@@ -433,6 +434,30 @@ void TestFMSEndpoint::serverCallsAccepted()
     QVERIFY(e.connected());
     QVERIFY(rig.journal.contains("event:SwitchView:MeetingWaitForHost")); // waitForHost
     QVERIFY(rig.journal.contains("event:UsersChangeName:Ann (2)"));
+}
+
+void TestFMSEndpoint::serverCallsWithBrokenArguments()
+{
+    // Missing arguments and arguments of the wrong kind are taken as the
+    // server's mistake: answered, nothing breaks, the meeting goes on.
+    // (A refusing admission needs no argument, so "hostApproval" is left out.)
+    EndpointRig rig;
+    QVERIFY(rig.connectFirst("Deposition"));
+    QStringList names = FMSEndpoint::serverCallNames();
+    names.removeAll(QStringLiteral("hostApproval"));
+    names.removeAll(QStringLiteral("close"));
+    int answered = 0;
+    QStringList errors;
+    for (const QList<amf::Value> &args : {QList<amf::Value>{}, QList<amf::Value>{7, "x", amf::Value::null()}})
+        for (const QString &name : std::as_const(names))
+            rig.serverClient()->call(name, args, [&, name](const rtmp::Command &a) {
+                ++answered;
+                if (a.name != QLatin1String("_result"))
+                    errors << name;
+            });
+    QTRY_COMPARE_WITH_TIMEOUT(answered, 2 * int(names.size()), kNetWaitMs);
+    QCOMPARE(errors, QStringList());
+    QVERIFY(rig.endpoint->connected());
 }
 
 void TestFMSEndpoint::serverCloseCall()

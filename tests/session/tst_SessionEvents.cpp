@@ -14,7 +14,7 @@ class TestSessionEvents : public QObject {
 private slots:
     void typeTexts_data();
     void typeTexts();
-    void typeTextsAreDistinct();
+    void declarationOrder();
     void defaultsAndFlags();
     void numberTexts_data();
     void numberTexts();
@@ -48,16 +48,31 @@ void TestSessionEvents::typeTexts()
     QCOMPARE(constant, text);
 }
 
-void TestSessionEvents::typeTextsAreDistinct()
+void TestSessionEvents::declarationOrder()
 {
-    QCOMPARE(MeetingEvent::allTypes().size(), 36); // with the connection-failed outcome
-    QCOMPARE(DepoEvent::allTypes().size(), 36);
-    QCOMPARE(WebVideoEvent::allTypes().size(), 11);
-    for (const QStringList *types : {&MeetingEvent::allTypes(), &DepoEvent::allTypes(), &WebVideoEvent::allTypes()})
-        QCOMPARE(QSet<QString>(types->begin(), types->end()).size(), types->size());
-    QCOMPARE(MeetingEvent::allTypes().first(), QStringLiteral("MicrophoneStatus"));
-    QCOMPARE(DepoEvent::allTypes().first(), QStringLiteral("AddLine"));
-    QCOMPARE(WebVideoEvent::allTypes().first(), QStringLiteral("VolumeChange"));
+    // Every type text of each class, in the order the classes declare them.
+    const QStringList meeting{
+        "MicrophoneStatus", "MicrophoneVolumeChange", "MicrophoneMuteChange", "MicrophoneLockChange",
+        "RecordingDelay", "RecordingStatus", "WebcamStatus", "WebcamRefreshAll", "WebcamLayoutChange", "WebcamNew",
+        "WebcamDelete", "WebcamPaused", "WebcamVoipStarted", "WebcamVoipEnded", "VideoProfileChanged",
+        "VideoProfileDefaultChanged", "UsersRefreshAll", "UsersChangeName", "UsersNew", "UsersMove",
+        "HostLoginStatus", "SwitchView", "ChatNew", "PrivateChatNew", "AlertNew", "ClearChat", "ClearAlerts",
+        "ChatGroupChanged", "NavigationOptionsChange", "ErrorConnectionRejected", "ErrorConnectionDenied",
+        "ErrorConnectionTerminated", "DownloadListChanged", "DisableDownload", "EnableDownload",
+        "ErrorConnectionFailed"};
+    const QStringList depo{
+        "AddLine", "RmvLine", "ClearSteno", "ResizeSteno", "EnableSteno", "DisableSteno", "EnableStenoExport",
+        "DisableStenoExport", "EnableGroupChat", "DisableGroupChat", "DisableExhibit", "EnableExhibit",
+        "SectionalReplace", "GlobalReplace", "BeginTechHelp", "StartExhibit", "UpdateExhibit", "StopExhibit",
+        "StartRecording", "PauseRecording", "StopRecording", "CloseExhibit", "DownloadFilterChanged",
+        "DisableDownloadSubmitted", "EnableDownloadSubmitted", "NewHostNotification", "IsDemoChanged",
+        "DemoStenoPlaying", "DemoStenoStopped", "DemoStenoEnabled", "DemoStenoDisabled", "DemoVideoPlaying",
+        "DemoVideoPaused", "DemoVideoStopped", "DemoVideoMuted", "DemoVideoUnmuted"};
+    const QStringList webVideo{"VolumeChange", "PositionChange", "SizeChange", "VideoPlay",  "VideoSlow", "VideoPause",
+                               "VideoStop",    "VideoStep",      "VideoMute",  "VideoUnmute", "VideoClose"};
+    QCOMPARE(MeetingEvent::allTypes(), meeting);
+    QCOMPARE(DepoEvent::allTypes(), depo);
+    QCOMPARE(WebVideoEvent::allTypes(), webVideo);
 }
 
 void TestSessionEvents::defaultsAndFlags()
