@@ -2,7 +2,10 @@
 // restores the saved screens and settings and shows the first screen.
 #include "shell/meetingApp_Tellarion_Android.h"
 
+#include "device/LaunchLinks.h"
+
 #include <QApplication>
+#include <QDebug>
 
 int main(int argc, char **argv)
 {
@@ -15,9 +18,16 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(TELL_VERSION));
 
     meetingApp_Tellarion_Android tellarion;
-    tellarion.start();
-    const QStringList args = QApplication::arguments();
-    if (args.size() > 1)
-        tellarion.handleInvoke(args.at(1)); // a launch link given on the command line
+    // Links are taken from the first moment: from the command line, and from
+    // later starts, which hand theirs to this process and exit.
+    dev::LaunchLinks links(tellarion.config().linkScheme);
+    QObject::connect(&links, &dev::LaunchLinks::linkReceived, &tellarion, &meetingApp_Tellarion_Android::handleInvoke);
+    QObject::connect(&links, &dev::LaunchLinks::becamePrimary, &tellarion, [&tellarion] { tellarion.start(); });
+    QObject::connect(&links, &dev::LaunchLinks::failed, &tellarion, [&tellarion](const QString &message) {
+        qWarning().noquote() << "tellarion: launch links unavailable:" << message;
+        tellarion.start();
+    });
+    QObject::connect(&links, &dev::LaunchLinks::handedOver, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    links.start(QApplication::arguments());
     return app.exec();
 }

@@ -17,6 +17,7 @@ AppConfig AppConfig::load()
     c.osTopPadding = s.value(QStringLiteral("osTopPadding"), c.osTopPadding).toInt();
     c.enablePortrait = s.value(QStringLiteral("enablePortrait"), c.enablePortrait).toBool();
     c.aspectRatio = s.value(QStringLiteral("aspectRatio"), c.aspectRatio).toString();
+    c.linkScheme = s.value(QStringLiteral("linkScheme"), c.linkScheme).toString();
     s.endGroup();
     return c;
 }

@@ -18,6 +18,8 @@ public:
     QString aspectRatio = QStringLiteral("any");
     int tutorialWidth = 2434;
     int tutorialHeight = 1266;
+    // The URL scheme of launch links.
+    QString linkScheme = QStringLiteral("tellarion");
 
     // "https://" + dashboard host.
     QString dashboardAddress() const { return QStringLiteral("https://") + dashboardHost; }

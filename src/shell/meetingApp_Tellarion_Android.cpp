@@ -1,6 +1,7 @@
 #include "meetingApp_Tellarion_Android.h"
 
 #include "device/DeviceInfo.h"
+#include "device/ScreenOrientation.h"
 #include "keychain/Keychain.h"
 #include "shell/WelcomePlaceholder.h"
 #include "shell/brevaxis/overlays/ErrorPopup.h"
@@ -79,6 +80,7 @@ meetingApp_Tellarion_Android::meetingApp_Tellarion_Android(const Options &option
     m_navigator = new ui::ViewNavigator;
     m_window->setCentralWidget(m_navigator);
     m_navigator->setFirstView(QString::fromLatin1(kWelcomeView));
+    m_orientation = new dev::ScreenOrientation(m_window.get(), this);
     m_saved = new ui::SavedState(m_storage.get(), m_navigator, this);
     m_saved->setEnabled(true);
     m_saved->setScrubber([this](const amf::Value &v) { return scrub(v); });
@@ -360,6 +362,8 @@ void meetingApp_Tellarion_Android::onExitApp()
     m_navigator->popAll();
     m_navigator->pushFirstView();
     dropEndpoint();
+    if (b_EnablePortrait())
+        m_orientation->setAspectRatio(QStringLiteral("any"));
 }
 
 void meetingApp_Tellarion_Android::closeApplication(bool toExitURL)
@@ -370,6 +374,7 @@ void meetingApp_Tellarion_Android::closeApplication(bool toExitURL)
         m_navigator->pushView(QString::fromLatin1(kExitUrlView), s_ExitURL);
     else
         m_navigator->pushFirstView();
+    m_orientation->setAspectRatio(s_AspectRatio());
 }
 
 void meetingApp_Tellarion_Android::handleInvoke(const QString &link)

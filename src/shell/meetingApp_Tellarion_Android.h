@@ -47,6 +47,9 @@ class Storage;
 namespace keychain {
 class Keychain;
 }
+namespace dev {
+class ScreenOrientation;
+}
 
 class meetingApp_Tellarion_Android : public QObject, public ui::EventTarget<ApplicationEvent> {
     Q_OBJECT
@@ -85,6 +88,8 @@ public:
     storage::Storage *storage() const { return m_storage.get(); }
     keychain::Keychain *keychain() const { return m_keychain; }
     const AppConfig &config() const { return m_config; }
+    // The window's orientation control ("landscape", "portrait", "any").
+    dev::ScreenOrientation *orientation() const { return m_orientation; }
 
     // Application-level events (ApplicationEvent::*), delivered synchronously.
     void announce(const QString &type) { dispatchEvent(ApplicationEvent(type)); }
@@ -197,6 +202,7 @@ private:
     std::unique_ptr<ui::MainWindow> m_window;
     ui::ViewNavigator *m_navigator = nullptr;
     ui::SavedState *m_saved = nullptr;
+    dev::ScreenOrientation *m_orientation = nullptr;
     std::shared_ptr<SavedTranscripts> m_transcripts;
     QString m_originalView;
     QString m_dataPrefix = QStringLiteral("https://");
