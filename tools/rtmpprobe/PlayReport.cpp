@@ -13,6 +13,7 @@ void PlayReport::add(const rtmp::FlvTag &tag)
     }
     p.last = tag.timestamp;
     ++p.count;
+    m_bytes += quint64(tag.data.size());
 }
 
 QString PlayReport::toString() const
@@ -23,5 +24,6 @@ QString PlayReport::toString() const
         return QStringLiteral("%1=%2 tags=%3 ts=%4..%5").arg(QLatin1String(kind), p.codec).arg(p.count).arg(p.first).arg(p.last);
     };
     return text("video", m_video) + QLatin1Char(' ') + text("audio", m_audio)
-        + (increasing() ? QStringLiteral(" increasing=yes") : QStringLiteral(" increasing=no"));
+        + (increasing() ? QStringLiteral(" increasing=yes") : QStringLiteral(" increasing=no"))
+        + QStringLiteral(" bytes=%1").arg(m_bytes);
 }

@@ -12,7 +12,8 @@ public:
     int count(rtmp::FlvTag::Type type) const { return part(type).count; }
     QString codec(rtmp::FlvTag::Type type) const { return part(type).codec; }
     bool increasing() const { return m_audio.increasing && m_video.increasing; }
-    // "video=h264 tags=45 ts=0..2933 audio=aac tags=130 ts=0..2996 increasing=yes"
+    quint64 bytes() const { return m_bytes; }
+    // "video=h264 tags=45 ts=0..2933 audio=aac tags=130 ts=0..2996 increasing=yes bytes=81234"
     QString toString() const;
 
 private:
@@ -26,4 +27,5 @@ private:
     const Part &part(rtmp::FlvTag::Type t) const { return t == rtmp::FlvTag::Audio ? m_audio : m_video; }
     Part m_audio;
     Part m_video;
+    quint64 m_bytes = 0; // tag bodies received
 };

@@ -7,6 +7,9 @@
 
 // Ends a background tool when the test leaves its scope.
 struct ToolGuard {
+    explicit ToolGuard(QProcess *process) : p(process) {}
+    ToolGuard(const ToolGuard &) = delete;
+    ToolGuard &operator=(const ToolGuard &) = delete;
     QProcess *p;
     ~ToolGuard()
     {
