@@ -1,35 +1,17 @@
-// Feeds arbitrary bytes to the caseview decoder whole and in pieces: it must
-// not crash, every stored line must end with a line break and carry a time
-// and a line number, and the pieces must give the same lines as the whole.
-#include "realtime/QuietListener.h"
-#include "realtime/StenoDataProcessor.h"
-
-#include <cstddef>
-#include <cstdint>
+// Arbitrary bytes to the caseview decoder: no crash, the pieces give the
+// same lines as the whole, and every stored line ends with a line break and
+// carries a time and a line number.
+#include "SplitFeed.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
-    const qsizetype piece = 1 + data[0] % 32;
-    const QByteArray all(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
-    QuietListener quiet;
-    StenoDataProcessor whole(quiet), pieces(quiet);
-    whole.setTimeSource([] { return QTime(12, 0, 0); });
-    pieces.setTimeSource([] { return QTime(12, 0, 0); });
-    whole.setStenoRender(true);
-    pieces.setStenoRender(data[0] & 0x80);
-    whole.processCaseview(all);
-    for (qsizetype at = 0; at < all.size(); at += piece)
-        pieces.processCaseview(all.mid(at, piece));
-
-    if (whole.docData().size() != pieces.docData().size() || whole.lineBuffer() != pieces.lineBuffer())
+    const SplitFeed feed(data, size, &StenoDataProcessor::processCaseview);
+    if (!feed.same())
         __builtin_trap();
-    for (qsizetype i = 0; i < whole.docData().size(); ++i) {
-        const LineObject &a = whole.docData()[i], &b = pieces.docData()[i];
-        if (a.rawdata() != b.rawdata() || a.page() != b.page() || a.lnum() != b.lnum() || a.timestamp() != b.timestamp())
-            __builtin_trap();
-        if (!a.rawdata().endsWith(u'\n') || !a.hasTimestamp() || a.lnum() == 0)
+    for (const LineObject &l : feed.whole.docData()) {
+        if (!l.rawdata().endsWith(u'\n') || !l.hasTimestamp() || l.lnum() == 0)
             __builtin_trap();
     }
     return 0;

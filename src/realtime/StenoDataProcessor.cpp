@@ -105,7 +105,7 @@ void StenoDataProcessor::resetDoc()
     m_inCmd = false;
     m_haveLetter = false;
     m_cmdLetter = 0;
-    m_cmdData.clear();
+    m_cmdData.resize(0);
     m_notify = false;
     m_refreshing = false;
     m_refreshBegin = 0;
@@ -113,7 +113,7 @@ void StenoDataProcessor::resetDoc()
     m_heldLead.reset();
     m_lineCount = 1;
     m_pageNo = 1;
-    m_cmdBuf = QStringList{QStringLiteral("K")};
+    m_cmdBuf = PendingPlaceholder;
     m_control.latestInfo(now(), 0, 1, 1);
 }
 
@@ -192,7 +192,7 @@ void StenoDataProcessor::storeLine()
         m_rplData.append(recordOf(m_line));
     }
 
-    m_cmdBuf.clear();
+    m_cmdBuf = 0;
     // Emptied in place: the next line reuses the text buffer's room.
     m_line.buf.resize(0);
     m_line.tmx.clear();

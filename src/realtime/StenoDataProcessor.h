@@ -83,7 +83,7 @@ private:
     void bridgeCode(quint8 c);
     void bridgeText(quint8 c);
     void bridgeCommand();
-    void lineEndingRule(const QString &letter);
+    void lineEndingRule(quint8 letter);
     void bridgeDelete();
     void bridgeGlobalReplace();
     void bridgeRefreshEnd();
@@ -114,7 +114,10 @@ private:
     bool m_haveLetter = false;
     char m_cmdLetter = 0;
     QByteArray m_cmdData;
-    QStringList m_cmdBuf;
+    // The pending command letters as a set: the P, N and F commands since the
+    // last text byte or store step, and the placeholder a reset leaves.
+    enum Pending : quint8 { PendingPlaceholder = 1, PendingP = 2, PendingN = 4, PendingF = 8 };
+    quint8 m_cmdBuf = 0;
     bool m_notify = false;
 
     // Bridge refresh state.

@@ -57,7 +57,7 @@ void StenoDataProcessor::bridgeCode(quint8 c)
         if (c == STX) {
             m_inCmd = true;
             m_haveLetter = false;
-            m_cmdData.clear();
+            m_cmdData.resize(0);
         } else {
             bridgeText(c);
         }
@@ -93,13 +93,13 @@ void StenoDataProcessor::bridgeCode(quint8 c)
     m_inCmd = false;
     m_haveLetter = false;
     m_cmdLetter = 0;
-    m_cmdData.clear();
+    m_cmdData.resize(0);
 }
 
 void StenoDataProcessor::bridgeText(quint8 c)
 {
-    if (!m_cmdBuf.isEmpty()) {
-        m_cmdBuf.clear();
+    if (m_cmdBuf != 0) {
+        m_cmdBuf = 0;
         m_notify = true;
     }
     m_line.buf.append(char(c));
@@ -115,12 +115,12 @@ void StenoDataProcessor::bridgeText(quint8 c)
     }
 }
 
-void StenoDataProcessor::lineEndingRule(const QString &letter)
+void StenoDataProcessor::lineEndingRule(quint8 letter)
 {
-    if (m_cmdBuf.isEmpty() || m_cmdBuf.contains(letter)) {
+    if (m_cmdBuf == 0 || (m_cmdBuf & letter)) {
         storeLine();
     }
-    m_cmdBuf.append(letter);
+    m_cmdBuf |= letter;
 }
 
 void StenoDataProcessor::bridgeCommand()
@@ -128,27 +128,35 @@ void StenoDataProcessor::bridgeCommand()
     const QByteArray &d = m_cmdData;
     switch (m_cmdLetter) {
     case 'P':
-        lineEndingRule(QStringLiteral("P"));
+        lineEndingRule(PendingP);
         m_pageNo = quint8(d[0]) | (quint8(d[1]) << 8);
         m_lineCount = 1;
         m_line.pgn = m_pageNo;
         break;
     case 'N':
-        lineEndingRule(QStringLiteral("N"));
+        lineEndingRule(PendingN);
         m_line.lct = quint8(d[0]);
         break;
     case 'F':
-        lineEndingRule(QStringLiteral("F"));
+        lineEndingRule(PendingF);
         break;
     case 'T': {
-        QString t;
+        // The four values in decimal, two digits at least, joined by ":";
+        // the first eight characters of that.
+        char t[16];
+        int k = 0;
         for (int i = 0; i < 4; ++i) {
+            const int v = quint8(d[i]);
             if (i) {
-                t += u':';
+                t[k++] = ':';
             }
-            t += LineObject::zeroFill(quint8(d[i]), 2);
+            if (v >= 100) {
+                t[k++] = char('0' + v / 100);
+            }
+            t[k++] = char('0' + v / 10 % 10);
+            t[k++] = char('0' + v % 10);
         }
-        m_line.tmx = t.left(8);
+        m_line.tmx = QString::fromLatin1(t, qMin(k, 8));
         m_line.xtm = timeCode(d, 0);
         break;
     }
