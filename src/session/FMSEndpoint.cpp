@@ -9,7 +9,7 @@
 
 #include <QMetaEnum>
 
-namespace session {
+using namespace session;
 
 QString stateName(FMSEndpoint::State s)
 {
@@ -221,4 +221,3 @@ void FMSEndpoint::dropConnection()
     nc->deleteLater();
 }
 
-} // namespace session

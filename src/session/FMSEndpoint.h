@@ -31,10 +31,15 @@
 #include <vector>
 
 namespace session {
-
 class EndpointHost;
+}
 
-class FMSEndpoint : public EventDispatcher, public EndpointFields, public FMSInterface, public rtmp::ClientObject {
+// In the global namespace beside the application object, which holds it as
+// o_MediaServer; session::FMSEndpoint names it too.
+class FMSEndpoint : public session::EventDispatcher,
+                    public session::EndpointFields,
+                    public session::FMSInterface,
+                    public rtmp::ClientObject {
     Q_OBJECT
 public:
     enum class State {
@@ -53,12 +58,12 @@ public:
     static constexpr int kRetryWaitMs = 1;
 
     // `host` is the application object (not owned; it outlives the endpoint).
-    FMSEndpoint(EndpointHost *host, amf::Value meetingProperties, QObject *parent = nullptr);
+    FMSEndpoint(session::EndpointHost *host, amf::Value meetingProperties, QObject *parent = nullptr);
     ~FMSEndpoint() override;
 
     // The device and runtime facts sent in the connect object; the process's
     // own unless a test sets others before connect.
-    void setRuntimeFacts(const RuntimeFacts &facts) { m_facts = facts; }
+    void setRuntimeFacts(const session::RuntimeFacts &facts) { m_facts = facts; }
     const amf::Value &meetingProperties() const { return m_properties; }
 
     void connect();
@@ -77,7 +82,7 @@ public:
 
     // The current attempt's address, or "FAIL"; empty before the first.
     QString currentAddress() const { return m_path.address; }
-    const ConnectionPath &currentPath() const { return m_path; }
+    const session::ConnectionPath &currentPath() const { return m_path; }
     bool userHasConnected() const { return b_UserHasConnected; }
     bool keepAliveRunning() const { return m_keepAlive.isActive(); }
 
@@ -85,7 +90,7 @@ public:
     void updateChatGroupMembers();
 
     // Raises an event on the endpoint (listeners run before it returns).
-    void raise(const SessionEvent &e) { dispatchEvent(e); }
+    void raise(const session::SessionEvent &e) { dispatchEvent(e); }
 
     // --- FMSInterface -----------------------------------------------------
     void connectHandler(const rtmp::StatusEvent &status) override;
@@ -177,14 +182,14 @@ private:
     // Announces on the host; false when the endpoint did not survive it.
     bool announce(const QString &applicationEventType);
 
-    EndpointHost *m_host;
+    session::EndpointHost *m_host;
     amf::Value m_properties;
-    RuntimeFacts m_facts;
+    session::RuntimeFacts m_facts;
     State m_state = State::Built;
     bool m_requireEncryption = false;
 
     int m_attemptCounter = 0;
-    ConnectionPath m_path;
+    session::ConnectionPath m_path;
     bool b_UserHasConnected = false;
     bool m_closedByUser = false;
     bool b_IntentionalDisconnect = false;
@@ -204,4 +209,6 @@ private:
 
 QString stateName(FMSEndpoint::State s);
 
+namespace session {
+using ::FMSEndpoint;
 } // namespace session

@@ -5,7 +5,7 @@
 #include "rtmp/Connection.h"
 #include "session/SessionText.h"
 
-namespace session {
+using namespace session;
 
 namespace {
 constexpr int kMaxCallArguments = 10;
@@ -71,4 +71,3 @@ void FMSEndpoint::receiveB64Steno(const amf::Value &) { trace(QStringLiteral("FM
 void FMSEndpoint::updateSteno(const amf::Value &) { trace(QStringLiteral("FMSEndpoint updateSteno")); }
 void FMSEndpoint::updateStenoChar(const amf::Value &) { trace(QStringLiteral("FMSEndpoint updateStenoChar")); }
 
-} // namespace session

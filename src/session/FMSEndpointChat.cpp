@@ -1,10 +1,9 @@
 // Chat and alert history.
 #include "session/FMSEndpoint.h"
 
-namespace session {
+using namespace session;
 
 void FMSEndpoint::updateMessages(const amf::Value &, const amf::Value &) {}
 void FMSEndpoint::clearChatHistory() {}
 void FMSEndpoint::clearAlertHistory() {}
 
-} // namespace session

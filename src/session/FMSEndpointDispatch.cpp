@@ -6,7 +6,7 @@
 #include <QHash>
 #include <functional>
 
-namespace session {
+using namespace session;
 
 namespace {
 
@@ -119,4 +119,3 @@ bool FMSEndpoint::invoke(const QString &name, const QList<amf::Value> &args, amf
     return true;
 }
 
-} // namespace session

@@ -4,7 +4,7 @@
 #include "session/MeetingEvent.h"
 #include "session/SessionText.h"
 
-namespace session {
+using namespace session;
 
 void FMSEndpoint::receiveInitMeetVars(const amf::Value &userList, const amf::Value &, const amf::Value &,
                                       const amf::Value &, const amf::Value &userID, const amf::Value &,
@@ -52,4 +52,3 @@ void FMSEndpoint::receiveMobileHostLoginResult(const amf::Value &result)
 void FMSEndpoint::receiveLegStatus(const amf::Value &) {}
 void FMSEndpoint::playFMGStream(const amf::Value &) {}
 
-} // namespace session

@@ -3,7 +3,7 @@
 
 #include "session/MeetingEvent.h"
 
-namespace session {
+using namespace session;
 
 void FMSEndpoint::updateChatGroupMembers()
 {
@@ -46,4 +46,3 @@ void FMSEndpoint::deleteUser(const amf::Value &, const amf::Value &) {}
 void FMSEndpoint::sendAudioVolume(const amf::Value &) {}
 void FMSEndpoint::receiveAllUsers(const amf::Value &) {}
 
-} // namespace session

@@ -3,7 +3,7 @@
 
 #include "session/MeetingEvent.h"
 
-namespace session {
+using namespace session;
 
 void FMSEndpoint::setVideoLayout(const QString &name)
 {
@@ -11,4 +11,3 @@ void FMSEndpoint::setVideoLayout(const QString &name)
     raise(MeetingEvent(MeetingEvent::WEBCAM_LAYOUT_CHANGE, name));
 }
 
-} // namespace session

@@ -1,7 +1,7 @@
 // Transcript relay and server notices.
 #include "session/FMSEndpoint.h"
 
-namespace session {
+using namespace session;
 
 void FMSEndpoint::setKickBool(const amf::Value &message)
 {
@@ -21,4 +21,3 @@ void FMSEndpoint::globReplace(const amf::Value &, const amf::Value &) {}
 void FMSEndpoint::bulkReplace(const amf::Value &, const amf::Value &, const amf::Value &) {}
 void FMSEndpoint::beginTechHelpSession(const amf::Value &) {}
 
-} // namespace session

@@ -3,7 +3,7 @@
 
 #include "session/MeetingEvent.h"
 
-namespace session {
+using namespace session;
 
 void FMSEndpoint::stopAudioStream()
 {
@@ -23,4 +23,3 @@ void FMSEndpoint::stopVideoStream()
         callFMServer(QStringLiteral("setVideoStreamStatus"), std::nullopt, {m_userID, false});
 }
 
-} // namespace session
