@@ -579,7 +579,8 @@ bool Value::operator==(const Value &o) const
     case 5: return std::get<QString>(m_v) == std::get<QString>(o.m_v);
     case 6: {
         const auto &a = std::get<DateValue>(m_v), &b = std::get<DateValue>(o.m_v);
-        return a.ms == b.ms && a.timezone == b.timezone;
+        // An invalid date (NaN) is one value, whatever bits the NaN has.
+        return (a.ms == b.ms || (std::isnan(a.ms) && std::isnan(b.ms))) && a.timezone == b.timezone;
     }
     case 7: {
         const auto &a = std::get<XmlText>(m_v), &b = std::get<XmlText>(o.m_v);

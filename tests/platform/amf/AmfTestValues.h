@@ -65,6 +65,7 @@ inline void addCommonRows()
     QTest::addRow("empty string") << Value("");
     QTest::addRow("non-ASCII string") << Value(QStringLiteral("héllo ✓ 日本語 😀"));
     QTest::addRow("long string") << Value(QString(70000, QLatin1Char('x')));
+    QTest::addRow("invalid date") << Value::date(std::nan(""));
     QTest::addRow("xml document") << Value::xmlDocument("<a b=\"1\"/>");
     QTest::addRow("list") << Value::list({1.5, "a", Value::null(), Value(), Value::list({true})});
     QTest::addRow("record keeps key order") << sampleRecord();
