@@ -92,6 +92,7 @@ void TestFMSEndpoint::fallbackOrder()
     rig.accept(accepted.isEmpty() ? QSet<QString>{} : QSet<QString>{accepted});
     FMSEndpoint &e = rig.make(EndpointRig::properties(protocol, port));
     e.setRequireEncryption(encryption);
+    rig.host.onLeave = [&] { QVERIFY(!e.disconnect()); }; // the application leaves as on "ExitApp"
     e.connect();
     QVERIFY(dev::KeepAwake::instance().keepAwake());
     while (!e.connected() && e.state() == FMSEndpoint::State::Trying)
@@ -99,7 +100,7 @@ void TestFMSEndpoint::fallbackOrder()
     QCOMPARE(rig.attempts(), tried);
 
     if (accepted.isEmpty()) {
-        QCOMPARE(e.state(), FMSEndpoint::State::Exhausted);
+        QCOMPARE(e.state(), FMSEndpoint::State::Released); // exhausted, then left by the application
         QCOMPARE(rig.journal, (QStringList{"host:connectionFailed", "event:ErrorConnectionFailed:"}));
         QVERIFY(!dev::KeepAwake::instance().keepAwake());
         QCOMPARE(rig.clock.pendingCount(), 0); // no timer of the endpoint is left
