@@ -3,6 +3,7 @@
 #include "device/DeviceInfo.h"
 #include "device/ScreenOrientation.h"
 #include "keychain/Keychain.h"
+#include "session/FMSEndpoint.h"
 #include "shell/WelcomePlaceholder.h"
 #include "shell/brevaxis/overlays/ErrorPopup.h"
 #include "shell/kv3/views/ExitURL.h"
@@ -21,10 +22,10 @@
 namespace {
 meetingApp_Tellarion_Android *g_instance = nullptr;
 
-meetingApp_Tellarion_Android::EndpointHooks &endpointHooks()
+meetingApp_Tellarion_Android::EndpointAttach &endpointAttach()
 {
-    static meetingApp_Tellarion_Android::EndpointHooks hooks;
-    return hooks;
+    static meetingApp_Tellarion_Android::EndpointAttach attach;
+    return attach;
 }
 
 std::function<void(meetingApp_Tellarion_Android &)> &skinApplier()
@@ -318,9 +319,9 @@ std::optional<QCameraDevice> meetingApp_Tellarion_Android::getCamera(const QStri
     return def.isNull() ? cameras.first() : def;
 }
 
-void meetingApp_Tellarion_Android::setEndpointHooks(EndpointHooks hooks)
+void meetingApp_Tellarion_Android::setEndpointAttach(EndpointAttach attach)
 {
-    endpointHooks() = std::move(hooks);
+    endpointAttach() = std::move(attach);
 }
 
 void meetingApp_Tellarion_Android::applySkin()
@@ -337,14 +338,18 @@ void meetingApp_Tellarion_Android::setSkinApplier(std::function<void(meetingApp_
 void meetingApp_Tellarion_Android::dropEndpoint()
 {
     FMSEndpoint *endpoint = std::exchange(o_MediaServer, nullptr);
-    if (endpoint && endpointHooks().detach)
-        endpointHooks().detach(*this, endpoint);
+    if (!endpoint)
+        return;
+    for (const char *type : {"SwitchView", "UsersChangeName"})
+        endpoint->removeEventListener(QString::fromLatin1(type), this);
+    endpoint->disconnect();
+    endpoint->deleteLater(); // the endpoint may be calling us right now
 }
 
 void meetingApp_Tellarion_Android::onEndpointCreated()
 {
-    if (o_MediaServer && endpointHooks().attach)
-        endpointHooks().attach(*this, o_MediaServer);
+    if (o_MediaServer && endpointAttach())
+        endpointAttach()(*this, o_MediaServer);
 }
 
 void meetingApp_Tellarion_Android::onAutojoinStarted()
@@ -355,6 +360,16 @@ void meetingApp_Tellarion_Android::onAutojoinStarted()
     m_navigator->popAll();
     if (!m_navigator->pushView(QString::fromLatin1(kAutoJoinView)))
         m_navigator->pushFirstView(); // the join splash is not part of this build
+}
+
+void meetingApp_Tellarion_Android::connectionFailed()
+{
+    if (ui::View *screen = m_navigator->activeView()) {
+        auto *popup = new brevaxis::overlays::ErrorPopup;
+        popup->open(screen);
+        popup->lbl_Message->setText(s_connectionLost());
+    }
+    onExitApp();
 }
 
 void meetingApp_Tellarion_Android::onExitApp()

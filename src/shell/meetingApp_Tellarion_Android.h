@@ -18,6 +18,7 @@
 // never written to the device in the plain record.
 #include "amf/AmfValue.h"
 #include "clock/Clock.h"
+#include "session/EndpointHost.h"
 #include "shell/ApplicationEvent.h"
 #include "shell/AppConfig.h"
 #include "ui/EventTarget.h"
@@ -51,7 +52,9 @@ namespace dev {
 class ScreenOrientation;
 }
 
-class meetingApp_Tellarion_Android : public QObject, public ui::EventTarget<ApplicationEvent> {
+class meetingApp_Tellarion_Android : public QObject,
+                                     public ui::EventTarget<ApplicationEvent>,
+                                     public session::EndpointHost {
     Q_OBJECT
 public:
     static constexpr const char *kUserSettings = "o_userSettings";
@@ -93,6 +96,12 @@ public:
 
     // Application-level events (ApplicationEvent::*), delivered synchronously.
     void announce(const QString &type) { dispatchEvent(ApplicationEvent(type)); }
+
+    // What the media-server endpoint calls on its host.
+    void announceApplicationEvent(const QString &type) override { announce(type); }
+    // Every address failed: the connection-lost text over the active screen,
+    // then leaving as on "ExitApp".
+    void connectionFailed() override;
 
     // ---- shared state ----
     FMSEndpoint *o_MediaServer = nullptr; // a QObject child of this object while a meeting is joined
@@ -152,14 +161,12 @@ public:
     // empty when the device has none.
     std::optional<QCameraDevice> getCamera(const QString &position) const;
 
-    // The meeting session plugs in here: attach subscribes the application to
-    // a new endpoint's screen and name requests, detach removes that,
-    // disconnects the endpoint and lets it go.
-    struct EndpointHooks {
-        std::function<void(meetingApp_Tellarion_Android &, FMSEndpoint *)> attach;
-        std::function<void(meetingApp_Tellarion_Android &, FMSEndpoint *)> detach;
-    };
-    static void setEndpointHooks(EndpointHooks hooks);
+    // Screen switching plugs in here: attach subscribes the application to a
+    // new endpoint's screen and name requests (with the application as the
+    // listeners' context). Leaving removes the application's listeners from
+    // the endpoint, disconnects it and lets it go.
+    using EndpointAttach = std::function<void(meetingApp_Tellarion_Android &, FMSEndpoint *)>;
+    static void setEndpointAttach(EndpointAttach attach);
 
     // Applies o_skinSettings to the action bar through the applier that the
     // skin loader installs (nothing happens while none is installed).

@@ -1,4 +1,5 @@
 #include "keychain/Keychain.h"
+#include "session/FMSEndpoint.h"
 #include "shell/MessagePopup.h"
 #include "shell/WelcomePlaceholder.h"
 #include "shell/meetingApp_Tellarion_Android.h"
@@ -237,6 +238,35 @@ private slots:
         QCOMPARE(app->navigator()->length(), 1);
         QCOMPARE(app->navigator()->activeViewName(), QStringLiteral("Welcome"));
         QVERIFY(!app->o_MediaServer);
+    }
+
+    void leavingAMeetingDropsTheEndpoint_data()
+    {
+        QTest::addColumn<bool>("connectionLost");
+        QTest::addRow("ExitApp") << false;
+        QTest::addRow("every address failed") << true;
+    }
+    void leavingAMeetingDropsTheEndpoint()
+    {
+        QFETCH(bool, connectionLost);
+        Device device;
+        auto app = device.start();
+        QPointer<FMSEndpoint> endpoint = new FMSEndpoint(app.get(), amf::Value::record(), app.get());
+        app->o_MediaServer = endpoint;
+        app->announce(QString::fromLatin1(ApplicationEvent::FMS_ENDPOINT_CREATED));
+        app->navigator()->pushView(QStringLiteral("Webcams"));
+        if (connectionLost)
+            app->connectionFailed();
+        else
+            app->announceApplicationEvent(QString::fromLatin1(ApplicationEvent::EXIT_APP)); // as the endpoint does
+        QVERIFY(!app->o_MediaServer);
+        QCOMPARE(app->navigator()->length(), 1);
+        QCOMPARE(app->navigator()->activeViewName(), QStringLiteral("Welcome"));
+        QTRY_VERIFY(endpoint.isNull());
+        auto *popup = app->window()->findChild<MessagePopup *>();
+        QCOMPARE(popup != nullptr, connectionLost);
+        if (popup)
+            QCOMPARE(popup->lbl_Message->text(), app->s_connectionLost());
     }
 
     void originalViewIgnoresTheLoadingScreens_data()
