@@ -63,6 +63,12 @@ SavedTranscripts::SavedTranscripts(const storage::Storage &storage, QObject *par
     }
 }
 
+SavedTranscripts &SavedTranscripts::shared()
+{
+    static SavedTranscripts store;
+    return store;
+}
+
 amf::Value SavedTranscripts::emptyIndex()
 {
     return amf::Value::record({{kList, amf::Value::list()},

@@ -27,6 +27,11 @@ public:
     static inline const QString ERROR_ID = QStringLiteral("Error");
     static constexpr int i_maxTranscripts = 10;
 
+    // The application's one store, in the default storage root, made on
+    // first use (the application object hands it out as its saved-transcript
+    // store).
+    static SavedTranscripts &shared();
+
     // Loads both files from `storage` (made and written when missing).
     explicit SavedTranscripts(const storage::Storage &storage = storage::Storage(), QObject *parent = nullptr);
 

@@ -243,6 +243,15 @@ private slots:
         QCOMPARE(store.createTranscript("now", rows("n")), QString("Depo_2"));
     }
 
+    void oneSharedStoreInTheDefaultRoot()
+    {
+        storage::Storage::setDefaultRoot(m_dir.path());
+        SavedTranscripts &store = SavedTranscripts::shared();
+        QCOMPARE(&SavedTranscripts::shared(), &store);
+        QVERIFY(QFileInfo::exists(m_dir.filePath("Transcripts.dat")));
+        storage::Storage::setDefaultRoot(QString());
+    }
+
     void rowsInACollectionAreRead()
     {
         const amf::Value row = amf::Value::record(
