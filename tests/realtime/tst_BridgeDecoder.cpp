@@ -159,6 +159,13 @@ private slots:
         QCOMPARE(d.control.named("sectionalReplace").join(u'\n'), replaceCall);
         // Nothing sent for the text written during the refresh.
         QVERIFY(d.control.calls.filter("THREE").filter("updateLineData").isEmpty());
+
+        // History mode keeps the same document and reports no replacement.
+        TestDecoder history(Protocol::Bridge, false);
+        history.feed(QByteArray(16, 'h') + stream, 16);
+        QTEST(history.doc(), "doc");
+        QTEST(history.open(), "open");
+        QCOMPARE(history.control.named("sectionalReplace"), QStringList());
     }
 
     void recordedSessionInEverySplit()
