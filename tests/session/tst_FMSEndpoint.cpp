@@ -495,25 +495,34 @@ void TestFMSEndpoint::unknownServerCall()
 void TestFMSEndpoint::disconnectMidAttempt_data()
 {
     QTest::addColumn<bool>("opening");
-    QTest::addRow("during the retry wait") << false;
-    QTest::addRow("while the connection opens") << true;
+    QTest::addColumn<bool>("dropped"); // the endpoint is destroyed instead
+    QTest::addRow("disconnect during the retry wait") << false << false;
+    QTest::addRow("disconnect while the connection opens") << true << false;
+    QTest::addRow("dropped during the retry wait") << false << true;
+    QTest::addRow("dropped while the connection opens") << true << true;
 }
 
 void TestFMSEndpoint::disconnectMidAttempt()
 {
     QFETCH(bool, opening);
+    QFETCH(bool, dropped);
     EndpointRig rig;
     FMSEndpoint &e = rig.make(EndpointRig::properties("rtmp", "1935"));
     e.connect();
     rig.clock.advance(opening ? 500 : 499);
     QCOMPARE(rig.attempts().size(), opening ? 1 : 0);
-    QVERIFY(!e.disconnect());
-    QVERIFY(!dev::KeepAwake::instance().keepAwake());
+    if (dropped) {
+        rig.endpoint.reset();
+    } else {
+        QVERIFY(!e.disconnect());
+        QVERIFY(!dev::KeepAwake::instance().keepAwake());
+        QVERIFY(!e.connected());
+    }
+    QTest::qWait(20); // the dropped connection object goes on the next turn
     QCOMPARE(rig.clock.pendingCount(), 0); // retry wait and attempt timers gone
     rig.clock.advance(20000);
     QTest::qWait(200);
     QCOMPARE(rig.connects, 0);
-    QVERIFY(!e.connected());
     QCOMPARE(rig.attempts().size(), opening ? 1 : 0);
     QVERIFY(rig.statusCodes().isEmpty());
     QVERIFY(rig.journal.isEmpty());
