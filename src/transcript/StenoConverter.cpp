@@ -24,12 +24,25 @@ QString StenoConverter::htmlEscaped(const QString &text)
 {
     QString out;
     out.reserve(text.size());
-    for (QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         switch (c.unicode()) {
         case '&': out += QLatin1String("&amp;"); break;
         case '<': out += QLatin1String("&lt;"); break;
         case '>': out += QLatin1String("&gt;"); break;
-        default: out += c; break;
+        default:
+            if (c.unicode() < 128) {
+                out += c;
+            } else if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                out += QStringLiteral("&#%1;").arg(QChar::surrogateToUcs4(c, text.at(i + 1)));
+                ++i;
+            } else {
+                // A page opened from a file has no declared encoding; as a
+                // character reference an accent survives whatever the
+                // browser guesses.
+                out += QStringLiteral("&#%1;").arg(c.isSurrogate() ? 0xFFFD : c.unicode());
+            }
+            break;
         }
     }
     return out;

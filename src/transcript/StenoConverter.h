@@ -31,6 +31,8 @@ public:
     QString toRtf(const QString &stampType, const QString &fontFamily = QStringLiteral("Arial"),
                   quint32 highlight = DEFAULT_HIGHLIGHT) const;
 
+    // "&", "<" and ">" as named references, characters beyond ASCII as
+    // numeric ones: the HTML is 7-bit, like the RTF.
     static QString htmlEscaped(const QString &text);
     static QString rtfEscaped(const QString &text);
 

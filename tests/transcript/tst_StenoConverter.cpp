@@ -194,11 +194,11 @@ private slots:
         QTest::addColumn<QString>("rtf");
         QTest::addRow("RTF specials, one by one") << "a{b}\\" << "a{b}\\" << "a\\{b\\}\\\\";
         QTest::addRow("HTML specials") << "a & b < c > d" << "a &amp; b &lt; c &gt; d" << "a & b < c > d";
-        QTest::addRow("accents as \\u escapes with a plain fallback")
-            << "Ren\u00e9 \u20ac" << "Ren\u00e9 \u20ac" << "Ren{\\u233e} {\\u8364?}";
+        QTest::addRow("accents: character references, \\u escapes with a plain fallback")
+            << "Ren\u00e9 \u20ac" << "Ren&#233; &#8364;" << "Ren{\\u233e} {\\u8364?}";
         QTest::addRow("a blank or digit after an escape is never its fallback")
-            << "\u00a0" "1\u00b2" << "\u00a0" "1\u00b2" << "{\\u160?}1{\\u178?}";
-        QTest::addRow("beyond the BMP: two signed escapes") << "\U0001F600" << "\U0001F600" << "{\\u-10179?}{\\u-8704?}";
+            << "\u00a0" "1\u00b2" << "&#160;1&#178;" << "{\\u160?}1{\\u178?}";
+        QTest::addRow("beyond the BMP: two signed escapes") << "\U0001F600" << "&#128512;" << "{\\u-10179?}{\\u-8704?}";
     }
     void escapes()
     {
@@ -242,6 +242,9 @@ private slots:
                                      {1, 2, "10:00:01", "<script>alert(1)</script> & </p>", false},
                                      {1, 3, "10:00:02", "marked", true}}));
         const QByteArray html = c.toHtml(type).toUtf8();
+        for (char ch : html) {
+            QVERIFY2(quint8(ch) < 128, "the HTML is 7-bit");
+        }
         // As XML: well formed, no messages at all.
         const auto [xmlCode, xmlOut] = runOn(QStringLiteral("tidy"), {"-xml", "-q", "-e"}, html, "html");
         QVERIFY2(xmlCode == 0 && xmlOut.isEmpty(), qPrintable(xmlOut));
