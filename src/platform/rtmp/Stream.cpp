@@ -324,6 +324,11 @@ void Stream::play(const QString &name, double start, double length, bool reset)
     d->whenReady([this, name, start, length, reset] {
         d->sendBufferLength();
         d->command(QStringLiteral("play"), {name, start, length, reset});
+        // Switches turned off before playing hold from the start.
+        if (!d->receiveAudio)
+            d->command(QStringLiteral("receiveAudio"), {false});
+        if (!d->receiveVideo)
+            d->command(QStringLiteral("receiveVideo"), {false});
     });
 }
 

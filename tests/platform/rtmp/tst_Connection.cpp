@@ -322,6 +322,11 @@ private slots:
             emit mic.tag(FlvTag{FlvTag::Audio, ts, QByteArray::fromHex("b2") + QByteArray(40, 'x')});
         QTRY_COMPARE(audio.size(), 4);
         QCOMPARE(audio.at(3).at(0).value<FlvTag>().timestamp, 0x1000010u);
+        // A player that switched audio off before playing tells the server so.
+        Stream muted(&play);
+        muted.receiveAudio(false);
+        muted.play(QStringLiteral("witness"));
+        QTRY_COMPARE(m_server->record().named(QStringLiteral("receiveAudio"), mediaserver::TrafficEntry::In).size(), 1);
         QCOMPARE(audio.at(3).at(0).value<FlvTag>().codecId(), 11);
         // Detached: nothing more goes out; receiving audio off: nothing comes in.
         out.attachAudio(nullptr);
