@@ -1,6 +1,7 @@
 #include "transcript/LineModeNotifier.h"
 #include "transcript/MobileLineObject.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -134,6 +135,8 @@ private slots:
                                                     << QStringList{"", "10:30", "train"};
         QTest::addRow("empty word as noise") << "Q.  Did you see the 10:30 train?" << true
                                              << QStringList{"10:30", "train"};
+        QTest::addRow("words with an apostrophe can be noise") << "It's yours, Smith's" << false
+                                                              << QStringList{"smith's"};
         QTest::addRow("numeric rule") << "3.5 3.5a Mr. A.M. x-ray caf\u00e9" << false
                                       << QStringList{"3.5", "3.5a", "mr", "am", "xray", "caf"};
     }
@@ -146,6 +149,16 @@ private slots:
             l.setNoiseFilter(LineObject::KEYWORD_NOISE() + QStringList{QString()});
         }
         QTEST(l.searchableBufferParts(), "words");
+    }
+
+    void noiseListIsTheClassList()
+    {
+        QStringList words = LineObject::KEYWORD_NOISE();
+        words.removeDuplicates();
+        QCOMPARE(words.size(), 150); // 26 letters and 124 words, none twice
+        QCOMPARE(words.filter(QRegularExpression("^[a-z']+$")), words);
+        QVERIFY(!words.contains(QString()));
+        QCOMPARE(LineObject().noiseFilter(), LineObject::KEYWORD_NOISE());
     }
 
     void keywordMatching()
