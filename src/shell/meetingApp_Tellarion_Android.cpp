@@ -5,6 +5,9 @@
 #include "keychain/Keychain.h"
 #include "session/FMSEndpoint.h"
 #include "shell/WelcomePlaceholder.h"
+#include "shell/services/MeetingBackground.h"
+#include "shell/services/SkinLoader.h"
+#include "shell/services/SolidActionBarSkin.h"
 #include "shell/brevaxis/overlays/ErrorPopup.h"
 #include "shell/kv3/views/ExitURL.h"
 #include "storage/Storage.h"
@@ -26,12 +29,6 @@ meetingApp_Tellarion_Android::EndpointAttach &endpointAttach()
 {
     static meetingApp_Tellarion_Android::EndpointAttach attach;
     return attach;
-}
-
-std::function<void(meetingApp_Tellarion_Android &)> &skinApplier()
-{
-    static std::function<void(meetingApp_Tellarion_Android &)> f;
-    return f;
 }
 
 std::function<std::shared_ptr<SavedTranscripts>()> &transcriptStoreMaker()
@@ -82,6 +79,8 @@ meetingApp_Tellarion_Android::meetingApp_Tellarion_Android(const Options &option
     m_window->setCentralWidget(m_navigator);
     m_navigator->setFirstView(QString::fromLatin1(kWelcomeView));
     m_orientation = new dev::ScreenOrientation(m_window.get(), this);
+    SolidActionBarSkin::attach(m_navigator->actionBar());
+    m_skinLoader = new shell::SkinLoader(*this, nullptr, this);
     m_saved = new ui::SavedState(m_storage.get(), m_navigator, this);
     m_saved->setEnabled(true);
     m_saved->setScrubber([this](const amf::Value &v) { return scrub(v); });
@@ -103,6 +102,7 @@ meetingApp_Tellarion_Android::~meetingApp_Tellarion_Android()
     if (o_MediaServer)
         dropEndpoint();
     // The window (and the screens in it) go before the records they read.
+    delete std::exchange(mb_BG, nullptr);
     m_window.reset();
     if (g_instance == this)
         g_instance = nullptr;
@@ -326,13 +326,20 @@ void meetingApp_Tellarion_Android::setEndpointAttach(EndpointAttach attach)
 
 void meetingApp_Tellarion_Android::applySkin()
 {
-    if (skinApplier())
-        skinApplier()(*this);
+    shell::SkinLoader::applySkin(*m_navigator->actionBar(), o_skinSettings);
 }
 
-void meetingApp_Tellarion_Android::setSkinApplier(std::function<void(meetingApp_Tellarion_Android &)> applier)
+void meetingApp_Tellarion_Android::loadSkin()
 {
-    skinApplier() = std::move(applier);
+    m_skinLoader->loadSkin(s_meetingSkinPath, s_domainSkinPath);
+}
+
+void meetingApp_Tellarion_Android::setBackground(MeetingBackground *background)
+{
+    if (mb_BG == background)
+        return;
+    delete mb_BG;
+    mb_BG = background;
 }
 
 void meetingApp_Tellarion_Android::dropEndpoint()

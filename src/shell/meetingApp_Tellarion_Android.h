@@ -19,6 +19,7 @@
 #include "amf/AmfValue.h"
 #include "clock/Clock.h"
 #include "session/EndpointHost.h"
+#include "shell/services/SkinHost.h"
 #include "shell/ApplicationEvent.h"
 #include "shell/AppConfig.h"
 #include "ui/EventTarget.h"
@@ -51,10 +52,14 @@ class Keychain;
 namespace dev {
 class ScreenOrientation;
 }
+namespace shell {
+class SkinLoader;
+}
 
 class meetingApp_Tellarion_Android : public QObject,
                                      public ui::EventTarget<ApplicationEvent>,
-                                     public session::EndpointHost {
+                                     public session::EndpointHost,
+                                     public shell::SkinHost {
     Q_OBJECT
 public:
     static constexpr const char *kUserSettings = "o_userSettings";
@@ -168,10 +173,14 @@ public:
     using EndpointAttach = std::function<void(meetingApp_Tellarion_Android &, FMSEndpoint *)>;
     static void setEndpointAttach(EndpointAttach attach);
 
-    // Applies o_skinSettings to the action bar through the applier that the
-    // skin loader installs (nothing happens while none is installed).
-    void applySkin();
-    static void setSkinApplier(std::function<void(meetingApp_Tellarion_Android &)> applier);
+    // The account skin: loadSkin fetches the meeting's or the account's skin
+    // files into o_skinSettings and applies them; applySkin colours the
+    // action bar from o_skinSettings as it stands.
+    void loadSkin();
+    void applySkin() override;
+    amf::Value &skinSettings() override { return o_skinSettings; }
+    void setBackground(MeetingBackground *background) override;
+    shell::SkinLoader *skinLoader() const { return m_skinLoader; }
 
     // Writes the screen stack and the records to the device now.
     void save();
@@ -210,6 +219,7 @@ private:
     ui::ViewNavigator *m_navigator = nullptr;
     ui::SavedState *m_saved = nullptr;
     dev::ScreenOrientation *m_orientation = nullptr;
+    shell::SkinLoader *m_skinLoader = nullptr;
     std::shared_ptr<SavedTranscripts> m_transcripts;
     QString m_originalView;
     QString m_dataPrefix = QStringLiteral("https://");

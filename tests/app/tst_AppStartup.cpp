@@ -1,5 +1,8 @@
 #include "keychain/Keychain.h"
+#include "FileStorageServer.h"
 #include "session/FMSEndpoint.h"
+#include "shell/services/SkinLoader.h"
+#include "ui/ActionBar.h"
 #include "shell/MessagePopup.h"
 #include "shell/WelcomePlaceholder.h"
 #include "shell/meetingApp_Tellarion_Android.h"
@@ -267,6 +270,30 @@ private slots:
         QCOMPARE(popup != nullptr, connectionLost);
         if (popup)
             QCOMPARE(popup->lbl_Message->text(), app->s_connectionLost());
+    }
+
+    void accountSkinColoursTheActionBarAndIsRestored()
+    {
+        testpeer::FileStorageServer server;
+        QVERIFY(server.listen());
+        server.addFile(QStringLiteral("/acme/customSkin.css"),
+                       ".menuBar { color: 0x112233,0x445566 } .label { color: 0xFFFF00,0x333333 }");
+        Device device;
+        {
+            auto app = device.start();
+            QSignalSpy loaded(app->skinLoader(), &shell::SkinLoader::loaded);
+            app->s_domainSkinPath = server.url(QStringLiteral("/acme/"));
+            app->loadSkin();
+            QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 10000);
+            ui::ActionBar *bar = app->navigator()->actionBar();
+            QCOMPARE(bar->style(QStringLiteral("chromeColor")).toString(), QStringLiteral("0x112233"));
+            QCOMPARE(bar->style(QStringLiteral("color")).toString(), QStringLiteral("0xFFFF00"));
+            QVERIFY(bar->styleSheet().contains(QStringLiteral("#ffff00")));
+            app->navigator()->pushView(QStringLiteral("ExhibitViewer")); // so the first screen is not made again
+            app->save();
+        }
+        auto app = device.start(); // the restored skin record colours the bar at completion
+        QCOMPARE(app->navigator()->actionBar()->style(QStringLiteral("chromeColor")).toString(), QStringLiteral("0x112233"));
     }
 
     void originalViewIgnoresTheLoadingScreens_data()
