@@ -119,7 +119,7 @@ amf::Value EndpointRig::properties(const QString &protocol, const QString &port,
 
 FMSEndpoint &EndpointRig::make(const amf::Value &props, const QString &meetingType)
 {
-    endpoint = std::make_unique<FMSEndpoint>(&host, props);
+    endpoint = factory ? factory(&host, props) : std::make_unique<FMSEndpoint>(&host, props);
     endpoint->setRuntimeFacts({"Tellarion", "4.1", "Debian GNU/Linux 12", "Qt", "6.4.2", false});
     endpoint->meetingType = meetingType;
     endpoint->meetingID = 42;

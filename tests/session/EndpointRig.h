@@ -42,6 +42,9 @@ public:
     // Builds the endpoint (replacing an earlier one) with fixed runtime facts
     // and its events recorded in `journal`.
     session::FMSEndpoint &make(const amf::Value &properties, const QString &meetingType = QStringLiteral("Standard"));
+    // Makes the endpoints of make() and connectFirst(); a test may give a
+    // subclass that watches its own operations.
+    std::function<std::unique_ptr<session::FMSEndpoint>(session::EndpointHost *, const amf::Value &)> factory;
 
     // Lets the retry wait pass and waits (real time) until the attempt has
     // its answer. False when nothing answered in time.

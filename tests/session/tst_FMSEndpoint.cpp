@@ -26,6 +26,44 @@ QList<amf::Value> namedArgs(const EndpointRig &rig, const QString &name)
     return {};
 }
 
+// An endpoint that notes which of its operations the server's calls reach,
+// with the arguments they arrived with.
+class WatchedEndpoint : public FMSEndpoint {
+public:
+    using FMSEndpoint::FMSEndpoint;
+    QList<std::pair<QString, QList<amf::Value>>> reached;
+    void note(const char *op, const QList<amf::Value> &args) { reached.append({QString::fromLatin1(op), args}); }
+
+#define WATCH0(op) \
+    void op() override { note(#op, {}); }
+#define WATCH1(op) \
+    void op(const amf::Value &a) override { note(#op, {a}); }
+#define WATCH2(op) \
+    void op(const amf::Value &a, const amf::Value &b) override { note(#op, {a, b}); }
+    WATCH1(receiveRecordingDelay) WATCH1(receiveMeetingInfo) WATCH1(receiveUserList) WATCH1(acceptUser)
+    WATCH0(waitForHost) WATCH2(hostApproval) WATCH1(changeDuplicateUserName) WATCH1(enterMeetingPassword)
+    WATCH1(receiveUpdateMeetingState) WATCH2(updateMessages) WATCH0(clearChatHistory) WATCH0(clearAlertHistory)
+    WATCH1(bulkSingleUpdate) WATCH1(singleUpdate) WATCH2(receiveUpdateUser) WATCH2(deleteUser)
+    WATCH2(receiveServerMessage) WATCH1(setKickBool) WATCH1(receiveRecordingStatus) WATCH1(onMetaData) WATCH0(close)
+    WATCH2(receiveCompShare) WATCH1(sendAudioVolume) WATCH1(receiveAudioVolume) WATCH1(forceVTLStop)
+    WATCH1(forceVTLPause) WATCH1(addLine) WATCH0(rmvLine) WATCH1(receiveRawSteno) WATCH1(receiveB64Steno)
+    WATCH0(clearAllSteno) WATCH2(globReplace) WATCH1(receiveMobileHostLoginResult) WATCH1(receiveLegStatus)
+    WATCH1(playFMGStream) WATCH1(receiveAllUsers) WATCH1(beginTechHelpSession)
+#undef WATCH0
+#undef WATCH1
+#undef WATCH2
+    void bulkReplace(const amf::Value &a, const amf::Value &b, const amf::Value &c) override
+    {
+        note("bulkReplace", {a, b, c});
+    }
+    void receiveInitMeetVars(const amf::Value &a0, const amf::Value &a1, const amf::Value &a2, const amf::Value &a3,
+                             const amf::Value &a4, const amf::Value &a5, const amf::Value &a6, const amf::Value &a7,
+                             const amf::Value &a8, const amf::Value &a9) override
+    {
+        note("receiveInitMeetVars", {a0, a1, a2, a3, a4, a5, a6, a7, a8, a9});
+    }
+};
+
 } // namespace
 
 class TestFMSEndpoint : public QObject {
@@ -44,6 +82,7 @@ private slots:
     void keepAlive();
     void callFMServer();
     void serverCallsAccepted();
+    void serverCallsReachTheirOperations();
     void serverCallsWithBrokenArguments();
     void serverCloseCall();
     void unknownServerCall();
@@ -435,6 +474,57 @@ void TestFMSEndpoint::serverCallsAccepted()
     QVERIFY(e.connected());
     QVERIFY(rig.journal.contains("event:SwitchView:MeetingWaitForHost")); // waitForHost
     QVERIFY(rig.journal.contains("event:UsersChangeName:Ann (2)"));
+}
+
+void TestFMSEndpoint::serverCallsReachTheirOperations()
+{
+    // Each server call lands on the operation of its name with its arguments
+    // in order; the operations of the later duties fill in what they do.
+    // Missing trailing arguments arrive as their defaults.
+    EndpointRig rig;
+    rig.factory = [](EndpointHost *host, const amf::Value &props) {
+        return std::make_unique<WatchedEndpoint>(host, props);
+    };
+    QVERIFY(rig.connectFirst("Deposition"));
+    auto &e = static_cast<WatchedEndpoint &>(*rig.endpoint);
+    struct Case {
+        QString name;
+        int sent;
+        QList<amf::Value> tail; // what the operation gets for the arguments left out
+    };
+    const QList<Case> cases{
+        {"receiveInitMeetVars", 9, {""}}, {"receiveRecordingDelay", 1, {}}, {"receiveMeetingInfo", 1, {}},
+        {"receiveUserList", 1, {}},       {"acceptUser", 1, {}},            {"waitForHost", 0, {}},
+        {"hostApproval", 2, {}},          {"changeDuplicateUserName", 1, {}}, {"enterMeetingPassword", 1, {}},
+        {"receiveUpdateMeetingState", 1, {}}, {"updateMessages", 2, {}},    {"clearChatHistory", 0, {}},
+        {"clearAlertHistory", 0, {}},     {"bulkSingleUpdate", 1, {}},      {"singleUpdate", 1, {}},
+        {"receiveUpdateUser", 2, {}},     {"deleteUser", 1, {false}},       {"receiveServerMessage", 2, {}},
+        {"setKickBool", 1, {}},           {"receiveRecordingStatus", 1, {}}, {"onMetaData", 1, {}},
+        {"receiveCompShare", 2, {}},      {"sendAudioVolume", 1, {}},       {"receiveAudioVolume", 1, {}},
+        {"forceVTLStop", 1, {}},          {"forceVTLPause", 1, {}},         {"addLine", 1, {}},
+        {"rmvLine", 0, {}},               {"receiveRawSteno", 1, {}},       {"receiveB64Steno", 1, {}},
+        {"clearAllSteno", 0, {}},         {"globReplace", 2, {}},           {"bulkReplace", 3, {}},
+        {"receiveMobileHostLoginResult", 1, {}}, {"receiveLegStatus", 1, {}}, {"playFMGStream", 0, {""}},
+        {"receiveAllUsers", 1, {}},       {"beginTechHelpSession", 1, {}},
+    };
+    int answered = 0;
+    for (const Case &c : cases) {
+        QList<amf::Value> args;
+        for (int i = 0; i < c.sent; ++i)
+            args << amf::Value(c.name + u'#' + QString::number(i));
+        rig.serverClient()->call(c.name, args, [&](const rtmp::Command &) { ++answered; });
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(answered, int(cases.size()), kNetWaitMs);
+    QCOMPARE(e.reached.size(), cases.size());
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case &c = cases.at(i);
+        QList<amf::Value> expected;
+        for (int k = 0; k < c.sent; ++k)
+            expected << amf::Value(c.name + u'#' + QString::number(k));
+        expected << c.tail;
+        QCOMPARE(e.reached.at(i).first, c.name);
+        QVERIFY2(e.reached.at(i).second == expected, qPrintable(c.name));
+    }
 }
 
 void TestFMSEndpoint::serverCallsWithBrokenArguments()
