@@ -1,6 +1,6 @@
 #include "RtmpUrl.h"
 
-#include <QUrl>
+#include <QRegularExpression>
 
 namespace rtmp {
 
@@ -72,6 +72,10 @@ base::Expected<RtmpUrl> RtmpUrl::parse(const QString &url)
     }
     if (host.isEmpty())
         return base::fail(QStringLiteral("RTMP address \"%1\": no host").arg(url));
+    // The host goes into socket calls and the tunnel's request headers as it is.
+    static const QRegularExpression kHost(QStringLiteral("^([A-Za-z0-9_-]+(\\.[A-Za-z0-9_-]+)*\\.?|[0-9A-Fa-f:.]+)$"));
+    if (!kHost.match(host).hasMatch())
+        return base::fail(QStringLiteral("RTMP address \"%1\": bad host \"%2\"").arg(url, host));
     u.host = host;
     if (portText.isEmpty()) {
         u.port = defaultPort(u.transport);

@@ -1,5 +1,6 @@
 #include "TunnelLink.h"
 
+#include <QRegularExpression>
 #include <QTcpSocket>
 
 namespace rtmp {
@@ -126,7 +127,9 @@ void TunnelLink::onAnswer(const TunnelFraming::Http &answer)
     }
     if (command == TunnelFraming::Command::Open) {
         m_session = QString::fromLatin1(answer.body).trimmed();
-        if (m_session.isEmpty() || m_session.contains(QLatin1Char('/')) || m_session.size() > 128)
+        // The id goes into every later request line: letters, digits and "._-" only.
+        static const QRegularExpression kSessionId(QStringLiteral("^[A-Za-z0-9._-]{1,128}$"));
+        if (!kSessionId.match(m_session).hasMatch() || m_session.startsWith(QLatin1Char('.')))
             return fail(QStringLiteral("RTMPT: the open request's answer carries no usable session id"));
         m_state = State::Open;
         m_sequence = 1;

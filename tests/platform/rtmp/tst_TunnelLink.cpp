@@ -130,6 +130,7 @@ private slots:
         QTest::addRow("not found") << 404 << QByteArray();
         QTest::addRow("no session id") << 200 << QByteArray("\n");
         QTest::addRow("a session id that would change the path") << 200 << QByteArray("../x/1\n");
+        QTest::addRow("a session id that would add a header") << 200 << QByteArray("abc\r\nX-Extra: 1\n");
     }
     void badOpenAnswers()
     {
