@@ -73,6 +73,13 @@ bool MediaServer::listenTls(const QSslCertificate &certificate, const QSslKey &k
     return false;
 }
 
+void MediaServer::setTunnelIdleLimitMs(int ms)
+{
+    if (!m_tunnel)
+        m_tunnel = new TunnelServer(this, this);
+    m_tunnel->setIdleLimitMs(ms);
+}
+
 quint16 MediaServer::rtmpPort() const
 {
     return m_rtmp ? m_rtmp->serverPort() : 0;

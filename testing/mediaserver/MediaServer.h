@@ -55,6 +55,8 @@ public:
 
     quint32 chunkSize() const { return m_chunkSize; }
     void setChunkSize(quint32 size) { m_chunkSize = size; }
+    // A tunnel session with no request for this long is closed (default 60 s).
+    void setTunnelIdleLimitMs(int ms);
     quint32 maxMessageLength() const { return m_maxMessageLength; }
     void setMaxMessageLength(quint32 size) { m_maxMessageLength = size; }
 

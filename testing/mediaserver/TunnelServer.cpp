@@ -95,11 +95,13 @@ QByteArray TunnelServer::answer(const QString &method, const QString &path, cons
         s.link = link.get();
         s.client = m_server->addClient(std::move(link));
         m_server->record().addEvent(s.client->id(), QStringLiteral("tunnel open ") + id);
+        touch(id);
         return TunnelFraming::response(200, id.toLatin1() + '\n');
     }
     auto it = m_sessions.find(parsed->session);
     if (it == m_sessions.end())
         return notFound();
+    touch(parsed->session);
     switch (parsed->command) {
     case TunnelFraming::Command::Send:
         if (it->client && !it->closed)
@@ -114,6 +116,25 @@ QByteArray TunnelServer::answer(const QString &method, const QString &path, cons
         break;
     }
     return drain(parsed->session);
+}
+
+void TunnelServer::touch(const QString &id)
+{
+    auto it = m_sessions.find(id);
+    it->idle = std::make_shared<clk::Timer>(clk::Clock::instance().singleShot(
+        m_idleLimitMs,
+        [this, id] {
+            auto s = m_sessions.find(id);
+            if (s == m_sessions.end())
+                return;
+            const QPointer<ServerClient> client = s->client;
+            m_sessions.erase(s);
+            if (client) {
+                client->record(QStringLiteral("tunnel session %1 idle, closed").arg(id));
+                client->close();
+            }
+        },
+        this));
 }
 
 QByteArray TunnelServer::drain(const QString &id)

@@ -3,11 +3,16 @@
 // "/send/<session>/<n>", "/idle/<session>/<n>" and "/close/<session>/<n>".
 // Each session is one ServerClient; what it writes waits in the session's
 // outbox and goes back in the answer to the next send or idle request, after
-// the poll-interval byte (1 while data flows, growing while idle).
+// the poll-interval byte (1 while data flows, growing while idle). A session
+// that sends no request for the idle limit is closed, as a client that went
+// away without "/close" would otherwise be kept for ever.
+#include "clock/Clock.h"
+
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
+#include <memory>
 
 class QTcpServer;
 class QTcpSocket;
@@ -29,6 +34,8 @@ public:
     QString errorString() const;
 
     static constexpr qsizetype kMaxBody = 1 << 20;
+    void setIdleLimitMs(int ms) { m_idleLimitMs = ms; }
+    int sessionCount() const { return int(m_sessions.size()); }
 
 private:
     struct Session {
@@ -37,7 +44,9 @@ private:
         QByteArray outbox;
         bool closed = false;
         quint8 interval = 1;
+        std::shared_ptr<clk::Timer> idle;
     };
+    void touch(const QString &id);
     void readRequests(QTcpSocket *socket);
     QByteArray answer(const QString &method, const QString &path, const QByteArray &body);
     QByteArray drain(const QString &id);
@@ -47,6 +56,7 @@ private:
     QHash<QString, Session> m_sessions;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     quint64 m_nextSession = 1;
+    int m_idleLimitMs = 60000;
 
     friend class TunnelLink;
 };

@@ -3,7 +3,9 @@
 #include "TransportRig.h"
 #include "rtmp/ChunkEncoder.h"
 #include "rtmp/Command.h"
+#include "clock/Clock.h"
 #include "rtmp/Handshake.h"
+#include "rtmp/TunnelFraming.h"
 
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -16,6 +18,7 @@ class tst_MediaServerInput : public QObject {
 private slots:
     void brokenInputDropsOnlyThatClient_data();
     void brokenInputDropsOnlyThatClient();
+    void abandonedTunnelSessionIsClosed();
 };
 
 namespace {
@@ -38,6 +41,22 @@ bool shakeHands(QTcpSocket &socket)
         socket.write(step.out);
     }
     return true;
+}
+
+// Posts one tunnel request on `socket` and returns the response.
+rtmp::TunnelFraming::Http post(QTcpSocket &socket, const QString &path)
+{
+    socket.write(rtmp::TunnelFraming::request("127.0.0.1", path, QByteArray(1, '\0')));
+    QByteArray in;
+    for (;;) {
+        QSignalSpy readable(&socket, &QTcpSocket::readyRead);
+        if (socket.bytesAvailable() == 0 && !readable.wait(5000))
+            return {};
+        in += socket.readAll();
+        const auto step = rtmp::TunnelFraming::parseResponse(in, 1 << 20);
+        if (step.result != rtmp::TunnelFraming::Result::NeedMore)
+            return step.message;
+    }
 }
 
 QByteArray header(quint8 fmt, quint32 csid, QByteArray rest)
@@ -98,6 +117,38 @@ void tst_MediaServerInput::brokenInputDropsOnlyThatClient()
 
     auto next = rig.connect("rtmp");
     QVERIFY(next->connection->isConnected());
+}
+
+void tst_MediaServerInput::abandonedTunnelSessionIsClosed()
+{
+    clk::VirtualClock clock;
+    clk::Clock::install(&clock);
+    struct Restore {
+        ~Restore() { clk::Clock::install(nullptr); }
+    } restore;
+    TransportRig rig;
+    rig.server.setTunnelIdleLimitMs(30000);
+    QVERIFY(rig.listen());
+    QTcpSocket http;
+    http.connectToHost(QHostAddress::LocalHost, rig.server.tunnelPort());
+    const QString id = QString::fromLatin1(post(http, "/open/1").body).trimmed();
+    QVERIFY(!id.isEmpty());
+    QCOMPARE(post(http, "/idle/" + id + "/1").status, 200);
+
+    auto idleClosed = [&] {
+        for (const TrafficEntry &e : rig.server.record().entries())
+            if (e.name.contains("idle, closed"))
+                return true;
+        return false;
+    };
+    clock.advance(29999);
+    QVERIFY(!idleClosed());
+    QCOMPARE(post(http, "/idle/" + id + "/2").status, 200); // a request restarts the limit
+    clock.advance(29999);
+    QVERIFY(!idleClosed());
+    clock.advance(1);
+    QVERIFY(idleClosed());
+    QCOMPARE(post(http, "/idle/" + id + "/3").status, 404);
 }
 
 QTEST_GUILESS_MAIN(tst_MediaServerInput)

@@ -25,6 +25,7 @@ private slots:
     void publishRelayedToPlayer();
     void rejectionCarriesMessage_data() { transports(); }
     void rejectionCarriesMessage();
+    void refusedWriteComesBackAsReject();
     void remoteFunctionReachesListedClients();
     void untrustedCertificateIsRefused();
 
@@ -234,6 +235,29 @@ void tst_RtmpTransports::rejectionCarriesMessage()
     auto accepted = m_rig->connect(protocol, {Value::record({{"password", "right"}})});
     QVERIFY(accepted->connection->isConnected());
     QCOMPARE(m_rig->app.clients().size(), 1);
+}
+
+void tst_RtmpTransports::refusedWriteComesBackAsReject()
+{
+    auto a = m_rig->connect("rtmp");
+    QVERIFY(a->connection->isConnected());
+    rtmp::SharedObject so("flvPos", false);
+    QSignalSpy sync(&so, &rtmp::SharedObject::sync);
+    QVERIFY(so.connect(a->connection.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(!sync.isEmpty(), 5000);
+    ServerSharedObject *server = m_rig->app.sharedObject("flvPos");
+    QVERIFY(server);
+    server->setSlot("pos", Value(12.5));
+    server->setWriteFilter([](ServerClient &, const QString &slot, const Value &) { return slot != "pos"; });
+    QTRY_COMPARE_WITH_TIMEOUT(so.property("pos"), Value(12.5), 5000);
+    sync.clear();
+
+    so.setProperty("pos", Value(99.0));
+    QTRY_VERIFY_WITH_TIMEOUT(!sync.isEmpty(), 5000);
+    const auto changes = sync.first().first().value<QList<rtmp::SyncChange>>();
+    QCOMPARE(changes.value(0).code, rtmp::SyncChange::Code::Reject);
+    QCOMPARE(so.property("pos"), Value(12.5));
+    QCOMPARE(server->slot("pos"), Value(12.5));
 }
 
 void tst_RtmpTransports::remoteFunctionReachesListedClients()
