@@ -4,17 +4,21 @@
 #include "ClassAliases.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace amf {
 
 namespace {
 
 // Appends a dynamic member; a repeated key replaces the earlier value in place.
+// Records are small, so a scan beats a hash until they are not.
 void putMember(Members *members, QHash<QString, qsizetype> *index, QString key, Value v)
 {
-    if (members->size() < 8 && index->isEmpty()) {
+    constexpr qsizetype kScanLimit = 48;
+    if (members->size() < kScanLimit) {
         for (auto &m : *members) {
-            if (m.first == key) {
+            // Names read from the string table share its storage.
+            if (m.first.constData() == key.constData() || m.first == key) {
                 m.second = std::move(v);
                 return;
             }
@@ -331,13 +335,17 @@ Value Amf3Decoder::readObject(qsizetype at)
         v.setExternalizable(true);
         v.setTraits(false, 0);
     } else {
-        members.reserve(traits.sealed.size());
+        // Records of one answer tend to have one size: room for as many
+        // members as the last one had saves regrowing the list.
+        members.reserve(traits.dynamic ? std::max<qsizetype>(traits.sealed.size(), m_recordSizeHint)
+                                       : traits.sealed.size());
         for (const QString &name : std::as_const(traits.sealed)) {
             Value item = value();
             if (m_failed) return {};
             members.append({name, std::move(item)});
         }
         if (traits.dynamic && !readMembers(&members, at)) return {};
+        m_recordSizeHint = std::min<qsizetype>(members.size(), 64);
         v.setTraits(traits.dynamic, int(traits.sealed.size()));
     }
     m_objects.complete(index, v);
@@ -356,13 +364,14 @@ Value Amf3Decoder::readNumberVector(Type kind, qsizetype at)
     if (!checkCount(count, width, "vector", at)) return {};
     QList<Value> items;
     items.reserve(count);
+    // The count was checked against the bytes left, so these reads succeed.
     for (quint32 i = 0; i < count; ++i) {
         if (kind == Type::VectorDouble) {
-            double d;
+            double d = 0;
             m_in->f64(&d);
             items.append(Value(d));
         } else {
-            quint32 u;
+            quint32 u = 0;
             m_in->u32(&u);
             if (kind == Type::VectorInt) {
                 items.append(Value(int(qint32(u))));

@@ -64,6 +64,7 @@ private:
     QList<QString> m_strings;
     ObjectTable m_objects;
     QList<Traits> m_traits;
+    qsizetype m_recordSizeHint = 0;
 };
 
 } // namespace amf

@@ -188,6 +188,8 @@ void AmfCodecTest::amf3Bytes_data()
          hex("0a 07 43") + QByteArray(kArrayCollection) + hex("09 03 01 06 03 61"));
     same("object proxy", Value::objectProxy(Value::record({{"a", 1}})),
          hex("0a 07 3b") + QByteArray(kObjectProxy) + hex("0a 0b 01 03 61 04 01 01"));
+    row("repeated dynamic name keeps the last value in its place", Value(), hex("0a 0b 01 03 61 04 01 03 62 02 00 04 02 01"),
+        Value::record({{"a", 2}, {"b", false}}), false);
     same("second array collection uses a traits reference",
          Value::list({Value::arrayCollection({}), Value::arrayCollection({})}),
          hex("09 05 01 0a 07 43") + QByteArray(kArrayCollection) + hex("09 01 01 0a 01 09 01 01"));
