@@ -2,19 +2,8 @@
 // side figure in bench/README.md.
 //   NODE_PATH=<build>/npm-amf/node_modules node bytearray_decode.js <build>/bench/amf/samples
 'use strict';
-const Module = require('module');
-// bytearray-node loads lzma-native (a native addon, not built: no install
-// scripts run) for compression we do not use; stand in for it.
-{
-  const path = require.resolve('lzma-native');
-  const stub = new Module(path);
-  stub.exports = { LZMA: () => { throw new Error('LZMA is not available here'); } };
-  stub.loaded = true;
-  require.cache[path] = stub;
-}
 const fs = require('fs');
-const ByteArray = require('bytearray-node');
-const { ObjectEncoding } = require('bytearray-node/enums/');
+const { ByteArray, ObjectEncoding } = require('../../tests/platform/amf/interop/bytearray-node');
 
 const dir = process.argv[2];
 // AMF3 only: its AMF0 reader has no strict arrays, so it cannot read records.amf0.

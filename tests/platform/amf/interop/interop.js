@@ -12,20 +12,8 @@
 // row updated. Needs NODE_PATH to hold the installed packages and TZ=UTC.
 'use strict';
 require('reflect-metadata');
-const Module = require('module');
-// bytearray-node loads lzma-native, a native addon, for LZMA compression we
-// never use; the install runs no package scripts, so the addon is not built.
-// Stand in for it before bytearray-node asks.
-{
-  const path = require.resolve('lzma-native');
-  const stub = new Module(path);
-  stub.exports = { LZMA: () => { throw new Error('LZMA is not available here'); } };
-  stub.loaded = true;
-  require.cache[path] = stub;
-}
 const { spawnSync } = require('child_process');
-const ByteArray = require('bytearray-node');
-const { ObjectEncoding } = require('bytearray-node/enums/');
+const { ByteArray, ObjectEncoding } = require('./bytearray-node');
 const { AMF0, AMF3 } = require('@astronautlabs/amf');
 
 const amfdump = process.argv[2];
