@@ -1,17 +1,11 @@
 #include "Stream.h"
 
+#include "Aggregate.h"
 #include "Connection.h"
 #include "ConnectionPrivate.h"
 #include "StreamPrivate.h"
 
 namespace rtmp {
-
-namespace {
-quint32 be24(const QByteArray &d, qsizetype at)
-{
-    return (quint32(quint8(d[at])) << 16) | (quint32(quint8(d[at + 1])) << 8) | quint8(d[at + 2]);
-}
-} // namespace
 
 StreamPrivate::StreamPrivate(Stream *q, Connection *connection) : q(q), connection(connection)
 {
@@ -120,35 +114,20 @@ void StreamPrivate::deliver(const FlvTag &tag)
     emit q->videoTag(tag);
 }
 
-// An aggregate message holds FLV tags back to back, each followed by its size;
-// their times are shifted so that the first one has the message's time.
 void StreamPrivate::deliverAggregate(const Message &m)
 {
-    const QByteArray &p = m.payload;
-    qsizetype at = 0;
-    qint64 shift = 0;
-    bool first = true;
+    auto tags = Aggregate::split(m.payload, m.timestamp);
+    if (!tags) {
+        emit q->asyncError(tags.error());
+        return;
+    }
     QPointer<Stream> self(q);
-    while (self && p.size() - at >= 11) {
-        const quint8 type = quint8(p[at]) & 0x1f;
-        const quint32 size = be24(p, at + 1);
-        const quint32 ts = be24(p, at + 4) | (quint32(quint8(p[at + 7])) << 24);
-        if (p.size() - at - 11 < qsizetype(size)) {
-            emit q->asyncError(QStringLiteral("aggregate message: a tag of %1 bytes runs past its end").arg(size));
+    for (const FlvTag &t : *tags) {
+        if (!self)
             return;
-        }
-        if (first) {
-            shift = qint64(m.timestamp) - qint64(ts);
-            first = false;
-        }
-        if (type == FlvTag::Audio || type == FlvTag::Video) {
-            FlvTag t;
-            t.type = FlvTag::Type(type);
-            t.timestamp = quint32(qint64(ts) + shift);
-            t.data = p.mid(at + 11, size);
-            deliver(t);
-        }
-        at += 11 + qsizetype(size) + 4;
+        if (t.type == FlvTag::Script)
+            continue; // metadata comes as data messages
+        deliver(t);
     }
 }
 

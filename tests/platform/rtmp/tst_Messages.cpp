@@ -1,3 +1,4 @@
+#include "rtmp/Aggregate.h"
 #include "rtmp/Command.h"
 #include "rtmp/SoMessage.h"
 
@@ -91,6 +92,26 @@ private slots:
         auto c = Command::fromMessage(m);
         QVERIFY(!c.ok());
         QVERIFY2(c.error().contains(error), qPrintable(c.error()));
+    }
+
+    void aggregate()
+    {
+        // Tags stamped 5000 and 5040 inside a message stamped 0x1000000: shifted to it.
+        const QList<FlvTag> tags{{FlvTag::Video, 5000, QByteArray::fromHex("17") + "key"},
+                                 {FlvTag::Audio, 5040, QByteArray::fromHex("af01") + "aac"}};
+        const QByteArray bytes = Aggregate::join(tags);
+        auto back = Aggregate::split(bytes, 0x1000000);
+        QVERIFY(back.ok());
+        QCOMPARE(back->size(), 2);
+        QCOMPARE(back->at(0).timestamp, 0x1000000u);
+        QCOMPARE(back->at(1).timestamp, 0x1000000u + 40);
+        QCOMPARE(back->at(1).data, tags[1].data);
+        // The last size field may be missing; a tag running past the end may not.
+        QVERIFY(Aggregate::split(QByteArrayView(bytes).chopped(4), 0).ok());
+        auto cut = Aggregate::split(QByteArrayView(bytes).chopped(6), 0);
+        QVERIFY(!cut.ok());
+        QVERIFY2(cut.error().contains(QLatin1String("runs past the end")), qPrintable(cut.error()));
+        QVERIFY(!Aggregate::split(QByteArrayView(bytes).first(5), 0).ok());
     }
 
     void sharedObjectRoundTrip_data()
