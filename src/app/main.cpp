@@ -7,6 +7,15 @@
 #include <QApplication>
 #include <QDebug>
 
+#if defined(__SANITIZE_ADDRESS__)
+// In checked builds: the browser engine's own code frees some objects through
+// a base of another size, which the address checker would stop the app for.
+extern "C" const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 int main(int argc, char **argv)
 {
     // The browser engine, loaded later for the first web view, shares the
