@@ -1,8 +1,9 @@
 #pragma once
 // A scroll bar that stays fully visible for a while after it is made, then
 // fades out and hides itself; from then on it is an ordinary bar. While it is
-// held (keepScrollBars), every assignment to its alpha, visibility, inclusion
-// in layout and horizontal or vertical scale is ignored, whoever makes it.
+// held (keepScrollBars), every assignment to its alpha, inclusion in layout
+// and horizontal or vertical scale is ignored, whoever makes it, and so is
+// hiding it (showing it is let through, so it appears with its parent).
 // The hold starts at construction, not at the first display.
 //
 // The horizontal and vertical bars differ only in their FadeSpec.
