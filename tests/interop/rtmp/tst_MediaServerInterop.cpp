@@ -1,8 +1,9 @@
-// ffmpeg and ffprobe as clients of the test media server: a stream that our
-// client (rtmpprobe) or ffmpeg published over a transport is played back by
-// ffprobe over the same transport with its codecs intact, so the server's
-// handshake, chunk stream, tunnel and TLS agree with an implementation no
-// one here wrote.
+// ffmpeg, ffprobe and rtmpdump as clients of the test media server: a stream
+// that our client (rtmpprobe) or ffmpeg published over a transport is played
+// back by ffprobe (or, for the encrypted transport, which this ffmpeg lacks,
+// by rtmpdump) over the same transport with its codecs intact, so the
+// server's handshake, chunk stream, tunnel, TLS and encryption agree with
+// implementations no one here wrote.
 #include "ExternalTool.h"
 #include "MediaServer.h"
 #include "TestCertificate.h"
@@ -13,7 +14,7 @@
 
 using namespace mediaserver;
 
-class tst_MediaServerWithFfmpeg : public QObject {
+class tst_MediaServerInterop : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -25,7 +26,7 @@ private:
     TestCertificate m_cert;
 };
 
-void tst_MediaServerWithFfmpeg::initTestCase()
+void tst_MediaServerInterop::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QString out;
@@ -38,23 +39,27 @@ void tst_MediaServerWithFfmpeg::initTestCase()
     ca.write(m_cert.certificate.toPem());
 }
 
-void tst_MediaServerWithFfmpeg::publishedStreamPlaysBack_data()
+void tst_MediaServerInterop::publishedStreamPlaysBack_data()
 {
     QTest::addColumn<QString>("publisher");
+    QTest::addColumn<QString>("player");
     QTest::addColumn<QString>("protocol");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("codecs");
-    QTest::addRow("our H.264+AAC over rtmp") << "rtmpprobe" << "rtmp" << "avc.flv" << QStringList{"aac", "h264"};
-    QTest::addRow("our Sorenson+Speex over rtmp") << "rtmpprobe" << "rtmp" << "spark.flv" << QStringList{"flv1", "speex"};
-    QTest::addRow("our Sorenson+Speex over rtmpt") << "rtmpprobe" << "rtmpt" << "spark.flv" << QStringList{"flv1", "speex"};
-    QTest::addRow("our H.264+AAC over rtmps") << "rtmpprobe" << "rtmps" << "avc.flv" << QStringList{"aac", "h264"};
-    QTest::addRow("ffmpeg's H.264+AAC over rtmpt") << "ffmpeg" << "rtmpt" << "avc.flv" << QStringList{"aac", "h264"};
-    QTest::addRow("ffmpeg's Sorenson+Speex over rtmps") << "ffmpeg" << "rtmps" << "spark.flv" << QStringList{"flv1", "speex"};
+    QTest::addRow("our H.264+AAC over rtmp") << "rtmpprobe" << "ffprobe" << "rtmp" << "avc.flv" << QStringList{"aac", "h264"};
+    QTest::addRow("our Sorenson+Speex over rtmp") << "rtmpprobe" << "ffprobe" << "rtmp" << "spark.flv" << QStringList{"flv1", "speex"};
+    QTest::addRow("our Sorenson+Speex over rtmpt") << "rtmpprobe" << "ffprobe" << "rtmpt" << "spark.flv" << QStringList{"flv1", "speex"};
+    QTest::addRow("our H.264+AAC over rtmps") << "rtmpprobe" << "ffprobe" << "rtmps" << "avc.flv" << QStringList{"aac", "h264"};
+    QTest::addRow("our H.264+AAC over rtmpe") << "rtmpprobe" << "rtmpdump" << "rtmpe" << "avc.flv" << QStringList{"aac", "h264"};
+    QTest::addRow("our Sorenson+Speex over rtmpe") << "rtmpprobe" << "rtmpdump" << "rtmpe" << "spark.flv" << QStringList{"flv1", "speex"};
+    QTest::addRow("ffmpeg's H.264+AAC over rtmpt") << "ffmpeg" << "ffprobe" << "rtmpt" << "avc.flv" << QStringList{"aac", "h264"};
+    QTest::addRow("ffmpeg's Sorenson+Speex over rtmps") << "ffmpeg" << "ffprobe" << "rtmps" << "spark.flv" << QStringList{"flv1", "speex"};
 }
 
-void tst_MediaServerWithFfmpeg::publishedStreamPlaysBack()
+void tst_MediaServerInterop::publishedStreamPlaysBack()
 {
     QFETCH(QString, publisher);
+    QFETCH(QString, player);
     QFETCH(QString, protocol);
     QFETCH(QString, file);
     QFETCH(QStringList, codecs);
@@ -76,16 +81,24 @@ void tst_MediaServerWithFfmpeg::publishedStreamPlaysBack()
     QCOMPARE(published.first().first().toString(), QStringLiteral("cam"));
 
     QString out;
-    const QStringList got = ExternalTool::probeCodecs(url, 20000, &out);
+    QString source = url;
+    if (player == "rtmpdump") {
+        // rtmpdump saves two seconds of the live stream; ffprobe reads the file.
+        source = m_dir.filePath("dump.flv");
+        QFile::remove(source);
+        ExternalTool::run("rtmpdump", {"-q", "-r", url, "--live", "--stop", "2", "-o", source}, 20000, &out);
+    }
+    const QStringList got = ExternalTool::probeCodecs(source, 20000, &out);
     QVERIFY2(got == codecs, qPrintable(got.join(',') + " / " + out));
     QVERIFY2(ExternalTool::wait(tool.p, 20000), qPrintable(QString::fromLocal8Bit(tool.p->readAll())));
 
-    // Both handshakes took the digest form, and the player received the
-    // stream's media through the relay.
-    QCOMPARE(server.record().named("handshake digest").size(), 2);
+    // Both handshakes took the digest form (the encrypted one is digest
+    // based too), and the player received the stream's media through the relay.
+    const QString form = protocol == "rtmpe" ? "handshake encrypted" : "handshake digest";
+    QCOMPARE(server.record().named(form).size(), 2);
     QVERIFY(server.record().count(rtmp::msg::Video, TrafficEntry::Out) > 0);
     QVERIFY(server.record().count(rtmp::msg::Audio, TrafficEntry::Out) > 0);
 }
 
-QTEST_GUILESS_MAIN(tst_MediaServerWithFfmpeg)
-#include "tst_MediaServerWithFfmpeg.moc"
+QTEST_GUILESS_MAIN(tst_MediaServerInterop)
+#include "tst_MediaServerInterop.moc"
