@@ -3,6 +3,7 @@
 #include "TestCertificate.h"
 #include "clock/Clock.h"
 #include "rtmp/Connection.h"
+#include "rtmp/Control.h"
 #include "rtmp/MethodTable.h"
 #include "rtmp/SharedObject.h"
 #include "rtmp/Stream.h"
@@ -126,6 +127,19 @@ private slots:
         c.call(QStringLiteral("add"), Responder{[&](const Value &v) { sum = v; }, {}}, {1.0, 1.0});
         QTRY_COMPARE(sum.toDouble(), 2.0);
         QCOMPARE(c.state(), Connection::State::Connected);
+
+        // A ping is answered with its own time.
+        auto pings = [&] {
+            QStringList out;
+            for (const auto &e : m_server->record().entries())
+                if (e.direction == mediaserver::TrafficEntry::In && e.type == msg::UserControl)
+                    out << e.detail;
+            return out;
+        };
+        QVERIFY(pings().isEmpty());
+        server->send(Control::userControl({msg::PingRequest, 123456, 0}));
+        QTRY_COMPARE(pings().size(), 1);
+        QCOMPARE(pings().first(), QStringLiteral("00 07 00 01 e2 40")); // ping response, 123456
 
         c.close();
         QCOMPARE(codes(status), (QStringList{code::ConnectSuccess, code::ConnectClosed}));
