@@ -24,6 +24,8 @@ const char *kUsage =
     "  --hex      the bytes are hex text (spaces and newlines ignored)\n"
     "  --encode   read JSON values (one per line, or one document) and write bytes\n";
 
+constexpr qsizetype kMaxJsonValues = 10'000'000;
+
 int fail(const QString &message)
 {
     std::fprintf(stderr, "amfdump: %s\n", qPrintable(message));
@@ -36,9 +38,18 @@ int dump(const QByteArray &bytes)
     Reader reader(bytes);
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly)) return fail(QStringLiteral("cannot write standard output"));
+    int count = 0;
     while (!reader.atEnd()) {
         auto v = reader.read();
         if (!v) return fail(v.error());
+        // References let a short input stand for a huge tree; refuse to write
+        // one out rather than run out of memory.
+        if (amf::expandedSize(*v, kMaxJsonValues) > kMaxJsonValues) {
+            return fail(QStringLiteral("value %1 holds more than %2 values once its references are written out")
+                            .arg(count + 1)
+                            .arg(kMaxJsonValues));
+        }
+        ++count;
         // Scalars are not JSON documents on their own: write the one-element
         // list and strip its brackets.
         const QByteArray line = QJsonDocument(QJsonArray{amf::toJson(*v)}).toJson(QJsonDocument::Compact);

@@ -1,7 +1,9 @@
 #include "AmfJson.h"
 
 #include <QJsonArray>
+#include <QHash>
 #include <QJsonObject>
+#include <algorithm>
 #include <cmath>
 
 namespace amf {
@@ -254,6 +256,36 @@ base::Expected<Value> Reader::object(const QJsonObject &o, const QString &path)
 }
 
 } // namespace
+
+namespace {
+
+qsizetype expanded(const Value &v, qsizetype limit, QHash<const void *, qsizetype> *seen)
+{
+    const void *id = v.payloadId();
+    if (!id) return 1;
+    if (auto it = seen->constFind(id); it != seen->constEnd()) return it.value();
+    qsizetype n = 1;
+    auto add = [&](const Value &child) {
+        if (n <= limit) n += expanded(child, limit, seen);
+    };
+    for (const Value &item : v.items()) add(item);
+    for (const Member &m : v.members()) add(m.second);
+    for (const auto &e : v.entries()) {
+        add(e.first);
+        add(e.second);
+    }
+    n = std::min(n, limit + 1);
+    seen->insert(id, n);
+    return n;
+}
+
+} // namespace
+
+qsizetype expandedSize(const Value &v, qsizetype limit)
+{
+    QHash<const void *, qsizetype> seen;
+    return expanded(v, limit, &seen);
+}
 
 QJsonValue toJson(const Value &v)
 {

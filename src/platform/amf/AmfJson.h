@@ -26,6 +26,13 @@
 namespace amf {
 
 QJsonValue toJson(const Value &v);
+
+// How many values v holds when every shared part is counted each time it is
+// reached, as a JSON text or any walk that does not follow sharing would see
+// it; stops counting past limit. Decoded input can share a part many times
+// over (a reference in each of two members, nested), so a walk that would
+// expand it checks this first.
+qsizetype expandedSize(const Value &v, qsizetype limit);
 base::Expected<Value> fromJson(const QJsonValue &json);
 
 } // namespace amf

@@ -45,6 +45,12 @@ void AmfdumpTest::run_data()
                                    << "line 2: not one JSON value";
     QTest::addRow("JSON without a tag") << QStringList{"--encode"} << QByteArray("5") << 1 << QByteArray()
                                         << "plain numbers and lists need a tag";
+    // 30 nested lists, each holding the next one twice (once by reference):
+    // 32 bytes of input that would print as 2^31 values.
+    QByteArray doubling = QByteArray::fromHex("090501").repeated(30) + QByteArray::fromHex("0905010101");
+    for (int k = 30; k >= 1; --k) doubling += QByteArray::fromHex("09") + char(k << 1);
+    QTest::addRow("references that expand without bound") << QStringList{} << doubling << 1 << QByteArray()
+                                                          << "value 1 holds more than 10000000 values";
     QTest::addRow("unknown option") << QStringList{"--amf4"} << QByteArray() << 2 << QByteArray() << "usage: amfdump";
 }
 
