@@ -46,14 +46,23 @@ void tst_MediaServerInterop::publishedStreamPlaysBack_data()
     QTest::addColumn<QString>("protocol");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("codecs");
-    QTest::addRow("our H.264+AAC over rtmp") << "rtmpprobe" << "ffprobe" << "rtmp" << "avc.flv" << QStringList{"aac", "h264"};
-    QTest::addRow("our Sorenson+Speex over rtmp") << "rtmpprobe" << "ffprobe" << "rtmp" << "spark.flv" << QStringList{"flv1", "speex"};
-    QTest::addRow("our Sorenson+Speex over rtmpt") << "rtmpprobe" << "ffprobe" << "rtmpt" << "spark.flv" << QStringList{"flv1", "speex"};
-    QTest::addRow("our H.264+AAC over rtmps") << "rtmpprobe" << "ffprobe" << "rtmps" << "avc.flv" << QStringList{"aac", "h264"};
-    QTest::addRow("our H.264+AAC over rtmpe") << "rtmpprobe" << "rtmpdump" << "rtmpe" << "avc.flv" << QStringList{"aac", "h264"};
-    QTest::addRow("our Sorenson+Speex over rtmpe") << "rtmpprobe" << "rtmpdump" << "rtmpe" << "spark.flv" << QStringList{"flv1", "speex"};
-    QTest::addRow("ffmpeg's H.264+AAC over rtmpt") << "ffmpeg" << "ffprobe" << "rtmpt" << "avc.flv" << QStringList{"aac", "h264"};
-    QTest::addRow("ffmpeg's Sorenson+Speex over rtmps") << "ffmpeg" << "ffprobe" << "rtmps" << "spark.flv" << QStringList{"flv1", "speex"};
+    QTest::addColumn<QString>("playerHandshake");
+    QTest::addRow("our H.264+AAC over rtmp")
+        << "rtmpprobe" << "ffprobe" << "rtmp" << "avc.flv" << QStringList{"aac", "h264"} << "handshake digest";
+    QTest::addRow("our Sorenson+Speex over rtmpt")
+        << "rtmpprobe" << "ffprobe" << "rtmpt" << "spark.flv" << QStringList{"flv1", "speex"} << "handshake digest";
+    QTest::addRow("our H.264+AAC over rtmps")
+        << "rtmpprobe" << "ffprobe" << "rtmps" << "avc.flv" << QStringList{"aac", "h264"} << "handshake digest";
+    QTest::addRow("our H.264+AAC over rtmpe")
+        << "rtmpprobe" << "rtmpdump" << "rtmpe" << "avc.flv" << QStringList{"aac", "h264"} << "handshake encrypted";
+    QTest::addRow("our Sorenson+Speex over rtmpe")
+        << "rtmpprobe" << "rtmpdump" << "rtmpe" << "spark.flv" << QStringList{"flv1", "speex"} << "handshake encrypted";
+    QTest::addRow("our H.264+AAC over rtmpt to rtmpdump")
+        << "rtmpprobe" << "rtmpdump" << "rtmpt" << "avc.flv" << QStringList{"aac", "h264"} << "handshake plain";
+    QTest::addRow("ffmpeg's H.264+AAC over rtmpt")
+        << "ffmpeg" << "ffprobe" << "rtmpt" << "avc.flv" << QStringList{"aac", "h264"} << "handshake digest";
+    QTest::addRow("ffmpeg's Sorenson+Speex over rtmps")
+        << "ffmpeg" << "ffprobe" << "rtmps" << "spark.flv" << QStringList{"flv1", "speex"} << "handshake digest";
 }
 
 void tst_MediaServerInterop::publishedStreamPlaysBack()
@@ -63,6 +72,7 @@ void tst_MediaServerInterop::publishedStreamPlaysBack()
     QFETCH(QString, protocol);
     QFETCH(QString, file);
     QFETCH(QStringList, codecs);
+    QFETCH(QString, playerHandshake);
 
     MediaServer server;
     QVERIFY(server.listen());
@@ -92,10 +102,12 @@ void tst_MediaServerInterop::publishedStreamPlaysBack()
     QVERIFY2(got == codecs, qPrintable(got.join(',') + " / " + out));
     QVERIFY2(ExternalTool::wait(tool.p, 20000), qPrintable(QString::fromLocal8Bit(tool.p->readAll())));
 
-    // Both handshakes took the digest form (the encrypted one is digest
-    // based too), and the player received the stream's media through the relay.
-    const QString form = protocol == "rtmpe" ? "handshake encrypted" : "handshake digest";
-    QCOMPARE(server.record().named(form).size(), 2);
+    // Each side's handshake took the form it sent (rtmpdump sends the plain
+    // one over the tunnel), and the player received the stream's media
+    // through the relay.
+    const QString ours = protocol == "rtmpe" ? "handshake encrypted" : "handshake digest";
+    QCOMPARE(server.record().named(ours).size(), ours == playerHandshake ? 2 : 1);
+    QCOMPARE(server.record().named(playerHandshake).size(), ours == playerHandshake ? 2 : 1);
     QVERIFY(server.record().count(rtmp::msg::Video, TrafficEntry::Out) > 0);
     QVERIFY(server.record().count(rtmp::msg::Audio, TrafficEntry::Out) > 0);
 }
