@@ -1,4 +1,6 @@
-// Feeds arbitrary bytes to the chunk decoder in pieces, the way a socket does.
+// Feeds arbitrary bytes to the chunk decoder in pieces, the way a socket does;
+// aggregate messages that come out are split into their tags.
+#include "rtmp/Aggregate.h"
 #include "rtmp/ChunkDecoder.h"
 
 #include <cstddef>
@@ -25,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 break;
             if (s.message.payload.size() > (1 << 20))
                 __builtin_trap();
+            if (s.message.type == rtmp::msg::Aggregate)
+                (void)rtmp::Aggregate::split(s.message.payload, s.message.timestamp);
         }
     }
     return 0;
