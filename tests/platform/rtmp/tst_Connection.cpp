@@ -283,6 +283,12 @@ private slots:
         QTRY_COMPARE(said, (QStringList{"hi", "hi"})); // every subscriber, the sender too
         ob.removeProperty(QStringLiteral("file1"));
         QTRY_VERIFY(!oa.data().contains(u"file1"));
+        auto *held = m_server->findApplication(QStringLiteral("depo"))->sharedObject(QStringLiteral("fileshareData"));
+        QVERIFY(held);
+        QCOMPARE(held->subscriberCount(), 2);
+        ob.close();
+        QTRY_COMPARE(held->subscriberCount(), 1);
+        QVERIFY(!ob.isConnected());
     }
 
     void sharedObjectEarlyWritesAndRefusals()
@@ -410,9 +416,13 @@ private slots:
         QVERIFY(!in.isPaused());
         in.seek(0);
         QTRY_VERIFY(codes(inStatus).contains(code::SeekNotify));
+        const quint32 id = in.streamId();
         in.close();
         QCOMPARE(in.mode(), Stream::Mode::Closed);
         QCOMPARE(in.streamId(), 0u);
+        QTRY_COMPARE(m_server->record().named(QStringLiteral("deleteStream"), mediaserver::TrafficEntry::In).size(), 1);
+        QVERIFY(m_server->record().named(QStringLiteral("deleteStream"), mediaserver::TrafficEntry::In).first().detail
+                    .contains(QString::number(id)));
     }
 };
 
