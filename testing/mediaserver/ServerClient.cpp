@@ -15,15 +15,14 @@ namespace msg = rtmp::msg;
 namespace {
 constexpr quint32 kWindow = 2500000;
 constexpr quint32 kCsidCommand = 3;
-constexpr quint32 kCsidAudio = 6;
-constexpr quint32 kCsidVideo = 7;
-constexpr quint32 kCsidData = 5;
+constexpr quint32 kCsidStream = 5;
 
-Value info(const QString &code, const QString &level, const QString &description)
+} // namespace
+
+Value ServerClient::info(const QString &code, const QString &level, const QString &description)
 {
     return Value::record({{"level", level}, {"code", code}, {"description", description}});
 }
-} // namespace
 
 ServerClient::ServerClient(MediaServer *server, int id, std::unique_ptr<ByteLink> link, QObject *parent)
     : QObject(parent),
@@ -32,7 +31,8 @@ ServerClient::ServerClient(MediaServer *server, int id, std::unique_ptr<ByteLink
       m_link(std::move(link)),
       m_handshake(rtmp::Handshake::Role::Server, rtmp::Handshake::Options{}),
       m_decoder(server->maxMessageLength()),
-      m_userId(QString::number(id))
+      m_userId(QString::number(id)),
+      m_streams(*this)
 {
     record(QStringLiteral("open %1").arg(transport()));
 }
@@ -125,8 +125,7 @@ void ServerClient::close()
     if (m_state == State::Closed)
         return;
     setState(State::Closed);
-    for (quint32 id : m_streams.keys())
-        stopStream(id);
+    m_streams.stopAll();
     if (m_app)
         m_app->detach(this);
     m_app = nullptr;
@@ -176,7 +175,7 @@ void ServerClient::answer(const Command &request, const CallAnswer &a, quint32 s
 void ServerClient::sendStatus(quint32 streamId, const QString &code, const QString &level, const QString &description)
 {
     sendCommand(Command{QStringLiteral("onStatus"), 0, Value::null(), {info(code, level, description)}}, streamId,
-                streamId == 0 ? kCsidCommand : kCsidData);
+                streamId == 0 ? kCsidCommand : kCsidStream);
 }
 
 void ServerClient::sendSharedObject(const rtmp::SoMessage &m)
@@ -226,7 +225,7 @@ void ServerClient::handle(const Message &m)
     case msg::Video:
     case msg::DataAmf0:
     case msg::DataAmf3:
-        return handlePublisherMessage(m);
+        return m_streams.publisherMessage(m);
     default:
         record(QStringLiteral("message type %1 ignored").arg(m.type));
     }
@@ -263,7 +262,7 @@ void ServerClient::handleCommand(const Command &c, quint32 streamId)
             h(c);
         return;
     }
-    if (handleStreamCommand(c, streamId))
+    if (m_streams.handle(c, streamId))
         return;
     if (c.name == QLatin1String("remoteFunction")) {
         const QList<Value> targets = c.args.value(0).items();
@@ -309,167 +308,6 @@ void ServerClient::handleConnect(const Command &c)
     m_app = app;
     setState(State::Connected);
     app->attach(this);
-}
-
-bool ServerClient::handleStreamCommand(const Command &c, quint32 streamId)
-{
-    const QString &n = c.name;
-    const Value arg0 = c.args.value(0);
-    if (n == QLatin1String("createStream")) {
-        const quint32 id = m_nextStream++;
-        m_streams.insert(id, {});
-        sendResult(c.transactionId, Value(double(id)));
-        return true;
-    }
-    if (n == QLatin1String("releaseStream") || n == QLatin1String("FCUnpublish") || n == QLatin1String("FCSubscribe")
-        || n == QLatin1String("getStreamLength") || n == QLatin1String("_checkbw")) {
-        answer(c, CallAnswer::result());
-        return true;
-    }
-    if (n == QLatin1String("FCPublish")) {
-        answer(c, CallAnswer::result());
-        sendCommand(Command{QStringLiteral("onFCPublish"), 0, Value::null(),
-                            {info(QStringLiteral("NetStream.Publish.Start"), QStringLiteral("status"), arg0.toString())}});
-        return true;
-    }
-    if (n == QLatin1String("deleteStream")) {
-        const quint32 id = quint32(arg0.toDouble());
-        stopStream(id);
-        m_streams.remove(id);
-        return true;
-    }
-    if (!m_streams.contains(streamId))
-        return false;
-    StreamSlot &slot = m_streams[streamId];
-    if (n == QLatin1String("publish")) {
-        const QString name = arg0.toString();
-        LiveStream &live = m_app->liveStream(name);
-        if (name.isEmpty() || (live.isPublished() && live.publisher() != this)) {
-            sendStatus(streamId, QStringLiteral("NetStream.Publish.BadName"), QStringLiteral("error"),
-                       QStringLiteral("%1 is already published.").arg(name));
-            return true;
-        }
-        stopStream(streamId);
-        m_streams[streamId].publishing = name;
-        live.setPublisher(this, streamId);
-        sendStatus(streamId, QStringLiteral("NetStream.Publish.Start"), QStringLiteral("status"),
-                   QStringLiteral("%1 is now published.").arg(name));
-        m_app->announce(name, true);
-        return true;
-    }
-    if (n == QLatin1String("play")) {
-        play(streamId, arg0.toString());
-        return true;
-    }
-    if (n == QLatin1String("closeStream")) {
-        stopStream(streamId);
-        return true;
-    }
-    if (n == QLatin1String("receiveAudio") || n == QLatin1String("receiveVideo")) {
-        (n == QLatin1String("receiveAudio") ? slot.audio : slot.video) = c.args.value(0).toBool();
-        return true;
-    }
-    if (n == QLatin1String("receiveVideoFPS")) {
-        slot.fps = c.args.value(0).toDouble();
-        return true;
-    }
-    if (n == QLatin1String("pause")) {
-        slot.paused = arg0.toBool();
-        sendStatus(streamId, slot.paused ? QStringLiteral("NetStream.Pause.Notify") : QStringLiteral("NetStream.Unpause.Notify"),
-                   QStringLiteral("status"), slot.playing);
-        return true;
-    }
-    if (n == QLatin1String("seek")) {
-        sendStatus(streamId, QStringLiteral("NetStream.Seek.Notify"), QStringLiteral("status"), slot.playing);
-        if (LiveStream *live = m_app->stream(slot.playing))
-            live->primePlayer(this, streamId);
-        return true;
-    }
-    return false;
-}
-
-void ServerClient::play(quint32 streamId, const QString &name)
-{
-    stopStream(streamId);
-    m_streams[streamId].playing = name;
-    LiveStream &live = m_app->liveStream(name);
-    send(rtmp::Control::userControl({msg::StreamBegin, streamId, 0}));
-    sendStatus(streamId, QStringLiteral("NetStream.Play.Reset"), QStringLiteral("status"),
-               QStringLiteral("Playing and resetting %1.").arg(name));
-    sendStatus(streamId, QStringLiteral("NetStream.Play.Start"), QStringLiteral("status"),
-               QStringLiteral("Started playing %1.").arg(name));
-    send(Command::dataMessage(QStringLiteral("|RtmpSampleAccess"), {Value(false), Value(false)}, false, streamId));
-    live.primePlayer(this, streamId);
-    live.addPlayer(this, streamId);
-}
-
-void ServerClient::stopStream(quint32 streamId)
-{
-    auto it = m_streams.find(streamId);
-    if (it == m_streams.end() || !m_app)
-        return;
-    if (!it->playing.isEmpty()) {
-        if (LiveStream *live = m_app->stream(it->playing))
-            live->removePlayer(this, streamId);
-        it->playing.clear();
-    }
-    if (it->publishing.isEmpty())
-        return;
-    const QString name = it->publishing;
-    it->publishing.clear();
-    LiveStream *live = m_app->stream(name);
-    if (!live || live->publisher() != this)
-        return;
-    live->clearPublisher();
-    if (m_state != State::Closed)
-        sendStatus(streamId, QStringLiteral("NetStream.Unpublish.Success"), QStringLiteral("status"), name);
-    m_app->announce(name, false);
-}
-
-void ServerClient::handlePublisherMessage(const Message &m)
-{
-    const auto it = m_streams.constFind(m.streamId);
-    if (it == m_streams.constEnd() || it->publishing.isEmpty() || !m_app)
-        return record(QStringLiteral("media message on stream %1, which publishes nothing").arg(m.streamId));
-    LiveStream *live = m_app->stream(it->publishing);
-    if (!live)
-        return;
-    if (m.type == msg::Audio || m.type == msg::Video)
-        return live->relay(m);
-    auto data = Command::fromDataMessage(m);
-    if (!data)
-        return record(QStringLiteral("data message: ") + data.error());
-    // "@setDataFrame" carries the metadata the players get as "onMetaData".
-    QList<Value> args = data->args;
-    QString name = data->name;
-    if (name == QLatin1String("@setDataFrame") && !args.isEmpty())
-        name = args.takeFirst().toString();
-    Message out = Command::dataMessage(name, args, false, 0, kCsidData);
-    out.timestamp = m.timestamp;
-    live->relay(out);
-}
-
-void ServerClient::sendMedia(const Message &m)
-{
-    auto it = m_streams.find(m.streamId);
-    if (it == m_streams.end() || m_state != State::Connected)
-        return;
-    StreamSlot &s = *it;
-    if (m.type == msg::Audio && (!s.audio || s.paused))
-        return;
-    if (m.type == msg::Video) {
-        if (!s.video || s.paused)
-            return;
-        if (s.fps == 0)
-            return;
-        if (s.fps > 0 && s.sentVideo && double(m.timestamp - s.lastVideo) < 1000.0 / s.fps)
-            return;
-        s.lastVideo = m.timestamp;
-        s.sentVideo = true;
-    }
-    Message out = m;
-    out.csid = m.type == msg::Audio ? kCsidAudio : m.type == msg::Video ? kCsidVideo : kCsidData;
-    send(out);
 }
 
 } // namespace mediaserver

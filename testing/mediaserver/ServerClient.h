@@ -5,6 +5,7 @@
 // to its application. Bytes come in through feed() and go out through the
 // ByteLink of the transport that carries the connection.
 #include "ByteLink.h"
+#include "ClientStreams.h"
 #include "ServerApplication.h"
 #include "rtmp/ChunkDecoder.h"
 #include "rtmp/ChunkEncoder.h"
@@ -60,25 +61,21 @@ public:
     void sendSharedObject(const rtmp::SoMessage &m);
     // A relayed audio/video/data message for a played stream, subject to the
     // player's switches (receive audio/video, pause, frame limit).
-    void sendMedia(const rtmp::Message &m);
+    void sendMedia(const rtmp::Message &m) { m_streams.sendMedia(m); }
+    void sendCommand(const rtmp::Command &c, quint32 streamId = 0, quint32 csid = 3);
+    void sendResult(double txn, const amf::Value &value, quint32 streamId = 0);
+    // Answers a client's call (nothing when it asked for no answer).
+    void answer(const rtmp::Command &request, const CallAnswer &a, quint32 streamId = 0);
     void sendStatus(quint32 streamId, const QString &code, const QString &level, const QString &description);
     void record(const QString &event);
+    // A status info record {level, code, description}.
+    static amf::Value info(const QString &code, const QString &level, const QString &description);
 
 signals:
     void stateChanged(mediaserver::ServerClient::State state);
     void closed();
 
 private:
-    struct StreamSlot {
-        QString publishing;
-        QString playing;
-        bool audio = true;
-        bool video = true;
-        bool paused = false;
-        double fps = -1;          // frame limit; negative: none
-        quint32 lastVideo = 0;
-        bool sentVideo = false;
-    };
     void setState(State s);
     void feedHandshake();
     void feedChunks();
@@ -86,13 +83,6 @@ private:
     void handleControl(const rtmp::Message &m);
     void handleCommand(const rtmp::Command &c, quint32 streamId);
     void handleConnect(const rtmp::Command &c);
-    bool handleStreamCommand(const rtmp::Command &c, quint32 streamId);
-    void handlePublisherMessage(const rtmp::Message &m);
-    void answer(const rtmp::Command &request, const CallAnswer &a, quint32 streamId = 0);
-    void sendResult(double txn, const amf::Value &value, quint32 streamId = 0);
-    void sendCommand(const rtmp::Command &c, quint32 streamId = 0, quint32 csid = 3);
-    void play(quint32 streamId, const QString &name);
-    void stopStream(quint32 streamId);
     void fail(const QString &why);
 
     MediaServer *m_server;
@@ -114,8 +104,7 @@ private:
     QString m_userId;
     double m_nextTxn = 1;
     QHash<double, AnswerHandler> m_pending;
-    QHash<quint32, StreamSlot> m_streams;
-    quint32 m_nextStream = 1;
+    ClientStreams m_streams;
 };
 
 } // namespace mediaserver
