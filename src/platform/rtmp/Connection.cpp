@@ -23,7 +23,7 @@ Connection::Connection(QObject *parent) : QObject(parent), d(std::make_unique<Co
 
 Connection::~Connection()
 {
-    d->close(false);
+    d->shutdown();
 }
 
 const ConnectionSettings &Connection::settings() const

@@ -29,7 +29,15 @@ void ConnectionPrivate::setState(Connection::State s)
     if (state == s)
         return;
     state = s;
-    emit q->stateChanged(s);
+    if (!m_shuttingDown)
+        emit q->stateChanged(s);
+}
+
+void ConnectionPrivate::shutdown()
+{
+    m_shuttingDown = true;
+    m_pending.clear();
+    close(false);
 }
 
 amf::Value ConnectionPrivate::callFailedInfo(const QString &description)

@@ -33,6 +33,9 @@ public:
 
     void start(const QString &uri, const QList<amf::Value> &args);
     void close(bool notify);
+    // For the connection's destructor: ends everything without calling out
+    // (no signals, no responders).
+    void shutdown();
 
     // Sends a command with a fresh transaction id when `answer` is set (0 otherwise).
     void sendCommand(Command command, quint32 streamId, quint32 csid, Answer answer);
@@ -90,7 +93,7 @@ private:
     QHash<quint32, QPointer<Stream>> m_streamsById;
     QList<QPointer<SharedObject>> m_sharedObjects;
     clk::Timer m_connectTimer;
-    bool m_inDispatch = false;
+    bool m_shuttingDown = false;
 };
 
 } // namespace rtmp

@@ -218,6 +218,22 @@ private slots:
         QTest::qWait(20); // the link goes on a later turn, without touching the connection
     }
 
+    void destroyedConnectionCallsNobody()
+    {
+        auto *c = new Connection;
+        QSignalSpy status(c, &Connection::status);
+        c->connect(m_server->url(QStringLiteral("rtmp"), QStringLiteral("depo")));
+        QTRY_COMPARE(codes(status), QStringList{code::ConnectSuccess});
+        bool called = false;
+        bool stateSignal = false;
+        c->call(QStringLiteral("slow"), Responder{[&](const Value &) { called = true; }, [&](const Value &) { called = true; }});
+        QObject::connect(c, &Connection::stateChanged, [&] { stateSignal = true; });
+        delete c; // the owner of the responder's captures may be going too
+        QTest::qWait(50);
+        QVERIFY(!called);
+        QVERIFY(!stateSignal);
+    }
+
     void callsWhenNotConnectedFailLater()
     {
         Connection c;
