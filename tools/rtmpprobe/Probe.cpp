@@ -9,7 +9,12 @@
 using amf::Value;
 
 Probe::Probe(Options options, QTextStream &out, QObject *parent)
-    : QObject(parent), m_opt(std::move(options)), m_out(out)
+    : QObject(parent),
+      m_opt(std::move(options)),
+      m_out(out),
+      m_calls(QStringLiteral("call"), [this](const QString &l) { print(l); }),
+      m_data(QStringLiteral("data ") + m_opt.play, [this](const QString &l) { print(l); }),
+      m_messages(QStringLiteral("message ") + m_opt.sharedObject, [this](const QString &l) { print(l); })
 {
 }
 
@@ -24,7 +29,7 @@ void Probe::start()
 {
     m_connection = std::make_unique<rtmp::Connection>();
     m_connection->setSettings(m_opt.settings);
-    m_connection->setClient(this);
+    m_connection->setClient(&m_calls);
     connect(m_connection.get(), &rtmp::Connection::status, this, [this](const rtmp::StatusEvent &e) {
         QString line = QStringLiteral("status ") + e.code();
         const QString message = e.application()["message"].toString();
@@ -43,15 +48,6 @@ void Probe::start()
     m_deadline = clk::Clock::instance().singleShot(
         m_opt.durationMs, [this] { finish(m_failures > 0 || m_pending > 0 ? 1 : 0); }, this);
     m_connection->connect(m_opt.url, m_opt.connectArgs);
-}
-
-bool Probe::invoke(const QString &name, const QList<Value> &args, Value *)
-{
-    QStringList parts;
-    for (const Value &v : args)
-        parts << v.debugString();
-    print(QStringLiteral("call %1 %2").arg(name, parts.join(QLatin1Char(' '))));
-    return true;
 }
 
 void Probe::connected()
@@ -83,7 +79,7 @@ void Probe::connected()
 void Probe::startSharedObject()
 {
     m_so = std::make_unique<rtmp::SharedObject>(m_opt.sharedObject, m_opt.persistent);
-    m_so->setClient(this);
+    m_so->setClient(&m_messages);
     bool written = false;
     connect(m_so.get(), &rtmp::SharedObject::sync, this, [this, written](const QList<rtmp::SyncChange> &changes) mutable {
         QStringList parts;
@@ -111,7 +107,7 @@ void Probe::startPlay()
     if (m_opt.maxTags > 0)
         ++m_pending;
     m_player = std::make_unique<rtmp::Stream>(m_connection.get());
-    m_player->setClient(this);
+    m_player->setClient(&m_data);
     auto onTag = [this](const rtmp::FlvTag &t) {
         m_report.add(t);
         if (m_opt.maxTags > 0 && m_report.count(rtmp::FlvTag::Audio) + m_report.count(rtmp::FlvTag::Video) == m_opt.maxTags)

@@ -4,8 +4,8 @@
 // one output line per status code, received call, shared-object sync, and per
 // played stream a report of codecs, tag counts and timestamps.
 #include "PlayReport.h"
+#include "PrintingClient.h"
 #include "clock/Clock.h"
-#include "rtmp/ClientObject.h"
 #include "rtmp/ConnectionSettings.h"
 #include "rtmp/FlvTag.h"
 
@@ -19,7 +19,7 @@ class SharedObject;
 class Stream;
 }
 
-class Probe : public QObject, public rtmp::ClientObject {
+class Probe : public QObject {
     Q_OBJECT
 public:
     struct Options {
@@ -43,7 +43,6 @@ public:
     ~Probe() override;
 
     void start();
-    bool invoke(const QString &name, const QList<amf::Value> &args, amf::Value *result) override;
 
 signals:
     // The run is over; 0 when every asked step succeeded.
@@ -61,6 +60,9 @@ private:
 
     Options m_opt;
     QTextStream &m_out;
+    PrintingClient m_calls;
+    PrintingClient m_data;
+    PrintingClient m_messages;
     std::unique_ptr<rtmp::Connection> m_connection;
     std::unique_ptr<rtmp::Stream> m_player;
     std::unique_ptr<rtmp::Stream> m_publisher;
