@@ -106,8 +106,9 @@ ChunkDecoder::Step ChunkDecoder::decode(QByteArrayView data)
         if (!cur.inProgress) {
             const quint32 field = extended ? extValue : tsField;
             if (fmt == 0) {
+                // A type-3 message after it repeats its timestamp as the delta.
                 cur.timestamp = field;
-                cur.delta = 0;
+                cur.delta = field;
             } else if (fmt == 3) {
                 cur.timestamp += extended ? extValue : cur.delta;
             } else {

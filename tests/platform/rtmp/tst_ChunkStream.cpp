@@ -183,6 +183,9 @@ private slots:
             << header(0, 4, 1000, 100, msg::Audio, 1) + p100 + header(1, 4, 20, 100, msg::Audio) + p100
                    + header(2, 4, 30) + p100 + header(3, 4, 0) + p100
             << QStringList{"8 1000 1 100", "8 1020 1 100", "8 1050 1 100", "8 1080 1 100"} << QString();
+        QTest::addRow("type-3 message after a type-0 one takes its timestamp as the delta")
+            << header(0, 4, 1000, 100, msg::Audio, 1) + p100 + header(3, 4, 0) + p100 + header(3, 4, 0) + p100
+            << QStringList{"8 1000 1 100", "8 2000 1 100", "8 3000 1 100"} << QString();
         QTest::addRow("extended timestamp repeated on continuation chunks")
             << header(0, 4, 0x1234567, 200, msg::Video, 1) + p200.left(128) + header(3, 4, 0) + QByteArray::fromHex("01234567")
                    + p200.mid(128)
