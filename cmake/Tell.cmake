@@ -63,3 +63,30 @@ function(tell_add_benchmark name)
     target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
     target_compile_definitions(${name} PRIVATE TELL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TELL_BINARY_DIR="${CMAKE_BINARY_DIR}")
 endfunction()
+
+# tell_add_node_test(NAME MODULES m PACKAGES dir SCRIPT file.js [ARGS ...] [ENVIRONMENT ...])
+# A test run by Node.js against npm packages that are installed into
+# <build>/npm-m from DIR's package.json and package-lock.json (versions pinned)
+# by a setup test, m_npm_install, which reinstalls only when the lock changes.
+# Left out, with a warning, when node or npm is missing.
+function(tell_add_node_test name)
+    cmake_parse_arguments(N "" "MODULES;PACKAGES;SCRIPT" "ARGS;ENVIRONMENT" ${ARGN})
+    find_program(TELL_NODE node)
+    find_program(TELL_NPM npm)
+    if(NOT TELL_NODE OR NOT TELL_NPM)
+        message(WARNING "node or npm not found: ${name} is left out")
+        return()
+    endif()
+    set(modules ${CMAKE_BINARY_DIR}/npm-${N_MODULES})
+    configure_file(${N_PACKAGES}/package.json ${modules}/package.json COPYONLY)
+    configure_file(${N_PACKAGES}/package-lock.json ${modules}/package-lock.json COPYONLY)
+    add_test(NAME ${N_MODULES}_npm_install
+        COMMAND sh -c "cmp -s package-lock.json node_modules/.tell-lock || { ${TELL_NPM} ci --ignore-scripts --no-audit --no-fund && cp package-lock.json node_modules/.tell-lock; }"
+        WORKING_DIRECTORY ${modules})
+    set_tests_properties(${N_MODULES}_npm_install PROPERTIES FIXTURES_SETUP npm_${N_MODULES} TIMEOUT 600)
+    add_test(NAME ${name} COMMAND ${TELL_NODE} ${N_SCRIPT} ${N_ARGS})
+    set_tests_properties(${name} PROPERTIES
+        FIXTURES_REQUIRED npm_${N_MODULES}
+        TIMEOUT 300
+        ENVIRONMENT "NODE_PATH=${modules}/node_modules;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;${N_ENVIRONMENT}")
+endfunction()
