@@ -10,7 +10,9 @@
 #include "shell/services/SolidActionBarSkin.h"
 #include "shell/brevaxis/overlays/ErrorPopup.h"
 #include "shell/kv3/views/ExitURL.h"
+#include "shell/webservice/AMFRemote.h"
 #include "storage/Storage.h"
+#include "transcript/SavedTranscripts.h"
 #include "ui/ClassName.h"
 #include "ui/MainWindow.h"
 #include "ui/SavedState.h"
@@ -19,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QHash>
 #include <QLabel>
 #include <QMediaDevices>
 
@@ -60,10 +63,10 @@ meetingApp_Tellarion_Android::meetingApp_Tellarion_Android(QObject *parent)
 }
 
 meetingApp_Tellarion_Android::meetingApp_Tellarion_Android(const Options &options, QObject *parent)
-    : QObject(parent), m_options(options), m_config(AppConfig::load())
+    : QObject(parent), m_options(options), m_config(AppConfig::load()), m_dataServer(m_config.dashboardHost)
 {
     g_instance = this;
-    m_dataDomain = m_config.dashboardHost;
+    AMFRemote::setHost(this);
     m_storage = std::make_unique<storage::Storage>(options.dataRoot);
     m_keychain = options.keychain;
     if (!m_keychain) {
@@ -104,6 +107,8 @@ meetingApp_Tellarion_Android::~meetingApp_Tellarion_Android()
     // The window (and the screens in it) go before the records they read.
     delete std::exchange(mb_BG, nullptr);
     m_window.reset();
+    if (&AMFRemote::host() == this)
+        AMFRemote::setHost(nullptr);
     if (g_instance == this)
         g_instance = nullptr;
 }
@@ -268,8 +273,12 @@ void meetingApp_Tellarion_Android::setUserSetting(const QString &key, const amf:
 
 SavedTranscripts *meetingApp_Tellarion_Android::st_Transcripts()
 {
-    if (!m_transcripts && transcriptStoreMaker())
-        m_transcripts = transcriptStoreMaker()();
+    if (!m_transcripts) {
+        if (transcriptStoreMaker())
+            m_transcripts = transcriptStoreMaker()();
+        else // the process's store, which outlives every application object
+            m_transcripts = std::shared_ptr<SavedTranscripts>(&SavedTranscripts::shared(), [](SavedTranscripts *) {});
+    }
     return m_transcripts.get();
 }
 
@@ -288,14 +297,37 @@ void meetingApp_Tellarion_Android::setOriginalView(const QString &className)
 
 void meetingApp_Tellarion_Android::setDataServerPrefix(const QString &prefix)
 {
-    m_dataPrefix = prefix;
+    m_dataServer.setPrefix(prefix);
     emit dataServerChanged();
 }
 
 void meetingApp_Tellarion_Android::setDataDomain(const QString &domain)
 {
-    m_dataDomain = domain;
+    m_dataServer.setDataDomain(domain);
     emit dataServerChanged();
+}
+
+void meetingApp_Tellarion_Android::setEndpoint(const QString &address)
+{
+    m_dataServer.setEndpoint(address);
+    emit dataServerChanged();
+}
+
+QString meetingApp_Tellarion_Android::resourceText(const QString &bundle, const QString &key) const
+{
+    // The "myResources" bundle: the texts of the web-service refusals and of
+    // an unreachable server. Any other key reads as itself.
+    static const QHash<QString, QString> myResources{
+        {QStringLiteral("MeetingAdmin2244"),
+         QStringLiteral("Only a meeting administrator may do this. Log in as an administrator and try again.")},
+        {QStringLiteral("MeetingHost3512"),
+         QStringLiteral("Only the meeting host may do this. Log in as the host and try again.")},
+        {QStringLiteral("MeetingHost3513"),
+         QStringLiteral("The meeting server could not be reached. Check your network connection and try again.")},
+    };
+    if (bundle == QLatin1String("myResources"))
+        return myResources.value(key, key);
+    return key;
 }
 
 QString meetingApp_Tellarion_Android::getAppVersion() const

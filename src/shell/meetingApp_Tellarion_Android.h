@@ -16,10 +16,18 @@
 // Remembered passwords ("password", "localPassword") live only in the
 // keychain; a value found in o_userSettings is moved there before a save and
 // never written to the device in the plain record.
+//
+// The application is the web-service client's host (resource texts of the
+// "myResources" bundle, the meeting-search cache ar_searchCache) from
+// construction to destruction, and owns the current data server that the
+// global web-service address is derived from.
 #include "amf/AmfValue.h"
 #include "clock/Clock.h"
 #include "session/EndpointHost.h"
+#include "shell/bridges/TranscriptShareSheet.h"
 #include "shell/services/SkinHost.h"
+#include "shell/webservice/DataServer.h"
+#include "shell/webservice/WebServiceHost.h"
 #include "shell/ApplicationEvent.h"
 #include "shell/AppConfig.h"
 #include "ui/EventTarget.h"
@@ -59,7 +67,8 @@ class SkinLoader;
 class meetingApp_Tellarion_Android : public QObject,
                                      public ui::EventTarget<ApplicationEvent>,
                                      public session::EndpointHost,
-                                     public shell::SkinHost {
+                                     public shell::SkinHost,
+                                     public WebServiceHost {
     Q_OBJECT
 public:
     static constexpr const char *kUserSettings = "o_userSettings";
@@ -134,21 +143,32 @@ public:
     // keychain instead of the record.
     void setUserSetting(const QString &key, const amf::Value &value);
 
-    // The one saved-transcript store, made on the first read by the maker
-    // that the transcript subsystem installs; null while none is installed.
+    // The one saved-transcript store, made on the first read: the process's
+    // SavedTranscripts::shared(), or what an installed maker gives.
     SavedTranscripts *st_Transcripts();
     static void setTranscriptStoreMaker(std::function<std::shared_ptr<SavedTranscripts>()> maker);
+    // Where transcript exports go: the device share sheet (TranscriptExport).
+    ShareSheet &transcriptShareSheet() { return m_transcriptShare; }
 
     // The screen a linked meeting search falls back to. Assigning a screen
     // named "MeetingLoading" or "DepositionLoading" is ignored.
     QString originalView() const { return m_originalView; }
     void setOriginalView(const QString &className);
 
-    // The current data server of the web service.
-    QString s_DataServer_Prefix() const { return m_dataPrefix; }
-    QString s_DataDomain() const { return m_dataDomain; }
+    // The current data server of the web service. Setting the prefix or the
+    // domain re-derives the global web-service address (setEndpoint()).
+    QString s_DataServer_Prefix() const { return m_dataServer.prefix(); }
+    QString s_DataDomain() const { return m_dataServer.dataDomain(); }
     void setDataServerPrefix(const QString &prefix);
     void setDataDomain(const QString &domain);
+    // "": the global address becomes prefix + domain + "/amfphp/gateway.php";
+    // a gateway address: it becomes the global address, and its scheme and
+    // host the current data server.
+    void setEndpoint(const QString &address = {});
+
+    // ---- WebServiceHost ----
+    QString resourceText(const QString &bundle, const QString &key) const override;
+    amf::Value &searchCache() override { return ar_searchCache; }
 
     // ---- configuration (AppConfig, read at construction) ----
     QString s_DashboardDomain() const { return m_config.dashboardAddress(); }
@@ -221,9 +241,9 @@ private:
     dev::ScreenOrientation *m_orientation = nullptr;
     shell::SkinLoader *m_skinLoader = nullptr;
     std::shared_ptr<SavedTranscripts> m_transcripts;
+    TranscriptShareSheet m_transcriptShare;
     QString m_originalView;
-    QString m_dataPrefix = QStringLiteral("https://");
-    QString m_dataDomain;
+    DataServer m_dataServer;
     bool m_recordsRead = false;
     QString m_settingsProblem; // shown once the first screen is in place
     bool m_started = false;

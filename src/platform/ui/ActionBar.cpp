@@ -107,14 +107,19 @@ void ActionBar::applyStyles()
     } else if (chrome) {
         css += QStringLiteral("#actionBar { background: %1; }").arg(chrome->name());
     }
+    // The title rule stays in the bar's sheet (other bars copy it), and the
+    // title wears it as its own sheet too: a child label is not restyled when
+    // only the bar's sheet is set again, so it would keep its first colour.
     const bool bold = m_styles.value(QStringLiteral("fontWeight")).toString() == QLatin1String("bold");
-    css += QStringLiteral("#actionBarTitle { color: %1; font-weight: %2;")
-               .arg(text ? text->name() : QStringLiteral("#ffffff"), bold ? QStringLiteral("bold") : QStringLiteral("normal"));
+    QString title = QStringLiteral("color: %1; font-weight: %2;")
+                        .arg(text ? text->name() : QStringLiteral("#ffffff"),
+                             bold ? QStringLiteral("bold") : QStringLiteral("normal"));
     const double size = m_styles.value(QStringLiteral("fontSize")).toDouble();
     if (size > 0)
-        css += QStringLiteral(" font-size: %1pt;").arg(size);
-    css += QStringLiteral(" }");
+        title += QStringLiteral(" font-size: %1pt;").arg(size);
+    css += QStringLiteral("#actionBarTitle { %1 }").arg(title);
     setStyleSheet(css);
+    m_title->setStyleSheet(title);
 
     const QString align = m_styles.value(QStringLiteral("titleAlign")).toString();
     m_title->setAlignment(Qt::AlignVCenter
