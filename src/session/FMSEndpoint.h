@@ -164,6 +164,7 @@ public:
 
     // rtmp::ClientObject: the server's calls by name.
     bool invoke(const QString &name, const QList<amf::Value> &args, amf::Value *result) override;
+    bool offers(const QString &name) const override;
     // Every server call name the endpoint offers.
     static const QStringList &serverCallNames();
 

@@ -108,6 +108,11 @@ const QStringList &FMSEndpoint::serverCallNames()
     return names;
 }
 
+bool FMSEndpoint::offers(const QString &name) const
+{
+    return callIndex().contains(name);
+}
+
 bool FMSEndpoint::invoke(const QString &name, const QList<amf::Value> &args, amf::Value *result)
 {
     auto it = callIndex().constFind(name);

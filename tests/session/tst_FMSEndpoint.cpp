@@ -560,7 +560,6 @@ void TestFMSEndpoint::serverCloseCall()
     QString answer;
     rig.serverClient()->call("close", {}, [&](const rtmp::Command &a) { answer = a.name; });
     QVERIFY(QTest::qWaitFor([&] { return !answer.isEmpty() || !rig.endpoint->connected(); }, kNetWaitMs));
-    QEXPECT_FAIL("", "the RTMP layer ends the connection on a server call named \"close\"", Abort);
     QCOMPARE(answer, QStringLiteral("_result"));
     QVERIFY(rig.logged(QStringLiteral("FMSEndpoint close")));
     QVERIFY(rig.endpoint->connected());

@@ -17,6 +17,9 @@ public:
     // open. `result` (never null) is sent back when the server asked for an
     // answer; it starts undefined.
     virtual bool invoke(const QString &name, const QList<amf::Value> &args, amf::Value *result) = 0;
+    // Whether the object has an operation `name`, asked before a call whose
+    // name the layer would otherwise take for itself ("close").
+    virtual bool offers(const QString &name) const { Q_UNUSED(name); return false; }
 };
 
 } // namespace rtmp

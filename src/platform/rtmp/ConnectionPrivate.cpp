@@ -287,7 +287,9 @@ void ConnectionPrivate::handleCommand(const Command &c, quint32 streamId)
         emit q->status(e);
         return;
     }
-    if (c.name == QLatin1String("close"))
+    // A server's "close" ends the connection, unless the client object offers
+    // an operation of that name: then it is that object's call like any other.
+    if (c.name == QLatin1String("close") && !(client && client->offers(c.name)))
         return fail(QString::fromLatin1(code::ConnectClosed),
                     StatusEvent::make(code::ConnectClosed, "status", QStringLiteral("closed by the server")).info);
     handleServerCall(c);

@@ -15,6 +15,7 @@ public:
     void on(const QString &name, Handler handler) { m_handlers.insert(name, std::move(handler)); }
     void remove(const QString &name) { m_handlers.remove(name); }
     bool has(const QString &name) const { return m_handlers.contains(name); }
+    bool offers(const QString &name) const override { return has(name); }
 
     bool invoke(const QString &name, const QList<amf::Value> &args, amf::Value *result) override
     {

@@ -188,6 +188,39 @@ private slots:
         QCOMPARE(status.size(), 1); // one ending only
     }
 
+    void serverCloseCall_data()
+    {
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("not offered by the client: the connection ends") << false;
+        QTest::newRow("offered by the client: an ordinary call") << true;
+    }
+
+    void serverCloseCall()
+    {
+        QFETCH(bool, offered);
+        Connection c;
+        MethodTable client;
+        int closeCalls = 0;
+        if (offered)
+            client.on(QStringLiteral("close"), [&](const QList<Value> &) { ++closeCalls; return Value(); });
+        c.setClient(&client);
+        QSignalSpy status(&c, &Connection::status);
+        c.connect(m_server->url(QStringLiteral("rtmp"), QStringLiteral("depo")));
+        QTRY_COMPARE(codes(status), QStringList{code::ConnectSuccess});
+        auto *server = m_server->findApplication(QStringLiteral("depo"))->clients().value(0);
+        QVERIFY(server);
+        QString answer;
+        server->call(QStringLiteral("close"), {}, [&](const Command &a) { answer = a.name; });
+        if (offered) {
+            QTRY_COMPARE(answer, QStringLiteral("_result"));
+            QCOMPARE(closeCalls, 1);
+            QCOMPARE(c.state(), Connection::State::Connected);
+        } else {
+            QTRY_COMPARE(codes(status), (QStringList{code::ConnectSuccess, code::ConnectClosed}));
+            QVERIFY(answer.isEmpty());
+        }
+    }
+
     void noAnswerTimesOut()
     {
         // A server that takes the socket and never answers the handshake.
