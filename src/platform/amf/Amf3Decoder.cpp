@@ -8,35 +8,43 @@
 
 namespace amf {
 
-namespace {
-
 // Appends a dynamic member; a repeated key replaces the earlier value in place.
-// Records are small, so a scan beats a hash until they are not.
-void putMember(Members *members, QHash<QString, qsizetype> *index, QString key, Value v)
+// The key marks answer at once for a record whose keys no nested record has
+// taken since; otherwise a scan of the key ids, or a hash once records are big.
+void Amf3Decoder::putMember(Members *members, KeyIds *ids, QHash<int, qsizetype> *index, quint64 owner, int id,
+                            QString key, Value v)
 {
-    constexpr qsizetype kScanLimit = 48;
-    if (members->size() < kScanLimit) {
-        for (auto &m : *members) {
-            // Names read from the string table share its storage.
-            if (m.first.constData() == key.constData() || m.first == key) {
-                m.second = std::move(v);
+    KeyMark &mark = m_keyMarks[size_t(id)];
+    if (mark.owner == owner) {
+        (*members)[mark.pos].second = std::move(v);
+        return;
+    }
+    if (mark.owner > owner) {
+        constexpr qsizetype kScanLimit = 48;
+        if (ids->size() < kScanLimit) {
+            const int *begin = ids->constData();
+            const int *end = begin + ids->size();
+            for (const int *p = begin; p != end; ++p) {
+                if (*p == id) {
+                    (*members)[p - begin].second = std::move(v);
+                    return;
+                }
+            }
+        } else {
+            if (index->isEmpty()) {
+                for (qsizetype i = 0; i < ids->size(); ++i) index->insert((*ids)[i], i);
+            }
+            if (auto it = index->constFind(id); it != index->constEnd()) {
+                (*members)[it.value()].second = std::move(v);
                 return;
             }
         }
-    } else {
-        if (index->isEmpty()) {
-            for (qsizetype i = 0; i < members->size(); ++i) index->insert((*members)[i].first, i);
-        }
-        if (auto it = index->constFind(key); it != index->constEnd()) {
-            (*members)[it.value()].second = std::move(v);
-            return;
-        }
-        index->insert(key, members->size());
     }
-    members->append({std::move(key), std::move(v)});
+    if (!index->isEmpty()) index->insert(id, members->size());
+    mark = {owner, qint32(members->size())};
+    ids->append(id);
+    members->emplace_back(std::move(key), std::move(v));
 }
-
-} // namespace
 
 Amf3Decoder::Amf3Decoder(ByteInput *in, const ClassAliases *aliases, int depth)
     : m_in(in), m_aliases(aliases), m_depth(depth)
@@ -70,6 +78,35 @@ Value Amf3Decoder::fail(const QString &what, qsizetype offset)
 }
 
 bool Amf3Decoder::u29(quint32 *out)
+{
+    if (m_in->remaining() >= 4) {
+        const quint8 *p = m_in->cursor();
+        quint32 v = p[0];
+        if (!(v & 0x80)) {
+            m_in->skip(1);
+            *out = v;
+            return true;
+        }
+        v = (v & 0x7f) << 7 | (p[1] & 0x7f);
+        if (!(p[1] & 0x80)) {
+            m_in->skip(2);
+            *out = v;
+            return true;
+        }
+        v = v << 7 | (p[2] & 0x7f);
+        if (!(p[2] & 0x80)) {
+            m_in->skip(3);
+            *out = v;
+            return true;
+        }
+        m_in->skip(4);
+        *out = v << 8 | p[3];
+        return true;
+    }
+    return u29Slow(out);
+}
+
+bool Amf3Decoder::u29Slow(quint32 *out)
 {
     const qsizetype at = m_in->pos();
     quint32 v = 0;
@@ -108,6 +145,27 @@ bool Amf3Decoder::checkCount(quint32 count, qsizetype minBytesEach, const char *
 
 bool Amf3Decoder::string(QString *out)
 {
+    int entry;
+    return string(out, &entry);
+}
+
+int Amf3Decoder::newKeyId(int entry)
+{
+    if (m_keyIds.size() <= size_t(entry)) {
+        m_keyIds.resize(m_strings.size(), -1);
+    }
+    const QString &name = m_strings[entry];
+    auto it = m_keyIdOf.constFind(name);
+    if (it == m_keyIdOf.constEnd()) {
+        it = m_keyIdOf.insert(name, int(m_keyIdOf.size()));
+        m_keyMarks.emplace_back();
+    }
+    m_keyIds[size_t(entry)] = it.value();
+    return it.value();
+}
+
+bool Amf3Decoder::string(QString *out, int *entry)
+{
     const qsizetype at = m_in->pos();
     quint32 header;
     if (!u29(&header)) {
@@ -119,7 +177,8 @@ bool Amf3Decoder::string(QString *out)
             fail(QStringLiteral("string reference %1 out of range (table has %2)").arg(ref).arg(m_strings.size()), at);
             return false;
         }
-        *out = m_strings[ref];
+        *out = QString(m_strings[ref]);
+        *entry = int(ref);
         return true;
     }
     const qsizetype len = header >> 1;
@@ -127,7 +186,9 @@ bool Amf3Decoder::string(QString *out)
         fail(QStringLiteral("string of %1 bytes runs past the end (%2 left)").arg(len).arg(m_in->remaining()), at);
         return false;
     }
+    *entry = -1;
     if (len > 0) {
+        *entry = int(m_strings.size());
         m_strings.append(*out);
     }
     return true;
@@ -177,7 +238,7 @@ Value Amf3Decoder::value()
     case kString3: {
         QString s;
         if (!string(&s)) return {};
-        return Value(s);
+        return Value(std::move(s));
     }
     case kXmlDoc3: return readXml(true, at);
     case kDate3: return readDate(at);
@@ -247,17 +308,24 @@ Value Amf3Decoder::readByteArray(qsizetype at)
     return v;
 }
 
-bool Amf3Decoder::readMembers(Members *members, qsizetype at)
+bool Amf3Decoder::readMembers(Members *members, KeyIds *ids)
 {
-    Q_UNUSED(at);
-    QHash<QString, qsizetype> index;
+    QHash<int, qsizetype> index;
+    const quint64 owner = ++m_recordSerial;
+    for (qsizetype i = 0; i < ids->size(); ++i) {
+        // Sealed names: the first of a repeated one is the one a key replaces.
+        const int id = (*ids)[i];
+        if (id >= 0 && m_keyMarks[size_t(id)].owner != owner) m_keyMarks[size_t(id)] = {owner, qint32(i)};
+    }
     for (;;) {
         QString key;
-        if (!string(&key)) return false;
+        int entry;
+        if (!string(&key, &entry)) return false;
         if (key.isEmpty()) return true;
+        const int id = keyId(entry);
         Value v = value();
         if (m_failed) return false;
-        putMember(members, &index, std::move(key), std::move(v));
+        putMember(members, ids, &index, owner, id, std::move(key), std::move(v));
     }
 }
 
@@ -270,7 +338,8 @@ Value Amf3Decoder::readArray(qsizetype at)
     if (!checkCount(count, 1, "array", at)) return {};
     const int index = m_objects.reserve();
     Members assoc;
-    if (!readMembers(&assoc, at)) return {};
+    KeyIds ids;
+    if (!readMembers(&assoc, &ids)) return {};
     QList<Value> dense;
     dense.reserve(count);
     for (quint32 i = 0; i < count; ++i) {
@@ -290,63 +359,74 @@ Value Amf3Decoder::readObject(qsizetype at)
     quint32 header;
     Value v;
     if (!inlineHeader("object", at, &header, &v)) return v;
-    Traits traits;
+    const Traits *traits;
     if (!(header & 1)) {
         const quint32 ref = header >> 1;
         if (ref >= quint32(m_traits.size())) {
             return fail(QStringLiteral("traits reference %1 out of range (table has %2)").arg(ref).arg(m_traits.size()), at);
         }
-        traits = m_traits[ref];
-    } else if (header & 2) {
-        traits.externalizable = true;
-        if (!string(&traits.className)) return {};
-        m_traits.append(traits);
+        traits = &m_traits[ref];
     } else {
-        traits.dynamic = header & 4;
-        const quint32 count = header >> 3;
-        if (!string(&traits.className)) return {};
-        if (!checkCount(count, 1, "object traits", at)) return {};
-        traits.sealed.reserve(count);
-        for (quint32 i = 0; i < count; ++i) {
-            QString name;
-            if (!string(&name)) return {};
-            traits.sealed.append(name);
+        Traits fresh;
+        if (header & 2) {
+            fresh.externalizable = true;
+            if (!string(&fresh.className)) return {};
+        } else {
+            fresh.dynamic = header & 4;
+            const quint32 count = header >> 3;
+            if (!string(&fresh.className)) return {};
+            if (!checkCount(count, 1, "object traits", at)) return {};
+            fresh.sealed.reserve(count);
+            fresh.sealedIds.reserve(count);
+            for (quint32 i = 0; i < count; ++i) {
+                QString name;
+                int entry;
+                if (!string(&name, &entry)) return {};
+                // An empty sealed name cannot repeat a dynamic key, which is never empty.
+                fresh.sealedIds.append(entry < 0 ? -1 : keyId(entry));
+                fresh.sealed.append(std::move(name));
+            }
         }
-        m_traits.append(traits);
+        fresh.localName = m_aliases ? m_aliases->toLocal(fresh.className) : fresh.className;
+        m_traits.push_back(std::move(fresh));
+        traits = &m_traits.back();
     }
     const int index = m_objects.reserve();
-    const QString local = m_aliases ? m_aliases->toLocal(traits.className) : traits.className;
-    v = Value::record(local);
+    v = Value::record(traits->localName);
     Members &members = v.membersRef();
-    if (traits.externalizable) {
+    if (traits->externalizable) {
         QString key;
-        if (traits.className == QLatin1String(kArrayCollection) || traits.className == QLatin1String(kArrayList)) {
+        if (traits->className == QLatin1String(kArrayCollection) || traits->className == QLatin1String(kArrayList)) {
             key = QStringLiteral("source");
-        } else if (traits.className == QLatin1String(kObjectProxy)) {
+        } else if (traits->className == QLatin1String(kObjectProxy)) {
             key = QStringLiteral("object");
         } else {
             return fail(QStringLiteral("externalizable class \"%1\" is not known, so its length cannot be found")
-                            .arg(traits.className),
+                            .arg(traits->className),
                         at);
         }
         Value inner = value();
         if (m_failed) return {};
-        members.append({key, std::move(inner)});
+        members.emplace_back(std::move(key), std::move(inner));
         v.setExternalizable(true);
         v.setTraits(false, 0);
     } else {
         // Records of one answer tend to have one size: room for as many
         // members as the last one had saves regrowing the list.
-        members.reserve(traits.dynamic ? std::max<qsizetype>(traits.sealed.size(), m_recordSizeHint)
-                                       : traits.sealed.size());
-        for (const QString &name : std::as_const(traits.sealed)) {
+        const qsizetype sealedCount = traits->sealed.size();
+        members.reserve(traits->dynamic ? std::max<qsizetype>(sealedCount, m_recordSizeHint) : sealedCount);
+        for (const QString &name : traits->sealed) {
             Value item = value();
             if (m_failed) return {};
-            members.append({name, std::move(item)});
+            members.emplace_back(name, std::move(item));
         }
-        if (traits.dynamic && !readMembers(&members, at)) return {};
+        if (traits->dynamic) {
+            KeyIds ids;
+            ids.append(traits->sealedIds.constData(), traits->sealedIds.size());
+            if (!readMembers(&members, &ids)) return {};
+        }
         m_recordSizeHint = std::min<qsizetype>(members.size(), 64);
-        v.setTraits(traits.dynamic, int(traits.sealed.size()));
+        v.setTraits(traits->dynamic, int(sealedCount));
     }
     m_objects.complete(index, v);
     return v;

@@ -7,8 +7,11 @@
 #include "ByteInput.h"
 #include "ObjectTable.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
+#include <deque>
 #include <vector>
 
 namespace amf {
@@ -18,6 +21,8 @@ class ClassAliases;
 class Amf3Decoder {
 public:
     static constexpr int kMaxDepth = 64;
+    // The key ids of the members a record has so far, to find a repeated key.
+    using KeyIds = QVarLengthArray<int, 32>;
 
     Amf3Decoder(ByteInput *in, const ClassAliases *aliases = nullptr, int depth = 0);
 
@@ -29,7 +34,9 @@ public:
 private:
     struct Traits {
         QString className;
+        QString localName;        // className through the aliases
         QList<QString> sealed;
+        QList<int> sealedIds;     // keyId() of each sealed name
         bool dynamic = false;
         bool externalizable = false;
     };
@@ -37,6 +44,18 @@ private:
     Value value();
     bool u29(quint32 *out);
     bool string(QString *out);
+    // As string(); *entry is the string-table index of the text (-1 for the
+    // empty text, which the table does not hold).
+    bool string(QString *out, int *entry);
+    // One id per distinct text used as a member name: equal names get equal
+    // ids whether they came inline or by reference.
+    int keyId(int entry)
+    {
+        if (size_t(entry) < m_keyIds.size() && m_keyIds[size_t(entry)] >= 0) return m_keyIds[size_t(entry)];
+        return newKeyId(entry);
+    }
+    int newKeyId(int entry);
+    bool u29Slow(quint32 *out);
     Value fail(const QString &what);
     Value fail(const QString &what, qsizetype offset);
     bool checkCount(quint32 count, qsizetype minBytesEach, const char *what, qsizetype at);
@@ -53,7 +72,9 @@ private:
     Value readNumberVector(Type kind, qsizetype at);
     Value readObjectVector(qsizetype at);
     Value readDictionary(qsizetype at);
-    bool readMembers(Members *members, qsizetype at);
+    bool readMembers(Members *members, KeyIds *ids);
+    void putMember(Members *members, KeyIds *ids, QHash<int, qsizetype> *index, quint64 owner, int id, QString key,
+                   Value v);
 
     ByteInput *m_in;
     const ClassAliases *m_aliases;
@@ -62,8 +83,16 @@ private:
     QString m_error;
     qsizetype m_errorOffset = -1;
     QList<QString> m_strings;
+    std::vector<int> m_keyIds;      // by string-table entry; -1 until used as a name
+    QHash<QString, int> m_keyIdOf;
+    // By key id: the record that last took the key and where. Records are
+    // numbered as they start, so a mark from a lower number is stale and one
+    // from a higher number (a record nested in this one) says nothing.
+    struct KeyMark { quint64 owner = 0; qint32 pos = 0; };
+    std::vector<KeyMark> m_keyMarks;
+    quint64 m_recordSerial = 0;
     ObjectTable m_objects;
-    QList<Traits> m_traits;
+    std::deque<Traits> m_traits;    // a deque: a record keeps its traits while nested ones add more
     qsizetype m_recordSizeHint = 0;
 };
 

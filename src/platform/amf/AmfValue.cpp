@@ -47,10 +47,57 @@ QString typeName(Type t)
     return QStringLiteral("?");
 }
 
+void Value::copyFrom(const Value &o)
+{
+    switch (o.m_tag) {
+    case Tag::String:
+    case Tag::Xml:
+    case Tag::XmlDocument: new (&m_str) QString(o.m_str); break;
+    case Tag::Bytes: new (&m_bytes) QByteArray(o.m_bytes); break;
+    case Tag::Keyed: m_keyed = o.m_keyed; m_keyed->refs.ref(); break;
+    case Tag::Vec: m_vec = o.m_vec; m_vec->refs.ref(); break;
+    case Tag::Dict: m_dict = o.m_dict; m_dict->refs.ref(); break;
+    default: m_raw = o.m_raw; break;
+    }
+}
+
+void Value::release()
+{
+    switch (m_tag) {
+    case Tag::String:
+    case Tag::Xml:
+    case Tag::XmlDocument: m_str.~QString(); break;
+    case Tag::Bytes: m_bytes.~QByteArray(); break;
+    case Tag::Keyed:
+        if (!m_keyed->refs.deref()) delete m_keyed;
+        break;
+    case Tag::Vec:
+        if (!m_vec->refs.deref()) delete m_vec;
+        break;
+    case Tag::Dict:
+        if (!m_dict->refs.deref()) delete m_dict;
+        break;
+    default: break;
+    }
+    m_tag = Tag::Undefined;
+}
+
+template <typename T>
+Value Value::holding(Tag tag, T *payload)
+{
+    Value v;
+    if constexpr (std::is_same_v<T, Keyed>) v.m_keyed = payload;
+    else if constexpr (std::is_same_v<T, Vec>) v.m_vec = payload;
+    else v.m_dict = payload;
+    v.m_tag = tag;
+    return v;
+}
+
 Value Value::date(double msSinceEpoch, qint16 timezone)
 {
     Value v;
-    v.m_v = DateValue{msSinceEpoch, timezone};
+    v.m_date = DateValue{msSinceEpoch, timezone};
+    v.m_tag = Tag::Date;
     return v;
 }
 
@@ -61,56 +108,51 @@ Value Value::date(const QDateTime &dt)
 
 Value Value::xml(const QString &text)
 {
-    Value v;
-    v.m_v = XmlText{text, false};
+    Value v(text);
+    v.m_tag = Tag::Xml;
     return v;
 }
 
 Value Value::xmlDocument(const QString &text)
 {
-    Value v;
-    v.m_v = XmlText{text, true};
+    Value v(text);
+    v.m_tag = Tag::XmlDocument;
     return v;
 }
 
 Value Value::bytes(const QByteArray &data)
 {
     Value v;
-    v.m_v = data;
+    new (&v.m_bytes) QByteArray(data);
+    v.m_tag = Tag::Bytes;
     return v;
 }
 
 Value Value::list(QList<Value> items)
 {
-    auto k = std::make_shared<Keyed>();
+    auto *k = new Keyed;
     k->kind = Type::Array;
     k->dense = std::move(items);
-    Value v;
-    v.m_v = std::move(k);
-    return v;
+    return holding(Tag::Keyed, k);
 }
 
 Value Value::ecmaArray(Members members)
 {
-    auto k = std::make_shared<Keyed>();
+    auto *k = new Keyed;
     k->kind = Type::Array;
     k->ecma = true;
     k->members = std::move(members);
-    Value v;
-    v.m_v = std::move(k);
-    return v;
+    return holding(Tag::Keyed, k);
 }
 
 Value Value::record(const QString &className)
 {
-    auto k = std::make_shared<Keyed>();
+    auto *k = new Keyed;
     k->className = className;
     if (!className.isEmpty()) {
         k->dynamic = false;
     }
-    Value v;
-    v.m_v = std::move(k);
-    return v;
+    return holding(Tag::Keyed, k);
 }
 
 Value Value::record(std::initializer_list<Member> members, const QString &className)
@@ -126,24 +168,20 @@ Value Value::record(std::initializer_list<Member> members, const QString &classN
 
 Value Value::vector(Type type, QList<Value> items, bool fixed, const QString &className)
 {
-    auto d = std::make_shared<Vec>();
+    auto *d = new Vec;
     d->kind = type;
     d->fixed = fixed;
     d->className = className;
     d->items = std::move(items);
-    Value v;
-    v.m_v = std::move(d);
-    return v;
+    return holding(Tag::Vec, d);
 }
 
 Value Value::dictionary(QList<std::pair<Value, Value>> entries, bool weakKeys)
 {
-    auto d = std::make_shared<Dict>();
+    auto *d = new Dict;
     d->weakKeys = weakKeys;
     d->entries = std::move(entries);
-    Value v;
-    v.m_v = std::move(d);
-    return v;
+    return holding(Tag::Dict, d);
 }
 
 Value Value::arrayCollection(QList<Value> items)
@@ -164,76 +202,63 @@ Value Value::objectProxy(Value object)
 
 Type Value::type() const
 {
-    switch (m_v.index()) {
-    case 0: return Type::Undefined;
-    case 1: return Type::Null;
-    case 2: return Type::Bool;
-    case 3: return Type::Int;
-    case 4: return Type::Double;
-    case 5: return Type::String;
-    case 6: return Type::Date;
-    case 7: return std::get<XmlText>(m_v).document ? Type::XmlDocument : Type::Xml;
-    case 8: return Type::ByteArray;
-    case 9: return std::get<std::shared_ptr<Keyed>>(m_v)->kind;
-    case 10: return std::get<std::shared_ptr<Vec>>(m_v)->kind;
-    case 11: return Type::Dictionary;
+    switch (m_tag) {
+    case Tag::Undefined: return Type::Undefined;
+    case Tag::Null: return Type::Null;
+    case Tag::Bool: return Type::Bool;
+    case Tag::Int: return Type::Int;
+    case Tag::Double: return Type::Double;
+    case Tag::String: return Type::String;
+    case Tag::Date: return Type::Date;
+    case Tag::Xml: return Type::Xml;
+    case Tag::XmlDocument: return Type::XmlDocument;
+    case Tag::Bytes: return Type::ByteArray;
+    case Tag::Keyed: return m_keyed->kind;
+    case Tag::Vec: return m_vec->kind;
+    case Tag::Dict: return Type::Dictionary;
     }
     return Type::Undefined;
 }
 
-bool Value::isVector() const { return m_v.index() == 10; }
-
-const Value::Keyed *Value::keyed() const
-{
-    if (auto p = std::get_if<std::shared_ptr<Keyed>>(&m_v)) {
-        return p->get();
-    }
-    return nullptr;
-}
+bool Value::isVector() const { return m_tag == Tag::Vec; }
 
 Value::Keyed *Value::keyedMut()
 {
-    auto p = std::get_if<std::shared_ptr<Keyed>>(&m_v);
-    if (!p) {
+    if (m_tag != Tag::Keyed) {
         return nullptr;
     }
-    if (p->use_count() > 1) {
-        *p = std::make_shared<Keyed>(**p);
+    if (m_keyed->refs.loadRelaxed() > 1) {
+        auto *copy = new Keyed(*m_keyed);
+        if (!m_keyed->refs.deref()) delete m_keyed;
+        m_keyed = copy;
     }
-    return p->get();
-}
-
-const Value::Vec *Value::vec() const
-{
-    if (auto p = std::get_if<std::shared_ptr<Vec>>(&m_v)) {
-        return p->get();
-    }
-    return nullptr;
+    return m_keyed;
 }
 
 Value::Vec *Value::vecMut()
 {
-    auto p = std::get_if<std::shared_ptr<Vec>>(&m_v);
-    if (!p) {
+    if (m_tag != Tag::Vec) {
         return nullptr;
     }
-    if (p->use_count() > 1) {
-        *p = std::make_shared<Vec>(**p);
+    if (m_vec->refs.loadRelaxed() > 1) {
+        auto *copy = new Vec(*m_vec);
+        if (!m_vec->refs.deref()) delete m_vec;
+        m_vec = copy;
     }
-    return p->get();
+    return m_vec;
 }
 
 bool Value::toBool() const
 {
     switch (type()) {
-    case Type::Bool: return std::get<bool>(m_v);
-    case Type::Int: return std::get<qint32>(m_v) != 0;
+    case Type::Bool: return m_bool;
+    case Type::Int: return m_int != 0;
     case Type::Double: {
-        const double d = std::get<double>(m_v);
+        const double d = m_double;
         return d != 0 && !std::isnan(d);
     }
     case Type::String: {
-        const QString &s = std::get<QString>(m_v);
+        const QString &s = m_str;
         if (s.isEmpty() || s == QLatin1String("0") || s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
             return false;
         }
@@ -248,15 +273,15 @@ bool Value::toBool() const
 double Value::toDouble() const
 {
     switch (type()) {
-    case Type::Bool: return std::get<bool>(m_v) ? 1 : 0;
-    case Type::Int: return std::get<qint32>(m_v);
-    case Type::Double: return std::get<double>(m_v);
+    case Type::Bool: return m_bool ? 1 : 0;
+    case Type::Int: return m_int;
+    case Type::Double: return m_double;
     case Type::String: {
         bool ok = false;
-        const double d = std::get<QString>(m_v).trimmed().toDouble(&ok);
+        const double d = m_str.trimmed().toDouble(&ok);
         return ok ? d : 0;
     }
-    case Type::Date: return std::get<DateValue>(m_v).ms;
+    case Type::Date: return m_date.ms;
     default: return 0;
     }
 }
@@ -264,7 +289,7 @@ double Value::toDouble() const
 qint64 Value::toInt() const
 {
     if (type() == Type::Int) {
-        return std::get<qint32>(m_v);
+        return m_int;
     }
     const double d = toDouble();
     if (std::isnan(d) || std::isinf(d)) {
@@ -279,13 +304,13 @@ qint64 Value::toInt() const
 QString Value::toString() const
 {
     switch (type()) {
-    case Type::String: return std::get<QString>(m_v);
+    case Type::String: return m_str;
     case Type::Xml:
-    case Type::XmlDocument: return std::get<XmlText>(m_v).text;
-    case Type::Bool: return std::get<bool>(m_v) ? QStringLiteral("true") : QStringLiteral("false");
-    case Type::Int: return QString::number(std::get<qint32>(m_v));
+    case Type::XmlDocument: return m_str;
+    case Type::Bool: return m_bool ? QStringLiteral("true") : QStringLiteral("false");
+    case Type::Int: return QString::number(m_int);
     case Type::Double: {
-        const double d = std::get<double>(m_v);
+        const double d = m_double;
         if (std::isnan(d)) return QStringLiteral("NaN");
         if (std::isinf(d)) return d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
         if (d == std::floor(d) && std::fabs(d) < 1e15) return QString::number(qint64(d));
@@ -299,27 +324,27 @@ QString Value::toString() const
 
 QByteArray Value::toBytes() const
 {
-    if (auto p = std::get_if<QByteArray>(&m_v)) {
-        return *p;
+    if (m_tag == Tag::Bytes) {
+        return m_bytes;
     }
     return {};
 }
 
 DateValue Value::toDate() const
 {
-    if (auto p = std::get_if<DateValue>(&m_v)) {
-        return *p;
+    if (m_tag == Tag::Date) {
+        return m_date;
     }
     return {};
 }
 
 QDateTime Value::toDateTime() const
 {
-    if (auto p = std::get_if<DateValue>(&m_v)) {
-        if (std::isnan(p->ms) || std::fabs(p->ms) > 8.64e15) {
+    if (m_tag == Tag::Date) {
+        if (std::isnan(m_date.ms) || std::fabs(m_date.ms) > 8.64e15) {
             return {};
         }
-        return QDateTime::fromMSecsSinceEpoch(qint64(p->ms), Qt::UTC);
+        return QDateTime::fromMSecsSinceEpoch(qint64(m_date.ms), Qt::UTC);
     }
     return {};
 }
@@ -409,12 +434,12 @@ Members &Value::membersRef()
 
 const void *Value::payloadId() const
 {
-    switch (m_v.index()) {
-    case 9: return std::get<std::shared_ptr<Keyed>>(m_v).get();
-    case 10: return std::get<std::shared_ptr<Vec>>(m_v).get();
-    case 11: return std::get<std::shared_ptr<Dict>>(m_v).get();
+    switch (m_tag) {
+    case Tag::Keyed: return m_keyed;
+    case Tag::Vec: return m_vec;
+    case Tag::Dict: return m_dict;
+    default: return nullptr;
     }
-    return nullptr;
 }
 
 QString Value::className() const
@@ -536,16 +561,16 @@ bool Value::isFixedVector() const
 const QList<std::pair<Value, Value>> &Value::entries() const
 {
     static const QList<std::pair<Value, Value>> none;
-    if (auto p = std::get_if<std::shared_ptr<Dict>>(&m_v)) {
-        return (*p)->entries;
+    if (m_tag == Tag::Dict) {
+        return m_dict->entries;
     }
     return none;
 }
 
 bool Value::weakKeys() const
 {
-    if (auto p = std::get_if<std::shared_ptr<Dict>>(&m_v)) {
-        return (*p)->weakKeys;
+    if (m_tag == Tag::Dict) {
+        return m_dict->weakKeys;
     }
     return false;
 }
@@ -564,40 +589,35 @@ const Value &Value::unwrapped() const
 
 bool Value::operator==(const Value &o) const
 {
-    if (m_v.index() != o.m_v.index()) {
+    if (m_tag != o.m_tag) {
         return false;
     }
-    switch (m_v.index()) {
-    case 0:
-    case 1: return true;
-    case 2: return std::get<bool>(m_v) == std::get<bool>(o.m_v);
-    case 3: return std::get<qint32>(m_v) == std::get<qint32>(o.m_v);
-    case 4: {
-        const double a = std::get<double>(m_v), b = std::get<double>(o.m_v);
-        return a == b || (std::isnan(a) && std::isnan(b));
-    }
-    case 5: return std::get<QString>(m_v) == std::get<QString>(o.m_v);
-    case 6: {
-        const auto &a = std::get<DateValue>(m_v), &b = std::get<DateValue>(o.m_v);
+    switch (m_tag) {
+    case Tag::Undefined:
+    case Tag::Null: return true;
+    case Tag::Bool: return m_bool == o.m_bool;
+    case Tag::Int: return m_int == o.m_int;
+    case Tag::Double: return m_double == o.m_double || (std::isnan(m_double) && std::isnan(o.m_double));
+    case Tag::String:
+    case Tag::Xml:
+    case Tag::XmlDocument: return m_str == o.m_str;
+    case Tag::Date: {
+        const auto &a = m_date, &b = o.m_date;
         // An invalid date (NaN) is one value, whatever bits the NaN has.
         return (a.ms == b.ms || (std::isnan(a.ms) && std::isnan(b.ms))) && a.timezone == b.timezone;
     }
-    case 7: {
-        const auto &a = std::get<XmlText>(m_v), &b = std::get<XmlText>(o.m_v);
-        return a.document == b.document && a.text == b.text;
-    }
-    case 8: return std::get<QByteArray>(m_v) == std::get<QByteArray>(o.m_v);
-    case 9: {
-        const Keyed &a = *std::get<std::shared_ptr<Keyed>>(m_v), &b = *std::get<std::shared_ptr<Keyed>>(o.m_v);
+    case Tag::Bytes: return m_bytes == o.m_bytes;
+    case Tag::Keyed: {
+        const Keyed &a = *m_keyed, &b = *o.m_keyed;
         return a.kind == b.kind && a.className == b.className && a.ecma == b.ecma &&
                a.externalizable == b.externalizable && a.dense == b.dense && a.members == b.members;
     }
-    case 10: {
-        const Vec &a = *std::get<std::shared_ptr<Vec>>(m_v), &b = *std::get<std::shared_ptr<Vec>>(o.m_v);
+    case Tag::Vec: {
+        const Vec &a = *m_vec, &b = *o.m_vec;
         return a.kind == b.kind && a.fixed == b.fixed && a.className == b.className && a.items == b.items;
     }
-    case 11: {
-        const Dict &a = *std::get<std::shared_ptr<Dict>>(m_v), &b = *std::get<std::shared_ptr<Dict>>(o.m_v);
+    case Tag::Dict: {
+        const Dict &a = *m_dict, &b = *o.m_dict;
         return a.weakKeys == b.weakKeys && a.entries == b.entries;
     }
     }

@@ -12,9 +12,8 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
-#include <memory>
+#include <QtGlobal>
 #include <utility>
-#include <variant>
 
 namespace amf {
 
@@ -51,14 +50,57 @@ struct DateValue {
 
 class Value {
 public:
-    Value() = default;                    // undefined
-    Value(std::nullptr_t) : m_v(Null{}) {} // null
-    Value(bool b) : m_v(b) {}
-    Value(int i) : m_v(qint32(i)) {}
-    Value(double d) : m_v(d) {}
-    Value(const QString &s) : m_v(s) {}
-    Value(const char *s) : m_v(QString::fromUtf8(s)) {}
-    Value(QStringView s) : m_v(s.toString()) {}
+    Value() : m_tag(Tag::Undefined) {}    // undefined
+    Value(std::nullptr_t) : m_tag(Tag::Null) {} // null
+    Value(bool b) : m_tag(Tag::Bool) { m_bool = b; }
+    Value(int i) : m_tag(Tag::Int) { m_int = qint32(i); }
+    Value(double d) : m_tag(Tag::Double) { m_double = d; }
+    Value(const QString &s) : m_tag(Tag::String) { new (&m_str) QString(s); }
+    Value(QString &&s) : m_tag(Tag::String) { new (&m_str) QString(std::move(s)); }
+    Value(const char *s) : Value(QString::fromUtf8(s)) {}
+    Value(QStringView s) : Value(s.toString()) {}
+    Value(const Value &o) : m_tag(o.m_tag)
+    {
+        if (o.isScalarTag()) m_raw = o.m_raw;
+        else copyFrom(o);
+    }
+    Value(Value &&o) noexcept : m_tag(o.m_tag)
+    {
+        // Every payload is relocatable: moving takes its bits, the source
+        // becomes undefined without running a destructor.
+        m_raw = o.m_raw;
+        o.m_tag = Tag::Undefined;
+    }
+    Value &operator=(const Value &o)
+    {
+        if (this != &o) {
+            Value copy(o);
+            swap(copy);
+        }
+        return *this;
+    }
+    Value &operator=(Value &&o) noexcept
+    {
+        if (this != &o) {
+            // o may live inside the payload this value drops: take it first.
+            const Raw raw = o.m_raw;
+            const Tag tag = o.m_tag;
+            o.m_tag = Tag::Undefined;
+            if (!isScalarTag()) release();
+            m_raw = raw;
+            m_tag = tag;
+        }
+        return *this;
+    }
+    ~Value()
+    {
+        if (!isScalarTag()) release();
+    }
+    void swap(Value &o) noexcept
+    {
+        std::swap(m_raw, o.m_raw);
+        std::swap(m_tag, o.m_tag);
+    }
 
     static Value null() { return Value(nullptr); }
     static Value undefined() { return Value(); }
@@ -157,9 +199,14 @@ public:
     // Compact one-line text for logs and test failures.
     QString debugString() const;
 
-    struct Null {};
-    struct XmlText { QString text; bool document = false; };
-    struct Keyed {
+    // Shared payloads of compound values; the count is of the values holding one.
+    struct Shared {
+        Shared() = default;
+        Shared(const Shared &) {}
+        Shared &operator=(const Shared &) { return *this; }
+        mutable QAtomicInt refs = 1;
+    };
+    struct Keyed : Shared {
         QString className;
         Members members;
         QList<Value> dense;          // arrays only
@@ -169,18 +216,36 @@ public:
         bool ecma = false;
         Type kind = Type::Object;    // Object or Array
     };
-    struct Vec { Type kind; bool fixed = false; QString className; QList<Value> items; };
-    struct Dict { bool weakKeys = false; QList<std::pair<Value, Value>> entries; };
+    struct Vec : Shared { Type kind; bool fixed = false; QString className; QList<Value> items; };
+    struct Dict : Shared { bool weakKeys = false; QList<std::pair<Value, Value>> entries; };
 
 private:
-    using Storage = std::variant<std::monostate, Null, bool, qint32, double, QString, DateValue, XmlText,
-                                 QByteArray, std::shared_ptr<Keyed>, std::shared_ptr<Vec>, std::shared_ptr<Dict>>;
-    Storage m_v;
+    enum class Tag : quint8 { Undefined, Null, Bool, Int, Double, Date, String, Xml, XmlDocument, Bytes, Keyed, Vec, Dict };
+    struct Raw { alignas(8) unsigned char bytes[sizeof(QString)]; };
 
-    const Keyed *keyed() const;
+    bool isScalarTag() const { return m_tag < Tag::String; }
+    void copyFrom(const Value &o);   // o holds a payload with a destructor
+    void release();                  // drops such a payload
+    template <typename T> static Value holding(Tag tag, T *payload);
+
+    const Keyed *keyed() const { return m_tag == Tag::Keyed ? m_keyed : nullptr; }
     Keyed *keyedMut();
-    const Vec *vec() const;
+    const Vec *vec() const { return m_tag == Tag::Vec ? m_vec : nullptr; }
     Vec *vecMut();
+
+    union {
+        Raw m_raw{};
+        bool m_bool;
+        qint32 m_int;
+        double m_double;
+        DateValue m_date;
+        QString m_str;        // String, Xml, XmlDocument
+        QByteArray m_bytes;
+        Keyed *m_keyed;
+        Vec *m_vec;
+        Dict *m_dict;
+    };
+    Tag m_tag = Tag::Undefined;
 };
 
 // Canonical wire class names of the remoting gateways' proxies.
@@ -189,3 +254,5 @@ inline constexpr const char *kObjectProxy = "flex.messaging.io.ObjectProxy";
 inline constexpr const char *kArrayList = "flex.messaging.io.ArrayList";
 
 } // namespace amf
+
+Q_DECLARE_TYPEINFO(amf::Value, Q_RELOCATABLE_TYPE);

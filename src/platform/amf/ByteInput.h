@@ -2,6 +2,8 @@
 // Bounds-checked big-endian reads over a byte view, shared by the AMF readers.
 // Every read checks the remaining length first; a short read returns false and
 // leaves the position where it was.
+#include "TextArena.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <cstring>
@@ -17,6 +19,9 @@ public:
     qsizetype remaining() const { return m_data.size() - m_pos; }
     bool atEnd() const { return m_pos >= m_data.size(); }
     QByteArrayView data() const { return m_data; }
+    // The next unread byte, for reads that have checked remaining() first.
+    const quint8 *cursor() const { return reinterpret_cast<const quint8 *>(m_data.data()) + m_pos; }
+    void skip(qsizetype n) { m_pos += n; }
 
     bool u8(quint8 *out)
     {
@@ -59,7 +64,7 @@ public:
     {
         QByteArrayView v;
         if (!take(n, &v)) return false;
-        *out = QString::fromUtf8(v);
+        *out = m_texts.fromUtf8(v);
         return true;
     }
 
@@ -68,6 +73,7 @@ private:
 
     QByteArrayView m_data;
     qsizetype m_pos = 0;
+    TextArena m_texts;
 };
 
 } // namespace amf

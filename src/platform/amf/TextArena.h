@@ -1,0 +1,31 @@
+#pragma once
+// Turns the short UTF-8 texts of one decode into QStrings that share a few
+// large blocks instead of taking one allocation each: a 10,000-record answer
+// has tens of thousands of them. Each text is a full QString (its own length,
+// a terminating zero after it, the block's reference count held); writing to
+// one copies it out as for any shared QString. A text kept after its
+// neighbours are gone keeps its block (at most kBlockChars) alive.
+//
+// Texts that are long or not plain well-formed UTF-8 go to QString::fromUtf8,
+// so every text reads exactly as QString::fromUtf8 would read it.
+#include <QByteArrayView>
+#include <QString>
+
+namespace amf {
+
+class TextArena {
+public:
+    static constexpr qsizetype kBlockChars = 4096;
+    static constexpr qsizetype kMaxShared = 256;   // bytes of UTF-8
+
+    QString fromUtf8(QByteArrayView utf8);
+
+private:
+    // Decodes into out; -1 when a byte sequence is one to leave to Qt.
+    static qsizetype decode(QByteArrayView utf8, char16_t *out);
+
+    QString m_block;
+    qsizetype m_used = 0;
+};
+
+} // namespace amf
