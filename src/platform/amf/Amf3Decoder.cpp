@@ -12,7 +12,7 @@ namespace amf {
 // The key marks answer at once for a record whose keys no nested record has
 // taken since; otherwise a scan of the key ids, or a hash once records are big.
 void Amf3Decoder::putMember(Members *members, KeyIds *ids, QHash<int, qsizetype> *index, quint64 owner, int id,
-                            QString key, Value v)
+                            QString &&key, Value &&v)
 {
     KeyMark &mark = m_keyMarks[size_t(id)];
     if (mark.owner == owner) {
@@ -164,7 +164,7 @@ int Amf3Decoder::newKeyId(int entry)
     return it.value();
 }
 
-bool Amf3Decoder::string(QString *out, int *entry)
+bool Amf3Decoder::stringSlow(QString *out, int *entry)
 {
     const qsizetype at = m_in->pos();
     quint32 header;
@@ -177,7 +177,8 @@ bool Amf3Decoder::string(QString *out, int *entry)
             fail(QStringLiteral("string reference %1 out of range (table has %2)").arg(ref).arg(m_strings.size()), at);
             return false;
         }
-        *out = QString(m_strings[ref]);
+        QString copy(m_strings[ref]);
+        out->swap(copy);
         *entry = int(ref);
         return true;
     }
@@ -277,7 +278,7 @@ Value Amf3Decoder::readXml(bool document, qsizetype at)
         return fail(QStringLiteral("XML of %1 bytes runs past the end (%2 left)").arg(len).arg(m_in->remaining()), at);
     }
     v = document ? Value::xmlDocument(text) : Value::xml(text);
-    m_objects.complete(m_objects.reserve(), v);
+    m_objects.add(v);
     return v;
 }
 
@@ -289,7 +290,7 @@ Value Amf3Decoder::readDate(qsizetype at)
     double ms;
     if (!m_in->f64(&ms)) return fail(QStringLiteral("truncated date"), at);
     v = Value::date(ms);
-    m_objects.complete(m_objects.reserve(), v);
+    m_objects.add(v);
     return v;
 }
 
@@ -304,7 +305,7 @@ Value Amf3Decoder::readByteArray(qsizetype at)
         return fail(QStringLiteral("byte array of %1 bytes runs past the end (%2 left)").arg(len).arg(m_in->remaining()), at);
     }
     v = Value::bytes(bytes.toByteArray());
-    m_objects.complete(m_objects.reserve(), v);
+    m_objects.add(v);
     return v;
 }
 
@@ -463,7 +464,7 @@ Value Amf3Decoder::readNumberVector(Type kind, qsizetype at)
         }
     }
     v = Value::vector(kind, std::move(items), fixed != 0);
-    m_objects.complete(m_objects.reserve(), v);
+    m_objects.add(v);
     return v;
 }
 

@@ -46,7 +46,22 @@ private:
     bool string(QString *out);
     // As string(); *entry is the string-table index of the text (-1 for the
     // empty text, which the table does not hold).
-    bool string(QString *out, int *entry);
+    bool string(QString *out, int *entry)
+    {
+        // The common case inline: a one-byte reference to one of the first 64 texts.
+        if (!m_in->atEnd()) {
+            const quint8 b = *m_in->cursor();
+            if (!(b & 0x81) && qsizetype(b >> 1) < m_strings.size()) {
+                m_in->skip(1);
+                QString copy(m_strings[b >> 1]);
+                out->swap(copy);
+                *entry = b >> 1;
+                return true;
+            }
+        }
+        return stringSlow(out, entry);
+    }
+    bool stringSlow(QString *out, int *entry);
     // One id per distinct text used as a member name: equal names get equal
     // ids whether they came inline or by reference.
     int keyId(int entry)
@@ -73,8 +88,8 @@ private:
     Value readObjectVector(qsizetype at);
     Value readDictionary(qsizetype at);
     bool readMembers(Members *members, KeyIds *ids);
-    void putMember(Members *members, KeyIds *ids, QHash<int, qsizetype> *index, quint64 owner, int id, QString key,
-                   Value v);
+    void putMember(Members *members, KeyIds *ids, QHash<int, qsizetype> *index, quint64 owner, int id, QString &&key,
+                   Value &&v);
 
     ByteInput *m_in;
     const ClassAliases *m_aliases;

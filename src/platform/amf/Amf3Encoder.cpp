@@ -63,6 +63,17 @@ void Amf3Encoder::string(const QString &s)
     m_out.raw(utf8);
 }
 
+int Amf3Encoder::traitsIndex(QHash<QString, int> &table, const QString &key, bool *known)
+{
+    if (auto it = table.constFind(key); it != table.constEnd()) {
+        *known = true;
+        return it.value();
+    }
+    *known = false;
+    table.insert(key, m_traitsCount);
+    return m_traitsCount++;
+}
+
 bool Amf3Encoder::reference(const Value &v)
 {
     const void *id = v.payloadId();
@@ -160,10 +171,11 @@ void Amf3Encoder::writeObject(const Value &v)
 
     if (v.isExternalizable() && isKnownExternalizable(cls) && members.size() == 1) {
         const QString key = QLatin1String("\x01ext:") + cls;
-        if (auto it = m_traits.constFind(key); it != m_traits.constEnd()) {
-            u29(quint32(it.value()) << 2 | 0x01);
+        bool known;
+        const int index = traitsIndex(m_traits, key, &known);
+        if (known) {
+            u29(quint32(index) << 2 | 0x01);
         } else {
-            m_traits.insert(key, int(m_traits.size()));
             m_out.u8(0x07);
             string(cls);
         }
@@ -175,16 +187,22 @@ void Amf3Encoder::writeObject(const Value &v)
     // record that gained keys after decoding is written as dynamic.
     const int sealed = qBound(0, v.sealedCount(), int(members.size()));
     const bool dynamic = v.isDynamic() || sealed < members.size();
-    QString key = cls;
-    key += dynamic ? QLatin1String("\x01d") : QLatin1String("\x01s");
-    for (int i = 0; i < sealed; ++i) {
-        key += QLatin1Char('\x01');
-        key += members[i].first;
-    }
-    if (auto it = m_traits.constFind(key); it != m_traits.constEnd()) {
-        u29(quint32(it.value()) << 2 | 0x01);
+    bool known;
+    int index;
+    if (sealed == 0) {
+        index = traitsIndex(m_plainTraits[dynamic ? 1 : 0], cls, &known);
     } else {
-        m_traits.insert(key, int(m_traits.size()));
+        QString key = cls;
+        key += dynamic ? QLatin1String("\x01d") : QLatin1String("\x01s");
+        for (int i = 0; i < sealed; ++i) {
+            key += QLatin1Char('\x01');
+            key += members[i].first;
+        }
+        index = traitsIndex(m_traits, key, &known);
+    }
+    if (known) {
+        u29(quint32(index) << 2 | 0x01);
+    } else {
         u29(quint32(sealed) << 4 | (dynamic ? 0x08 : 0) | 0x03);
         string(cls);
         for (int i = 0; i < sealed; ++i) string(members[i].first);

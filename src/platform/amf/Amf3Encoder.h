@@ -40,7 +40,10 @@ private:
     QHash<const void *, int> m_objectIndex;
     std::vector<Value> m_held;
     int m_objectCount = 0;
-    QHash<QString, int> m_traits;
+    QHash<QString, int> m_traits;          // by class name, dynamic flag and sealed names
+    QHash<QString, int> m_plainTraits[2];  // no sealed names: by class name, [dynamic]
+    int m_traitsCount = 0;
+    int traitsIndex(QHash<QString, int> &table, const QString &key, bool *known);
 };
 
 } // namespace amf

@@ -2,19 +2,6 @@
 
 namespace amf {
 
-int ObjectTable::reserve()
-{
-    m_values.emplace_back();
-    m_done.push_back(false);
-    return int(m_values.size() - 1);
-}
-
-void ObjectTable::complete(int index, const Value &v)
-{
-    m_values[index] = v;
-    m_done[index] = true;
-}
-
 const Value *ObjectTable::find(quint32 index, const char *what, QString *problem) const
 {
     if (index >= m_values.size()) {

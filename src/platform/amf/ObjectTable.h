@@ -11,8 +11,23 @@ namespace amf {
 
 class ObjectTable {
 public:
-    int reserve();
-    void complete(int index, const Value &v);
+    int reserve()
+    {
+        m_values.emplace_back();
+        m_done.push_back(false);
+        return int(m_values.size() - 1);
+    }
+    void complete(int index, const Value &v)
+    {
+        m_values[size_t(index)] = v;
+        m_done[size_t(index)] = true;
+    }
+    // A value read in one step (no references inside it can point back).
+    void add(const Value &v)
+    {
+        m_values.push_back(v);
+        m_done.push_back(true);
+    }
     // The value at index, or null with *problem saying why not.
     const Value *find(quint32 index, const char *what, QString *problem) const;
     int size() const { return int(m_values.size()); }

@@ -1,5 +1,10 @@
 #include "TextArena.h"
 
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace amf {
 
 qsizetype TextArena::decode(QByteArrayView utf8, char16_t *out)
@@ -8,6 +13,27 @@ qsizetype TextArena::decode(QByteArrayView utf8, char16_t *out)
     const quint8 *end = p + utf8.size();
     char16_t *o = out;
     while (p != end) {
+        // Runs of ASCII sixteen or eight bytes at a time.
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            if (_mm_movemask_epi8(v)) break;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 8), _mm_unpackhi_epi8(v, zero));
+            p += 16;
+            o += 16;
+        }
+#endif
+        while (end - p >= 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            if (w & 0x8080808080808080ull) break;
+            for (int i = 0; i < 8; ++i) o[i] = p[i];
+            p += 8;
+            o += 8;
+        }
+        if (p == end) break;
         const quint8 b = *p;
         if (b < 0x80) {
             *o++ = b;
