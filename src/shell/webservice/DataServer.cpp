@@ -22,7 +22,10 @@ void DataServer::setEndpoint(const QString &address)
         AMFRemote::setAMFEndpoint(m_prefix + m_domain + QLatin1String(kSuffix));
         return;
     }
-    m_prefix = address.left(5) == u"https" ? QStringLiteral("https://") : QStringLiteral("http://");
+    // Schemes are case-blind: "HTTPS://" must not leave a plain prefix that a
+    // later setEndpoint() would send passwords over.
+    m_prefix = address.left(5).compare(u"https", Qt::CaseInsensitive) == 0 ? QStringLiteral("https://")
+                                                                           : QStringLiteral("http://");
     m_domain = address.section(u'/', 2, 2);
     AMFRemote::setAMFEndpoint(address);
 }

@@ -4,7 +4,7 @@
 // - setEndpoint(""): the global address becomes prefix + data domain +
 //   "/amfphp/gateway.php";
 // - setEndpoint(address): the prefix becomes "https://" when the address
-//   begins "https", else "http://"; the data domain becomes the third
+//   begins "https" (in any letter case), else "http://"; the data domain becomes the third
 //   "/"-piece of the address (host and port); the global address becomes the
 //   address unchanged.
 // Setting the prefix or the data domain stores it and runs setEndpoint("").

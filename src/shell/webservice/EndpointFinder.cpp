@@ -32,10 +32,16 @@ EndpointFinder::EndpointFinder(const QString &domain, QObject *parent) : QObject
     QNetworkRequest request(url);
     m_reply = AMFRemote::client().network()->get(request);
     connect(m_reply, &QNetworkReply::finished, this, &EndpointFinder::finished);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-        if (received > kMaxAnswerBytes && m_reply)
+    // The declared length is checked before the body is buffered, the received one as it comes.
+    const auto limit = [this](qint64 size) {
+        if (size > kMaxAnswerBytes && m_reply && !m_tooLarge) {
+            m_tooLarge = size;
             m_reply->abort();
-    });
+        }
+    };
+    connect(m_reply, &QNetworkReply::metaDataChanged, this,
+            [this, limit] { limit(m_reply ? m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() : 0); });
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [limit](qint64 received, qint64) { limit(received); });
 }
 
 EndpointFinder::~EndpointFinder()
@@ -71,6 +77,10 @@ void EndpointFinder::finished()
     if (!reply)
         return;
     reply->deleteLater();
+    if (m_tooLarge) {
+        fail(QStringLiteral("the lookup answer of %1 bytes exceeds the limit of %2").arg(m_tooLarge).arg(kMaxAnswerBytes));
+        return;
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError) {
         fail(status ? QStringLiteral("HTTP status %1: %2").arg(status).arg(reply->errorString()) : reply->errorString());

@@ -9,7 +9,8 @@
 // body that is empty after trimming white space is a "Result" of "" (the
 // current data server), an absolute http or https address is a "Result" of
 // the trimmed address, and anything else is an "Error". A domain that is not
-// a plain host (with port) is an "Error" too, without any request.
+// a plain host (with port) is an "Error" too, without any request, and so is
+// an answer over 64 KiB.
 #include "EndpointFinderEvent.h"
 #include "ui/EventTarget.h"
 
@@ -39,4 +40,5 @@ private:
 
     QPointer<QNetworkReply> m_reply;
     QString m_response;
+    qint64 m_tooLarge = 0; // the size that made the answer be refused
 };

@@ -43,6 +43,8 @@ private slots:
         QTest::addRow("relative address is refused") << QByteArray("/amfphp/gateway.php") << 200 << "Error" << "not an http";
         QTest::addRow("address without host is refused") << QByteArray("https:///amfphp") << 200 << "Error" << "not an http";
         QTest::addRow("HTTP error") << QByteArray("gone") << 404 << "Error" << "404";
+        QTest::addRow("an answer over 64 KiB is refused")
+            << QByteArray("http://gw.acme.example/").append(70000, 'a') << 200 << "Error" << "exceeds the limit of 65536";
     }
     void answers()
     {
@@ -53,6 +55,8 @@ private slots:
         WebServiceFixture f;
         QVERIFY(f.listen());
         f.gateway.setEndpointAnswer(body, status);
+        if (type == u"Error")
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^EndpointFinder Fault: .*%1").arg(QRegularExpression::escape(data))));
         const auto events = lookUp(f.gateway.domain());
         QCOMPARE(events.size(), 1);
         QCOMPARE(events.first().type(), type);
@@ -71,6 +75,27 @@ private slots:
         QCOMPARE(events.size(), 1);
         QCOMPARE(events.first().type(), QStringLiteral("Error"));
         QVERIFY(!events.first().data.isEmpty());
+    }
+
+    // Finders under way at once each answer on their own object.
+    void findersSideBySide()
+    {
+        WebServiceFixture f;
+        QVERIFY(f.listen());
+        testgateway::TestGateway other;
+        QVERIFY(other.listenLoopback().ok());
+        f.gateway.setEndpointAnswer("https://gw.one.example/amfphp/gateway.php");
+        other.setEndpointAnswer("https://gw.two.example/amfphp/gateway.php");
+        EndpointFinder one(f.gateway.domain());
+        EndpointFinder two(other.domain());
+        QObject context;
+        QStringList heardOne, heardTwo;
+        one.addEventListener(QStringLiteral("Result"), &context, [&](const EndpointFinderEvent &e) { heardOne << e.data; });
+        two.addEventListener(QStringLiteral("Result"), &context, [&](const EndpointFinderEvent &e) { heardTwo << e.data; });
+        QTRY_VERIFY(!heardOne.isEmpty() && !heardTwo.isEmpty());
+        QCOMPARE(heardOne, QStringList{"https://gw.one.example/amfphp/gateway.php"});
+        QCOMPARE(heardTwo, QStringList{"https://gw.two.example/amfphp/gateway.php"});
+        QCOMPARE(two.amfEndpoint, heardTwo.first());
     }
 
     void domainThatIsNotAHostIsRefused_data()
@@ -128,6 +153,9 @@ private slots:
         QTest::addRow("http address: plain prefix")
             << "https://" << "dashboard.example" << "http://gw.acme.example/amfphp/gateway.php"
             << "http://" << "gw.acme.example" << "http://gw.acme.example/amfphp/gateway.php";
+        QTest::addRow("upper-case HTTPS scheme keeps the secure prefix")
+            << "http://" << "dashboard.example" << "HTTPS://gw.acme.example/amfphp/gateway.php"
+            << "https://" << "gw.acme.example" << "HTTPS://gw.acme.example/amfphp/gateway.php";
         QTest::addRow("address without //: domain empty, address kept")
             << "https://" << "dashboard.example" << "gateway.php" << "http://" << "" << "gateway.php";
     }
