@@ -132,6 +132,11 @@ private slots:
                    + "OPEN" + cmd('E')
             << QStringList{"1:1 00:00:01 100 one", "1:2 00:00:02 200 two", "1:3 00:00:03 300 THREE"} << "OPEN"
             << "sectionalReplace(300,1000,1:3 00:00:03 300 THREE | 0:4 00:00:09 900 OPEN)";
+        QTest::addRow("an open line timed before the range is kept and written on")
+            << three + cmd('R', {0, 0, 10, 0, 0, 0, 20, 0}) + N(5) + T(0, 0, 10, 0) + "TEN" + cmd('E') + " on"
+            << QStringList{"1:1 00:00:01 100 one", "1:2 00:00:02 200 two", "1:3 00:00:03 300 three",
+                           "1:5 00:00:10 1000 TEN"}
+            << "open on" << "sectionalReplace(1000,2000,1:5 00:00:10 1000 TEN)";
         QTest::addRow("E without a saved line only ends the refresh")
             << three + cmd('R', {0, 0, 1, 0, 0, 0, 2, 0}) + " more" + cmd('E') + N(5)
             << QStringList{"1:1 00:00:01 100 one", "1:2 00:00:02 200 two", "1:3 00:00:03 300 three",

@@ -138,6 +138,62 @@ private slots:
         QCOMPARE(f.notices.size(), 1);
     }
 
+    // The report goes to the global address whatever gateway the failed call
+    // used, and is not sent at all when there is no global address.
+    void reportGoesToTheGlobalAddress_data()
+    {
+        QTest::addColumn<bool>("globalSet");
+        QTest::addRow("global address elsewhere: the report lands there") << true;
+        QTest::addRow("no global address: no report, the notice all the same") << false;
+    }
+    void reportGoesToTheGlobalAddress()
+    {
+        QFETCH(bool, globalSet);
+        WebServiceFixture f;
+        QVERIFY(f.listen());
+        testgateway::TestGateway global;
+        QVERIFY(global.listenLoopback().ok());
+        f.gateway.script(kGuest, QStringLiteral("getAccount"),
+                         ScriptedAnswer::faultOf(QStringLiteral("E"), QStringLiteral("Unknown account"), QStringLiteral("Guest.php#12")));
+        f.gateway.script(kMain, QStringLiteral("logError"), ScriptedAnswer::value(true));
+        global.script(kMain, QStringLiteral("logError"), ScriptedAnswer::value(true));
+        if (globalSet)
+            AMFRemote::setAMFEndpoint(global.address());
+        AMFRemote::call(f.gateway.address(), kGuest, QStringLiteral("getAccount"), nullptr, {QStringLiteral("acme")});
+        QTRY_COMPARE(f.notices.size(), 1);
+        QCOMPARE(f.notices.first().alertMsg, QStringLiteral("Unknown account\n\nError Details: #12"));
+        QTRY_COMPARE(f.client->outstanding(), 0);
+        QCOMPARE(f.gateway.callsOf(QStringLiteral("logError")).size(), 0);
+        QCOMPARE(global.callsOf(QStringLiteral("logError")).size(), globalSet ? 1 : 0);
+        QCOMPARE(f.notices.size(), 1);
+    }
+
+    // Calls do not wait for each other: each answer is handled as it arrives.
+    void answersAreHandledAsTheyArrive()
+    {
+        WebServiceFixture f;
+        QVERIFY(f.listen());
+        f.gateway.script(kMain, QStringLiteral("getSessionID"), ScriptedAnswer::value(QStringLiteral("slow")).after(500));
+        f.gateway.script(kMain, QStringLiteral("authLevel"), ScriptedAnswer::value(QStringLiteral("fast")));
+        f.gateway.script(kGuest, QStringLiteral("getAccount"),
+                         ScriptedAnswer::faultOf(QStringLiteral("E"), QStringLiteral("Late fault"), QStringLiteral("x")).after(200));
+        f.gateway.script(kMain, QStringLiteral("logError"), ScriptedAnswer::value(true));
+        AMFRemote::setAMFEndpoint(f.gateway.address());
+        QStringList order;
+        const auto handler = [&](const AMFResultEvent &e) { order << e.result.toString(); };
+        AMFRemote::call({}, kMain, QStringLiteral("getSessionID"), handler);
+        AMFRemote::call({}, kGuest, QStringLiteral("getAccount"), handler);
+        AMFRemote::call({}, kMain, QStringLiteral("authLevel"), handler);
+        QTRY_COMPARE(order, QStringList{"fast"});
+        QTRY_COMPARE(f.gateway.calls().size(), 3);
+        f.clock.advance(200);
+        QTRY_COMPARE(f.notices.size(), 1);
+        QCOMPARE(order, QStringList{"fast"});
+        f.clock.advance(300);
+        QTRY_COMPARE(order, (QStringList{"fast", "slow"}));
+        QTRY_COMPARE(f.client->outstanding(), 0);
+    }
+
     void transportFailures_data()
     {
         QTest::addColumn<QString>("how");
