@@ -3,6 +3,7 @@
 // the latest search of a method counting.
 #include "WebServiceFixture.h"
 #include "shell/webservice/MeetingFinder.h"
+#include "shell/webservice/SearchCache.h"
 
 #include <QtTest>
 
@@ -29,6 +30,15 @@ struct Outcomes {
     }
     int count() const { return int(results.size() + errors.size()); }
 };
+
+// A cache entry for `key` that expires at `expiry` (app clock ms) and holds
+// one row named `name`, or no row when `name` is "".
+amf::Value entry(const QString &key, qint64 expiry, const QString &name)
+{
+    return amf::Value::record({{"criteria", key},
+                               {"expirationDate", double(expiry)},
+                               {"result", name.isEmpty() ? amf::Value::list() : amf::Value::list({row(name, 1, 1)})}});
+}
 
 QStringList names(const amf::Value &rows)
 {
@@ -72,6 +82,62 @@ private slots:
         QCOMPARE(f.gateway.calls().size(), 2);
         // The expired entry went; the fresh one is there.
         QCOMPARE(f.host.cache.size(), 1);
+    }
+
+    // Lookups over a cache already holding entries; the clock stands at 100000.
+    void cacheLookup_data()
+    {
+        QTest::addColumn<amf::Value>("entries");
+        QTest::addColumn<QStringList>("found");
+        QTest::addColumn<int>("left");
+        const QString k = QStringLiteral("acme,Weekly");
+        QTest::addRow("a later live entry replaces an earlier one")
+            << amf::Value::list({entry(k, 150000, "A"), entry(k, 160000, "B")}) << QStringList{"B"} << 2;
+        QTest::addRow("a later empty entry makes it a miss")
+            << amf::Value::list({entry(k, 150000, "A"), entry(k, 160000, "")}) << QStringList{} << 2;
+        QTest::addRow("expired entries are discarded and supply nothing")
+            << amf::Value::list({entry(k, 99999, "A"), entry(k, 160000, "B"), entry(k, 99000, "C")}) << QStringList{"B"} << 1;
+        QTest::addRow("live at the very moment of expiry")
+            << amf::Value::list({entry(k, 100000, "A")}) << QStringList{"A"} << 1;
+        QTest::addRow("other keys supply nothing")
+            << amf::Value::list({entry(QStringLiteral("acme,weekly"), 150000, "A")}) << QStringList{} << 1;
+        QTest::addRow("emptied slots are skipped")
+            << amf::Value::list({amf::Value::null(), entry(k, 150000, "A")}) << QStringList{"A"} << 1;
+    }
+    void cacheLookup()
+    {
+        QFETCH(amf::Value, entries);
+        QFETCH(QStringList, found);
+        QFETCH(int, left);
+        clk::VirtualClock clock;
+        clk::Clock::install(&clock);
+        auto restore = qScopeGuard([] { clk::Clock::install(nullptr); });
+        clock.advance(100000);
+        const amf::Value result = SearchCache(entries).lookup(QStringLiteral("acme,Weekly"));
+        QVERIFY2(result.isList(), qPrintable(result.debugString()));
+        QCOMPARE(names(result), found);
+        QCOMPARE(entries.size(), left);
+    }
+
+    // The listing filter uses the finder's search term when the answer comes,
+    // which a later search of another method may have changed.
+    void filterTakesTheTermAtAnswerTime()
+    {
+        WebServiceFixture f;
+        QVERIFY(f.listen());
+        f.gateway.script(kMain, kByDomain, ScriptedAnswer::value(amf::Value::list({row("Board", 2, 0), row("Other", 3, 0)})).after(300));
+        f.gateway.script(kMain, QStringLiteral("appFindMeetingsByEmail"), ScriptedAnswer::value(amf::Value::list()));
+        MeetingFinder finder(f.gateway.address());
+        Outcomes out(finder);
+        finder.searchByDomain(QStringLiteral("acme"), QStringLiteral("Board"));
+        finder.searchByEmail({QStringLiteral("a@acme.example")});
+        QTRY_COMPARE(out.results.size(), 1); // the e-mail search's empty answer
+        QTRY_COMPARE(f.gateway.calls().size(), 2);
+        f.clock.advance(300);
+        QTRY_COMPARE(out.results.size(), 2);
+        QCOMPARE(names(out.results.at(1).result), (QStringList{"Board", "Other"}));
+        // Cached under the key of the search that asked for it.
+        QCOMPARE(f.host.cache.at(1)["criteria"].toString(), QStringLiteral("acme,Board"));
     }
 
     void searchThatFoundNothingAsksAgain()
