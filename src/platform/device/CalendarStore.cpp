@@ -28,6 +28,8 @@ QString accessName(CalendarStore::Access a)
         return QStringLiteral("denied");
     case CalendarStore::Access::Restricted:
         return QStringLiteral("restricted");
+    case CalendarStore::Access::Explain:
+        return QStringLiteral("explain");
     case CalendarStore::Access::NotDetermined:
         break;
     }
@@ -43,6 +45,8 @@ CalendarStore::Access accessFromName(const QByteArray &name)
         return CalendarStore::Access::Denied;
     if (n == "restricted")
         return CalendarStore::Access::Restricted;
+    if (n == "explain")
+        return CalendarStore::Access::Explain;
     return CalendarStore::Access::NotDetermined;
 }
 
@@ -96,7 +100,7 @@ void CalendarStore::install(CalendarStore *store)
 
 void CalendarStore::requestAccess()
 {
-    if (m_access != Access::NotDetermined)
+    if (m_access != Access::NotDetermined && m_access != Access::Explain)
         return;
     QPointer<CalendarStore> self(this);
     m_prompt([self](bool yes) {
@@ -262,17 +266,22 @@ base::Status CalendarStore::update(const CalendarEvent &event)
     if (!old)
         return base::Error{QStringLiteral("calendar store: no event \"%1\"").arg(event.id)};
     const QString target = resolve(event.calendarId);
-    if (target != old->calendarId) { // moved to another calendar
+    if (target != old->calendarId) {
+        // Moved to another calendar: written there first, then taken out of
+        // the old one, so a failure on the way never loses the event.
         auto dest = load(target);
         if (!dest)
             return base::Error{dest.error()};
-        if (auto s = remove(event.id); !s)
-            return s;
         CalendarEvent e = event;
-        e.calendarId = target;
-        dest = load(target);
+        e.calendarId = dest->data.info.id;
         dest->data.events << e;
-        return save(*dest);
+        if (auto s = save(*dest); !s)
+            return s;
+        auto source = load(old->calendarId);
+        if (!source)
+            return base::Error{source.error()};
+        source->data.events.removeIf([&](const CalendarEvent &x) { return x.id == event.id; });
+        return save(*source);
     }
     auto c = load(target);
     if (!c)

@@ -3,7 +3,9 @@
 // ("<id>.ics", ids of letters, digits, "-" and "_" only), written atomically.
 // Access must be granted first: it starts undetermined, requestAccess() asks
 // the user (through a prompt that tests replace) and the answer is kept in
-// the folder; accessChanged() reports every change. openEditor() shows the
+// the folder; accessChanged() reports every change. "Explain" is the state in
+// which the app should say why it wants the calendar before asking again
+// (the device settings put it there); requestAccess() asks from it as well. openEditor() shows the
 // store's own event editor; how it closed comes back through editorClosed().
 // A calendar file that cannot be read is reported and never overwritten.
 #include "CalendarEvent.h"
@@ -21,7 +23,7 @@ namespace dev {
 class CalendarStore : public QObject {
     Q_OBJECT
 public:
-    enum class Access { NotDetermined, Restricted, Denied, Authorized };
+    enum class Access { NotDetermined, Explain, Restricted, Denied, Authorized };
     Q_ENUM(Access)
     enum class EditorResult { Cancelled, Deleted, Saved };
     Q_ENUM(EditorResult)

@@ -57,12 +57,19 @@ private slots:
     void eventsInARange();
     void unreadableFileIsNeverOverwritten();
     void calendarIdsCannotLeaveTheFolder();
+    void movingToAnotherCalendar_data();
+    void movingToAnotherCalendar();
     void editor_data();
     void editor();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<CalendarStore> m_store;
+    bool addWorkCalendar() const
+    {
+        QFile work(m_dir->filePath("work.ics"));
+        return work.open(QIODevice::WriteOnly) && work.write(dev::ICalendarFile::write({{"work", "Work"}, {}})) > 0;
+    }
     void grant()
     {
         m_store->setAccessPrompt([](auto answer) { answer(true); });
@@ -78,23 +85,28 @@ void tst_CalendarStore::init()
 
 void tst_CalendarStore::access_data()
 {
+    QTest::addColumn<Access>("before");
     QTest::addColumn<bool>("userGrants");
     QTest::addColumn<Access>("after");
-    QTest::addRow("the user grants access") << true << Access::Authorized;
-    QTest::addRow("the user refuses access") << false << Access::Denied;
+    QTest::addRow("the user grants access") << Access::NotDetermined << true << Access::Authorized;
+    QTest::addRow("the user refuses access") << Access::NotDetermined << false << Access::Denied;
+    QTest::addRow("asked again after an explanation") << Access::Explain << true << Access::Authorized;
 }
 
 void tst_CalendarStore::access()
 {
+    QFETCH(Access, before);
     QFETCH(bool, userGrants);
     QFETCH(Access, after);
     QCOMPARE(m_store->access(), Access::NotDetermined);
+    m_store->setAccess(before);
     QVERIFY(!m_store->add(makeEvent("x", at(1, 10), at(1, 11))).ok());
 
     std::function<void(bool)> pending;
     m_store->setAccessPrompt([&](std::function<void(bool)> answer) { pending = std::move(answer); });
     QSignalSpy changed(m_store.get(), &CalendarStore::accessChanged);
     m_store->requestAccess();
+    m_store->requestAccess(); // asking twice before the answer changes nothing
     QVERIFY(pending);
     QCOMPARE(changed.size(), 0); // the answer comes later
     pending(userGrants);
@@ -167,10 +179,7 @@ void tst_CalendarStore::eventsInARange()
     QFETCH(QString, calendar);
     QFETCH(QStringList, expected);
     grant();
-    QFile work(m_dir->filePath("work.ics"));
-    QVERIFY(work.open(QIODevice::WriteOnly));
-    work.write(dev::ICalendarFile::write({{"work", "Work"}, {}}));
-    work.close();
+    QVERIFY(addWorkCalendar());
     QVERIFY(m_store->add(makeEvent("late", at(5, 16), at(5, 17))).ok());
     QVERIFY(m_store->add(makeEvent("early", at(5, 9), at(5, 10))).ok());
     QVERIFY(m_store->add(makeEvent("work", at(6, 9), at(6, 10), "work")).ok());
@@ -206,6 +215,34 @@ void tst_CalendarStore::calendarIdsCannotLeaveTheFolder()
         QVERIFY(!m_store->events(at(1, 0), at(2, 0), id).ok());
     }
     QVERIFY(!QFile::exists(m_dir->filePath("../outside.ics")));
+}
+
+void tst_CalendarStore::movingToAnotherCalendar_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("foundIn"); // where the event is afterwards
+    QTest::addRow("to a calendar that exists") << "work" << "work";
+    QTest::addRow("to a missing calendar: refused, kept where it was") << "archive" << "default";
+    QTest::addRow("to an id that is no calendar id: refused, kept") << "../x" << "default";
+}
+
+void tst_CalendarStore::movingToAnotherCalendar()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, foundIn);
+    grant();
+    QVERIFY(addWorkCalendar());
+    const auto id = m_store->add(makeEvent("hearing", at(5, 9), at(5, 10)));
+    QVERIFY(id.ok());
+    CalendarEvent moved = *m_store->event(*id);
+    moved.calendarId = target;
+    moved.title = "hearing, moved";
+    QCOMPARE(m_store->update(moved).ok(), foundIn == target);
+    const auto back = m_store->event(*id);
+    QVERIFY(back);
+    QCOMPARE(back->calendarId, foundIn);
+    QCOMPARE(back->title, foundIn == target ? "hearing, moved" : "hearing");
+    QCOMPARE(m_store->events(at(1, 0), at(28, 0))->size(), 1); // in one calendar only
 }
 
 void tst_CalendarStore::editor_data()
