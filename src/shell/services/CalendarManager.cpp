@@ -47,6 +47,7 @@ void CalendarManager::authorize()
         announce(CalendarManagerEvent::CALENDAR_READY);
         break;
     case Access::NotDetermined:
+    case Access::Explain:
         m_store.requestAccess();
         announce(CalendarManagerEvent::NEED_PERMISSION);
         break;
@@ -59,7 +60,9 @@ void CalendarManager::authorize()
 void CalendarManager::accessChanged(dev::CalendarStore::Access access)
 {
     using Access = dev::CalendarStore::Access;
-    if (access == Access::Authorized)
+    if (access == Access::Explain)
+        announce(CalendarManagerEvent::NEED_PERMISSION);
+    else if (access == Access::Authorized)
         announce(CalendarManagerEvent::CALENDAR_READY);
     else if (access == Access::Restricted || access == Access::Denied)
         announce(CalendarManagerEvent::PERMISSION_DENIED);
@@ -67,6 +70,11 @@ void CalendarManager::accessChanged(dev::CalendarStore::Access access)
 
 void CalendarManager::editorClosed(dev::CalendarStore::EditorResult result)
 {
+    // The store has one editor for every manager; its outcome belongs to
+    // the manager that opened it.
+    if (!m_editorOpen)
+        return;
+    m_editorOpen = false;
     using Result = dev::CalendarStore::EditorResult;
     announce(result == Result::Saved     ? CalendarManagerEvent::EVENT_SAVED
              : result == Result::Deleted ? CalendarManagerEvent::EVENT_DELETED
@@ -89,6 +97,7 @@ bool CalendarManager::openEditor(const dev::CalendarEvent &event)
 {
     if (!m_store.openEditor(event))
         return false;
+    m_editorOpen = true;
     announce(CalendarManagerEvent::OS_POPUP_START);
     return true;
 }
@@ -102,6 +111,8 @@ QString CalendarManager::addEvent(const dev::CalendarEvent *event, bool useEdito
         fresh.id.clear(); // the editor makes a new event
         return openEditor(fresh) ? QString() : QStringLiteral("Error: the calendar is not available.");
     }
+    // The store gives the new id itself; looking the event up again by its
+    // title and times could name an older event of the same title and times.
     const auto added = m_store.add(*event);
     if (!added) {
         qWarning("%s", qPrintable(added.error()));

@@ -3,7 +3,8 @@
 // days, and adding, editing and removing events, either at once or through
 // the calendar's own editor. Outcomes are CalendarManagerEvents announced on
 // this manager and on the target it forwards to. Editor and access notices
-// reach only a manager whose authorize() was called.
+// reach only a manager whose authorize() was called, and how the editor
+// closed only the manager that opened it.
 #include "CalendarManagerEvent.h"
 #include "device/CalendarStore.h"
 #include "ui/EventTarget.h"
@@ -54,6 +55,7 @@ private:
     dev::CalendarStore &m_store;
     QString m_defaultCalendar;
     bool m_subscribed = false;
+    bool m_editorOpen = false;
 };
 
 } // namespace shell

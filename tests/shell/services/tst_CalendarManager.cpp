@@ -44,11 +44,14 @@ private slots:
     void buildEventFromTheDefaults();
     void authorize_data();
     void authorize();
+    void laterAccessChanges_data();
+    void laterAccessChanges();
     void addWithoutARecord();
     void silentChanges();
     void silentAddThatCannotBeMadeIsNotReportedSaved();
     void editor_data();
     void editor();
+    void editorOutcomeReachesOnlyItsOpener();
     void eventsOfTheComingDays();
 
 private:
@@ -94,6 +97,8 @@ void tst_CalendarManager::authorize_data()
                                                << QStringList{"NeedPermission", "CalendarReady"};
     QTest::addRow("never asked, then refused") << Access::NotDetermined << false
                                                << QStringList{"NeedPermission", "PermissionDenied"};
+    QTest::addRow("to be explained, then granted") << Access::Explain << true
+                                                   << QStringList{"NeedPermission", "CalendarReady"};
     QTest::addRow("granted before") << Access::Authorized << true << QStringList{"CalendarReady"};
     QTest::addRow("denied before") << Access::Denied << true << QStringList{"PermissionDenied"};
     QTest::addRow("restricted") << Access::Restricted << true << QStringList{"PermissionDenied"};
@@ -119,6 +124,32 @@ void tst_CalendarManager::authorize()
     QCOMPARE(seen.log, expected);
     QCOMPARE(forwarded.log, expected);
     QVERIFY(m_seen->log.isEmpty()); // a manager that did not authorize hears nothing
+}
+
+void tst_CalendarManager::laterAccessChanges_data()
+{
+    QTest::addColumn<Access>("change");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addRow("to be explained") << Access::Explain << QStringList{"NeedPermission"};
+    QTest::addRow("denied") << Access::Denied << QStringList{"PermissionDenied"};
+    QTest::addRow("restricted") << Access::Restricted << QStringList{"PermissionDenied"};
+    QTest::addRow("undetermined is not announced") << Access::NotDetermined << QStringList{};
+}
+
+void tst_CalendarManager::laterAccessChanges()
+{
+    QFETCH(Access, change);
+    QFETCH(QStringList, expected);
+    grant();
+    m_manager->authorize();
+    m_manager->authorize(); // subscribed once: one notice per change
+    QCOMPARE(m_seen->log, (QStringList{"CalendarReady", "CalendarReady"}));
+    m_seen->log.clear();
+    m_store->setAccess(change);
+    QCOMPARE(m_seen->log, expected);
+    m_seen->log.clear();
+    m_store->setAccess(Access::Authorized);
+    QCOMPARE(m_seen->log, QStringList{"CalendarReady"});
 }
 
 void tst_CalendarManager::addWithoutARecord()
@@ -207,6 +238,31 @@ void tst_CalendarManager::editor()
     QCOMPARE(all->size(), eventsAfter);
     if (button == "save")
         QCOMPARE(all->last().title, e.title + " (edited)");
+}
+
+void tst_CalendarManager::editorOutcomeReachesOnlyItsOpener()
+{
+    grant();
+    m_manager->authorize();
+    CalendarManager other(nullptr, m_store.get());
+    Recorder otherSeen;
+    otherSeen.listen(other);
+    other.authorize();
+    m_seen->log.clear();
+    otherSeen.log.clear();
+
+    CalendarEvent e = m_manager->buildEvent(tenOClock());
+    QCOMPARE(m_manager->addEvent(&e), "");
+    QTest::mouseClick(m_store->editor()->findChild<QPushButton *>("save"), Qt::LeftButton);
+    QCOMPARE(m_seen->log, (QStringList{"OSPopupStart", "EventSaved", "OSPopupEnd"}));
+    QVERIFY(otherSeen.log.isEmpty());
+
+    // Opening a second editor closes the first; each opener hears its own.
+    m_seen->log.clear();
+    QCOMPARE(m_manager->addEvent(&e), "");
+    QCOMPARE(other.addEvent(&e), "");
+    QCOMPARE(m_seen->log, (QStringList{"OSPopupStart", "EventCancelled", "OSPopupEnd"}));
+    QCOMPARE(otherSeen.log, QStringList{"OSPopupStart"});
 }
 
 void tst_CalendarManager::eventsOfTheComingDays()
