@@ -11,23 +11,27 @@ QString BrowserInfo::details()
 
 QString BrowserInfo::type()
 {
-    const QString d = details();
-    if (!inBrowserPage())
-        return d;
-    const qsizetype blank = d.indexOf(QLatin1Char(' '));
-    return blank < 0 ? d : d.left(blank);
+    return inBrowserPage() ? typeOf(details()) : details();
 }
 
 QString BrowserInfo::version()
 {
-    const QString d = details();
-    if (!inBrowserPage())
-        return d;
-    const qsizetype blank = d.indexOf(QLatin1Char(' '));
+    return inBrowserPage() ? versionOf(details()) : details();
+}
+
+QString BrowserInfo::typeOf(const QString &description)
+{
+    const qsizetype blank = description.indexOf(QLatin1Char(' '));
+    return blank < 0 ? description : description.left(blank);
+}
+
+QString BrowserInfo::versionOf(const QString &description)
+{
+    const qsizetype blank = description.indexOf(QLatin1Char(' '));
     if (blank < 0)
-        return d;
-    const qsizetype next = d.indexOf(QLatin1Char(' '), blank + 1);
-    return d.mid(blank + 1, next < 0 ? -1 : next - blank - 1);
+        return description;
+    const qsizetype next = description.indexOf(QLatin1Char(' '), blank + 1);
+    return description.mid(blank + 1, next < 0 ? -1 : next - blank - 1);
 }
 
 QString BrowserInfo::describeUserAgent(const QString &userAgent)

@@ -20,6 +20,10 @@ public:
     // The browser name and version of a user-agent text ("Chrome 120.0.1"),
     // or "Unknown Browser".
     static QString describeUserAgent(const QString &userAgent);
+    // A browser description's name (before its first blank) and version
+    // (the word after it); a text without a blank gives itself for both.
+    static QString typeOf(const QString &description);
+    static QString versionOf(const QString &description);
 
 private:
     // Whether the client runs inside a browser page that it can ask for its

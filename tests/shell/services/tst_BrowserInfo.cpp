@@ -37,6 +37,25 @@ private slots:
         QFETCH(QString, expected);
         QCOMPARE(BrowserInfo::describeUserAgent(ua), expected);
     }
+
+    void typeAndVersion_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("version");
+        QTest::addRow("name and version") << "Chrome 120.0.1" << "Chrome" << "120.0.1";
+        QTest::addRow("a third word is not the version") << "IE 7.0; x" << "IE" << "7.0;";
+        QTest::addRow("no blank: the text for both") << "IE" << "IE" << "IE";
+        QTest::addRow("unknown browser") << "Unknown Browser" << "Unknown" << "Browser";
+    }
+    void typeAndVersion()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, type);
+        QFETCH(QString, version);
+        QCOMPARE(BrowserInfo::typeOf(description), type);
+        QCOMPARE(BrowserInfo::versionOf(description), version);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_BrowserInfo)

@@ -49,6 +49,8 @@ private slots:
 
     void dst_data();
     void dst();
+    void dstRules_data();
+    void dstRules();
 
     void scheduleTime_data();
     void scheduleTime();
@@ -335,6 +337,30 @@ void tst_DateUtils::dst()
     QFETCH(QString, region);
     QFETCH(bool, active);
     QCOMPARE(DateUtils::isDSTActive(date, region), active);
+}
+
+void tst_DateUtils::dstRules_data()
+{
+    QTest::addColumn<QString>("region");
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QDateTime>("end");
+    // 2024: March 31 and October 27 are last Sundays, March 10 the second,
+    // April 7, October 6 and November 3 first ones, September 29 the last.
+    QTest::addRow("UK: last Sundays of March and October, 01:00") << "UK" << at(2024, 3, 31, 1) << at(2024, 10, 27, 1);
+    QTest::addRow("USA: second Sunday of March, first of November") << "USA" << at(2024, 3, 10, 2) << at(2024, 11, 3, 2);
+    QTest::addRow("AUS: first Sundays of October and April") << "AUS" << at(2024, 10, 6, 2) << at(2024, 4, 7, 2);
+    QTest::addRow("NZ: last Sunday of September, first of April at 03:00") << "NZ" << at(2024, 9, 29, 2) << at(2024, 4, 7, 3);
+    QTest::addRow("any other text follows USA") << "EU" << at(2024, 3, 10, 2) << at(2024, 11, 3, 2);
+}
+
+void tst_DateUtils::dstRules()
+{
+    QFETCH(QString, region);
+    QFETCH(QDateTime, start);
+    QFETCH(QDateTime, end);
+    const QDateTime someDay = at(2024, 6, 18, 15, 20);
+    QCOMPARE(DateUtils::DSTStart(someDay, region), start);
+    QCOMPARE(DateUtils::DSTEnd(someDay, region), end);
 }
 
 void tst_DateUtils::scheduleTime_data()
