@@ -164,8 +164,12 @@ private slots:
         {
             SavedTranscripts store{storage::Storage(m_dir.path())};
             QVERIFY(!store.hasHighlights(id));
-            QVERIFY(store.saveHighlight(id, 3, false)); // no map yet: none made
+            // No map yet: none is made, but the file is written all the same.
+            QVERIFY(QFile::remove(m_dir.filePath("TempHighlights.dat")));
+            QVERIFY(store.saveHighlight(id, 3, false));
             QVERIFY(!store.hasHighlights(id));
+            QVERIFY(onDisk(m_dir, "TempHighlights.dat").isRecord());
+            QCOMPARE(onDisk(m_dir, "TempHighlights.dat").keys(), QStringList());
             QVERIFY(store.saveHighlight(id, 3, true));
             QVERIFY(store.saveHighlight(id, 12, true));
             QVERIFY(store.saveHighlight(id, 3, false));
