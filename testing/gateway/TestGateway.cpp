@@ -19,6 +19,7 @@ QByteArray reason(int status)
 {
     switch (status) {
     case 200: return "OK";
+    case 307: return "Temporary Redirect";
     case 400: return "Bad Request";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
@@ -165,6 +166,9 @@ void TestGateway::answerLater(QTcpSocket *socket, const remoting::RemotingReques
         case Kind::Garbage:
             send(target, 200, "application/x-amf", answer.body, setCookie);
             break;
+        case Kind::Redirect:
+            send(target, answer.httpStatus, "text/html", {}, setCookie, answer.location);
+            break;
         default:
             send(target, answer.httpStatus, "text/html", "<h1>" + reason(answer.httpStatus) + "</h1>", setCookie);
             break;
@@ -179,13 +183,15 @@ void TestGateway::answerLater(QTcpSocket *socket, const remoting::RemotingReques
 }
 
 void TestGateway::send(QTcpSocket *socket, int status, const QByteArray &type, const QByteArray &body,
-                       const QByteArray &setCookie)
+                       const QByteArray &setCookie, const QByteArray &location)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
     head += "Content-Type: " + type + "\r\n";
     head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     if (!setCookie.isEmpty())
         head += "Set-Cookie: " + setCookie + "\r\n";
+    if (!location.isEmpty())
+        head += "Location: " + location + "\r\n";
     head += "\r\n";
     socket->write(head + body);
 }

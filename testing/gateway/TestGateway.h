@@ -67,7 +67,7 @@ private:
     void answerLater(QTcpSocket *socket, const remoting::RemotingRequest &request, const ScriptedAnswer &answer,
                      const QByteArray &setCookie);
     static void send(QTcpSocket *socket, int status, const QByteArray &type, const QByteArray &body,
-                     const QByteArray &setCookie = {});
+                     const QByteArray &setCookie = {}, const QByteArray &location = {});
 
     quint16 m_port = 0;
     bool m_tls = false;

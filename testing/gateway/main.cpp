@@ -4,7 +4,7 @@
 //
 // answers.json maps "service.method" to one answer:
 //   {"result": <json>}  {"fault": {"code": "...", "string": "...", "detail": "..."}}
-//   {"drop": true}  {"garbage": "bytes"}  {"httpStatus": 500}  {"hang": true}
+//   {"drop": true}  {"garbage": "bytes"}  {"httpStatus": 500}  {"redirect": "address"}  {"hang": true}
 // each optionally with "delayMs". Every call is printed on standard output.
 #include "TestGateway.h"
 
@@ -55,6 +55,8 @@ ScriptedAnswer answerFrom(const QJsonObject &o)
         a = ScriptedAnswer::faultOf(f.value(u"code").toString(), f.value(u"string").toString(), f.value(u"detail").toString());
     } else if (o.value(u"drop").toBool()) {
         a = ScriptedAnswer::of(ScriptedAnswer::Kind::Drop);
+    } else if (o.contains(u"redirect")) {
+        a = ScriptedAnswer::redirectTo(o.value(u"redirect").toString());
     } else if (o.value(u"hang").toBool()) {
         a = ScriptedAnswer::of(ScriptedAnswer::Kind::Hang);
     } else if (o.contains(u"garbage")) {

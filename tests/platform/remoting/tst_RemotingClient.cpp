@@ -97,6 +97,7 @@ private slots:
         QTest::addColumn<QString>("detailNames");
         const QString connect = QStringLiteral("Channel.Connect.Failed");
         QTest::addRow("nothing listens on the port") << -1 << "Send failed" << connect << "Connection refused";
+        QTest::addRow("an address that is not http or https") << -2 << "Send failed" << connect << "not an http or https address";
         QTest::addRow("the gateway drops the connection") << int(ScriptedAnswer::Kind::Drop) << "Send failed" << connect << "url: 'http://127.0.0.1";
         QTest::addRow("the gateway answers HTTP 500") << int(ScriptedAnswer::Kind::HttpError) << "Send failed" << connect << "Status 500";
         QTest::addRow("the body is not a remoting packet")
@@ -111,13 +112,54 @@ private slots:
         TestGateway gateway;
         QVERIFY(gateway.listenLoopback().ok());
         gateway.script(QStringLiteral("meeting.Main"), QStringLiteral("authLevel"), ScriptedAnswer::of(ScriptedAnswer::Kind(qMax(kind, 0))));
-        const QString address = kind < 0 ? QStringLiteral("http://127.0.0.1:%1/amfphp/gateway.php").arg(closedPort()) : gateway.address();
+        const QString address = kind == -2 ? QStringLiteral("ftp://127.0.0.1/amfphp/gateway.php")
+            : kind < 0                    ? QStringLiteral("http://127.0.0.1:%1/amfphp/gateway.php").arg(closedPort())
+                                          : gateway.address();
         RemotingClient client;
         auto reply = callAndWait(client, callTo(address, QStringLiteral("authLevel")));
         QVERIFY(reply && !reply->ok);
         QCOMPARE(reply->fault.faultString, faultString);
         QVERIFY2(reply->fault.faultDetail.startsWith(detailStart), qPrintable(reply->fault.faultDetail));
         QVERIFY2(reply->fault.faultDetail.contains(detailNames), qPrintable(reply->fault.faultDetail));
+    }
+
+    // A call's arguments go only to the origin it addressed: a redirect there
+    // is followed, one to another host or port is not.
+    void redirectsStayWithinTheOrigin_data()
+    {
+        QTest::addColumn<bool>("sameOrigin");
+        QTest::addRow("to another path of the gateway: followed") << true;
+        QTest::addRow("to another origin: refused, nothing sent there") << false;
+    }
+    void redirectsStayWithinTheOrigin()
+    {
+        QFETCH(bool, sameOrigin);
+        TestGateway gateway;
+        QVERIFY(gateway.listenLoopback().ok());
+        TestGateway other;
+        QVERIFY(other.listenLoopback().ok());
+        other.script(QStringLiteral("meeting.Main"), QStringLiteral("doLogin"), ScriptedAnswer::value(1));
+        const QString target = sameOrigin ? gateway.address(QStringLiteral("/amfphp/moved.php")) : other.address();
+        int seen = 0;
+        gateway.handle(QStringLiteral("meeting.Main"), QStringLiteral("doLogin"), [&](const remoting::RemotingRequest &) {
+            return ++seen == 1 ? ScriptedAnswer::redirectTo(target) : ScriptedAnswer::value(2);
+        });
+        RemotingClient client;
+        auto reply = callAndWait(client, callTo(gateway.address(), QStringLiteral("doLogin"), {QStringLiteral("secret")}));
+        QVERIFY(reply);
+        QCOMPARE(other.calls().size(), 0);
+        if (sameOrigin) {
+            QVERIFY2(reply->ok, qPrintable(reply->fault.toString()));
+            QCOMPARE(reply->result.toInt(), 2);
+            QCOMPARE(gateway.calls().size(), 2);
+            QCOMPARE(gateway.calls().at(1).path, QStringLiteral("/amfphp/moved.php"));
+            QVERIFY((gateway.calls().at(1).request.arguments == QList<amf::Value>{QStringLiteral("secret")}));
+        } else {
+            QVERIFY(!reply->ok);
+            QCOMPARE(reply->fault.faultString, QStringLiteral("Send failed"));
+            QVERIFY2(reply->fault.faultDetail.startsWith(u"Channel.Connect.Failed"), qPrintable(reply->fault.faultDetail));
+            QCOMPARE(gateway.calls().size(), 1);
+        }
     }
 
     void answerOverTheSizeLimitIsRefused()
