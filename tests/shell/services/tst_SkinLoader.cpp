@@ -87,6 +87,8 @@ private slots:
     void joinSplashReadsTheLabelColour();
     void description_data();
     void description();
+    void descriptionEntities_data();
+    void descriptionEntities();
     void loadSkin_data();
     void loadSkin();
     void piecesShowOrHide();
@@ -165,6 +167,27 @@ void tst_SkinLoader::description()
     QCOMPARE(d->viewColor(), "0xEEEEEE");
     QCOMPARE(d->menuBarColor(), "0x112233");
     QCOMPARE(d->menuBarColorTwo(), "0x445566");
+}
+
+void tst_SkinLoader::descriptionEntities_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addRow("an external entity is not read")
+        << QByteArray("<!DOCTYPE elements [<!ENTITY x SYSTEM \"file://" TELL_SOURCE_DIR "/tests/shell/services/CMakeLists.txt\">]>"
+                      "<elements><stage><label>&x;</label></stage></elements>");
+    QByteArray bomb = "<!DOCTYPE elements [<!ENTITY a \"0x1234567890\">";
+    for (char c = 'b'; c <= 'j'; ++c)
+        bomb += QByteArray("<!ENTITY ") + c + " \"" + QByteArray(10, '&').replace("&", QByteArray("&") + char(c - 1) + ";") + "\">";
+    bomb += "]><elements><stage><label>&j;</label></stage></elements>";
+    QTest::addRow("nested entities are not expanded a billion times") << bomb;
+}
+
+void tst_SkinLoader::descriptionEntities()
+{
+    QFETCH(QByteArray, xml);
+    const auto d = MeetingSkinDescription::parse(xml);
+    if (d.ok())
+        QVERIFY2(d->labelColor().size() < 1000 && !d->labelColor().contains("tell_add_test"), qPrintable(d->labelColor().left(200)));
 }
 
 void tst_SkinLoader::loadSkin_data()
