@@ -16,6 +16,7 @@ public:
     int osTopPadding = 0;
     bool enablePortrait = true;
     QString aspectRatio = QStringLiteral("any");
+    // The tutorial pictures' size (TutorialPictures draws them at it).
     int tutorialWidth = 2434;
     int tutorialHeight = 1266;
     // The URL scheme of launch links.

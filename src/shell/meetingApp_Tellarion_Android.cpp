@@ -4,6 +4,8 @@
 #include "device/ScreenOrientation.h"
 #include "keychain/Keychain.h"
 #include "session/FMSEndpoint.h"
+#include "shell/CameraChoice.h"
+#include "shell/TutorialPictures.h"
 #include "shell/WelcomePlaceholder.h"
 #include "shell/services/MeetingBackground.h"
 #include "shell/services/SkinLoader.h"
@@ -335,20 +337,21 @@ QString meetingApp_Tellarion_Android::getAppVersion() const
     return dev::DeviceInfo::appVersion();
 }
 
+QImage meetingApp_Tellarion_Android::img_Tutorial(int page) const
+{
+    return TutorialPictures::page(page);
+}
+
 std::optional<QCameraDevice> meetingApp_Tellarion_Android::getCamera(const QString &position) const
 {
     const QList<QCameraDevice> cameras = QMediaDevices::videoInputs();
-    if (cameras.isEmpty())
+    QList<QCameraDevice::Position> positions;
+    for (const QCameraDevice &c : cameras)
+        positions.append(c.position());
+    const int chosen = shell::chooseCamera(positions, int(cameras.indexOf(QMediaDevices::defaultVideoInput())), position);
+    if (chosen < 0)
         return std::nullopt;
-    const QCameraDevice::Position want = position == QLatin1String("front") ? QCameraDevice::FrontFace
-                                         : position == QLatin1String("back")  ? QCameraDevice::BackFace
-                                                                              : QCameraDevice::UnspecifiedPosition;
-    for (const QCameraDevice &c : cameras) {
-        if (want != QCameraDevice::UnspecifiedPosition && c.position() == want)
-            return c;
-    }
-    const QCameraDevice def = QMediaDevices::defaultVideoInput();
-    return def.isNull() ? cameras.first() : def;
+    return cameras.at(chosen);
 }
 
 void meetingApp_Tellarion_Android::setEndpointAttach(EndpointAttach attach)

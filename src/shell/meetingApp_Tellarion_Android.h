@@ -33,6 +33,7 @@
 #include "ui/EventTarget.h"
 
 #include <QCameraDevice>
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -179,6 +180,15 @@ public:
     int n_OSTopPadding() const { return m_config.osTopPadding; }
     bool b_EnablePortrait() const { return m_config.enablePortrait; }
     QString s_AspectRatio() const { return m_config.aspectRatio; }
+    // The local realtime screen's tutorial: pages 1 to 8 (img_Tutorial01 ...
+    // img_Tutorial08) and their size in pixels.
+    QImage img_Tutorial(int page) const;
+    int n_TutorialWidth() const { return m_config.tutorialWidth; }
+    int n_TutorialHeight() const { return m_config.tutorialHeight; }
+    // Screens are laid out for this density. Qt sizes widgets in
+    // device-independent pixels, so a screen that sizes things by hand
+    // scales by 1 on every device.
+    static constexpr int kApplicationDPI = 320;
 
     QString getAppVersion() const;
     QString s_AppVer() const { return getAppVersion(); }

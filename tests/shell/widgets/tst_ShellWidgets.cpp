@@ -217,6 +217,35 @@ private slots:
         QCOMPARE(skin.horizontalScrollBar->alpha(), 0.0);
     }
 
+    void highlightCaptureFillsTheAreaBlack()
+    {
+        QScrollArea area;
+        auto *content = new QWidget;
+        content->setAutoFillBackground(true);
+        QPalette p = content->palette();
+        p.setColor(QPalette::Window, Qt::white);
+        content->setPalette(p);
+        content->setMinimumSize(300, 300);
+        area.setWidget(content);
+        mobile::uicomponents::InitialFadeScrollerSkin skin(&area);
+        area.resize(200, 150);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        const auto middle = [&area] {
+            const QImage shot = area.grab().toImage();
+            return shot.pixelColor(shot.width() / 2, shot.height() / 2);
+        };
+        QCOMPARE(middle(), QColor(Qt::white));
+        skin.beginHighlightCapture();
+        QVERIFY(skin.capturingHighlight());
+        QCOMPARE(middle(), QColor(Qt::black));
+        area.resize(260, 180); // the fill follows the area
+        QCOMPARE(area.findChild<QWidget *>(QStringLiteral("highlightFill"))->size(), area.size());
+        skin.endHighlightCapture();
+        QVERIFY(!skin.capturingHighlight());
+        QCOMPARE(middle(), QColor(Qt::white));
+    }
+
     void progressBar_data()
     {
         QTest::addColumn<double>("current");
