@@ -9,6 +9,17 @@ namespace shell {
 namespace {
 
 std::optional<QTimeZone> g_zone;
+DateUtils::ResourceLookup g_resources;
+
+QString resourceText(const QString &key, const char *english)
+{
+    if (g_resources) {
+        const QString text = g_resources(QStringLiteral("myResources"), key);
+        if (!text.isEmpty() && text != key)
+            return text;
+    }
+    return QString::fromUtf8(english);
+}
 
 const char *const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
                                  "July",    "August",   "September", "October", "November", "December"};
@@ -73,6 +84,11 @@ QDateTime ruleDate(const QDateTime &date, int month, int n, int hour)
 }
 
 } // namespace
+
+void DateUtils::setResources(ResourceLookup lookup)
+{
+    g_resources = std::move(lookup);
+}
 
 QTimeZone DateUtils::deviceZone()
 {
@@ -263,8 +279,8 @@ QString DateUtils::myTZString(const QDateTime &now)
 QStringList DateUtils::monthNames()
 {
     QStringList names;
-    for (const char *m : kMonths)
-        names << QString::fromLatin1(m);
+    for (int i = 0; i < 12; ++i)
+        names << resourceText(QStringLiteral("MeetingHost%1").arg(3064 + i), kMonths[i]);
     return names;
 }
 
@@ -325,8 +341,12 @@ amf::Value DateUtils::dstRegionData()
         {"New Zealand", "Last Sunday of September to first Sunday of April", "NZ"},
     };
     amf::Value list = amf::Value::list();
-    for (const auto &r : rows)
-        list.append(amf::Value::record({{QStringLiteral("label"), r.label}, {QStringLiteral("tooltip"), r.tooltip}, {QStringLiteral("data"), r.data}}));
+    int key = 2331;
+    for (const auto &r : rows) {
+        const QString label = resourceText(QStringLiteral("MeetingAdmin%1").arg(key++), r.label);
+        const QString tooltip = resourceText(QStringLiteral("MeetingAdmin%1").arg(key++), r.tooltip);
+        list.append(amf::Value::record({{QStringLiteral("label"), label}, {QStringLiteral("tooltip"), tooltip}, {QStringLiteral("data"), r.data}}));
+    }
     return list;
 }
 

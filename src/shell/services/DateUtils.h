@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
+#include <functional>
 
 namespace shell {
 
@@ -28,6 +29,14 @@ public:
     static constexpr qint64 kHour = 60 * kMinute;
     static constexpr qint64 kDay = 24 * kHour;
     static constexpr qint64 kWeek = 7 * kDay;
+
+    // Display texts: month names are the "myResources" texts MeetingHost3064
+    // (January) to MeetingHost3075, the daylight-saving regions' labels and
+    // tooltips MeetingAdmin2331 to MeetingAdmin2340. The application object
+    // installs its bundle here; a key it lacks (an empty text, or the key
+    // itself) shows the built-in English text. Null: English throughout.
+    using ResourceLookup = std::function<QString(const QString &bundle, const QString &key)>;
+    static void setResources(ResourceLookup lookup);
 
     // The device's zone; tests pin it so nothing depends on the machine's.
     static QTimeZone deviceZone();

@@ -56,6 +56,7 @@ private slots:
     void scheduleTime();
 
     void names();
+    void displayTextsFromTheResources();
 };
 
 void tst_DateUtils::masks_data()
@@ -411,6 +412,35 @@ void tst_DateUtils::names()
     for (const amf::Value &r : regions.items())
         data << r["data"].toString();
     QCOMPARE(data, QStringList({"", "UK", "USA", "AUS", "NZ"}));
+}
+
+void tst_DateUtils::displayTextsFromTheResources()
+{
+    const QHash<QString, QString> bundle{{"MeetingHost3064", "Janvier"}, {"MeetingHost3075", "Décembre"},
+                                         {"MeetingHost3065", "MeetingHost3065"}, // a missing key comes back as itself
+                                         {"MeetingAdmin2333", "Royaume-Uni"}, {"MeetingAdmin2340", "Nouvelle-Zélande (été)"}};
+    QStringList asked;
+    DateUtils::setResources([&](const QString &b, const QString &key) {
+        asked << b;
+        return bundle.value(key);
+    });
+    const QStringList months = DateUtils::monthNames();
+    QCOMPARE(months.first(), QStringLiteral("Janvier"));
+    QCOMPARE(months.at(1), QStringLiteral("February"));
+    QCOMPARE(months.last(), QStringLiteral("Décembre"));
+    QCOMPARE(DateUtils::currentMonth(at(2024, 1, 9)), QStringLiteral("Janvier"));
+    // Masks and names read back stay English.
+    QCOMPARE(DateUtils::format(at(2024, 1, 9), "MMMM"), QStringLiteral("January"));
+    QCOMPARE(DateUtils::getMonthIDByName("Janvier"), -1);
+    const amf::Value regions = DateUtils::dstRegionData();
+    QCOMPARE(regions.at(1)["label"].toString(), QStringLiteral("Royaume-Uni"));
+    QCOMPARE(regions.at(1)["data"].toString(), QStringLiteral("UK"));
+    QCOMPARE(regions.at(4)["tooltip"].toString(), QStringLiteral("Nouvelle-Zélande (été)"));
+    QVERIFY(!regions.at(0)["label"].toString().isEmpty());
+    asked.removeDuplicates();
+    QCOMPARE(asked, QStringList{"myResources"}); // every text from the one bundle
+    DateUtils::setResources(nullptr);
+    QCOMPARE(DateUtils::getMonthNameByID(0), QStringLiteral("January"));
 }
 
 QTEST_GUILESS_MAIN(tst_DateUtils)
