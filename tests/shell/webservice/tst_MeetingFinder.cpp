@@ -74,6 +74,12 @@ private slots:
         QVERIFY(!out.results.at(1).token);
         QCOMPARE(out.results.at(1).messageId, QString());
         QCOMPARE(f.gateway.calls().size(), 1);
+        // The cache is the application's, shared by every finder.
+        MeetingFinder another(f.gateway.address());
+        Outcomes anotherOut(another);
+        another.searchByDomain(QStringLiteral("acme"), QStringLiteral("Weekly"));
+        QCOMPARE(anotherOut.results.size(), 1);
+        QCOMPARE(f.gateway.calls().size(), 1);
 
         f.clock.advance(1);
         finder.searchByDomain(QStringLiteral("acme"), QStringLiteral("Weekly"));
