@@ -2,6 +2,7 @@
 #include "ui/BusyIndicator.h"
 #include "ui/GestureFilter.h"
 #include "ui/List.h"
+#include "ui/Slider.h"
 #include "ui/SpinnerList.h"
 #include "ui/StyleValue.h"
 #include "ui/SystemBrowser.h"
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStringListModel>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QtTest>
 
@@ -155,6 +157,77 @@ private slots:
         t.setEnabled(false);
         QTest::mouseClick(&t, Qt::LeftButton);
         QVERIFY(!t.isChecked());
+    }
+
+    void sliderTapJumpsAndSnaps_data()
+    {
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<double>("maximum");
+        QTest::addColumn<double>("snap");
+        QTest::addColumn<double>("fraction"); // where along the track the tap lands
+        QTest::addColumn<double>("expected");
+        QTest::addRow("gain 0 to 100 in steps of 1, tap at three quarters") << 0.0 << 100.0 << 1.0 << 0.75 << 75.0;
+        QTest::addRow("steps of 5 snap the tap") << 0.0 << 100.0 << 5.0 << 0.43 << 45.0;
+        QTest::addRow("a range off zero") << -1.0 << 1.0 << 0.5 << 0.25 << -0.5;
+        QTest::addRow("no snap: a fine range") << 0.0 << 1.0 << 0.0 << 0.5 << 0.5;
+        QTest::addRow("tap at the far end gives the maximum") << 0.0 << 10.0 << 3.0 << 1.0 << 10.0;
+    }
+    void sliderTapJumpsAndSnaps()
+    {
+        QFETCH(double, minimum);
+        QFETCH(double, maximum);
+        QFETCH(double, snap);
+        QFETCH(double, fraction);
+        QFETCH(double, expected);
+        ui::Slider s;
+        s.setRange(minimum, maximum, snap);
+        s.setRealValue(minimum);
+        s.resize(400, 40);
+        s.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s));
+        QSignalSpy changed(&s, &ui::Slider::changed);
+        QSignalSpy ends(&s, &ui::Slider::changeEnd);
+        // The track's usable length: the thumb's centre runs from half a thumb in to half a thumb from the end.
+        QStyleOptionSlider opt;
+        opt.initFrom(&s);
+        opt.orientation = Qt::Horizontal;
+        opt.minimum = s.minimum();
+        opt.maximum = s.maximum();
+        opt.sliderPosition = s.sliderPosition();
+        const QRect groove = s.style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, &s);
+        const int thumb = s.style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, &s).width();
+        const int x = groove.x() + thumb / 2 + int(fraction * (groove.width() - thumb));
+        QTest::mouseClick(&s, Qt::LeftButton, {}, QPoint(x, s.height() / 2));
+        const double tolerance = snap > 0 ? 1e-9 : 0.01;
+        QVERIFY2(qAbs(s.realValue() - expected) <= tolerance, qPrintable(QString::number(s.realValue())));
+        QVERIFY(changed.count() >= 1);
+        QCOMPARE(ends.count(), 1);
+        QVERIFY(qAbs(ends.first().at(0).toDouble() - expected) <= tolerance);
+    }
+
+    void sliderClampsAndKeysEndAChange()
+    {
+        ui::Slider s;
+        s.setRange(0, 100, 1);
+        QSignalSpy changed(&s, &ui::Slider::changed);
+        s.setRealValue(250);
+        QCOMPARE(s.realValue(), 100.0);
+        s.setRealValue(-3);
+        QCOMPARE(s.realValue(), 0.0);
+        QCOMPARE(changed.count(), 0); // set by code, not by the user
+        s.setRange(10, 5); // a maximum below the minimum
+        QCOMPARE(s.maximumValue(), 10.0);
+        s.setRange(0, 100, 1);
+        s.setRealValue(50);
+        s.show();
+        QSignalSpy ends(&s, &ui::Slider::changeEnd);
+        QTest::keyClick(&s, Qt::Key_Right);
+        QCOMPARE(s.realValue(), 51.0);
+        QCOMPARE(ends.count(), 1);
+        QCOMPARE(ends.first().at(0).toDouble(), 51.0);
+        QTest::keyClick(&s, Qt::Key_Home);
+        QTest::keyClick(&s, Qt::Key_Home); // already there: nothing ends
+        QCOMPARE(ends.count(), 2);
     }
 
     void busyIndicatorSpinsOnlyWhileShown()
