@@ -24,6 +24,8 @@ public:
     virtual ~LineObject() = default;
     LineObject(const LineObject &) = default;
     LineObject &operator=(const LineObject &) = default;
+    LineObject(LineObject &&) noexcept = default;
+    LineObject &operator=(LineObject &&) noexcept = default;
 
     // All seven keys, filled from the getters.
     amf::Value lineInfo() const;
