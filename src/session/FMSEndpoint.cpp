@@ -57,6 +57,7 @@ bool FMSEndpoint::announce(const QString &type)
 
 void FMSEndpoint::connect()
 {
+    trace(QStringLiteral("FMSEndpoint public connect"));
     if (m_state != State::Built) {
         trace(QStringLiteral("FMSEndpoint connect ignored in state %1").arg(stateName(m_state)));
         return;
@@ -162,6 +163,7 @@ void FMSEndpoint::timeoutConnection()
 
 bool FMSEndpoint::disconnect()
 {
+    trace(QStringLiteral("FMSEndpoint public disconnect"));
     setKeepAwake(false);
     // Whatever happens below, no attempt of this endpoint goes on.
     m_closedByUser = true;

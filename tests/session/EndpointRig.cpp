@@ -152,6 +152,19 @@ bool EndpointRig::connectFirst(const QString &meetingType)
     return QTest::qWaitFor([&] { return serverClient() != nullptr; }, 5000);
 }
 
+bool EndpointRig::deliverInitialData(const amf::Value &userList)
+{
+    mediaserver::ServerClient *client = serverClient();
+    if (!client)
+        return false;
+    bool delivered = false;
+    client->call("receiveInitMeetVars",
+                 {userList, amf::Value::record(), amf::Value::record(), amf::Value::record(), "u-1", amf::Value::list(),
+                  true, true, false, ""},
+                 [&](const rtmp::Command &) { delivered = true; });
+    return QTest::qWaitFor([&] { return delivered; }, 10000);
+}
+
 QStringList EndpointRig::attempts() const
 {
     static const QRegularExpression re(QStringLiteral("^FMSEndpoint initiating outbound connection to: (\\w+)://[^:/]+:(\\d+)/"));

@@ -52,6 +52,10 @@ public:
     // Connects at the first position and waits until the server has the client.
     bool connectFirst(const QString &meetingType = QStringLiteral("Standard"));
 
+    // The server sends the initial meeting data (user id "u-1") and the
+    // endpoint has taken them. False when no answer came in time.
+    bool deliverInitialData(const amf::Value &userList = amf::Value::list());
+
     // Attempted positions ("rtmp 1935"), from the endpoint's trace lines.
     QStringList attempts() const;
     // Status codes the endpoint handled, from its trace lines.

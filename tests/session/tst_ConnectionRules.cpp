@@ -49,6 +49,7 @@ private slots:
     void stripHTML_data();
     void stripHTML();
     void traceHidesSecrets();
+    void receiveStenoTellsBoundControls();
 };
 
 void TestConnectionRules::fallbackOrder_data()
@@ -287,6 +288,25 @@ void TestConnectionRules::traceHidesSecrets()
     QVERIFY2(text.contains(QLatin1String("Ann")), qPrintable(text));
     for (const char *secret : {"hunter2", "abc123sess", "pw-inner"})
         QVERIFY2(!text.contains(QLatin1String(secret)), qPrintable(text));
+}
+
+void TestConnectionRules::receiveStenoTellsBoundControls()
+{
+    // A control bound to the transcript right hears each change once, and
+    // nothing after it is gone; the next connect object carries the value.
+    EndpointFields f;
+    f.meetingType = QStringLiteral("Deposition");
+    QList<bool> heard;
+    auto control = std::make_unique<QObject>();
+    f.canReceiveSteno.watch(control.get(), [&](bool on) { heard << on; });
+    f.canReceiveSteno = true;
+    f.canReceiveSteno = true;
+    f.canReceiveSteno = false;
+    QCOMPARE(heard, (QList<bool>{true, false}));
+    control.reset();
+    f.canReceiveSteno = true;
+    QCOMPARE(heard.size(), 2);
+    QCOMPARE(ConnectInfo::permissions(f)["ReceiveSteno"], amf::Value(true));
 }
 
 QTEST_GUILESS_MAIN(TestConnectionRules)

@@ -64,6 +64,23 @@ public:
     }
 };
 
+// The fields a joiner sets for the connect-record tests.
+void joinerFields(FMSEndpoint &e)
+{
+    e.userName = QStringLiteral("Ann");
+    e.clientVersion = QStringLiteral("4.1");
+    e.userPHPSessionID = QStringLiteral("S3SS10N-ID");
+    e.userPassword = QStringLiteral("pa55word");
+    e.dsKey = QStringLiteral("DS-KEY-9");
+    e.chatGroupID = 3;
+    e.hasVideo = true;
+    e.canChat = true;
+    e.canDownload = true;
+    e.canReceiveAudio = true;
+    e.canReceiveSteno = true;
+    e.canExhibit = true;
+}
+
 } // namespace
 
 class TestFMSEndpoint : public QObject {
@@ -71,8 +88,8 @@ class TestFMSEndpoint : public QObject {
 private slots:
     void fallbackOrder_data();
     void fallbackOrder();
-    void firstWait_data();
-    void firstWait();
+    void retryWaits_data();
+    void retryWaits();
     void connectRecord_data();
     void connectRecord();
     void rejection_data();
@@ -88,6 +105,7 @@ private slots:
     void unknownServerCall();
     void disconnectMidAttempt_data();
     void disconnectMidAttempt();
+    void disconnectWhileOpen_data();
     void disconnectWhileOpen();
     void idleMode_data();
     void idleMode();
@@ -153,34 +171,43 @@ void TestFMSEndpoint::fallbackOrder()
     }
 }
 
-void TestFMSEndpoint::firstWait_data()
+void TestFMSEndpoint::retryWaits_data()
 {
     QTest::addColumn<bool>("encryption");
-    QTest::addColumn<int>("wait");
-    QTest::addRow("default address waits 500 ms") << false << 500;
-    QTest::addRow("skipped default waits 1 ms") << true << 1;
+    QTest::addColumn<QString>("accepted");
+    QTest::addColumn<QList<int>>("waits"); // before each attempt, the last one taken
+    QTest::addRow("default address waits 500 ms, a refused one's successor 1 ms")
+        << false << "rtmpt 80" << QList<int>{500, 1, 1};
+    QTest::addRow("skipped default waits 1 ms") << true << "rtmps 443" << QList<int>{1, 1};
 }
 
-void TestFMSEndpoint::firstWait()
+void TestFMSEndpoint::retryWaits()
 {
     QFETCH(bool, encryption);
-    QFETCH(int, wait);
+    QFETCH(QString, accepted);
+    QFETCH(QList<int>, waits);
     EndpointRig rig;
-    rig.accept({QStringLiteral("rtmp 1935"), QStringLiteral("rtmpe 1935")});
+    rig.accept({accepted});
     FMSEndpoint &e = rig.make(EndpointRig::properties("rtmp", "1935"));
     e.setRequireEncryption(encryption);
     e.connect();
-    rig.clock.advance(wait - 1);
-    QVERIFY(rig.attempts().isEmpty());
-    rig.clock.advance(1);
-    QCOMPARE(rig.attempts().size(), 1);
+    for (int i = 0; i < waits.size(); ++i) {
+        // Each wait starts when the refusal of the attempt before is handled.
+        QTRY_COMPARE_WITH_TIMEOUT(rig.statusCodes().size(), i, kNetWaitMs);
+        rig.clock.advance(waits.at(i) - 1);
+        QCOMPARE(rig.attempts().size(), i);
+        rig.clock.advance(1);
+        QCOMPARE(rig.attempts().size(), i + 1);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(e.connected(), kNetWaitMs);
+    QCOMPARE(rig.attempts().constLast(), accepted);
 }
 
 void TestFMSEndpoint::connectRecord_data()
 {
     QTest::addColumn<QString>("meetingType");
     QTest::addColumn<bool>("edge");
+    QTest::addColumn<bool>("joinerSets"); // false: every field keeps its default
     QTest::addColumn<amf::Value>("expected");
 
     auto common = [](const QString &domain) {
@@ -221,7 +248,7 @@ void TestFMSEndpoint::connectRecord_data()
     standardRights.set("ReceiveVideo", false);
     amf::Value standard = tail(common("ms.example.net"), standardRights);
     standard.set("password", "pa55word");
-    QTest::addRow("standard, direct") << "Standard" << false << standard;
+    QTest::addRow("standard, direct") << "Standard" << false << true << standard;
 
     amf::Value depoRights = rights;
     depoRights.set("PrivateChat", true);
@@ -235,28 +262,52 @@ void TestFMSEndpoint::connectRecord_data()
     depo.set("canReceiveHelp", true);
     depo.set("chatGroupID", 3.0);
     depo.set("dsKey", "DS-KEY-9");
-    QTest::addRow("deposition guest through the edge") << "Deposition" << true << depo;
+    QTest::addRow("deposition guest through the edge") << "Deposition" << true << true << depo;
+
+    // What a joiner that sets nothing sends: the fields' defaults.
+    for (const char *type : {"Standard", "Deposition"}) {
+        const bool deposition = QLatin1String(type) == QLatin1String("Deposition");
+        amf::Value defaults = amf::Value::record({{"UserName", "MobileUser"},
+                                                  {"IsHost", false},
+                                                  {"MeetID", 42.0},
+                                                  {"phpsession", ""},
+                                                  {"edge", "ms.example.net"},
+                                                  {"ConnType", "rtmp://"},
+                                                  {"ConnPort", 1935.0}});
+        amf::Value none = rights;
+        for (const char *key : {"hasVideo", "Chat", "DownloadFile"})
+            none.set(key, false);
+        none.set("PrivateChat", deposition);
+        const QList<const char *> flavourRights = deposition
+            ? QList<const char *>{"ReceiveAudio", "ReceiveVideo", "ReceiveSteno", "ExportSteno", "CanExhibit",
+                                  "CanDownloadSubmitted"}
+            : QList<const char *>{"Noteboard", "VTL", "CompShare", "VidPlayer", "Whiteboard", "ReceiveAudio",
+                                  "ReceiveVideo"};
+        for (const char *key : flavourRights)
+            none.set(key, false);
+        defaults = tail(defaults, none);
+        defaults.set("ClientVersion", "3.2");
+        if (deposition) {
+            defaults.set("canReceiveHelp", true);
+            defaults.set("chatGroupID", 0.0);
+            defaults.set("dsKey", "");
+        } else {
+            defaults.set("password", "");
+        }
+        QTest::addRow("%s, every field at its default", type) << type << false << false << defaults;
+    }
 }
 
 void TestFMSEndpoint::connectRecord()
 {
     QFETCH(QString, meetingType);
     QFETCH(bool, edge);
+    QFETCH(bool, joinerSets);
     QFETCH(amf::Value, expected);
     EndpointRig rig;
     FMSEndpoint &e = rig.make(EndpointRig::properties("rtmp", "1935", edge), meetingType);
-    e.userName = QStringLiteral("Ann");
-    e.clientVersion = QStringLiteral("4.1");
-    e.userPHPSessionID = QStringLiteral("S3SS10N-ID");
-    e.userPassword = QStringLiteral("pa55word");
-    e.dsKey = QStringLiteral("DS-KEY-9");
-    e.chatGroupID = 3;
-    e.hasVideo = true;
-    e.canChat = true;
-    e.canDownload = true;
-    e.canReceiveAudio = true;
-    e.canReceiveSteno = true;
-    e.canExhibit = true;
+    if (joinerSets)
+        joinerFields(e);
     e.connect();
     QVERIFY(rig.runAttempt());
     QTRY_VERIFY_WITH_TIMEOUT(rig.serverClient(), kNetWaitMs);
@@ -342,14 +393,12 @@ void TestFMSEndpoint::keepAlive()
     QTest::qWait(50);
     QCOMPARE(stillHere(), 0); // not before the initial meeting data
 
-    bool delivered = false;
-    rig.serverClient()->call("receiveInitMeetVars",
-                             {amf::Value::list(), amf::Value::record(), amf::Value::record(), amf::Value::record(),
-                              "u-1", amf::Value::list(), true, true, false, ""},
-                             [&](const rtmp::Command &) { delivered = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(delivered, kNetWaitMs);
+    QVERIFY(rig.deliverInitialData());
     QVERIFY(e.keepAliveRunning());
-    rig.clock.advance(12999);
+    rig.clock.advance(6500);
+    // Initial data again while it runs: the keep-alive keeps its pace.
+    QVERIFY(rig.deliverInitialData());
+    rig.clock.advance(6499);
     QTest::qWait(50);
     QCOMPARE(stillHere(), 0);
     rig.clock.advance(1);
@@ -618,23 +667,41 @@ void TestFMSEndpoint::disconnectMidAttempt()
     QVERIFY(rig.host.heard.isEmpty());
 }
 
+void TestFMSEndpoint::disconnectWhileOpen_data()
+{
+    using Calls = QList<std::pair<QString, QList<amf::Value>>>;
+    QTest::addColumn<QString>("meetingType");
+    QTest::addColumn<Calls>("stops");
+    QTest::addRow("standard meeting tells audio and video")
+        << "Standard" << Calls{{"setTransmittingAudio", {false}}, {"setVideoStatus", {false}}};
+    QTest::addRow("deposition tells video and the video stream, never audio")
+        << "Deposition" << Calls{{"setVideoStatus", {false}}, {"setVideoStreamStatus", {"u-1", false}}};
+}
+
 void TestFMSEndpoint::disconnectWhileOpen()
 {
+    using Calls = QList<std::pair<QString, QList<amf::Value>>>;
+    QFETCH(QString, meetingType);
+    QFETCH(Calls, stops);
     EndpointRig rig;
-    QVERIFY(rig.connectFirst());
+    QVERIFY(rig.connectFirst(meetingType));
     FMSEndpoint &e = *rig.endpoint;
+    QVERIFY(rig.deliverInitialData());
     QObject camera, microphone;
     e.hasMic = true;
     e.hasVideo = true;
     e.userMicrophone = &microphone;
     e.userCamera = &camera;
     QVERIFY(e.disconnect());
-    QTRY_VERIFY_WITH_TIMEOUT(rig.callNames().contains("setVideoStatus"), kNetWaitMs);
-    QCOMPARE(rig.callNames(), (QStringList{"setTransmittingAudio", "setVideoStatus"}));
-    QCOMPARE(namedArgs(rig, "setTransmittingAudio"), QList<amf::Value>{false});
-    QCOMPARE(namedArgs(rig, "setVideoStatus"), QList<amf::Value>{false});
+    // Sent before the close, so the server has them all.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.calls.size(), stops.size(), kNetWaitMs);
+    for (int i = 0; i < stops.size(); ++i) {
+        QCOMPARE(rig.calls.at(i).first, stops.at(i).first);
+        QCOMPARE(amf::Value::list(rig.calls.at(i).second).debugString(), amf::Value::list(stops.at(i).second).debugString());
+    }
     QVERIFY(!e.hasMic && !e.hasVideo && !e.userCamera && !e.userMicrophone);
     QVERIFY(!e.connected());
+    QVERIFY(!e.keepAliveRunning());
     QTest::qWait(100);
     QVERIFY(rig.host.heard.isEmpty()); // a close by the user announces nothing
     QVERIFY(!rig.journal.contains(QStringLiteral("event:ErrorConnectionTerminated:")));
@@ -690,12 +757,7 @@ void TestFMSEndpoint::chatGroupMembers()
     };
     const amf::Value users = amf::Value::list(
         {entry("u-1", 3), entry("u-2", 3), entry("u-3", 4), entry("u-4", "3"), entry("u-5", amf::Value())});
-    bool delivered = false;
-    rig.serverClient()->call("receiveInitMeetVars",
-                             {users, amf::Value::record(), amf::Value::record(), amf::Value::record(), "u-1",
-                              amf::Value::list(), true, true, false, ""},
-                             [&](const rtmp::Command &) { delivered = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(delivered, kNetWaitMs);
+    QVERIFY(rig.deliverInitialData(users));
     QStringList ids;
     for (const amf::Value &m : std::as_const(e.chatGroupMembers))
         ids << m["data"].toString();
