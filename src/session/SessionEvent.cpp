@@ -16,4 +16,13 @@ QString SessionEvent::numberText(double d)
     return QString::number(d, 'g', QLocale::FloatingPointShortest);
 }
 
+QString SessionEvent::integerText(double d)
+{
+    if (!std::isfinite(d))
+        return QStringLiteral("0");
+    const double wrapped = std::fmod(std::trunc(d), 4294967296.0);
+    const auto bits = quint32(qint64(wrapped < 0 ? wrapped + 4294967296.0 : wrapped));
+    return QString::number(qint32(bits));
+}
+
 } // namespace session

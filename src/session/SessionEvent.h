@@ -19,6 +19,9 @@ public:
     static QString flagText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
     // Shortest decimal form; "NaN" for a value that is not a number.
     static QString numberText(double d);
+    // A number taken as a 32-bit integer first (truncated, wrapped), then as
+    // text; "0" for a value that is not a number.
+    static QString integerText(double d);
 
 private:
     QString m_type;

@@ -121,21 +121,26 @@ void TestFMSEndpoint::fallbackOrder_data()
     QTest::addColumn<bool>("encryption");
     QTest::addColumn<QString>("accepted"); // empty: the server takes no position
     QTest::addColumn<QStringList>("tried");
-    QTest::addRow("rtmp 1935 taken at once") << "rtmp" << "1935" << false << "rtmp 1935" << QStringList{"rtmp 1935"};
+    QTest::addColumn<bool>("iOS");
+    QTest::addRow("rtmp 1935 taken at once") << "rtmp" << "1935" << false << "rtmp 1935" << QStringList{"rtmp 1935"} << false;
     QTest::addRow("rtmp 1935 refused everywhere ends after five")
         << "rtmp" << "1935" << false << ""
-        << QStringList{"rtmp 1935", "rtmp 80", "rtmpt 80", "rtmpe 1935", "rtmps 443"};
+        << QStringList{"rtmp 1935", "rtmp 80", "rtmpt 80", "rtmpe 1935", "rtmps 443"} << false;
     QTest::addRow("rtmpt 80 falls back to plain rtmp on 80")
-        << "rtmpt" << "80" << false << "rtmp 80" << QStringList{"rtmpt 80", "rtmp 1935", "rtmp 80"};
+        << "rtmpt" << "80" << false << "rtmp 80" << QStringList{"rtmpt 80", "rtmp 1935", "rtmp 80"} << false;
     QTest::addRow("rtmps 443 falls back to rtmpe last")
         << "rtmps://" << "443" << false << "rtmpe 1935"
-        << QStringList{"rtmps 443", "rtmp 1935", "rtmp 80", "rtmpt 80", "rtmpe 1935"};
+        << QStringList{"rtmps 443", "rtmp 1935", "rtmp 80", "rtmpt 80", "rtmpe 1935"} << false;
     QTest::addRow("encryption over rtmp reaches rtmps") << "rtmp" << "1935" << true << "rtmps 443"
-                                                        << QStringList{"rtmpe 1935", "rtmps 443"};
+                                                        << QStringList{"rtmpe 1935", "rtmps 443"} << false;
     QTest::addRow("encryption over rtmps reaches rtmpe") << "rtmps" << "443" << true << "rtmpe 1935"
-                                                         << QStringList{"rtmps 443", "rtmpe 1935"};
+                                                         << QStringList{"rtmps 443", "rtmpe 1935"} << false;
     QTest::addRow("encryption over rtmpe refused everywhere") << "rtmpe" << "1935" << true << ""
-                                                              << QStringList{"rtmpe 1935", "rtmps 443"};
+                                                              << QStringList{"rtmpe 1935", "rtmps 443"} << false;
+    QTest::addRow("rtmps given without its ending taken at once")
+        << "rtmps" << "443" << false << "rtmps 443" << QStringList{"rtmps 443"} << false;
+    QTest::addRow("iOS with encryption has only rtmps, refused")
+        << "rtmp" << "1935" << true << "" << QStringList{"rtmps 443"} << true;
 }
 
 void TestFMSEndpoint::fallbackOrder()
@@ -145,10 +150,13 @@ void TestFMSEndpoint::fallbackOrder()
     QFETCH(bool, encryption);
     QFETCH(QString, accepted);
     QFETCH(QStringList, tried);
+    QFETCH(bool, iOS);
     EndpointRig rig;
     rig.accept(accepted.isEmpty() ? QSet<QString>{} : QSet<QString>{accepted});
     FMSEndpoint &e = rig.make(EndpointRig::properties(protocol, port));
     e.setRequireEncryption(encryption);
+    if (iOS)
+        e.setRuntimeFacts({"Tellarion", "4.1", "iOS 17", "Qt", "6.4.2", true});
     rig.host.onLeave = [&] { QVERIFY(!e.disconnect()); }; // the application leaves as on "ExitApp"
     e.connect();
     QVERIFY(dev::KeepAwake::instance().keepAwake());

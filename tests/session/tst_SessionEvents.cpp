@@ -94,18 +94,25 @@ void TestSessionEvents::numberTexts_data()
 {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("text");
-    QTest::addRow("integer") << 12.0 << "12";
-    QTest::addRow("negative") << -3.0 << "-3";
-    QTest::addRow("fraction") << 1.5 << "1.5";
-    QTest::addRow("tenth") << 0.1 << "0.1";
-    QTest::addRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "NaN";
+    QTest::addColumn<QString>("integer"); // taken as an integer first
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::addRow("integer") << 12.0 << "12" << "12";
+    QTest::addRow("negative") << -3.0 << "-3" << "-3";
+    QTest::addRow("fraction") << 1.5 << "1.5" << "1";
+    QTest::addRow("negative fraction truncates toward zero") << -2.7 << "-2.7" << "-2";
+    QTest::addRow("tenth") << 0.1 << "0.1" << "0";
+    QTest::addRow("not a number") << nan << "NaN" << "0";
+    QTest::addRow("past 32 bits wraps") << 4294967297.0 << "4294967297" << "1";
+    QTest::addRow("2^31 wraps negative") << 2147483648.0 << "2147483648" << "-2147483648";
 }
 
 void TestSessionEvents::numberTexts()
 {
     QFETCH(double, value);
     QFETCH(QString, text);
+    QFETCH(QString, integer);
     QCOMPARE(SessionEvent::numberText(value), text);
+    QCOMPARE(SessionEvent::integerText(value), integer);
 }
 
 void TestSessionEvents::dispatchIsSynchronousAndExact()
