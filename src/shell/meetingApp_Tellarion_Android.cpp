@@ -7,6 +7,7 @@
 #include "shell/CameraChoice.h"
 #include "shell/TutorialPictures.h"
 #include "shell/WelcomePlaceholder.h"
+#include "shell/services/DateUtils.h"
 #include "shell/services/MeetingBackground.h"
 #include "shell/services/SkinLoader.h"
 #include "shell/services/SolidActionBarSkin.h"
@@ -69,6 +70,8 @@ meetingApp_Tellarion_Android::meetingApp_Tellarion_Android(const Options &option
 {
     g_instance = this;
     AMFRemote::setHost(this);
+    // Month names and daylight-saving region texts come from the app's bundle.
+    shell::DateUtils::setResources([this](const QString &bundle, const QString &key) { return resourceText(bundle, key); });
     m_storage = std::make_unique<storage::Storage>(options.dataRoot);
     m_keychain = options.keychain;
     if (!m_keychain) {
@@ -111,6 +114,7 @@ meetingApp_Tellarion_Android::~meetingApp_Tellarion_Android()
     m_window.reset();
     if (&AMFRemote::host() == this)
         AMFRemote::setHost(nullptr);
+    shell::DateUtils::setResources(nullptr);
     if (g_instance == this)
         g_instance = nullptr;
 }
