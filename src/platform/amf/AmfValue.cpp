@@ -47,18 +47,29 @@ QString typeName(Type t)
     return QStringLiteral("?");
 }
 
-void Value::copyFrom(const Value &o)
+static_assert(sizeof(Value) == 24, "a value is a 16-byte payload and its length and tag");
+
+void Value::share()
 {
-    switch (o.m_tag) {
+    switch (m_tag) {
     case Tag::String:
     case Tag::Xml:
-    case Tag::XmlDocument: new (&m_str) QString(o.m_str); break;
-    case Tag::Bytes: new (&m_bytes) QByteArray(o.m_bytes); break;
-    case Tag::Keyed: m_keyed = o.m_keyed; m_keyed->refs.ref(); break;
-    case Tag::Vec: m_vec = o.m_vec; m_vec->refs.ref(); break;
-    case Tag::Dict: m_dict = o.m_dict; m_dict->refs.ref(); break;
-    default: m_raw = o.m_raw; break;
+    case Tag::XmlDocument:
+    case Tag::Bytes:
+        if (m_parts.d) m_parts.d->ref();
+        break;
+    case Tag::Keyed: m_keyed->refs.ref(); break;
+    case Tag::Vec: m_vec->refs.ref(); break;
+    case Tag::Dict: m_dict->refs.ref(); break;
+    default: break;
     }
+}
+
+QString Value::text() const
+{
+    if (m_parts.d) m_parts.d->ref();
+    return QString(QString::DataPointer(static_cast<QTypedArrayData<char16_t> *>(m_parts.d),
+                                        static_cast<char16_t *>(m_parts.ptr), qsizetype(m_size)));
 }
 
 void Value::release()
@@ -66,8 +77,17 @@ void Value::release()
     switch (m_tag) {
     case Tag::String:
     case Tag::Xml:
-    case Tag::XmlDocument: m_str.~QString(); break;
-    case Tag::Bytes: m_bytes.~QByteArray(); break;
+    case Tag::XmlDocument: {
+        // The data pointer drops the reference and frees the last one.
+        QString::DataPointer dp(static_cast<QTypedArrayData<char16_t> *>(m_parts.d),
+                                static_cast<char16_t *>(m_parts.ptr), qsizetype(m_size));
+        break;
+    }
+    case Tag::Bytes: {
+        QByteArray::DataPointer dp(static_cast<QTypedArrayData<char> *>(m_parts.d),
+                                   static_cast<char *>(m_parts.ptr), qsizetype(m_size));
+        break;
+    }
     case Tag::Keyed:
         if (!m_keyed->refs.deref()) delete m_keyed;
         break;
@@ -123,7 +143,8 @@ Value Value::xmlDocument(const QString &text)
 Value Value::bytes(const QByteArray &data)
 {
     Value v;
-    new (&v.m_bytes) QByteArray(data);
+    QByteArray copy(data);
+    v.adopt(copy.data_ptr());
     v.m_tag = Tag::Bytes;
     return v;
 }
@@ -258,7 +279,7 @@ bool Value::toBool() const
         return d != 0 && !std::isnan(d);
     }
     case Type::String: {
-        const QString &s = m_str;
+        const QStringView s = textView();
         if (s.isEmpty() || s == QLatin1String("0") || s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
             return false;
         }
@@ -278,7 +299,7 @@ double Value::toDouble() const
     case Type::Double: return m_double;
     case Type::String: {
         bool ok = false;
-        const double d = m_str.trimmed().toDouble(&ok);
+        const double d = textView().trimmed().toDouble(&ok);
         return ok ? d : 0;
     }
     case Type::Date: return m_date.ms;
@@ -304,9 +325,9 @@ qint64 Value::toInt() const
 QString Value::toString() const
 {
     switch (type()) {
-    case Type::String: return m_str;
+    case Type::String: return text();
     case Type::Xml:
-    case Type::XmlDocument: return m_str;
+    case Type::XmlDocument: return text();
     case Type::Bool: return m_bool ? QStringLiteral("true") : QStringLiteral("false");
     case Type::Int: return QString::number(m_int);
     case Type::Double: {
@@ -325,7 +346,9 @@ QString Value::toString() const
 QByteArray Value::toBytes() const
 {
     if (m_tag == Tag::Bytes) {
-        return m_bytes;
+        if (m_parts.d) m_parts.d->ref();
+        return QByteArray(QByteArray::DataPointer(static_cast<QTypedArrayData<char> *>(m_parts.d),
+                                                  static_cast<char *>(m_parts.ptr), qsizetype(m_size)));
     }
     return {};
 }
@@ -600,13 +623,15 @@ bool Value::operator==(const Value &o) const
     case Tag::Double: return m_double == o.m_double || (std::isnan(m_double) && std::isnan(o.m_double));
     case Tag::String:
     case Tag::Xml:
-    case Tag::XmlDocument: return m_str == o.m_str;
+    case Tag::XmlDocument: return textView() == o.textView();
     case Tag::Date: {
         const auto &a = m_date, &b = o.m_date;
         // An invalid date (NaN) is one value, whatever bits the NaN has.
         return (a.ms == b.ms || (std::isnan(a.ms) && std::isnan(b.ms))) && a.timezone == b.timezone;
     }
-    case Tag::Bytes: return m_bytes == o.m_bytes;
+    case Tag::Bytes:
+        return QByteArrayView(static_cast<const char *>(m_parts.ptr), qsizetype(m_size)) ==
+               QByteArrayView(static_cast<const char *>(o.m_parts.ptr), qsizetype(o.m_size));
     case Tag::Keyed: {
         const Keyed &a = *m_keyed, &b = *o.m_keyed;
         return a.kind == b.kind && a.className == b.className && a.ecma == b.ecma &&

@@ -55,20 +55,22 @@ public:
     Value(bool b) : m_tag(Tag::Bool) { m_bool = b; }
     Value(int i) : m_tag(Tag::Int) { m_int = qint32(i); }
     Value(double d) : m_tag(Tag::Double) { m_double = d; }
-    Value(const QString &s) : m_tag(Tag::String) { new (&m_str) QString(s); }
-    Value(QString &&s) : m_tag(Tag::String) { new (&m_str) QString(std::move(s)); }
+    Value(const QString &s) : Value(QString(s)) {}
+    Value(QString &&s) : m_tag(Tag::String) { adopt(s.data_ptr()); }
     Value(const char *s) : Value(QString::fromUtf8(s)) {}
     Value(QStringView s) : Value(s.toString()) {}
     Value(const Value &o) : m_tag(o.m_tag)
     {
-        if (o.isScalarTag()) m_raw = o.m_raw;
-        else copyFrom(o);
+        m_raw = o.m_raw;
+        m_size = o.m_size;
+        if (!o.isScalarTag()) share();
     }
     Value(Value &&o) noexcept : m_tag(o.m_tag)
     {
         // Every payload is relocatable: moving takes its bits, the source
         // becomes undefined without running a destructor.
         m_raw = o.m_raw;
+        m_size = o.m_size;
         o.m_tag = Tag::Undefined;
     }
     Value &operator=(const Value &o)
@@ -84,10 +86,12 @@ public:
         if (this != &o) {
             // o may live inside the payload this value drops: take it first.
             const Raw raw = o.m_raw;
+            const quint64 size = o.m_size;
             const Tag tag = o.m_tag;
             o.m_tag = Tag::Undefined;
             if (!isScalarTag()) release();
             m_raw = raw;
+            m_size = size;
             m_tag = tag;
         }
         return *this;
@@ -99,7 +103,12 @@ public:
     void swap(Value &o) noexcept
     {
         std::swap(m_raw, o.m_raw);
-        std::swap(m_tag, o.m_tag);
+        const quint64 size = m_size;
+        m_size = o.m_size;
+        o.m_size = size;
+        const Tag tag = m_tag;
+        m_tag = o.m_tag;
+        o.m_tag = tag;
     }
 
     static Value null() { return Value(nullptr); }
@@ -221,11 +230,26 @@ public:
 
 private:
     enum class Tag : quint8 { Undefined, Null, Bool, Int, Double, Date, String, Xml, XmlDocument, Bytes, Keyed, Vec, Dict };
-    struct Raw { alignas(8) unsigned char bytes[sizeof(QString)]; };
+    struct Raw { alignas(8) unsigned char bytes[16]; };
+    // A text or byte array in parts: its QArrayData header (null for static
+    // and raw data) and its first element; the length is m_size.
+    struct Parts { QArrayData *d; void *ptr; };
 
     bool isScalarTag() const { return m_tag < Tag::String; }
-    void copyFrom(const Value &o);   // o holds a payload with a destructor
+    void share();                    // one more holder of a payload with a destructor
     void release();                  // drops such a payload
+    // Takes the storage of a QString / QByteArray, leaving it null.
+    template <typename DataPointer>
+    void adopt(DataPointer &dp)
+    {
+        m_parts = {dp.d, dp.ptr};
+        m_size = quint64(dp.size);
+        dp.d = nullptr;
+        dp.ptr = nullptr;
+        dp.size = 0;
+    }
+    QString text() const;
+    QStringView textView() const { return QStringView(static_cast<const char16_t *>(m_parts.ptr), qsizetype(m_size)); }
     template <typename T> static Value holding(Tag tag, T *payload);
 
     const Keyed *keyed() const { return m_tag == Tag::Keyed ? m_keyed : nullptr; }
@@ -239,13 +263,13 @@ private:
         qint32 m_int;
         double m_double;
         DateValue m_date;
-        QString m_str;        // String, Xml, XmlDocument
-        QByteArray m_bytes;
+        Parts m_parts;        // String, Xml, XmlDocument, Bytes
         Keyed *m_keyed;
         Vec *m_vec;
         Dict *m_dict;
     };
-    Tag m_tag = Tag::Undefined;
+    quint64 m_size : 56 = 0;
+    Tag m_tag : 8 = Tag::Undefined;
 };
 
 // Canonical wire class names of the remoting gateways' proxies.

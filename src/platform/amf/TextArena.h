@@ -18,6 +18,11 @@ public:
     static constexpr qsizetype kBlockChars = 4096;
     static constexpr qsizetype kMaxShared = 256;   // bytes of UTF-8
 
+    TextArena() = default;
+    // A copy would write into the same free room as the original.
+    TextArena(const TextArena &) = delete;
+    TextArena &operator=(const TextArena &) = delete;
+
     QString fromUtf8(QByteArrayView utf8);
 
 private:
