@@ -745,15 +745,20 @@ void TestFMSEndpoint::idleMode()
 void TestFMSEndpoint::chatGroupMembers_data()
 {
     QTest::addColumn<QString>("meetingType");
+    QTest::addColumn<bool>("laterList"); // the list comes after the initial data
     QTest::addColumn<QStringList>("members");
     QTest::addColumn<bool>("raised");
-    QTest::addRow("deposition keeps the own group without the user") << "Deposition" << QStringList{"u-2", "u-4"} << true;
-    QTest::addRow("standard meeting has no groups") << "Standard" << QStringList{} << false;
+    QTest::addRow("deposition keeps the own group without the user")
+        << "Deposition" << false << QStringList{"u-2", "u-4"} << true;
+    QTest::addRow("a later participant list refreshes the group")
+        << "Deposition" << true << QStringList{"u-2", "u-4"} << true;
+    QTest::addRow("standard meeting has no groups") << "Standard" << false << QStringList{} << false;
 }
 
 void TestFMSEndpoint::chatGroupMembers()
 {
     QFETCH(QString, meetingType);
+    QFETCH(bool, laterList);
     QFETCH(QStringList, members);
     QFETCH(bool, raised);
     EndpointRig rig;
@@ -765,7 +770,16 @@ void TestFMSEndpoint::chatGroupMembers()
     };
     const amf::Value users = amf::Value::list(
         {entry("u-1", 3), entry("u-2", 3), entry("u-3", 4), entry("u-4", "3"), entry("u-5", amf::Value())});
-    QVERIFY(rig.deliverInitialData(users));
+    if (laterList) {
+        QVERIFY(rig.deliverInitialData());
+        QVERIFY(e.chatGroupMembers.isEmpty());
+        rig.journal.clear();
+        bool delivered = false;
+        rig.serverClient()->call("receiveUserList", {users}, [&](const rtmp::Command &) { delivered = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(delivered, kNetWaitMs);
+    } else {
+        QVERIFY(rig.deliverInitialData(users));
+    }
     QStringList ids;
     for (const amf::Value &m : std::as_const(e.chatGroupMembers))
         ids << m["data"].toString();
