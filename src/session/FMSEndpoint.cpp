@@ -132,6 +132,8 @@ void FMSEndpoint::connectHandler(const rtmp::StatusEvent &status)
         b_UserHasConnected = true;
         setState(State::Connected);
     } else if (code == QLatin1String(rtmp::code::ConnectFailed)) {
+        if (!status.description().isEmpty())
+            trace(QStringLiteral("FMSEndpoint attempt at %1 failed: %2").arg(m_path.address, status.description()));
         if (m_state == State::Trying && !m_closedByUser)
             tryConnection();
     } else if (code == QLatin1String(rtmp::code::ConnectRejected)) {

@@ -167,7 +167,7 @@ bool EndpointRig::deliverInitialData(const amf::Value &userList)
 
 QStringList EndpointRig::attempts() const
 {
-    static const QRegularExpression re(QStringLiteral("^FMSEndpoint initiating outbound connection to: (\\w+)://[^:/]+:(\\d+)/"));
+    static const QRegularExpression re(QStringLiteral("^FMSEndpoint initiating outbound connection to: (\\w*)://[^:/]+:(\\d+)/"));
     QStringList out;
     for (const QString &line : std::as_const(g_log))
         if (const auto m = re.match(line); m.hasMatch())

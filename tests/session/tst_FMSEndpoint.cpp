@@ -139,6 +139,8 @@ void TestFMSEndpoint::fallbackOrder_data()
                                                               << QStringList{"rtmpe 1935", "rtmps 443"} << false;
     QTest::addRow("rtmps given without its ending taken at once")
         << "rtmps" << "443" << false << "rtmps 443" << QStringList{"rtmps 443"} << false;
+    QTest::addRow("no default address: its broken form fails, the order goes on")
+        << "" << "" << false << "rtmp 1935" << QStringList{" 0", "rtmp 1935"} << false;
     QTest::addRow("iOS with encryption has only rtmps, refused")
         << "rtmp" << "1935" << true << "" << QStringList{"rtmps 443"} << true;
 }
@@ -163,6 +165,8 @@ void TestFMSEndpoint::fallbackOrder()
     while (!e.connected() && e.state() == FMSEndpoint::State::Trying)
         QVERIFY2(rig.runAttempt(), qPrintable(rig.attempts().join(", ")));
     QCOMPARE(rig.attempts(), tried);
+    if (protocol.isEmpty()) // the broken address is named with the reason
+        QVERIFY(rig.logged(QStringLiteral("FMSEndpoint attempt at ://ms.example.net:0/meet/42 failed: ")));
 
     if (accepted.isEmpty()) {
         QCOMPARE(e.state(), FMSEndpoint::State::Released); // exhausted, then left by the application
