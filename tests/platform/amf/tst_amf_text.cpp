@@ -1,0 +1,99 @@
+// Texts on the wire are UTF-8 of any quality: whatever the bytes, a decoded
+// text must be exactly what Qt's own UTF-8 decoder makes of them, in AMF3 and
+// in AMF0, short (kept in shared blocks) and long.
+#include "amf/Amf0Reader.h"
+#include "amf/Amf3Reader.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+QByteArray amf3String(const QByteArray &bytes)
+{
+    // marker 0x06, then the length as a 29-bit integer with the inline flag
+    QByteArray out(1, '\x06');
+    quint32 u = (quint32(bytes.size()) << 1) | 1;
+    if (u < 0x80) {
+        out += char(u);
+    } else if (u < 0x4000) {
+        out += char(0x80 | (u >> 7));
+        out += char(u & 0x7F);
+    } else {
+        out += char(0x80 | (u >> 14));
+        out += char(0x80 | ((u >> 7) & 0x7F));
+        out += char(u & 0x7F);
+    }
+    return out + bytes;
+}
+
+QByteArray amf0String(const QByteArray &bytes)
+{
+    QByteArray out(1, '\x02');
+    out += char(bytes.size() >> 8);
+    out += char(bytes.size() & 0xFF);
+    return out + bytes;
+}
+
+} // namespace
+
+class TestAmfText : public QObject {
+    Q_OBJECT
+
+    void check(const QByteArray &bytes)
+    {
+        const QString expected = QString::fromUtf8(bytes);
+        const auto v3 = amf::decodeAmf3(amf3String(bytes));
+        if (!v3.ok())
+            QFAIL(qPrintable(v3.error()));
+        QCOMPARE(v3->toString(), expected);
+        const auto v0 = amf::decodeAmf0(amf0String(bytes));
+        if (!v0.ok())
+            QFAIL(qPrintable(v0.error()));
+        QCOMPARE(v0->toString(), expected);
+    }
+
+private slots:
+    void agreesWithQt_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addRow("plain ASCII longer than one copy step") << QByteArray("The witness was sworn at 9:02 a.m.");
+        QTest::addRow("accents") << QByteArray("Jos\xc3\xa9 Mu\xc3\xb1oz");
+        QTest::addRow("three-byte and four-byte forms") << QByteArray("\xe2\x80\x94 \xf0\x9f\x93\x84");
+        QTest::addRow("lone continuation byte") << QByteArray("a\x80" "b");
+        QTest::addRow("cut-off sequence at the end") << QByteArray("abc\xe2\x80");
+        QTest::addRow("overlong slash") << QByteArray("\xc0\xaf");
+        QTest::addRow("encoded surrogate") << QByteArray("\xed\xa0\x80");
+        QTest::addRow("past the last code point") << QByteArray("\xf4\x90\x80\x80");
+        QTest::addRow("byte order mark") << QByteArray("\xef\xbb\xbfhi");
+        QTest::addRow("zero byte inside") << QByteArray("a\0b", 3);
+        QTest::addRow("text longer than a shared block") << QByteArray(9000, 'x') + "\xc3\xa9";
+    }
+
+    void agreesWithQt()
+    {
+        QFETCH(QByteArray, bytes);
+        check(bytes);
+    }
+
+    void randomBytesAgreeWithQt()
+    {
+        QRandomGenerator random(20261226);
+        for (int i = 0; i < 3000; ++i) {
+            QByteArray bytes(random.bounded(1, 300), Qt::Uninitialized);
+            // Mostly plausible UTF-8 lead and continuation bytes, some ASCII.
+            for (char &c : bytes) {
+                const quint32 r = random.generate();
+                c = char((r & 3) == 0 ? (r >> 8) & 0x7F : 0x80 | ((r >> 8) & 0x7F));
+            }
+            check(bytes);
+            if (QTest::currentTestFailed()) {
+                qWarning() << "bytes:" << bytes.toHex(' ');
+                return;
+            }
+        }
+    }
+};
+
+QTEST_APPLESS_MAIN(TestAmfText)
+#include "tst_amf_text.moc"
