@@ -2,6 +2,7 @@
 // client's texts, cache and data server against the test gateway, a media-
 // server endpoint whose every address fails, the saved-transcript store and
 // the export's share sheet, and the action bar's title restyled by the skin.
+#include "ClosedPort.h"
 #include "TestGateway.h"
 #include "device/KeepAwake.h"
 #include "device/ShareSheet.h"
@@ -51,14 +52,7 @@ struct AppRig {
     }
 };
 
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
+using testloopback::closedPort;
 
 // What the screen shows of the bar's title, as painted into the window.
 QImage shownTitle(ui::ActionBar *bar)

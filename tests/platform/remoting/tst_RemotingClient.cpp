@@ -1,5 +1,6 @@
 // The remoting client against the loopback test gateway: real HTTP(S), real
 // AMF, scripted answers and failures.
+#include "ClosedPort.h"
 #include "TestGateway.h"
 #include "clock/Clock.h"
 #include "remoting/RemotingClient.h"
@@ -28,15 +29,7 @@ RemotingCall callTo(const QString &gateway, const QString &method, QList<amf::Va
     return c;
 }
 
-// A port on loopback that nothing listens on.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
+using testloopback::closedPort;
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "ClosedPort.h"
 #include "../ShellFixture.h"
 #include "FileStorageServer.h"
 #include "shell/kv3/overlays/ErrorPopup.h"
@@ -20,13 +21,7 @@ public slots:
     void open(const QUrl &u) { opened << u; }
 };
 
-// A port on loopback that nothing listens on.
-quint16 closedPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
+using testloopback::closedPort;
 
 kv3::views::ExitURL *exitPage(ShellFixture &f, const QString &address)
 {
