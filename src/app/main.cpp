@@ -2,7 +2,9 @@
 // restores the saved screens and settings and shows the first screen.
 #include "shell/meetingApp_Tellarion_Android.h"
 
+#include "base/HeapSettings.h"
 #include "device/LaunchLinks.h"
+#include "ui/StartupReport.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -18,6 +20,8 @@ extern "C" const char *__asan_default_options()
 
 int main(int argc, char **argv)
 {
+    // First of all: the heap keeps its storage between web-service answers.
+    base::applyHeapSettings();
     // The browser engine, loaded later for the first web view, shares the
     // application's graphics contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -25,6 +29,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Tellarion"));
     QApplication::setOrganizationName(QStringLiteral("Tellarion"));
     QApplication::setApplicationVersion(QStringLiteral(TELL_VERSION));
+    ui::StartupReport::install(); // only for the start-up benchmark
 
     meetingApp_Tellarion_Android tellarion;
     // Links are taken from the first moment: from the command line, and from

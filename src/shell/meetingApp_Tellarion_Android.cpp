@@ -26,7 +26,6 @@
 #include <QDebug>
 #include <QHash>
 #include <QLabel>
-#include <QMediaDevices>
 
 namespace {
 meetingApp_Tellarion_Android *g_instance = nullptr;
@@ -351,13 +350,14 @@ QImage meetingApp_Tellarion_Android::img_Tutorial(int page) const
     return TutorialPictures::page(page);
 }
 
-std::optional<QCameraDevice> meetingApp_Tellarion_Android::getCamera(const QString &position) const
+std::optional<dev::CameraEntry> meetingApp_Tellarion_Android::getCamera(const QString &position) const
 {
-    const QList<QCameraDevice> cameras = QMediaDevices::videoInputs();
+    int defaultIndex = -1;
+    const QList<dev::CameraEntry> cameras = dev::Cameras::list(&defaultIndex);
     QList<QCameraDevice::Position> positions;
-    for (const QCameraDevice &c : cameras)
-        positions.append(c.position());
-    const int chosen = shell::chooseCamera(positions, int(cameras.indexOf(QMediaDevices::defaultVideoInput())), position);
+    for (const dev::CameraEntry &c : cameras)
+        positions.append(c.position);
+    const int chosen = shell::chooseCamera(positions, defaultIndex, position);
     if (chosen < 0)
         return std::nullopt;
     return cameras.at(chosen);

@@ -31,8 +31,8 @@
 #include "shell/ApplicationEvent.h"
 #include "shell/AppConfig.h"
 #include "ui/EventTarget.h"
+#include "device/Cameras.h"
 
-#include <QCameraDevice>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -193,8 +193,9 @@ public:
     QString getAppVersion() const;
     QString s_AppVer() const { return getAppVersion(); }
     // The first camera at `position` ("front"/"back"), else the default one;
-    // empty when the device has none.
-    std::optional<QCameraDevice> getCamera(const QString &position) const;
+    // empty when the device has none. The camera list comes from a module
+    // loaded on this first call (see dev::Cameras).
+    std::optional<dev::CameraEntry> getCamera(const QString &position) const;
 
     // Screen switching plugs in here: attach subscribes the application to a
     // new endpoint's screen and name requests (with the application as the
