@@ -3,6 +3,7 @@
 #include "shell/meetingApp_Tellarion_Android.h"
 
 #include "device/LaunchLinks.h"
+#include "realtime/ui/RealtimeScreens.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -26,6 +27,8 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Tellarion"));
     QApplication::setApplicationVersion(QStringLiteral(TELL_VERSION));
 
+    // Each subsystem's screens are known by name before the stack restores.
+    realtime::registerScreens();
     meetingApp_Tellarion_Android tellarion;
     // Links are taken from the first moment: from the command line, and from
     // later starts, which hand theirs to this process and exit.
