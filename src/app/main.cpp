@@ -4,6 +4,7 @@
 #include "AppArguments.h"
 #include "device/LaunchLinks.h"
 #include "entry/EntryScreens.h"
+#include "realtime/ui/RealtimeScreens.h"
 #include "shell/meetingApp_Tellarion_Android.h"
 
 #include <QApplication>
@@ -29,7 +30,9 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Tellarion"));
     QApplication::setApplicationVersion(QStringLiteral(TELL_VERSION));
 
+    // Each subsystem's screens are known by name before the stack restores.
     entry::registerScreens();
+    realtime::registerScreens();
     meetingApp_Tellarion_Android tellarion;
     const QString scheme = tellarion.config().linkScheme;
     const AppArguments args = AppArguments::parse(QApplication::arguments(), scheme);
