@@ -1,6 +1,7 @@
 // The entry point: the Qt application, then the application object, which
 // restores the saved screens and settings and shows the first screen.
 #include "shell/meetingApp_Tellarion_Android.h"
+#include "transcript/reader/ReaderScreens.h"
 
 #include "device/LaunchLinks.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Tellarion"));
     QApplication::setApplicationVersion(QStringLiteral(TELL_VERSION));
 
+    transcript::registerReaderScreen();
     meetingApp_Tellarion_Android tellarion;
     // Links are taken from the first moment: from the command line, and from
     // later starts, which hand theirs to this process and exit.

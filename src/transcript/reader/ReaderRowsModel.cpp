@@ -1,0 +1,48 @@
+#include "ReaderRowsModel.h"
+
+#include "transcript/LineModeNotifier.h"
+#include "transcript/TranscriptReaderModel.h"
+
+#include <QColor>
+
+ReaderRowsModel::ReaderRowsModel(TranscriptReaderModel &model, QObject *parent)
+    : QAbstractListModel(parent), m_model(model)
+{
+    connect(&LineModeNotifier::instance(), &LineModeNotifier::modeChanged, this, [this] { refresh(); });
+}
+
+int ReaderRowsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_model.rowCount();
+}
+
+QVariant ReaderRowsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_model.rowCount()) {
+        return {};
+    }
+    const MobileLineObject &row = m_model.rows()[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+        return MobileLineObject::mode().isEmpty() ? row.text() : row.stampAndText();
+    case Qt::BackgroundRole:
+        return row.marked() ? QVariant(QColor(0xFF, 0xFF, 0x66)) : QVariant();
+    default:
+        return {};
+    }
+}
+
+void ReaderRowsModel::toggle(int row)
+{
+    if (m_model.toggleMark(row)) {
+        const QModelIndex at = index(row);
+        emit dataChanged(at, at, {Qt::BackgroundRole});
+    }
+}
+
+void ReaderRowsModel::refresh()
+{
+    if (m_model.rowCount() > 0) {
+        emit dataChanged(index(0), index(m_model.rowCount() - 1));
+    }
+}
