@@ -38,6 +38,11 @@ void TranscriptReaderModel::clearAllHighlights()
     }
 }
 
+bool TranscriptReaderModel::setSearchResult(int row, bool on)
+{
+    return row >= 0 && row < m_rows.size() && m_rows[row].setSearchResult(on);
+}
+
 QList<MarkupRecord> TranscriptReaderModel::markupDetails(int linesBefore, int linesAfter, const QString &mode) const
 {
     return MarkupReport::getStenoMarkupDetails(m_rows, linesBefore, linesAfter, mode);

@@ -24,6 +24,8 @@ public:
     // Toggles the mark of row `row`; false for a row that does not exist.
     bool toggleMark(int row);
     void clearAllHighlights();
+    // True when the row's search-result flag changed.
+    bool setSearchResult(int row, bool on);
 
     QList<MarkupRecord> markupDetails(int linesBefore, int linesAfter, const QString &mode) const;
 

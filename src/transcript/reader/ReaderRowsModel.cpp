@@ -26,7 +26,12 @@ QVariant ReaderRowsModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return MobileLineObject::mode().isEmpty() ? row.text() : row.stampAndText();
     case Qt::BackgroundRole:
-        return row.marked() ? QVariant(QColor(0xFF, 0xFF, 0x66)) : QVariant();
+        if (row.marked()) {
+            return QColor(0xFF, 0xFF, 0x66);
+        }
+        return row.searchResult() ? QVariant(QColor(0xD0, 0xD0, 0xD0)) : QVariant();
+    case SearchResultRole:
+        return row.searchResult();
     default:
         return {};
     }
@@ -37,6 +42,21 @@ void ReaderRowsModel::toggle(int row)
     if (m_model.toggleMark(row)) {
         const QModelIndex at = index(row);
         emit dataChanged(at, at, {Qt::BackgroundRole});
+    }
+}
+
+void ReaderRowsModel::setSearchResult(int row, bool on)
+{
+    if (m_model.setSearchResult(row, on)) {
+        const QModelIndex at = index(row);
+        emit dataChanged(at, at, {Qt::BackgroundRole, SearchResultRole});
+    }
+}
+
+void ReaderRowsModel::clearSearchResults()
+{
+    for (int i = 0; i < m_model.rowCount(); ++i) {
+        setSearchResult(i, false);
     }
 }
 

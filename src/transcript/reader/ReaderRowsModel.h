@@ -10,6 +10,8 @@ class TranscriptReaderModel;
 class ReaderRowsModel : public QAbstractListModel {
     Q_OBJECT
 public:
+    static constexpr int SearchResultRole = Qt::UserRole + 1;
+
     explicit ReaderRowsModel(TranscriptReaderModel &model, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -17,6 +19,8 @@ public:
 
     // A tap on a row toggles its mark.
     void toggle(int row);
+    void setSearchResult(int row, bool on);
+    void clearSearchResults();
     // Every row redraws (marks cleared, stamp mode changed).
     void refresh();
 

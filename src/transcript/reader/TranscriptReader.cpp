@@ -4,6 +4,7 @@
 #include "shell/brevaxis/overlays/ErrorPopup.h"
 #include "shell/brevaxis/overlays/QuestionPopup.h"
 #include "shell/meetingApp_Tellarion_Android.h"
+#include "transcript/overlays/KeywordSearchPanel.h"
 #include "transcript/SavedTranscripts.h"
 #include "ui/ViewNavigator.h"
 
@@ -58,9 +59,12 @@ TranscriptReader::TranscriptReader() : ui::View(CLASS_NAME)
     save_btn = button(QStringLiteral("save_btn"), QStringLiteral("Save"), connBtn_hb);
     report_btn = button(QStringLiteral("report_btn"), QStringLiteral("Report"), connBtn_hb);
     report_btn->setCheckable(true);
+    keySearch_btn = button(QStringLiteral("keySearch_btn"), QStringLiteral("Search"), connBtn_hb);
+    keySearch_btn->setCheckable(true);
     fullScreen_btn = button(QStringLiteral("fullScreen_btn"), QStringLiteral("Full Screen"), connBtn_hb);
     tools->addWidget(save_btn);
     tools->addWidget(report_btn);
+    tools->addWidget(keySearch_btn);
     tools->addStretch(1);
     tools->addWidget(fullScreen_btn);
     content->addWidget(connBtn_hb);
@@ -71,13 +75,22 @@ TranscriptReader::TranscriptReader() : ui::View(CLASS_NAME)
     lst_Rows->setObjectName(QStringLiteral("lst_Rows"));
     lst_Rows->setUniformItemSizes(true);
     lst_Rows->setSelectionMode(QAbstractItemView::NoSelection);
-    content->addWidget(lst_Rows, 1);
+    search_vb = new KeywordSearchPanel(*this, verticalContent);
+    auto *rowsAndSearch = new QHBoxLayout;
+    rowsAndSearch->addWidget(lst_Rows, 3);
+    rowsAndSearch->addWidget(search_vb, 1);
+    content->addLayout(rowsAndSearch, 1);
     col->addWidget(verticalContent, 1);
 
     connect(btn_Exit, &QPushButton::clicked, this, &TranscriptReader::askExit);
     connect(save_btn, &QPushButton::clicked, this, &TranscriptReader::saveTranscript);
     connect(fullScreen_btn, &QPushButton::clicked, this, &TranscriptReader::onFullscreenClick);
     connect(leaveFullScreen_btn, &QPushButton::clicked, this, &TranscriptReader::onFullscreenClick);
+    connect(keySearch_btn, &QPushButton::toggled, this, [this](bool on) {
+        if (m_model) {
+            search_vb->setPanelOpen(on);
+        }
+    });
     connect(lst_Rows, &QListView::clicked, this, [this](const QModelIndex &at) {
         if (m_rows) {
             m_rows->toggle(at.row());
@@ -224,4 +237,35 @@ void TranscriptReader::clearAllHighlights()
     }
     m_model->clearAllHighlights();
     m_rows->refresh();
+}
+
+int TranscriptReader::searchRowCount() const
+{
+    return m_model ? m_model->rowCount() : 0;
+}
+
+const MobileLineObject &TranscriptReader::searchRow(int row) const
+{
+    return m_model->rows()[row];
+}
+
+void TranscriptReader::setSearchResult(int row, bool on)
+{
+    if (m_rows) {
+        m_rows->setSearchResult(row, on);
+    }
+}
+
+void TranscriptReader::clearSearchResults()
+{
+    if (m_rows) {
+        m_rows->clearSearchResults();
+    }
+}
+
+void TranscriptReader::showRow(int row)
+{
+    if (m_rows) {
+        lst_Rows->scrollTo(m_rows->index(row), QAbstractItemView::PositionAtCenter);
+    }
 }

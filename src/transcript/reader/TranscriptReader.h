@@ -8,6 +8,7 @@
 #include "transcript/TranscriptReaderModel.h"
 #include "transcript/TranscriptExport.h"
 #include "transcript/overlays/MarkupReportOpener.h"
+#include "transcript/overlays/KeywordSearchHost.h"
 #include "transcript/overlays/MarkupReportSource.h"
 #include "transcript/overlays/TranscriptSaveRunner.h"
 #include "ui/Callout.h"
@@ -21,7 +22,9 @@ class QListView;
 class QPushButton;
 class ReaderRowsModel;
 
-class TranscriptReader : public ui::View, public MarkupReportSource {
+class KeywordSearchPanel;
+
+class TranscriptReader : public ui::View, public MarkupReportSource, public KeywordSearchHost {
     Q_OBJECT
 public:
     static inline const QString CLASS_NAME = QStringLiteral("TranscriptReader");
@@ -47,9 +50,11 @@ public:
     QWidget *connBtn_hb;
     QPushButton *save_btn;
     QPushButton *report_btn;
+    QPushButton *keySearch_btn;
     QPushButton *fullScreen_btn;
     QPushButton *leaveFullScreen_btn;
     QListView *lst_Rows;
+    KeywordSearchPanel *search_vb;
 
     TranscriptReaderModel *model() const { return m_model.get(); }
     brevaxis::overlays::MarkupReportOpener *report() const { return m_report.get(); }
@@ -63,6 +68,13 @@ public:
     int linesAfter() const override;
     void clearAllHighlights() override;
     bool sharesReport() const override { return true; }
+
+    // KeywordSearchHost: the reader's rows; it has no auto scroll.
+    int searchRowCount() const override;
+    const MobileLineObject &searchRow(int row) const override;
+    void setSearchResult(int row, bool on) override;
+    void clearSearchResults() override;
+    void showRow(int row) override;
 
 protected:
     void viewAdded() override;

@@ -6,6 +6,8 @@
 #include "transcript/SavedTranscripts.h"
 #include "transcript/overlays/SaveTranscript.h"
 #include "transcript/overlays/StenoMarkupSummary.h"
+#include "transcript/overlays/KeywordSearchPanel.h"
+#include "transcript/reader/ReaderRowsModel.h"
 #include "transcript/reader/ReaderScreens.h"
 #include "transcript/reader/TranscriptReader.h"
 #include "shell/MessagePopup.h"
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -128,6 +131,21 @@ private slots:
                           reader->lst_Rows->visualRect(reader->lst_Rows->model()->index(3, 0)).center());
         QVERIFY(background(3));
         QCOMPARE(rig.store->getAllHighlights("").keys(), QStringList());
+
+        // A word searched and its row jumped to.
+        reader->keySearch_btn->setChecked(true);
+        QCOMPARE(reader->search_vb->txt_Keyword->echoMode(), QLineEdit::Password);
+        const auto found = reader->search_vb->lst_Index->findItems("4", Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        reader->search_vb->lst_Index->setCurrentItem(found.first());
+        QCOMPARE(reader->search_vb->lst_Location->count(), 1);
+        QVERIFY(reader->lst_Rows->model()->index(4, 0).data(ReaderRowsModel::SearchResultRole).toBool());
+        reader->search_vb->lst_Location->setCurrentRow(0);
+        emit reader->search_vb->lst_Location->itemClicked(reader->search_vb->lst_Location->item(0));
+        QVERIFY(reader->lst_Rows->viewport()->rect().intersects(
+            reader->lst_Rows->visualRect(reader->lst_Rows->model()->index(4, 0))));
+        reader->keySearch_btn->setChecked(false);
+        QVERIFY(!reader->lst_Rows->model()->index(4, 0).data(ReaderRowsModel::SearchResultRole).toBool());
 
         // Save: exports only; a new title is stored at once, then the RTF is shared.
         reader->save_btn->click();
