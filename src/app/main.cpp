@@ -6,6 +6,7 @@
 #include "entry/EntryScreens.h"
 #include "realtime/ui/RealtimeScreens.h"
 #include "shell/meetingApp_Tellarion_Android.h"
+#include "transcript/reader/ReaderScreens.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -33,6 +34,7 @@ int main(int argc, char **argv)
     // Each subsystem's screens are known by name before the stack restores.
     entry::registerScreens();
     realtime::registerScreens();
+    transcript::registerReaderScreen();
     meetingApp_Tellarion_Android tellarion;
     const QString scheme = tellarion.config().linkScheme;
     const AppArguments args = AppArguments::parse(QApplication::arguments(), scheme);

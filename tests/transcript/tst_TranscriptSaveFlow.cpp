@@ -4,6 +4,7 @@
 #include "transcript/HighlightId.h"
 #include "transcript/SavedTranscripts.h"
 #include "transcript/TranscriptExport.h"
+#include "transcript/TranscriptReaderModel.h"
 #include "transcript/TranscriptSaveFlow.h"
 #include "transcript/TranscriptTitle.h"
 
@@ -198,6 +199,35 @@ private slots:
         QCOMPARE(store.getTranscriptMeta(id)[u"dateUpdated"].toDateTime(), updated);
         // The save choice is not the reader's.
         QCOMPARE(flow.commit("Stored", TranscriptSaveFlow::SAVE, rows, "", exporter, {}).kind, Kind::Nothing);
+    }
+
+    // The reader takes rows in the stored form ("marked") and in the line
+    // record's keyed form ("isMarked"); its view data keeps marks and title.
+    void readerRowsAndViewData()
+    {
+        SavedTranscripts store{storage()};
+        const QString id = store.createTranscript("T", lines(2));
+        const amf::Value data = amf::Value::record(
+            {{"ac_Content", amf::Value::list({amf::Value::record({{"buffer", "a"}, {"marked", true}}),
+                                              amf::Value::record({{"buffer", "b"}, {"isMarked", true}}),
+                                              amf::Value::record({{"buffer", "c"}})})},
+             {"s_ID", id},
+             {"s_Title", "T"}});
+        TranscriptReaderModel reader(store, data);
+        QCOMPARE(reader.rowCount(), 3);
+        QVERIFY(reader.rows()[0].marked() && reader.rows()[1].marked() && !reader.rows()[2].marked());
+        QVERIFY(reader.toggleMark(2));
+        QVERIFY(!reader.toggleMark(3));
+        QCOMPARE(reader.markupDetails(0, 0, "").size(), 3);
+        reader.clearAllHighlights();
+        QVERIFY(reader.markupDetails(0, 0, "").isEmpty());
+        QVERIFY(reader.toggleMark(1));
+        QCOMPARE(reader.writeBack().kind, Kind::Saved);
+        QCOMPARE(store.readTranscript(id).size(), 3);
+        QVERIFY(store.readTranscript(id)[1].marked());
+        const TranscriptReaderModel again(store, reader.viewData());
+        QVERIFY(again.rows()[1].marked() && !again.rows()[0].marked());
+        QCOMPARE(again.storedTitle(), QString("T"));
     }
 
     void highlightIds()
