@@ -1,6 +1,6 @@
 // The JSON form amfdump reads (--encode) from arbitrary text: each value that
-// reads writes as AMF3 and reads back as the same value (as AMF0 it reads
-// back), and its JSON form reads again as that value. The values are taken as amfdump takes
+// reads writes as AMF3 and AMF0 and reads back as a value that writes the
+// same bytes, and its JSON form reads again as that value. The values are taken as amfdump takes
 // them: the text as one list of values.
 #include "amf/Amf0Reader.h"
 #include "amf/Amf0Writer.h"
@@ -15,22 +15,25 @@
 
 namespace {
 
-// AMF3 carries every value as it is; AMF0 has no integers and writes some
-// kinds in other forms, so there the values only have to read back.
+// Some values change form on the way (an integer past 29 bits is written as
+// a double, AMF0 has no integers), so what must hold is that what is read
+// back writes the very same bytes again.
 template <typename Writer, typename Reader>
-void roundTrip(const QList<amf::Value> &values, bool exact)
+void roundTrip(const QList<amf::Value> &values)
 {
     Writer writer;
     for (const amf::Value &v : values)
         writer.write(v);
     Reader reader(writer.data());
-    for (const amf::Value &v : values) {
+    Writer again;
+    for (qsizetype i = 0; i < values.size(); ++i) {
         auto back = reader.read();
         if (!back)
             __builtin_trap();
-        if (exact && amf::expandedSize(v, 100000) <= 100000 && *back != v)
-            __builtin_trap();
+        again.write(*back);
     }
+    if (!reader.atEnd() || again.data() != writer.data())
+        __builtin_trap();
 }
 
 } // namespace
@@ -52,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             __builtin_trap();
         values.append(*v);
     }
-    roundTrip<amf::Amf3Writer, amf::Amf3Reader>(values, true);
-    roundTrip<amf::Amf0Writer, amf::Amf0Reader>(values, false);
+    roundTrip<amf::Amf3Writer, amf::Amf3Reader>(values);
+    roundTrip<amf::Amf0Writer, amf::Amf0Reader>(values);
     return 0;
 }
