@@ -15,24 +15,40 @@
 
 namespace {
 
-// Some values change form on the way (an integer past 29 bits is written as
-// a double, AMF0 has no integers), so what must hold is that what is read
-// back writes the very same bytes again.
+// Writes the values and reads them back; traps when what was written does
+// not read.
 template <typename Writer, typename Reader>
-void roundTrip(const QList<amf::Value> &values)
+QList<amf::Value> writeAndRead(const QList<amf::Value> &values, QByteArray *bytes)
 {
     Writer writer;
     for (const amf::Value &v : values)
         writer.write(v);
-    Reader reader(writer.data());
-    Writer again;
+    *bytes = writer.data();
+    Reader reader(*bytes);
+    QList<amf::Value> back;
     for (qsizetype i = 0; i < values.size(); ++i) {
-        auto back = reader.read();
-        if (!back)
+        auto v = reader.read();
+        if (!v)
             __builtin_trap();
-        again.write(*back);
+        back.append(*v);
     }
-    if (!reader.atEnd() || again.data() != writer.data())
+    if (!reader.atEnd())
+        __builtin_trap();
+    return back;
+}
+
+// Some values change form on the way (an integer past 29 bits is written as
+// a double, AMF0 has no integers, a record's repeated key keeps its last
+// value), so what must hold is that what was read back, written again,
+// gives the same bytes each time after that.
+template <typename Writer, typename Reader>
+void roundTrip(const QList<amf::Value> &values)
+{
+    QByteArray first, second, third;
+    const QList<amf::Value> back = writeAndRead<Writer, Reader>(values, &first);
+    const QList<amf::Value> again = writeAndRead<Writer, Reader>(back, &second);
+    writeAndRead<Writer, Reader>(again, &third);
+    if (third != second)
         __builtin_trap();
 }
 
