@@ -129,6 +129,31 @@ private slots:
         QCOMPARE(f.host.afterLogin(), xml + xml);
     }
 
+    // TCP keeps no boundaries: a backlog whose end joins live data is
+    // taken as ended once the host pauses, and a restart at the start of a
+    // read is a restart with the bytes after it read as a new packet.
+    void idleHandOverAndAJoinedRestart()
+    {
+        LocalFixture f;
+        const QByteArray session = fixture::readHex(QStringLiteral("caseview-session.hex"));
+        QList<StenoHost::Chunk> script = backlog(session, 64, 20);
+        script << data("A live line long enough\n", 800)
+               << data("[ReSeT]SESS07:0:7.1.19.0<CaseView>After a joined restart\n", 400)
+               << step(StenoHost::Chunk::Close, 400);
+        f.host.setScript(script);
+        TranscriptLocal *local = f.connect();
+        QVERIFY(local);
+        const int lines = int(expectedTexts(QStringLiteral("caseview-session.lines")).size());
+        QTRY_COMPARE_WITH_TIMEOUT(FixtureTexts(local).size(), lines + 1, kWait);
+        QCOMPARE(local->state(), TranscriptLocal::State::Live);
+        QTRY_VERIFY_WITH_TIMEOUT(LocalFixture::hasText(local, QStringLiteral("A live line long enough\n")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(LocalFixture::hasText(local, QStringLiteral("After a joined restart\n")), kWait);
+        QCOMPARE(FixtureTexts(local).size(), 2);
+        QCOMPARE(local->stream().sessionId(), QStringLiteral("SESS07"));
+        QTRY_VERIFY_WITH_TIMEOUT(local->state() == TranscriptLocal::State::Closed, kWait);
+        QCOMPARE(f.host.afterLogin(), f.host.clientXml() + f.host.clientXml());
+    }
+
     void noClientInformationBefore7_1_19()
     {
         LocalFixture f;
