@@ -1,6 +1,7 @@
 #include "KeywordSearchPanel.h"
 
 #include "KeywordSearchHost.h"
+#include "clock/Clock.h"
 #include "transcript/LineObject.h"
 
 #include <QEvent>
@@ -64,6 +65,8 @@ void KeywordSearchPanel::setPanelOpen(bool open)
         show();
         if (!m_index.exists()) {
             build();
+        } else if (m_refreshDue) {
+            refreshWords();
         }
     } else {
         txt_Keyword->setEchoMode(QLineEdit::Normal);
@@ -81,6 +84,7 @@ void KeywordSearchPanel::build()
     const QSignalBlocker quiet(txt_Keyword);
     txt_Keyword->clear();
     refreshWords();
+    emit indexBuilt();
 }
 
 void KeywordSearchPanel::transcriptCleared()
@@ -93,8 +97,24 @@ void KeywordSearchPanel::transcriptCleared()
     }
 }
 
+void KeywordSearchPanel::scheduleRefresh()
+{
+    if (m_refreshDue) {
+        return;
+    }
+    m_refreshDue = true;
+    if (m_open) {
+        clk::Clock::instance().defer([this] {
+            if (m_refreshDue) {
+                refreshWords();
+            }
+        }, this);
+    }
+}
+
 void KeywordSearchPanel::refreshWords()
 {
+    m_refreshDue = false;
     const QString current = lst_Index->currentItem() ? lst_Index->currentItem()->text() : QString();
     const QSignalBlocker quiet(lst_Index);
     lst_Index->clear();
