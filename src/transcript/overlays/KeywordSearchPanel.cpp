@@ -47,6 +47,7 @@ KeywordSearchPanel::KeywordSearchPanel(KeywordSearchHost &host, QWidget *parent)
     connect(lst_Index, &QListWidget::itemClicked, this, &KeywordSearchPanel::chooseWord);
     connect(lst_Index, &QListWidget::currentRowChanged, this, &KeywordSearchPanel::chooseWord);
     connect(lst_Location, &QListWidget::itemClicked, this, &KeywordSearchPanel::chooseLocation);
+    connect(lst_Location, &QListWidget::itemActivated, this, &KeywordSearchPanel::chooseLocation);
 }
 
 bool KeywordSearchPanel::eventFilter(QObject *watched, QEvent *event)
@@ -150,9 +151,8 @@ void KeywordSearchPanel::chooseWord()
     }
 }
 
-void KeywordSearchPanel::chooseLocation()
+void KeywordSearchPanel::chooseLocation(QListWidgetItem *item)
 {
-    QListWidgetItem *item = lst_Location->currentItem();
     if (!item) {
         return;
     }

@@ -14,6 +14,7 @@
 class KeywordSearchHost;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 
 class KeywordSearchPanel : public QWidget {
     Q_OBJECT
@@ -50,7 +51,7 @@ private:
     void build();
     void filterChanged();
     void chooseWord();
-    void chooseLocation();
+    void chooseLocation(QListWidgetItem *item);
 
     KeywordSearchHost &m_host;
     KeywordIndex m_index;
