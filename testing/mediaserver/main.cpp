@@ -4,11 +4,13 @@
 // authority to trust (rtmpprobe --ca FILE). Exit status: 1 when it cannot
 // listen or write, 2 for bad options.
 #include "MediaServer.h"
+#include "ScriptedMeeting.h"
 #include "base/CommandHelp.h"
 #include "TestCertificate.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
 
@@ -42,8 +44,10 @@ int main(int argc, char **argv)
     const QCommandLineOption apps("app", "An application path (repeatable; default \"live\").", "path");
     const QCommandLineOption reject("reject", "Reject every connect with this message.", "message");
     const QCommandLineOption answer("answer", "Answer calls of NAME with the text VALUE.", "name=value");
+    const QCommandLineOption meeting("meeting", "Run the scripted meeting of this fixture file at its \"application\" path "
+                                                "(default \"meeting\"), beside the plain applications.", "fixture");
     const QCommandLineOption verbose({"v", "verbose"}, "Print the traffic record as it grows.");
-    p.addOptions({port, tunnel, tls, caOut, apps, reject, answer, verbose});
+    p.addOptions({port, tunnel, tls, caOut, apps, reject, answer, meeting, verbose});
     if (!p.parse(app.arguments()))
         return badOption(p.errorText());
     if (p.isSet(QStringLiteral("help"))) {
@@ -74,6 +78,22 @@ int main(int argc, char **argv)
             a.rejectConnects(p.value(reject));
         for (const QString &spec : p.values(answer))
             a.answer(spec.section(QLatin1Char('='), 0, 0), amf::Value(spec.section(QLatin1Char('='), 1)));
+    }
+    std::unique_ptr<ScriptedMeeting> scripted;
+    if (p.isSet(meeting)) {
+        auto fixture = ScriptedMeeting::loadFixture(p.value(meeting));
+        if (!fixture) {
+            QTextStream(stderr) << fixture.error() << Qt::endl;
+            return 1;
+        }
+        QString path = (*fixture)[u"application"].toString();
+        if (path.isEmpty())
+            path = QStringLiteral("meeting");
+        scripted = std::make_unique<ScriptedMeeting>(server.addApplication(path), *fixture,
+                                                     QFileInfo(p.value(meeting)).absolutePath());
+        QObject::connect(scripted.get(), &ScriptedMeeting::noted, &server,
+                         [&out](const QString &line) { out << "meeting: " << line << Qt::endl; });
+        out << "meeting " << path << Qt::endl;
     }
     if (!server.listen(p.value(port).toUShort())) {
         QTextStream(stderr) << server.errorString() << Qt::endl;
