@@ -5,6 +5,8 @@
 #include "device/KeepAwake.h"
 #include "realtime/StenoDataProcessor.h"
 #include "shell/brevaxis/overlays/QuestionPopup.h"
+#include "transcript/overlays/SaveTranscript.h"
+#include "transcript/overlays/TranscriptSaveRunner.h"
 #include "shell/MessagePopup.h"
 #include "transcript/ui/HorizontalFormattingList.h"
 #include "transcript/ui/StenoNotice.h"
@@ -14,6 +16,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QToolButton>
 
 using testing::StenoHost;
@@ -321,8 +325,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!f.app->window()->findChild<brevaxis::overlays::QuestionPopup *>(), kWait);
         QCOMPARE(f.app->navigator()->activeView(), local);
 
+        // Save through the save dialog: store it on the device.
         QTest::mouseClick(local->stenoCtrl->connBtn_hb->save_btn, Qt::LeftButton);
-        QCOMPARE(f.store->transcriptList().size(), 1);
+        QVERIFY(!local->stenoCtrl->connBtn_hb->save_btn->isChecked());
+        QVERIFY(local->saving() && local->saving()->savePopup());
+        auto *dialog = local->saving()->savePopup()->findChild<brevaxis::overlays::SaveTranscript *>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->ti_TranscriptTitle->text(), QStringLiteral("Transcript_") + QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd")));
+        dialog->saveNow_rb->setChecked(true);
+        dialog->ok_btn->click();
+        QTRY_COMPARE_WITH_TIMEOUT(f.store->transcriptList().size(), 1, kWait);
         QVERIFY(!local->transcriptId().isEmpty());
         QCOMPARE(local->stenoCtrl->connBtn_hb->saveNotice()->text(), QStringLiteral("Transcript saved."));
 
