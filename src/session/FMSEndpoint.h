@@ -19,20 +19,29 @@
 #include "rtmp/ClientObject.h"
 #include "rtmp/Connection.h"
 #include "rtmp/Responder.h"
+#include "rtmp/Stream.h"
 #include "session/ConnectionPath.h"
 #include "session/EndpointFields.h"
 #include "session/EventDispatcher.h"
 #include "session/FMSInterface.h"
 #include "session/RuntimeFacts.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace session {
 class EndpointHost;
+class VTLClient;
 }
+namespace media {
+class AudioOutput;
+class VideoObject;
+}
+
 
 // In the global namespace beside the application object, which holds it as
 // o_MediaServer; session::FMSEndpoint names it too.
@@ -145,9 +154,78 @@ public:
     virtual void receiveAllUsers(const amf::Value &userRecords);
     virtual void beginTechHelpSession(const amf::Value &list);
 
-    // --- own stream (the parts the connection needs) ----------------------
+    // --- own and incoming streams (FMSEndpointStreams.cpp) ------------------
+    // Stream names of the meeting connection.
+    static inline const QString kDemoStream = QStringLiteral("/demo/_DEMO_");
+    static inline const QString kVTLStream = QStringLiteral("VTLStream");
+
+    // Publishes the user's stream under the user id (buffer 0) with a local
+    // preview, or sends "noStream" without camera and microphone; in a
+    // standard meeting then starts or stops camera and microphone as
+    // initCamOn/initMicOn say. Run once by the initial meeting data.
+    void beginMyStream();
+    void sendAudioStream();
     virtual void stopAudioStream();
+    void sendFirstVideoStream();
+    void sendVideoStream();
     virtual void stopVideoStream();
+    void pauseVideoStream();
+    // Applies the user's own VideoProfile (a missing one counts as profile 0
+    // at 320x240) and camBandwidth to userCamera; the fixed Speex settings to
+    // userMicrophone.
+    void updateCameraSettings();
+    void updateMicrophoneSettings();
+
+    // Plays an incoming stream (video held off until a screen asks; audio
+    // held by the receive rights); "" does nothing.
+    void subStream(const QString &streamName);
+    // Closes a stream and drops it from the stream and video tables (a
+    // participant left, the demo video stopped).
+    void closeStream(const QString &streamName);
+    // The incoming-stream list (incomingStreamNames): inserted in ascending
+    // `order`; removal takes the first entry of that stream.
+    void addIncomingStream(const QString &user, const QString &streamName, double order);
+    bool removeIncomingStream(const QString &streamName);
+    // Live-encoder stream name -> the user id that sends it.
+    QHash<QString, QString> &liveEncoderStreams() { return m_liveEncoderStreams; }
+    QString translateFMLEStream(const QString &userID = {}, const QString &streamName = {}) const;
+    // User id -> the participant is sending audio.
+    QHash<QString, bool> &glowTable() { return m_glow; }
+
+    // The participants' UserRecords by user id (the own one included),
+    // filled by the participant duty; the stream duty reads IsHost and
+    // Permissions (hasSWAudio, hasSWVideo, VideoProfile) from it.
+    QHash<QString, amf::Value> o_AllUsers;
+    // The record under `userID`, or undefined.
+    const amf::Value &userRecord(const QString &userID) const;
+    bool hasSWAudio() const;
+    bool hasSWVideo() const;
+    // The user's own VideoProfile, profile 0 at 320x240 when there is none.
+    amf::Value ownVideoProfile() const;
+    // Receive switches by the rights rule: off while the user lacks the right
+    // and the stream's participant is no host (any participant in a
+    // deposition); streams without a record are never held by the rule.
+    bool heldByRights(const QString &streamName, bool audio) const;
+
+    // Streams and video objects by name (own stream under userID()).
+    rtmp::Stream *stream(const QString &streamName) const { return m_streams.value(streamName); }
+    // The video object of a stream; for the own id while camPaused, the
+    // paused-self replay's. nullptr when there is none.
+    media::VideoObject *getIncomingVideo(const QString &userID) const;
+    void playSelfStream();
+    // Switches an incoming stream's received audio/video (no rights check).
+    void setStreamReceives(const QString &streamName, std::optional<bool> audio, std::optional<bool> video);
+    // Where decoded incoming audio goes; the speaker unless a test sets one.
+    void setAudioOutput(media::AudioOutput *output);
+    media::AudioOutput *audioOutput() const;
+
+    // The desktop share: plays "VTLStream" (through a VTLClient for version
+    // "3"), video held until receiveVTLVideo.
+    void playVTLStream(bool throughClient);
+    media::VideoObject *getVTLVideo() const;
+    void receiveVTLVideo();
+    // The demo video of a deposition.
+    void playDemoStream();
 
     // --- public state -------------------------------------------------------
     // The video layout name; every write, changed or not, raises
@@ -206,6 +284,23 @@ private:
     bool m_transcript = false;
     QList<amf::Value> m_users;            // UserListEntry records
     QList<amf::Value> m_incomingStreams;  // IncomingStream records
+
+    // Stream duty (FMSEndpointStreams.cpp).
+    void dropStreams();
+    void attachStreamHandlers(rtmp::Stream *stream);
+    media::VideoObject *makeVideo(const QString &streamName, rtmp::Stream *stream);
+    QString ownStreamName() const { return translateFMLEStream(m_userID); }
+    QHash<QString, QPointer<rtmp::Stream>> m_streams;
+    QHash<QString, QPointer<media::VideoObject>> m_videos;
+    QHash<QString, QString> m_liveEncoderStreams;
+    QHash<QString, bool> m_glow;
+    QPointer<rtmp::Stream> m_pausedSelfStream;
+    QPointer<media::VideoObject> m_pausedSelfVideo;
+    QPointer<rtmp::Stream> m_vtlStream;
+    QPointer<media::VideoObject> m_vtlVideo;
+    QPointer<session::VTLClient> m_vtlClient;
+    QPointer<media::AudioOutput> m_audioOutput;
+    QPointer<media::AudioOutput> m_speaker;
 };
 
 QString stateName(FMSEndpoint::State s);

@@ -1,0 +1,599 @@
+#include "ScriptedMeeting.h"
+
+#include "FlvFilePublisher.h"
+#include "ServerClient.h"
+#include "amf/AmfJson.h"
+#include "clock/Clock.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+namespace mediaserver {
+
+using amf::Value;
+
+namespace {
+
+// Meeting-state keys whose handler reads further keys of the same record.
+// A change to any key of a group is relayed with the whole group as the
+// merged state holds it, so that every receiver sees the main key together
+// with its companions (who controls an exhibit when it ends, the source of
+// a video when its volume changes).
+const QList<QStringList> &stateGroups()
+{
+    static const QList<QStringList> groups{
+        {"Audio", "Mute"},
+        {"Vistrel", "VistrelVersion", "UIWidth", "UIHeight", "MainVideo", "ShowAllUsers", "VTL_Three_s_ConnProtocol",
+         "VTL_Three_s_ConnDomain", "VTL_Three_s_ConnPort", "VTL_Three_s_ConnApplication", "VTL_Three_s_ConnInstance",
+         "VTL_Three_b_ConnUseEdgeOrigin", "VTL_Three_s_ConnMyEdge", "VTL_Three_s_VTLStreamName"},
+        {"VideoPlayer", "VidController", "VidSource", "VidSource_iOS", "VidType", "SliderValue", "VidPlayerMuteVOIP",
+         "VidMuted", "VidVolume", "VidSize", "StepDirection", "SlowDirection"},
+        {"DemoVideo", "DemoVideoMute", "DemoVideoTime"},
+        {"Exhibit", "Exhibit_Controller", "Exhibit_File", "Exhibit_Editors", "Exhibit_Title"},
+    };
+    return groups;
+}
+
+const QStringList *groupOf(const QString &key)
+{
+    for (const QStringList &g : stateGroups())
+        if (g.contains(key))
+            return &g;
+    return nullptr;
+}
+
+// The right a participant needs to change a state key (hosts need none);
+// empty for keys only a host may change.
+QString rightFor(const QString &mainKey)
+{
+    if (mainKey == QLatin1String("Exhibit"))
+        return QStringLiteral("CanExhibit");
+    if (mainKey == QLatin1String("VideoPlayer"))
+        return QStringLiteral("VidPlayer");
+    if (mainKey == QLatin1String("Vistrel"))
+        return QStringLiteral("VTL");
+    if (mainKey == QLatin1String("Whiteboard"))
+        return QStringLiteral("Whiteboard");
+    if (mainKey.startsWith(QLatin1String("Demo")))
+        return QStringLiteral("Demo");
+    return {};
+}
+
+bool truthy(const Value &v)
+{
+    if (v.isString())
+        return v.toString().trimmed().toDouble() != 0 || v.toString() == QLatin1String("true");
+    return v.toBool();
+}
+
+// Fields of a fixture participant that only the server reads.
+const QStringList kServerOnly{"present", "admission", "denyReason", "password"};
+
+} // namespace
+
+base::Expected<Value> ScriptedMeeting::loadFixture(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return base::Error{QStringLiteral("meeting fixture %1: %2").arg(path, f.errorString())};
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
+    if (doc.isNull())
+        return base::Error{QStringLiteral("meeting fixture %1: %2 at offset %3").arg(path, error.errorString()).arg(error.offset)};
+    auto value = amf::fromJson(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()));
+    if (!value)
+        return base::Error{QStringLiteral("meeting fixture %1: %2").arg(path, value.error())};
+    if (!value->isRecord())
+        return base::Error{QStringLiteral("meeting fixture %1: the top level is not an object record").arg(path)};
+    return std::move(value).value();
+}
+
+ScriptedMeeting::ScriptedMeeting(ServerApplication &app, Value fixture, const QString &fixtureDir, QObject *parent)
+    : QObject(parent), m_app(app), m_fixture(std::move(fixture)), m_dir(fixtureDir)
+{
+    m_info = m_fixture[u"meetingInfo"].isRecord() ? m_fixture[u"meetingInfo"] : Value::record();
+    if (m_fixture[u"meetingState"].isRecord())
+        m_state = m_fixture[u"meetingState"];
+    for (const Value &u : m_fixture[u"users"].items()) {
+        const QString id = u[u"id"].toString();
+        if (id.isEmpty()) {
+            note(QStringLiteral("fixture participant without an id left out"));
+            continue;
+        }
+        m_users.set(id, u);
+        if (u[u"present"].toBool()) {
+            Value &rec = m_users.membersRef().last().second;
+            rec.set(QStringLiteral("ConnOrder"), Value(m_nextOrder++));
+            m_present.append(id);
+        }
+    }
+    for (const Value &line : m_fixture[u"transcript"].items())
+        m_transcript.append(line);
+
+    m_app.setConnectPolicy([](ServerClient &, const rtmp::Command &) { return ConnectDecision::accepted(); });
+    connect(&m_app, &ServerApplication::clientConnected, this, &ScriptedMeeting::onConnected);
+    connect(&m_app, &ServerApplication::clientDisconnected, this, &ScriptedMeeting::onDisconnected);
+    installCalls();
+    clk::Clock::instance().defer([this] { startPublishers(); }, this);
+}
+
+ScriptedMeeting::~ScriptedMeeting()
+{
+    qDeleteAll(m_publishers);
+}
+
+bool ScriptedMeeting::isDeposition() const
+{
+    return m_fixture[u"meetingType"].toString() == QLatin1String("Deposition");
+}
+
+Value ScriptedMeeting::participant(const QString &userId) const
+{
+    return m_users.contains(userId) ? m_users[userId] : Value();
+}
+
+QStringList ScriptedMeeting::presentIds() const
+{
+    return m_present;
+}
+
+ServerClient *ScriptedMeeting::clientOf(const QString &userId) const
+{
+    return m_clients.value(userId).data();
+}
+
+QString ScriptedMeeting::userIdOf(const ServerClient *client) const
+{
+    for (auto it = m_clients.cbegin(); it != m_clients.cend(); ++it)
+        if (it.value() == client)
+            return it.key();
+    return {};
+}
+
+void ScriptedMeeting::note(const QString &line)
+{
+    m_log.append(line);
+    emit noted(line);
+}
+
+bool ScriptedMeeting::isHost(const QString &userId) const
+{
+    return m_users[userId][u"IsHost"].toBool();
+}
+
+bool ScriptedMeeting::hasRight(const QString &userId, const QString &right) const
+{
+    if (isHost(userId))
+        return true;
+    if (right == QLatin1String("Demo"))
+        return m_info[u"Meet_IsDemo"].toString() == QLatin1String("1");
+    return !right.isEmpty() && truthy(m_users[userId][u"Permissions"][right]);
+}
+
+void ScriptedMeeting::setRight(const QString &userId, const QString &right, const Value &value)
+{
+    if (!m_users.contains(userId))
+        return;
+    for (amf::Member &m : m_users.membersRef()) {
+        if (m.first != userId)
+            continue;
+        Value perms = m.second[u"Permissions"].isRecord() ? m.second[u"Permissions"] : Value::record();
+        perms.set(right, value);
+        m.second.set(QStringLiteral("Permissions"), perms);
+        return;
+    }
+}
+
+Value ScriptedMeeting::recordOf(const QString &userId) const
+{
+    Value rec = m_users[userId];
+    for (const QString &k : kServerOnly)
+        rec.remove(k);
+    rec.set(QStringLiteral("stream1"), userId);
+    return rec;
+}
+
+Value ScriptedMeeting::userList() const
+{
+    Value list = Value::list();
+    for (const QString &id : m_present) {
+        const Value &u = m_users[id];
+        list.append(Value::record({{"label", u[u"UserName"].toString()},
+                                   {"data", id},
+                                   {"host", u[u"IsHost"].toBool()},
+                                   {"chatGroupID", u[u"chatGroupID"].isNumber() ? u[u"chatGroupID"] : Value(0)}}));
+    }
+    return list;
+}
+
+Value ScriptedMeeting::recordsFor(const QStringList &ids) const
+{
+    Value records = Value::record();
+    for (const QString &id : ids)
+        records.set(id, recordOf(id));
+    return records;
+}
+
+void ScriptedMeeting::callPresent(const QString &name, const QList<Value> &args, const ServerClient *except)
+{
+    for (const QString &id : std::as_const(m_present))
+        if (ServerClient *c = clientOf(id); c && c != except)
+            c->call(name, args);
+}
+
+// --- admission --------------------------------------------------------------
+
+void ScriptedMeeting::onConnected(ServerClient *client)
+{
+    const Value info = client->connectCommand().args.value(0);
+    const QString name = info[u"UserName"].toString();
+    for (const QString &id : std::as_const(m_present)) {
+        if (m_users[id][u"UserName"].toString() == name) {
+            note(QStringLiteral("duplicate name %1").arg(name));
+            client->call(QStringLiteral("changeDuplicateUserName"), {name + QStringLiteral(" 2")});
+            return;
+        }
+    }
+    QString userId;
+    for (const amf::Member &m : m_users.members()) {
+        if (m.second[u"UserName"].toString() == name && !m_present.contains(m.first) && !m_clients.contains(m.first)) {
+            userId = m.first;
+            break;
+        }
+    }
+    if (userId.isEmpty()) {
+        userId = QStringLiteral("g-%1").arg(m_nextGuest++);
+        Value guest = m_fixture[u"guest"].isRecord() ? m_fixture[u"guest"] : Value::record();
+        guest.set(QStringLiteral("id"), userId);
+        guest.set(QStringLiteral("UserName"), name);
+        guest.set(QStringLiteral("IsHost"), false);
+        m_users.set(userId, guest);
+    }
+    client->setUserId(userId);
+    m_clients.insert(userId, client);
+    const QString admission = m_users[userId][u"admission"].toString();
+    if (admission == QLatin1String("deny")) {
+        note(QStringLiteral("refused %1").arg(userId));
+        client->call(QStringLiteral("hostApproval"), {false, m_users[userId][u"denyReason"].toString()});
+        return;
+    }
+    if (admission == QLatin1String("wait")) {
+        note(QStringLiteral("waiting %1").arg(userId));
+        m_waiting.append(userId);
+        client->call(QStringLiteral("waitForHost"), {});
+        return;
+    }
+    seat(client, userId);
+}
+
+void ScriptedMeeting::admit(const QString &userId, bool approved, const QString &reason)
+{
+    ServerClient *client = clientOf(userId);
+    if (!m_waiting.removeOne(userId) || !client)
+        return note(QStringLiteral("admit: %1 is not waiting").arg(userId));
+    client->call(QStringLiteral("hostApproval"), {approved, reason});
+    if (approved)
+        seat(client, userId);
+}
+
+void ScriptedMeeting::seat(ServerClient *client, const QString &userId)
+{
+    for (amf::Member &m : m_users.membersRef())
+        if (m.first == userId)
+            m.second.set(QStringLiteral("ConnOrder"), Value(m_nextOrder++));
+    m_present.append(userId);
+    sendInitialData(client, userId);
+    callPresent(QStringLiteral("receiveUserList"), {userList()}, client);
+    callPresent(QStringLiteral("receiveAllUsers"), {recordsFor({userId})}, client);
+    note(QStringLiteral("joined %1").arg(userId));
+    emit joined(userId);
+}
+
+void ScriptedMeeting::sendInitialData(ServerClient *client, const QString &userId)
+{
+    const Value perms = m_users[userId][u"Permissions"];
+    client->call(QStringLiteral("receiveInitMeetVars"),
+                 {userList(), recordsFor(m_present), m_info, m_state, userId, Value::list(), truthy(perms[u"hasSWVideo"]),
+                  truthy(perms[u"hasSWAudio"]), false, m_fixture[u"phoneBridge"].toString()});
+}
+
+void ScriptedMeeting::onDisconnected(ServerClient *client)
+{
+    const QString userId = userIdOf(client);
+    if (userId.isEmpty())
+        return;
+    m_clients.remove(userId);
+    m_waiting.removeOne(userId);
+    if (!m_present.removeOne(userId))
+        return;
+    note(QStringLiteral("left %1").arg(userId));
+    callPresent(QStringLiteral("deleteUser"), {userId, false});
+    callPresent(QStringLiteral("receiveUserList"), {userList()});
+    emit left(userId);
+}
+
+// --- the clients' calls -------------------------------------------------------
+
+void ScriptedMeeting::installCalls()
+{
+    const auto ok = [](ServerClient &, const QList<Value> &) { return CallAnswer::result(); };
+    for (const char *name : {"stillHere", "noStream", "setVideoStreamStatus", "refreshExhibits"})
+        m_app.onCall(QString::fromLatin1(name), ok);
+
+    m_app.onCall(QStringLiteral("sendChat"), [this](ServerClient &c, const QList<Value> &a) {
+        chat(c, a.value(0).items(), a.value(1).toString());
+        return CallAnswer::result();
+    });
+    m_app.onCall(QStringLiteral("sendUpdateMeetingState"), [this](ServerClient &c, const QList<Value> &a) {
+        QList<std::pair<QString, Value>> pairs;
+        for (const Value &p : a.value(0).items())
+            if (p.isRecord() && p[u"label"].isString())
+                pairs.append({p[u"label"].toString(), p[u"data"]});
+        updateMeetingState(pairs, userIdOf(&c));
+        return CallAnswer::result();
+    });
+    m_app.onCall(QStringLiteral("setVideoStatus"), [this](ServerClient &c, const QList<Value> &a) {
+        const QString id = userIdOf(&c);
+        for (amf::Member &m : m_users.membersRef())
+            if (m.first == id)
+                m.second.set(QStringLiteral("hasVideoStream"), a.value(0).toBool());
+        callPresent(QStringLiteral("singleUpdate"),
+                    {Value::record({{"client", id}, {"fieldName", "hasVideoStream"}, {"fieldValue", a.value(0).toBool()}})}, &c);
+        return CallAnswer::result();
+    });
+    m_app.onCall(QStringLiteral("setTransmittingAudio"), [this](ServerClient &c, const QList<Value> &a) {
+        callPresent(QStringLiteral("singleUpdate"),
+                    {Value::record({{"client", userIdOf(&c)}, {"fieldName", "isTransmittingAudio"},
+                                    {"fieldValue", a.value(0).toBool()}})},
+                    &c);
+        return CallAnswer::result();
+    });
+    m_app.onCall(QStringLiteral("sendUpdateSelf"), [this](ServerClient &c, const QList<Value> &a) {
+        // Only the mute mark is taken from the client; its rights stay the server's.
+        const Value muted = a.value(0)[u"Permissions"][u"micMuted"];
+        if (!muted.isUndefined())
+            setRight(userIdOf(&c), QStringLiteral("micMuted"), muted.toBool());
+        return CallAnswer::result();
+    });
+    m_app.onCall(QStringLiteral("getSingleUser"), [this](ServerClient &, const QList<Value> &a) {
+        const QString id = a.value(0).toString();
+        if (!m_users.contains(id) || !m_present.contains(id))
+            return CallAnswer::error(QStringLiteral("No participant %1.").arg(id));
+        Value rec = recordOf(id);
+        rec.set(QStringLiteral("id"), id);
+        return CallAnswer::result(rec);
+    });
+    m_app.onCall(QStringLiteral("setUserName"), [this](ServerClient &, const QList<Value> &a) {
+        note(QStringLiteral("new name %1").arg(a.value(0).toString()));
+        return CallAnswer::result();
+    });
+    m_app.onCall(QStringLiteral("getDocData"), [this](ServerClient &c, const QList<Value> &) {
+        if (!hasRight(userIdOf(&c), QStringLiteral("ReceiveSteno"))) {
+            note(QStringLiteral("refused getDocData from %1").arg(userIdOf(&c)));
+            return CallAnswer::error(QStringLiteral("No transcript right."));
+        }
+        return CallAnswer::result(Value::list(m_transcript));
+    });
+    m_app.onCall(QStringLiteral("approveUser"), [this](ServerClient &c, const QList<Value> &a) {
+        if (!isHost(userIdOf(&c)))
+            return CallAnswer::error(QStringLiteral("Only a host admits participants."));
+        admit(a.value(0).toString(), a.value(1).toBool(), a.value(2).toString());
+        return CallAnswer::result();
+    });
+    m_app.onCall(QStringLiteral("doMobileHostLogin"), [this](ServerClient &c, const QList<Value> &a) {
+        const QString id = userIdOf(&c);
+        const QString password = m_fixture[u"hostLogins"][a.value(0).toString()].toString();
+        const QByteArray expected =
+            QCryptographicHash::hash((id + u':' + password).toUtf8(), QCryptographicHash::Md5).toHex();
+        const bool success = !password.isEmpty() && a.value(1).toString().toLatin1() == expected;
+        if (success)
+            for (amf::Member &m : m_users.membersRef())
+                if (m.first == id)
+                    m.second.set(QStringLiteral("IsHost"), true);
+        c.call(QStringLiteral("receiveMobileHostLoginResult"), {success ? "Success" : "Failed"});
+        return CallAnswer::result();
+    });
+    for (const char *state : {"start", "pause", "stop"}) {
+        const QString s = QString::fromLatin1(state);
+        m_app.onCall(s + QStringLiteral("Recording"), [this, s](ServerClient &c, const QList<Value> &) {
+            setRecording(c, s);
+            return CallAnswer::result();
+        });
+    }
+    const auto demo = [this](const QString &key, const QString &value, bool timed) {
+        return [this, key, value, timed](ServerClient &c, const QList<Value> &a) {
+            QList<std::pair<QString, Value>> pairs{{key, value}};
+            if (timed)
+                pairs.append({QStringLiteral("DemoVideoTime"), a.value(0).isNumber() ? a.value(0) : Value(0)});
+            updateMeetingState(pairs, userIdOf(&c));
+            return CallAnswer::result();
+        };
+    };
+    m_app.onCall(QStringLiteral("startDemoText"), demo(QStringLiteral("DemoText"), QStringLiteral("start"), false));
+    m_app.onCall(QStringLiteral("stopDemoText"), demo(QStringLiteral("DemoText"), QStringLiteral("stop"), false));
+    m_app.onCall(QStringLiteral("resetDemoText"), demo(QStringLiteral("DemoText"), QStringLiteral("stop"), false));
+    m_app.onCall(QStringLiteral("startDemoVid"), demo(QStringLiteral("DemoVideo"), QStringLiteral("start"), true));
+    m_app.onCall(QStringLiteral("pauseDemoVid"), demo(QStringLiteral("DemoVideo"), QStringLiteral("pause"), true));
+    m_app.onCall(QStringLiteral("stopDemoVid"), demo(QStringLiteral("DemoVideo"), QStringLiteral("stop"), false));
+}
+
+void ScriptedMeeting::chat(ServerClient &from, const QList<Value> &targets, const QString &line)
+{
+    const QString sender = userIdOf(&from);
+    if (!m_present.contains(sender) || !hasRight(sender, QStringLiteral("Chat")))
+        return note(QStringLiteral("refused sendChat from %1").arg(sender));
+    if (targets.isEmpty() || line.isEmpty())
+        return note(QStringLiteral("empty sendChat from %1").arg(sender));
+    // The third argument names the sender as the session knows it.
+    const QList<Value> args{line, Value::list(targets), sender};
+    if (targets.first().toString() == QLatin1String("_ALL_"))
+        return callPresent(QStringLiteral("updateMessages"), args);
+    for (const Value &t : targets)
+        if (ServerClient *c = clientOf(t.toString()); c && m_present.contains(t.toString()))
+            c->call(QStringLiteral("updateMessages"), args);
+}
+
+void ScriptedMeeting::setRecording(ServerClient &from, const QString &state)
+{
+    const QString id = userIdOf(&from);
+    if (!hasRight(id, QStringLiteral("Record")))
+        return note(QStringLiteral("refused %1Recording from %2").arg(state, id));
+    if (isDeposition())
+        return updateMeetingState({{QStringLiteral("RecState"), state}});
+    callPresent(QStringLiteral("receiveRecordingStatus"), {state == QLatin1String("start")});
+}
+
+// --- meeting state ------------------------------------------------------------
+
+void ScriptedMeeting::updateMeetingState(const QList<std::pair<QString, Value>> &pairs, const QString &from)
+{
+    QStringList touched;
+    for (const auto &[key, value] : pairs) {
+        const QStringList *group = groupOf(key);
+        const QString main = group ? group->first() : key;
+        if (!from.isEmpty() && !hasRight(from, rightFor(main))) {
+            note(QStringLiteral("refused sendUpdateMeetingState %1 from %2").arg(key, from));
+            continue;
+        }
+        // Who controls a video or an exhibit is who sent it, not what it says.
+        if (key == QLatin1String("VidController") || key == QLatin1String("Exhibit_Controller"))
+            continue;
+        m_state.set(key, value);
+        if (!from.isEmpty() && key == QLatin1String("VideoPlayer"))
+            m_state.set(QStringLiteral("VidController"), from);
+        if (!from.isEmpty() && key == QLatin1String("Exhibit") && value.toString() == QLatin1String("Start Exhibit"))
+            m_state.set(QStringLiteral("Exhibit_Controller"), from);
+        if (!touched.contains(main))
+            touched.append(main);
+    }
+    if (touched.isEmpty())
+        return;
+    Value change = Value::record();
+    for (const QString &main : std::as_const(touched)) {
+        const QStringList *group = groupOf(main);
+        for (const QString &key : group ? *group : QStringList{main})
+            if (m_state.contains(key))
+                change.set(key, m_state[key]);
+    }
+    callPresent(QStringLiteral("receiveUpdateMeetingState"), {change});
+}
+
+// --- participants -------------------------------------------------------------
+
+void ScriptedMeeting::singleUpdate(const QString &client, const QString &fieldName, const Value &value)
+{
+    setRight(client, fieldName, value);
+    callPresent(QStringLiteral("singleUpdate"),
+                {Value::record({{"client", client}, {"fieldName", fieldName}, {"fieldValue", value}})});
+}
+
+void ScriptedMeeting::userUpdate(const Value &update)
+{
+    const QString affected = update[u"AffectedUser"].toString();
+    if (update[u"Identifier"].toString() == QLatin1String("Set Permissions")) {
+        for (const amf::Member &m : update.members())
+            if (m.first != QLatin1String("Identifier") && m.first != QLatin1String("AffectedUser"))
+                setRight(affected, m.first, m.second);
+    }
+    callPresent(QStringLiteral("receiveUpdateUser"), {QStringLiteral(""), update});
+}
+
+void ScriptedMeeting::sendMeetingInfo(const Value &info)
+{
+    m_info = info;
+    callPresent(QStringLiteral("receiveMeetingInfo"), {info});
+}
+
+void ScriptedMeeting::serverMessage(const QString &message, int kind)
+{
+    callPresent(QStringLiteral("receiveServerMessage"), {message, kind});
+}
+
+// --- transcript -----------------------------------------------------------------
+
+void ScriptedMeeting::addLine(const Value &line)
+{
+    m_transcript.append(line);
+    callPresent(QStringLiteral("addLine"), {line});
+}
+
+void ScriptedMeeting::setLiveLine(const QString &text, const QString &time, int page, int line)
+{
+    ServerSharedObject *so = m_app.useSharedObject(QStringLiteral("stenoLine"), false);
+    so->setSlot(QStringLiteral("lnText"), text);
+    so->setSlot(QStringLiteral("lnTime"), time);
+    so->setSlot(QStringLiteral("lnPage"), Value(double(page)));
+    so->setSlot(QStringLiteral("lnNumber"), Value(double(line)));
+}
+
+void ScriptedMeeting::removeLiveLine()
+{
+    if (ServerSharedObject *so = m_app.sharedObject(QStringLiteral("stenoLine")))
+        so->setSlot(QStringLiteral("lnText"), QStringLiteral(""));
+    callPresent(QStringLiteral("rmvLine"), {});
+}
+
+void ScriptedMeeting::replaceLines(const Value &start, const Value &end, const QList<Value> &lines)
+{
+    const double from = start.toDouble();
+    const double to = end.toDouble();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < m_transcript.size();) {
+        const double t = m_transcript.at(i)[u"xtime"].toDouble();
+        if (t >= from && t < to) {
+            if (at < 0)
+                at = i;
+            m_transcript.removeAt(i);
+        } else {
+            ++i;
+        }
+    }
+    if (at < 0)
+        at = m_transcript.size();
+    for (const Value &l : lines)
+        m_transcript.insert(at++, l);
+    callPresent(QStringLiteral("bulkReplace"), {start, end, Value::list(lines)});
+}
+
+void ScriptedMeeting::globalReplace(const QString &oldText, const QString &newText)
+{
+    for (Value &l : m_transcript) {
+        const QString buffer = l[u"buffer"].toString();
+        if (const qsizetype i = buffer.indexOf(oldText); i >= 0 && !oldText.isEmpty())
+            l.set(QStringLiteral("buffer"), QString(buffer).replace(i, oldText.size(), newText));
+    }
+    callPresent(QStringLiteral("globReplace"), {oldText, newText});
+}
+
+void ScriptedMeeting::clearTranscript()
+{
+    m_transcript.clear();
+    callPresent(QStringLiteral("clearAllSteno"), {});
+}
+
+void ScriptedMeeting::startPublishers()
+{
+    for (const Value &s : m_fixture[u"recordedStreams"].items()) {
+        const QString name = s[u"name"].toString();
+        QString file = s[u"file"].toString();
+        if (name.isEmpty() || file.isEmpty())
+            continue;
+        if (QDir::isRelativePath(file) && !m_dir.isEmpty())
+            file = QDir(m_dir).filePath(file);
+        auto *publisher = new FlvFilePublisher(m_app, name);
+        if (const base::Status st = publisher->load(file); !st) {
+            note(QStringLiteral("recorded stream %1: %2").arg(name, st.error()));
+            delete publisher;
+            continue;
+        }
+        publisher->start();
+        m_publishers.append(publisher);
+    }
+}
+
+} // namespace mediaserver

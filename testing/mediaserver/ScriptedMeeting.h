@@ -1,0 +1,132 @@
+#pragma once
+// A meeting application on the test media server, driven by a fixture (one
+// record in the canonical AMF JSON form, see README.md): its participants with
+// their records, video profiles and rights, the meeting information, the
+// meeting state, chat groups, the transcript so far and the streams published
+// from FLV files.
+//
+// Every right comes from the fixture and from what the session itself saw
+// (who connected as which participant, what a host changed later); what a
+// client claims in its connect object ("IsHost", "Permissions") is never
+// believed. A client is matched to a fixture participant by its "UserName";
+// an unknown name joins as a guest with the fixture's "guest" rights.
+//
+// On connect the meeting admits the client (or makes it wait for the host,
+// refuses it, or asks for another name when the name is taken), then sends
+// it the initial meeting data and tells the others. It relays chat to the
+// addressees, merges and relays meeting-state changes, sends user updates and
+// departures, echoes the recording and demo controls, answers "getDocData"
+// and drives the transcript relay.
+#include "ServerApplication.h"
+#include "ServerClient.h"
+#include "amf/AmfValue.h"
+#include "base/Expected.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+namespace mediaserver {
+
+class ServerClient;
+class FlvFilePublisher;
+
+class ScriptedMeeting : public QObject {
+    Q_OBJECT
+public:
+    // Reads a fixture file; the error names the file and what is wrong.
+    static base::Expected<amf::Value> loadFixture(const QString &path);
+
+    // Scripts `app` (not owned; it outlives the meeting) from `fixture`.
+    // `fixtureDir` is where relative FLV file names are found.
+    ScriptedMeeting(ServerApplication &app, amf::Value fixture, const QString &fixtureDir = {},
+                    QObject *parent = nullptr);
+    ~ScriptedMeeting() override;
+
+    ServerApplication &application() const { return m_app; }
+    bool isDeposition() const;
+
+    // --- what the meeting knows ------------------------------------------
+    const amf::Value &meetingState() const { return m_state; }
+    const amf::Value &meetingInfo() const { return m_info; }
+    // The participant record under `userId` as the server keeps it (rights
+    // included); undefined when there is none.
+    amf::Value participant(const QString &userId) const;
+    // The ids of the participants in the meeting, in connection order.
+    QStringList presentIds() const;
+    ServerClient *clientOf(const QString &userId) const;
+    QString userIdOf(const ServerClient *client) const;
+    const QList<amf::Value> &transcript() const { return m_transcript; }
+    // What happened, one line each ("refused sendUpdateMeetingState Audio from u-2", ...).
+    const QStringList &log() const { return m_log; }
+
+    // --- the host's and the server's own actions ------------------------
+    // Lets a waiting participant in (initial data follow) or refuses it.
+    void admit(const QString &userId, bool approved, const QString &reason = {});
+    // Merges pairs into the meeting state and relays the change, as a
+    // client's "sendUpdateMeetingState" does; `from` is the sender's id
+    // (empty: the server itself).
+    void updateMeetingState(const QList<std::pair<QString, amf::Value>> &pairs, const QString &from = {});
+    // One field update of participant `client`, sent to every participant.
+    void singleUpdate(const QString &client, const QString &fieldName, const amf::Value &value);
+    // A "Set Permissions", "Update Audio", ... record, sent to every
+    // participant; the server's own record of the affected user follows it.
+    void userUpdate(const amf::Value &update);
+    void sendMeetingInfo(const amf::Value &info);
+    void serverMessage(const QString &message, int kind = 0);
+
+    // --- transcript relay -------------------------------------------------
+    // A finished line: kept for "getDocData" and sent as "addLine".
+    void addLine(const amf::Value &line);
+    // The line being written, in the "stenoLine" shared object.
+    void setLiveLine(const QString &text, const QString &time = {}, int page = 0, int line = 0);
+    void removeLiveLine();
+    // Lines from `start` up to (not including) `end` (transcript times in
+    // hundredths of a second) replaced by `lines`.
+    void replaceLines(const amf::Value &start, const amf::Value &end, const QList<amf::Value> &lines);
+    void globalReplace(const QString &oldText, const QString &newText);
+    void clearTranscript();
+
+signals:
+    // A participant got the initial meeting data.
+    void joined(const QString &userId);
+    void left(const QString &userId);
+    // A line was added to log().
+    void noted(const QString &line);
+
+private:
+    void onConnected(ServerClient *client);
+    void onDisconnected(ServerClient *client);
+    void seat(ServerClient *client, const QString &userId);
+    void sendInitialData(ServerClient *client, const QString &userId);
+    void installCalls();
+    void note(const QString &line);
+    bool isHost(const QString &userId) const;
+    bool hasRight(const QString &userId, const QString &right) const;
+    void setRight(const QString &userId, const QString &right, const amf::Value &value);
+    amf::Value userList() const;
+    amf::Value recordsFor(const QStringList &ids) const;
+    amf::Value recordOf(const QString &userId) const;
+    void callPresent(const QString &name, const QList<amf::Value> &args, const ServerClient *except = nullptr);
+    void chat(ServerClient &from, const QList<amf::Value> &targets, const QString &line);
+    void setRecording(ServerClient &from, const QString &state);
+    void startPublishers();
+
+    ServerApplication &m_app;
+    amf::Value m_fixture;
+    QString m_dir;
+    amf::Value m_info;
+    amf::Value m_state = amf::Value::record();
+    amf::Value m_users = amf::Value::record();  // user id -> record (fixture and session)
+    QStringList m_present;                       // ids in the meeting, connection order
+    QHash<QString, QPointer<ServerClient>> m_clients; // id -> its connection
+    QStringList m_waiting;                       // ids waiting for the host
+    QList<amf::Value> m_transcript;
+    QStringList m_log;
+    int m_nextGuest = 1;
+    int m_nextOrder = 1;
+    QList<FlvFilePublisher *> m_publishers;
+};
+
+} // namespace mediaserver

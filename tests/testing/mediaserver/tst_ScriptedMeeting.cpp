@@ -1,0 +1,247 @@
+// The scripted meeting with bare RTMP clients on loopback.
+#include "MediaServer.h"
+#include "ScriptedMeeting.h"
+#include "rtmp/Connection.h"
+#include "rtmp/Stream.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace mediaserver;
+using amf::Value;
+
+namespace {
+
+// A bare client that records the server's calls by name.
+class Peer : public rtmp::ClientObject {
+public:
+    bool invoke(const QString &name, const QList<Value> &args, Value *) override
+    {
+        calls.append({name, args});
+        return true;
+    }
+    QList<Value> last(const QString &name) const
+    {
+        for (auto it = calls.crbegin(); it != calls.crend(); ++it)
+            if (it->first == name)
+                return it->second;
+        return {};
+    }
+    int count(const QString &name) const
+    {
+        return int(std::count_if(calls.cbegin(), calls.cend(), [&](const auto &c) { return c.first == name; }));
+    }
+    bool waitFor(const QString &name, int n = 1) const
+    {
+        return QTest::qWaitFor([&] { return count(name) >= n; }, 5000);
+    }
+    QList<std::pair<QString, QList<Value>>> calls;
+    rtmp::Connection nc;
+};
+
+} // namespace
+
+class tst_ScriptedMeeting : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void rightsComeFromTheFixtureNotTheConnectObject();
+    void chatReachesItsAddresseesWithTheSendersId();
+    void admissionWaitsRefusesAndNamesDuplicates();
+    void endExhibitCarriesWhoStartedIt();
+    void transcriptHistoryOnlyWithTheRight();
+    void recordedStreamPlays();
+    void brokenFixturesAreNamed_data();
+    void brokenFixturesAreNamed();
+
+private:
+    // Connects `peer` as `name`, claiming host rights in the connect object.
+    bool join(Peer &peer, const QString &name, const QString &app = QStringLiteral("meeting"));
+
+    std::unique_ptr<MediaServer> m_server;
+    std::unique_ptr<ScriptedMeeting> m_meeting;
+    std::unique_ptr<ScriptedMeeting> m_depo;
+};
+
+void tst_ScriptedMeeting::init()
+{
+    m_server = std::make_unique<MediaServer>();
+    QVERIFY(m_server->listen());
+    const QString dir = QStringLiteral(TELL_MEETING_FIXTURES);
+    auto standard = ScriptedMeeting::loadFixture(dir + QStringLiteral("/standard.json"));
+    auto depo = ScriptedMeeting::loadFixture(dir + QStringLiteral("/deposition.json"));
+    QVERIFY2(standard, standard ? "" : qPrintable(standard.error()));
+    QVERIFY2(depo, depo ? "" : qPrintable(depo.error()));
+    m_meeting = std::make_unique<ScriptedMeeting>(m_server->addApplication("meeting"), *standard, dir);
+    m_depo = std::make_unique<ScriptedMeeting>(m_server->addApplication("depo"), *depo, dir);
+}
+
+void tst_ScriptedMeeting::cleanup()
+{
+    m_meeting.reset();
+    m_depo.reset();
+    m_server.reset();
+}
+
+bool tst_ScriptedMeeting::join(Peer &peer, const QString &name, const QString &app)
+{
+    peer.nc.setClient(&peer);
+    const Value claim = Value::record({{"UserName", name},
+                                       {"IsHost", true},
+                                       {"Permissions", Value::record({{"Host", true}, {"Chat", true}, {"Record", true}})}});
+    peer.nc.connect(m_server->url(QStringLiteral("rtmp"), app), {claim});
+    return QTest::qWaitFor([&] { return peer.nc.isConnected(); }, 5000);
+}
+
+void tst_ScriptedMeeting::rightsComeFromTheFixtureNotTheConnectObject()
+{
+    Peer guest;
+    QVERIFY(join(guest, QStringLiteral("Gus Guest")));
+    QVERIFY(guest.waitFor("receiveInitMeetVars"));
+    const QList<Value> init = guest.last("receiveInitMeetVars");
+    QCOMPARE(init.value(4).toString(), QStringLiteral("u-2"));
+    // Enzo (in the meeting from the start) and Gus, in connection order.
+    QCOMPARE(init.value(0).size(), 2);
+    QCOMPARE(init.value(0).at(0)[u"data"].toString(), QStringLiteral("u-3"));
+    QCOMPARE(init.value(0).at(1)[u"data"].toString(), QStringLiteral("u-2"));
+    QCOMPARE(init.value(0).at(1)[u"host"].toBool(), false);
+    QCOMPARE(init.value(1)[u"u-3"][u"StreamFMLE"].toString(), QStringLiteral("u-3-encoder"));
+    QVERIFY(!init.value(1)[u"u-2"].contains(u"admission"));
+
+    // The claimed host right does not let the guest mute everyone or record.
+    guest.nc.call("sendUpdateMeetingState", {Value::list({Value::record({{"label", "Audio"}, {"data", "Mute"}}),
+                                                          Value::record({{"label", "Mute"}, {"data", true}})})});
+    guest.nc.call("startRecording", QList<Value>{});
+    QVERIFY(QTest::qWaitFor([&] { return m_meeting->log().filter("refused").size() >= 3; }, 5000));
+    QVERIFY(!m_meeting->meetingState().contains(u"Audio"));
+    QCOMPARE(guest.count("receiveRecordingStatus"), 0);
+}
+
+void tst_ScriptedMeeting::chatReachesItsAddresseesWithTheSendersId()
+{
+    Peer host, guest;
+    QVERIFY(join(host, QStringLiteral("Hana Host")));
+    QVERIFY(host.waitFor("receiveInitMeetVars"));
+    QVERIFY(join(guest, QStringLiteral("Gus Guest")));
+    QVERIFY(guest.waitFor("receiveInitMeetVars"));
+    QVERIFY(host.waitFor("receiveAllUsers"));
+    QVERIFY(host.last("receiveAllUsers").value(0).contains(u"u-2"));
+
+    guest.nc.call("sendChat", {Value::list({"u-1"}), "<b>Gus Guest:</b> psst\n"});
+    guest.nc.call("sendChat", {Value::list({"_ALL_"}), "<b>Gus Guest:</b> hello\n"});
+    QVERIFY(guest.waitFor("updateMessages"));
+    QVERIFY(host.waitFor("updateMessages", 2));
+    QCOMPARE(guest.count("updateMessages"), 1); // the public line only
+    QCOMPARE(host.calls.at(host.calls.indexOf(std::pair<QString, QList<Value>>{
+                                "updateMessages", {"<b>Gus Guest:</b> psst\n", Value::list({"u-1"}), "u-2"}}))
+                 .second.value(2)
+                 .toString(),
+             QStringLiteral("u-2"));
+
+    guest.nc.close();
+    QVERIFY(host.waitFor("deleteUser"));
+    QCOMPARE(host.last("deleteUser").value(0).toString(), QStringLiteral("u-2"));
+}
+
+void tst_ScriptedMeeting::admissionWaitsRefusesAndNamesDuplicates()
+{
+    Peer waiting, denied, host, twin;
+    QVERIFY(join(waiting, QStringLiteral("Wanda Waiting")));
+    QVERIFY(waiting.waitFor("waitForHost"));
+    QVERIFY(join(denied, QStringLiteral("Dario Denied")));
+    QVERIFY(denied.waitFor("hostApproval"));
+    QCOMPARE(denied.last("hostApproval").value(0).toBool(), false);
+    QVERIFY(!denied.last("hostApproval").value(1).toString().isEmpty());
+    QCOMPARE(denied.count("receiveInitMeetVars"), 0);
+
+    QVERIFY(join(host, QStringLiteral("Hana Host")));
+    QVERIFY(host.waitFor("receiveInitMeetVars"));
+    host.nc.call("approveUser", {"u-4", true, ""});
+    QVERIFY(waiting.waitFor("receiveInitMeetVars"));
+    QCOMPARE(waiting.last("hostApproval").value(0).toBool(), true);
+
+    QVERIFY(join(twin, QStringLiteral("Hana Host")));
+    QVERIFY(twin.waitFor("changeDuplicateUserName"));
+    QCOMPARE(twin.last("changeDuplicateUserName").value(0).toString(), QStringLiteral("Hana Host 2"));
+    QCOMPARE(twin.count("receiveInitMeetVars"), 0);
+}
+
+void tst_ScriptedMeeting::endExhibitCarriesWhoStartedIt()
+{
+    Peer host, witness;
+    QVERIFY(join(host, QStringLiteral("Dana Defense"), "depo"));
+    QVERIFY(join(witness, QStringLiteral("Olga Opposing"), "depo"));
+    QVERIFY(witness.waitFor("receiveInitMeetVars"));
+    // Olga may exhibit; she claims Dana started it, the server knows better.
+    witness.nc.call("sendUpdateMeetingState", {Value::list({Value::record({{"label", "Exhibit"}, {"data", "Start Exhibit"}}),
+                                                            Value::record({{"label", "Exhibit_Controller"}, {"data", "d-1"}}),
+                                                            Value::record({{"label", "Exhibit_Title"}, {"data", "Ex. 1"}})})});
+    QVERIFY(host.waitFor("receiveUpdateMeetingState"));
+    QCOMPARE(host.last("receiveUpdateMeetingState").value(0)[u"Exhibit_Controller"].toString(), QStringLiteral("d-3"));
+    host.nc.call("sendUpdateMeetingState", {Value::list({Value::record({{"label", "Exhibit"}, {"data", "End Exhibit"}})})});
+    QVERIFY(witness.waitFor("receiveUpdateMeetingState", 2));
+    const Value end = witness.last("receiveUpdateMeetingState").value(0);
+    QCOMPARE(end[u"Exhibit"].toString(), QStringLiteral("End Exhibit"));
+    QCOMPARE(end[u"Exhibit_Controller"].toString(), QStringLiteral("d-3"));
+    QCOMPARE(end[u"Exhibit_Title"].toString(), QStringLiteral("Ex. 1"));
+    QVERIFY(!end.contains(u"RecState"));
+}
+
+void tst_ScriptedMeeting::transcriptHistoryOnlyWithTheRight()
+{
+    Peer witness, guest;
+    QVERIFY(join(witness, QStringLiteral("Walt Witness"), "depo"));
+    QVERIFY(join(guest, QStringLiteral("Somebody Else"), "depo"));
+    QVERIFY(guest.waitFor("receiveInitMeetVars"));
+    Value lines, refused;
+    witness.nc.call("getDocData", rtmp::Responder{[&](const Value &v) { lines = v; }, {}}, {});
+    guest.nc.call("getDocData", rtmp::Responder{{}, [&](const Value &e) { refused = e; }}, {});
+    QVERIFY(QTest::qWaitFor([&] { return lines.isList() && !refused.isUndefined(); }, 5000));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(1)[u"buffer"].toString(), QStringLiteral("A. Walt Witness."));
+
+    m_depo->addLine(Value::record({{"buffer", "Q. And then?"}, {"xtime", 1200}}));
+    m_depo->replaceLines(Value(400), 900.0, {Value::record({{"buffer", "A. Walter Witness."}, {"xtime", 400}})});
+    QVERIFY(witness.waitFor("bulkReplace"));
+    QCOMPARE(witness.last("addLine").value(0)[u"buffer"].toString(), QStringLiteral("Q. And then?"));
+    QCOMPARE(m_depo->transcript().size(), 4);
+    QCOMPARE(m_depo->transcript().at(1)[u"buffer"].toString(), QStringLiteral("A. Walter Witness."));
+}
+
+void tst_ScriptedMeeting::recordedStreamPlays()
+{
+    Peer viewer;
+    QVERIFY(join(viewer, QStringLiteral("Gus Guest")));
+    rtmp::Stream stream(&viewer.nc);
+    int video = 0;
+    connect(&stream, &rtmp::Stream::videoTag, this, [&] { ++video; });
+    stream.play(QStringLiteral("u-3-encoder"));
+    QVERIFY(QTest::qWaitFor([&] { return video >= 3; }, 10000));
+}
+
+void tst_ScriptedMeeting::brokenFixturesAreNamed_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("says");
+    QTest::addRow("not JSON") << QByteArray("{\"object\": [") << "at offset";
+    QTest::addRow("not a record") << QByteArray("{\"array\": []}") << "not an object record";
+    QTest::addRow("a bad AMF form") << QByteArray("{\"object\": [[\"users\", {\"int\": 1.5}]]}") << "fixture";
+}
+
+void tst_ScriptedMeeting::brokenFixturesAreNamed()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    QFile f(dir.filePath("broken.json"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    auto fixture = ScriptedMeeting::loadFixture(f.fileName());
+    QVERIFY(!fixture);
+    QVERIFY2(fixture.error().contains(says) && fixture.error().contains("broken.json"), qPrintable(fixture.error()));
+}
+
+QTEST_GUILESS_MAIN(tst_ScriptedMeeting)
+#include "tst_ScriptedMeeting.moc"
