@@ -104,6 +104,7 @@ private:
     void idleHandOver();
     void sendClientInfo();
     void fail(const QString &message);
+    void showWhatCame();
     void stopListening();
     void setState(State s);
 
