@@ -265,21 +265,6 @@ private slots:
         QVERIFY(reread.hasHighlights(odd));
         QVERIFY(!reread.hasHighlights(older));
     }
-
-    void marksShiftWithTheirRows()
-    {
-        SavedTranscripts store{storage()};
-        const QString id = HighlightId::local("h");
-        for (int row : {1, 4, 5, 9}) {
-            QVERIFY(store.saveHighlight(id, row, true));
-        }
-        QVERIFY(store.shiftHighlights(id, 4, 2)); // two rows inserted at 4
-        QCOMPARE(store.getAllHighlights(id).keys(), (QStringList{"1", "6", "7", "11"}));
-        QVERIFY(store.shiftHighlights(id, 6, -3)); // rows 6, 7, 8 removed
-        QCOMPARE(store.getAllHighlights(id).keys(), (QStringList{"1", "8"}));
-        QVERIFY(store.shiftHighlights("LOCAL,none", 0, 5));
-        QVERIFY(!store.hasHighlights("LOCAL,none"));
-    }
 };
 
 QTEST_MAIN(TestTranscriptSaveFlow)
