@@ -6,6 +6,8 @@
 #include "realtime/StenoDataProcessor.h"
 #include "shell/brevaxis/overlays/QuestionPopup.h"
 #include "shell/MessagePopup.h"
+#include "transcript/overlays/SaveTranscript.h"
+#include "transcript/overlays/TranscriptSaveRunner.h"
 #include "transcript/ui/HorizontalFormattingList.h"
 #include "transcript/ui/StenoNotice.h"
 #include "transcript/ui/StenoText.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QRadioButton>
 #include <QToolButton>
 
 using testing::StenoHost;
@@ -302,7 +305,12 @@ private slots:
         QTest::mouseClick(local->stenoCtrl->connBtn_hb->fullScreenRestore_btn, Qt::LeftButton);
         QVERIFY(local->actionBar_hb->isVisible() && local->b_showFS());
 
+        // The save dialog (the choice "save" only), then the store.
         QTest::mouseClick(local->stenoCtrl->connBtn_hb->save_btn, Qt::LeftButton);
+        auto *dialog = local->saving()->savePopup()->findChild<brevaxis::overlays::SaveTranscript *>();
+        QVERIFY(dialog && dialog->exportHTML_rb->isHidden());
+        dialog->saveNow_rb->setChecked(true);
+        QTest::mouseClick(dialog->ok_btn, Qt::LeftButton);
         QCOMPARE(f.store->transcriptList().size(), 1);
         QVERIFY(!local->transcriptId().isEmpty());
         QCOMPARE(local->stenoCtrl->connBtn_hb->saveNotice()->text(), QStringLiteral("Transcript saved."));
