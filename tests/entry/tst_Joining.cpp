@@ -76,6 +76,7 @@ private slots:
         QTest::addRow("meeting ended") << "ended" << entry::DepositionJoiner::kMeetingClosed;
         QTest::addRow("properties fault") << "fault" << "properties are down";
         QTest::addRow("server closes the meeting") << "close" << "Connection lost.";
+        QTest::addRow("server rejects the connection") << "reject" << "The meeting is full.";
     }
     void failuresEndOnWelcome()
     {
@@ -87,6 +88,8 @@ private slots:
         if (failure == u"fault")
             rig.gateway.script("meeting.Guest", "getMeetingProperties",
                                testgateway::ScriptedAnswer::faultOf("E", "properties are down", "gateway.php #Down"));
+        if (failure == u"reject")
+            rig.media.findApplication(QStringLiteral("depo/101"))->rejectConnects(QStringLiteral("The meeting is full."));
         rig.typeKeyAndName(QStringLiteral("k-alpha"));
         QVERIFY(rig.runUntil([&] { return rig.welcome() && rig.welcome()->nameStep->isVisible() && !rig.welcome()->isBusy(); }));
         rig.welcome()->submitName();
@@ -101,6 +104,28 @@ private slots:
         QVERIFY(!rig.app->o_MediaServer);
         QVERIFY(!rig.welcome()->isBusy());
         QVERIFY(rig.welcome()->submitName_btn->isEnabled());
+    }
+
+    void splashDropsWhatIsNotAColour()
+    {
+        JoinRig rig;
+        testpeer::SkinColours bad;
+        bad.menuBar = QStringLiteral("0x112233,url(http://evil.example/x)");
+        bad.menuBarLabel = QStringLiteral("expression(alert(1))");
+        bad.label = QStringLiteral("#ABCDEF");
+        testpeer::SkinFolder::add(rig.web, QStringLiteral("/skins/bad/"), bad);
+        rig.app->o_skinSettings = amf::Value::record({{"viewColor", "0x000000"}});
+        rig.app->s_skinPath = rig.web.url(QStringLiteral("/skins/bad/"));
+        rig.app->navigator()->pushView(QStringLiteral("MeetingAutoJoin"));
+        QVERIFY(rig.runUntil([&] { return rig.app->o_skinSettings.contains(u"chromeColor"); }));
+        const amf::Value &skin = rig.app->o_skinSettings;
+        QCOMPARE(skin.get(u"chromeColor").toString(), QStringLiteral("0x112233"));
+        QVERIFY(!skin.contains(u"chromeColorTwo"));
+        QVERIFY(!skin.contains(u"menuBarLabelColor"));
+        QCOMPARE(skin.get(u"color").toString(), QStringLiteral("#ABCDEF"));
+        QVERIFY(skin.contains(u"textShadowColor")); // the missing second colour: present and empty
+        QCOMPARE(skin.get(u"textShadowColor").toString(), QString());
+        QVERIFY(!skin.contains(u"viewColor")); // the record is replaced whole
     }
 
     void keyStepErrors()
@@ -158,6 +183,7 @@ private slots:
                                                         << QStringList{"Webcams", "com.brevaxis.views.TranscriptHorizontal"};
         QTest::addRow("vtl over vtl changes nothing") << "kv3.views.VTL" << "VTL" << QStringList{"kv3.views.VTL"};
         QTest::addRow("unknown view changes nothing") << "Webcams" << "Nowhere" << QStringList{"Webcams"};
+        QTest::addRow("chat over the name change pushes") << "GuestNameChange" << "Chat" << QStringList{"GuestNameChange", "Chat"};
         QTest::addRow("wait room over the splash") << "MeetingAutoJoin" << "MeetingWaitForHost" << QStringList{"MeetingWaitForHost"};
     }
     void screenRequests()
