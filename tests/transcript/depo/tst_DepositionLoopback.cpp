@@ -6,8 +6,11 @@
 #include "../../shell/ShellFixture.h"
 #include "MediaServer.h"
 #include "ScriptedMeeting.h"
+#include "ServerApplication.h"
 #include "rtmp/ConnectionSettings.h"
 #include "session/FMSEndpoint.h"
+#include "session/ui/ChatWin.h"
+#include "session/ui/MultiUserList.h"
 #include "session/ui/RecordingControls.h"
 #include "transcript/SavedTranscripts.h"
 #include "transcript/depo/DepoScreens.h"
@@ -17,6 +20,7 @@
 #include "transcript/ui/StenoLineModel.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -33,7 +37,20 @@ private slots:
         const QString dir = QStringLiteral(TELL_MEETING_FIXTURES);
         auto fixture = ScriptedMeeting::loadFixture(dir + QStringLiteral("/deposition.json"));
         QVERIFY2(fixture, fixture ? "" : qPrintable(fixture.error()));
-        ScriptedMeeting meeting(server.addApplication(QStringLiteral("depo")), *fixture, dir);
+        mediaserver::ServerApplication &app = server.addApplication(QStringLiteral("depo"));
+        ScriptedMeeting meeting(app, *fixture, dir);
+        QList<std::pair<QString, QList<amf::Value>>> calls;
+        connect(&app, &mediaserver::ServerApplication::callReceived, this,
+                [&calls](mediaserver::ServerClient *, const QString &name, const QList<amf::Value> &args) {
+                    calls.append({name, args});
+                });
+        const auto lastCall = [&calls](const QString &name) {
+            for (qsizetype i = calls.size() - 1; i >= 0; --i) {
+                if (calls[i].first == name)
+                    return calls[i].second;
+            }
+            return QList<amf::Value>{amf::Value(QStringLiteral("none"))};
+        };
         rtmp::ConnectionSettings::defaults().remap.clear();
         rtmp::ConnectionSettings::defaults().remap.add(QStringLiteral("rtmp"), 1935, QStringLiteral("localhost"), server.rtmpPort());
 
@@ -64,6 +81,21 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rows->length(), 4, 10000);
         QCOMPARE(rows->at(0).rawdata(), QStringLiteral("Q. Please state your name for the record."));
         QCOMPARE(rows->at(2).rawdata(), QStringLiteral("Q. Where do you live?"));
+        // On screen: the pane's pixels hold drawn text, not one flat colour.
+        f.app->window()->resize(1280, 800);
+        QTRY_VERIFY(screen->vn_Steno->height() > 200);
+        const QImage shot = screen->vn_Steno->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QMap<QRgb, int> colours;
+        for (int y = 0; y < shot.height(); y += 2) {
+            for (int x = 0; x < shot.width(); x += 2)
+                ++colours[shot.pixel(x, y)];
+        }
+        const int background = *std::max_element(colours.cbegin(), colours.cend());
+        int inked = 0;
+        for (auto it = colours.cbegin(); it != colours.cend(); ++it)
+            inked += it.value() == background ? 0 : it.value();
+        QVERIFY2(inked > 300, qPrintable(QStringLiteral("only %1 text pixels").arg(inked)));
+
         // The live line from "stenoLine".
         meeting.setLiveLine(QStringLiteral("A. In Spring"), QStringLiteral("10:00:12"), 1, 4);
         QTRY_COMPARE_WITH_TIMEOUT(screen->transcriptPane()->stenoCtrl->lastBuffer(), QStringLiteral("A. In Spring"), 10000);
@@ -81,6 +113,43 @@ private slots:
         QVERIFY(panel);
         panel->start_rb->click();
         QTRY_COMPARE_WITH_TIMEOUT(meeting.meetingState()[u"RecState"].toString(), QStringLiteral("start"), 10000);
+
+        QVERIFY(!screen->lbl_RecordingStatus->isVisible());
+
+        // The demo buttons send their calls; labels wait for the server.
+        ep->isDemo = true;
+        screen->setDemoAppearance();
+        QCOMPARE(screen->lbl_MeetingName->text(), QStringLiteral("Event Demo"));
+        screen->btn_Demo->click();
+        screen->btn_PlayPauseVideo->click();
+        QTRY_COMPARE_WITH_TIMEOUT(lastCall(QStringLiteral("startDemoVid")).value(0).toDouble(), 0.0, 10000);
+        QCOMPARE(screen->btn_PlayPauseVideo->text(), QStringLiteral("Play"));
+        screen->btn_MuteVideo->click();
+        QTRY_VERIFY_WITH_TIMEOUT(lastCall(QStringLiteral("sendUpdateMeetingState")).value(0).size() == 2, 10000);
+        QCOMPARE(lastCall(QStringLiteral("sendUpdateMeetingState")).value(0).at(0)[u"label"].toString(), QStringLiteral("DemoVideoMute"));
+        QCOMPARE(screen->btn_MuteVideo->text(), QStringLiteral("Mute"));
+
+        // The markup users of the exhibit options: a mark sends the full list.
+        screen->toggleExhibitOptions();
+        QVERIFY(screen->exhibitOptions() && screen->li_UserList);
+        QVERIFY(screen->li_UserList->count() > 0);
+        screen->li_UserList->tapRow(0);
+        const QString marked = screen->li_UserList->selectedList();
+        QVERIFY(!marked.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(lastCall(QStringLiteral("sendUpdateMeetingState")).value(0).at(0)[u"data"].toString(), marked, 10000);
+        QCOMPARE(lastCall(QStringLiteral("sendUpdateMeetingState")).value(0).at(0)[u"label"].toString(), QStringLiteral("Exhibit_Editors"));
+        screen->toggleExhibitOptions();
+        QVERIFY(!screen->exhibitOptions());
+
+        // A group line goes out escaped to "_ALL_" and shows only when it comes back.
+        screen->btn_expandChat->setVisible(true);
+        screen->btn_expandChat->click();
+        QVERIFY(screen->fullChatWin());
+        screen->fullChatWin()->chatInput_ti->setText(QStringLiteral("Objection: form <b>"));
+        screen->fullChatWin()->btn_Send->click();
+        QTRY_COMPARE_WITH_TIMEOUT(lastCall(QStringLiteral("sendChat")).value(1).toString(),
+                                  QStringLiteral("<b>Dana Defense:</b> Objection&#58; form &lt;b>\n"), 10000);
+        QCOMPARE(lastCall(QStringLiteral("sendChat")).value(0).at(0).toString(), QStringLiteral("_ALL_"));
 
         f.app->navigator()->popAll();
         f.app->o_MediaServer = nullptr;
