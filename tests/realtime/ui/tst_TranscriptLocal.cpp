@@ -5,9 +5,9 @@
 #include "device/KeepAwake.h"
 #include "realtime/StenoDataProcessor.h"
 #include "shell/brevaxis/overlays/QuestionPopup.h"
+#include "shell/MessagePopup.h"
 #include "transcript/overlays/SaveTranscript.h"
 #include "transcript/overlays/TranscriptSaveRunner.h"
-#include "shell/MessagePopup.h"
 #include "transcript/ui/HorizontalFormattingList.h"
 #include "transcript/ui/StenoNotice.h"
 #include "transcript/ui/StenoText.h"
@@ -330,7 +330,7 @@ private slots:
         QVERIFY(!local->stenoCtrl->connBtn_hb->save_btn->isChecked());
         QVERIFY(local->saving() && local->saving()->savePopup());
         auto *dialog = local->saving()->savePopup()->findChild<brevaxis::overlays::SaveTranscript *>();
-        QVERIFY(dialog);
+        QVERIFY(dialog && dialog->exportHTML_rb->isHidden());
         QCOMPARE(dialog->ti_TranscriptTitle->text(), QStringLiteral("Transcript_") + QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd")));
         dialog->saveNow_rb->setChecked(true);
         dialog->ok_btn->click();
