@@ -7,6 +7,7 @@
 #include "entry/EntryScreens.h"
 #include "realtime/ui/RealtimeScreens.h"
 #include "shell/meetingApp_Tellarion_Android.h"
+#include "transcript/depo/DepoScreens.h"
 #include "transcript/reader/ReaderScreens.h"
 #include "ui/StartupReport.h"
 
@@ -40,6 +41,7 @@ int main(int argc, char **argv)
     entry::registerScreens();
     realtime::registerScreens();
     transcript::registerReaderScreen();
+    transcript::registerDepositionScreens();
     meetingApp_Tellarion_Android tellarion;
     const QString scheme = tellarion.config().linkScheme;
     const AppArguments args = AppArguments::parse(QApplication::arguments(), scheme);
