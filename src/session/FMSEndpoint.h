@@ -19,12 +19,16 @@
 #include "rtmp/ClientObject.h"
 #include "rtmp/Connection.h"
 #include "rtmp/Responder.h"
+#include "rtmp/SharedObject.h"
+#include "rtmp/Stream.h"
 #include "session/ConnectionPath.h"
 #include "session/EndpointFields.h"
 #include "session/EventDispatcher.h"
 #include "session/FMSInterface.h"
 #include "session/RuntimeFacts.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <optional>
@@ -32,7 +36,14 @@
 
 namespace session {
 class EndpointHost;
-}
+
+// One stored chat line or notice.
+struct ChatHistoryEntry {
+    QString message;
+    QDateTime date;
+};
+using ChatHistory = QList<ChatHistoryEntry>;
+} // namespace session
 
 // In the global namespace beside the application object, which holds it as
 // o_MediaServer; session::FMSEndpoint names it too.
@@ -109,6 +120,8 @@ public:
     void enterMeetingPassword(const amf::Value &text) override;
     void receiveUpdateMeetingState(const amf::Value &meetingState) override;
     void updateMessages(const amf::Value &chatLine, const amf::Value &recipients) override;
+    // The same with the sender's id as the server names it (undefined when it does not).
+    void updateMessages(const amf::Value &chatLine, const amf::Value &recipients, const amf::Value &senderID);
     void clearChatHistory() override;
     void clearAlertHistory() override;
     void bulkSingleUpdate(const amf::Value &fieldUpdates) override;
@@ -145,6 +158,44 @@ public:
     virtual void receiveAllUsers(const amf::Value &userRecords);
     virtual void beginTechHelpSession(const amf::Value &list);
 
+    // --- initialisation, admission, first screen -------------------------
+    // Raises SWITCH_VIEW with the first screen's name.
+    void gotoCurrentView();
+    QString currentViewName() const;
+    bool processingInitialData() const { return b_processingReceiveInitMeetVars; }
+
+    // --- participants and rights ------------------------------------------
+    // The participant's record (the own one included), none for an unknown id;
+    // "/demo/_DEMO_" and live-encoder stream names as the webcam tiles need them.
+    std::optional<amf::Value> getUser(const QString &userID);
+    void updateSingleUser(const amf::Value &record);
+    void updateStreamPermissions(bool videoOn, bool videoOff, bool audioOn, bool audioOff);
+    void muteIncomingAudioStream(const QString &streamName, bool mute = false);
+    void muteIncomingVideoStream(const QString &streamName, bool mute = false);
+    // True when any mute holds or the server does not let the user send audio.
+    bool muteState() const;
+    const amf::Value &ownRecord() const;
+    // The live-encoder stream name to the user id that sends it.
+    const QHash<QString, QString> &fmleStreams() const { return o_FMLENetStreams; }
+
+    // --- transcript relay and notices ---------------------------------------
+    double getDemoVideoTime() const;
+    bool intentionalDisconnect() const { return b_IntentionalDisconnect; }
+    QString disconnectMessage() const { return s_DisconnectMsg; }
+
+    // --- chat and alert history -----------------------------------------
+    void addPrivateHistory(const QString &key, const QString &line);
+    session::ChatHistory chatAndAlertHistory() const;
+    const session::ChatHistory *getPrivateChatHistory(const QString &key) const;
+    const session::ChatHistory &publicChatHistory() const { return a_PublicChatHistory; }
+    const session::ChatHistory &alertHistory() const { return a_AlertHistory; }
+    // A chat line as every sender builds it: the name and the text escaped
+    // ("<" as "&lt;", ":" as "&#58;"), "<b>" name ":</b> " text "\n".
+    static QString chatLine(const QString &userName, const QString &text);
+    // The conversation key of a received private line: the part before the
+    // first ": ", then ": ".
+    static QString conversationKey(const QString &line);
+
     // --- own stream (the parts the connection needs) ----------------------
     virtual void stopAudioStream();
     virtual void stopVideoStream();
@@ -161,6 +212,52 @@ public:
     bool transcript() const { return m_transcript; }
     const QList<amf::Value> &users() const { return m_users; }
     QList<amf::Value> &incomingStreamNames() { return m_incomingStreams; }
+    bool exhibit() const { return b_isExhibit; }
+    // The CurrentExhibit while one is shown, else a new {isController: false}.
+    amf::Value exhibitObject() const;
+    bool wvp() const { return b_isWVP; }
+    bool vtl() const { return b_isVTL; }
+    double vtlWidth() const { return m_vtlWidth; }
+    double vtlHeight() const { return m_vtlHeight; }
+    QString vtlVersion() const { return m_vtlVersion; }
+    bool recording() const;
+    bool recordingPaused() const;
+    bool whiteboard() const { return b_isWhiteboard; }
+    bool hasSWAudio() const;
+    bool hasSWVideo() const;
+    const std::optional<amf::Value> &defaultVideoProfile() const { return m_defaultProfile; }
+    // The "list" slot of "fileshareData"; empty without the download right.
+    QList<amf::Value> fileList() const;
+    // The ratio text of the participant's profile ("4:3" without one).
+    QString getAspectRatio(const QString &userID) const;
+    QString getWVPSource() const { return wvp_vidSource; }
+    QString getWVPType() const { return wvp_vidType; }
+    bool getWVPPause() const { return wvp_vidPause; }
+    bool isVidSynced() const { return b_isVidSynced; }
+    rtmp::SharedObject *flvPos() const { return m_flvPos; }
+    rtmp::SharedObject *fileShare() const { return m_fileShare; }
+    rtmp::Stream *phoneBridgeStream() const { return m_bridgeStream; }
+
+    // --- stream duty hooks -------------------------------------------------
+    // The own and incoming streams live in FMSEndpointStreams.cpp; the other
+    // duties reach them only through these.
+    virtual void beginMyStream();
+    virtual void subStream(const QString &streamName);
+    virtual void sendAudioStream();
+    virtual void sendVideoStream();
+    virtual void sendFirstVideoStream();
+    virtual void pauseVideoStream();
+    virtual void updateCameraSettings();
+    // A desktop share starts: play "VTLStream" (version "3": through the
+    // separate share client), its video held off until receiveVTLVideo.
+    virtual void startDesktopShare(const QString &version);
+    void receiveVTLVideo();
+    // Forgets every own and incoming stream (new initial data).
+    void clearStreams();
+    // Closes and forgets the incoming stream of that name.
+    void dropStream(const QString &streamName);
+    rtmp::Stream *incomingStream(const QString &streamName) const;
+    QString translateFMLEStream(const QString &userID = {}, const QString &streamName = {}) const;
 
     // rtmp::ClientObject: the server's calls by name.
     bool invoke(const QString &name, const QList<amf::Value> &args, amf::Value *result) override;
@@ -169,6 +266,30 @@ public:
     static const QStringList &serverCallNames();
 
 private:
+    // initialisation
+    void applyMeetingInfo(const amf::Value &info, bool raiseEvents);
+    void openFlvPos();
+    void openFileShare();
+    void onFlvPosSync();
+    void closeBridgeStream();
+    // meeting state
+    void applyVideoPlayer(const amf::Value &state, const QString &value, const QString &screen);
+    void applyVistrel(const amf::Value &state, const QString &value, const QString &screen);
+    void applyDemoVideo(const amf::Value &state, const QString &value);
+    void applyExhibit(const amf::Value &state, const QString &value);
+    void raiseMuteChange();
+    void sortIncomingStreams();
+    void addIncomingStream(const QString &user, const QString &stream, const amf::Value &order);
+    bool removeIncomingStream(const QString &stream);
+    // participants
+    void applyOwnRight(bool &right, const amf::Value &value, const QString &onEvent, const QString &offEvent,
+                       bool depoEvent);
+    void setOwnPermission(const QString &key, const amf::Value &value);
+    amf::Value *record(const QString &userID);
+    void receiveSetPermissions(const amf::Value &update);
+    void receiveUpdateVideo(const amf::Value &update);
+    bool isHostStream(const QString &streamName) const;
+
     void setState(State s);
     void tryConnection();
     void connectionExhausted();
@@ -206,6 +327,47 @@ private:
     bool m_transcript = false;
     QList<amf::Value> m_users;            // UserListEntry records
     QList<amf::Value> m_incomingStreams;  // IncomingStream records
+
+    // initialisation and meeting information
+    bool b_processingReceiveInitMeetVars = false;
+    bool b_isVidSynced = false;
+    std::optional<amf::Value> m_defaultProfile;
+    QPointer<rtmp::SharedObject> m_flvPos;
+    QPointer<rtmp::SharedObject> m_fileShare;
+    QPointer<rtmp::Stream> m_bridgeStream;
+
+    // meeting state
+    bool b_isVTL = false;
+    bool b_isVTLWebcamPaused = false;
+    double m_vtlWidth = 0;
+    double m_vtlHeight = 0;
+    QString m_vtlVersion;
+    bool b_isWhiteboard = false;
+    bool b_isWVP = false;
+    QString wvp_vidSource;
+    QString wvp_vidType = QStringLiteral("standard");
+    bool wvp_vidPause = false;
+    bool b_isExhibit = false;
+    std::optional<amf::Value> m_currentExhibit;
+    bool b_isDepoRecording = false;
+    bool b_isDepoRecordingPaused = false;
+    double m_demoVideoTime = 0; // where the demo video was last started or paused
+
+    // participants
+    QHash<QString, amf::Value> o_AllUsers;       // user id -> UserRecord, the own one included
+    QHash<QString, QString> o_FMLENetStreams;    // live-encoder stream -> user id
+    QHash<QString, bool> o_GlowStatus;           // user id -> sending audio
+
+    // notices and chat
+    bool b_isRecording = false;
+    session::ChatHistory a_PublicChatHistory;
+    session::ChatHistory a_AlertHistory;
+    QHash<QString, session::ChatHistory> a_PrivateChatHistory;
+
+    // stream duty (FMSEndpointStreams.cpp)
+    QHash<QString, QPointer<rtmp::Stream>> m_streams;
+    QPointer<rtmp::Stream> m_ownStream;
+    QPointer<rtmp::Stream> m_vtlStream;
 };
 
 QString stateName(FMSEndpoint::State s);
