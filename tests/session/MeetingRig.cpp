@@ -13,16 +13,6 @@ using namespace session;
 
 namespace {
 
-QStringList g_log;
-QtMessageHandler g_previous = nullptr;
-
-void capture(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    g_log << text;
-    if (g_previous && (type != QtDebugMsg || qEnvironmentVariableIsSet("TELL_TRACE")))
-        g_previous(type, context, text);
-}
-
 QString dataText(const amf::Value &v)
 {
     return v.isString() || v.isBool() || v.isNumber() ? v.toString()
@@ -49,8 +39,6 @@ bool MeetingRig::Participant::waitFor(const QString &entry, int timeoutMs) const
 
 MeetingRig::MeetingRig(const QString &fixture)
 {
-    g_log.clear();
-    g_previous = qInstallMessageHandler(capture);
     clk::Clock::install(&clock);
     if (!server.listen())
         qWarning("test media server: %s", qPrintable(server.errorString()));
@@ -70,7 +58,6 @@ MeetingRig::~MeetingRig()
     meeting.reset();
     rtmp::ConnectionSettings::defaults().remap.clear();
     clk::Clock::install(nullptr);
-    qInstallMessageHandler(g_previous);
 }
 
 MeetingRig::Participant &MeetingRig::add(const QString &userName, const QString &meetingType)
@@ -116,12 +103,3 @@ bool MeetingRig::join(Participant &p)
                            10000);
 }
 
-bool MeetingRig::logged(const QString &text)
-{
-    return loggedCount(text) > 0;
-}
-
-int MeetingRig::loggedCount(const QString &text)
-{
-    return int(std::count_if(g_log.cbegin(), g_log.cend(), [&](const QString &l) { return l.contains(text); }));
-}

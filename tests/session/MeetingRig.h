@@ -6,6 +6,7 @@
 // and one journal of every session event per endpoint.
 #include "MediaServer.h"
 #include "ScriptedMeeting.h"
+#include "TraceCapture.h"
 #include "clock/Clock.h"
 #include "session/EndpointHost.h"
 #include "session/FMSEndpoint.h"
@@ -38,10 +39,7 @@ public:
     Participant &add(const QString &userName, const QString &meetingType);
     bool join(Participant &p);
 
-    // Whether any trace line so far contains `text`.
-    static bool logged(const QString &text);
-    static int loggedCount(const QString &text);
-
+    TraceCapture trace;
     clk::VirtualClock clock;
     mediaserver::MediaServer server;
     mediaserver::ServerApplication *app = nullptr;
