@@ -168,7 +168,7 @@ public:
     // The participant's record (the own one included), none for an unknown id;
     // "/demo/_DEMO_" and live-encoder stream names as the webcam tiles need them.
     std::optional<amf::Value> getUser(const QString &userID);
-    void updateSingleUser(const amf::Value &record);
+    void updateSingleUser(amf::Value record);
     void updateStreamPermissions(bool videoOn, bool videoOff, bool audioOn, bool audioOff);
     void muteIncomingAudioStream(const QString &streamName, bool mute = false);
     void muteIncomingVideoStream(const QString &streamName, bool mute = false);
@@ -288,6 +288,7 @@ private:
     amf::Value *record(const QString &userID);
     void receiveSetPermissions(const amf::Value &update);
     void receiveUpdateVideo(const amf::Value &update);
+    void takeInUser(const QString &userID, amf::Value record);
     bool isHostStream(const QString &streamName) const;
 
     void setState(State s);

@@ -23,6 +23,12 @@ const QString kDemoStream = QStringLiteral("/demo/_DEMO_");
 
 void setPermission(amf::Value &record, const QString &key, const amf::Value &value)
 {
+    const amf::Value &current = record[u"Permissions"][key];
+    // The same value (often the very payload the record already holds) is
+    // not written again: writing would copy the shared record.
+    if (current.type() == value.type()
+        && ((current.payloadId() && current.payloadId() == value.payloadId()) || current == value))
+        return;
     amf::Value perms = record[u"Permissions"].isRecord() ? record[u"Permissions"] : amf::Value::record();
     perms.set(key, value);
     record.set(QStringLiteral("Permissions"), std::move(perms));
@@ -144,30 +150,40 @@ void FMSEndpoint::receiveAllUsers(const amf::Value &userRecords)
             trace(QStringLiteral("FMSEndpoint receiveAllUsers: the entry of %1 is not a record; left out").arg(m.first));
             continue;
         }
-        amf::Value rec = m.second.unwrapped();
-        rec.set(QStringLiteral("id"), m.first);
-        updateSingleUser(rec);
+        // The record carries its id once a screen looks it up (getUser): the
+        // copy that writing it now would take is left to the few looked up.
+        takeInUser(m.first, m.second.unwrapped());
     }
 }
 
-void FMSEndpoint::updateSingleUser(const amf::Value &userRecord)
+void FMSEndpoint::updateSingleUser(amf::Value userRecord)
 {
-    const amf::Value &rec = userRecord.unwrapped();
+    amf::Value rec = userRecord.unwrapped();
+    userRecord = amf::Value();
     const QString id = rec[u"id"].toString();
+    takeInUser(id, std::move(rec));
+}
+
+void FMSEndpoint::takeInUser(const QString &id, amf::Value rec)
+{
     if (!rec.isRecord() || id.isEmpty() || id == m_userID)
         return;
-    const bool isNew = !o_AllUsers.contains(id);
+    auto it = o_AllUsers.find(id);
+    const bool isNew = it == o_AllUsers.end();
     if (isNew)
-        o_AllUsers.insert(id, rec);
-    amf::Value &stored = o_AllUsers[id];
-    if (rec.contains(u"VideoProfile"))
-        setPermission(stored, QStringLiteral("VideoProfile"), rec[u"VideoProfile"]);
+        it = o_AllUsers.insert(id, std::move(rec));
+    amf::Value &stored = it.value();
+    const amf::Value &source = isNew ? stored : rec;
+    if (source.contains(u"VideoProfile")) {
+        const amf::Value profile = source[u"VideoProfile"];
+        setPermission(stored, QStringLiteral("VideoProfile"), profile);
+    }
     if (!isNew)
         return;
-    const QString name = rec[u"UserName"].toString();
-    const QString main = rec[u"stream1"].toString();
-    const QString encoder = rec[u"StreamFMLE"].toString();
-    const amf::Value order = rec[u"ConnOrder"];
+    const QString name = stored[u"UserName"].toString();
+    const QString main = stored[u"stream1"].toString();
+    const QString encoder = stored[u"StreamFMLE"].toString();
+    const amf::Value order = stored[u"ConnOrder"];
     addIncomingStream(name, main, order);
     if (!encoder.isEmpty()) {
         o_FMLENetStreams.insert(encoder, main);
@@ -193,6 +209,8 @@ std::optional<amf::Value> FMSEndpoint::getUser(const QString &userID)
     amf::Value *rec = record(id);
     if (!rec)
         return std::nullopt;
+    if (!rec->contains(u"id"))
+        rec->set(QStringLiteral("id"), id);
     if (!rec->contains(u"glowStatus"))
         rec->set(QStringLiteral("glowStatus"), false);
     if (auto g = o_GlowStatus.constFind(id); g != o_GlowStatus.constEnd())
