@@ -21,27 +21,36 @@ function(tell_add_subdirs dir)
     endforeach()
 endfunction()
 
-# tell_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [KEYCHAIN] [TIMEOUT s] [LABELS l])
+# tell_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [KEYCHAIN] [TIMEOUT s] [LABELS l]
+#               [TZ zone1 zone2 ...])
 # A QtTest executable run headless by ctest. KEYCHAIN runs it inside a private
-# D-Bus session with a throw-away unlocked gnome-keyring.
+# D-Bus session with a throw-away unlocked gnome-keyring. TZ registers it once
+# more per zone, as NAME@zone with TZ set (the device's zone for that run).
 function(tell_add_test name)
-    cmake_parse_arguments(T "KEYCHAIN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "KEYCHAIN" "TIMEOUT" "SOURCES;LIBS;LABELS;TZ" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
     target_compile_definitions(${name} PRIVATE TELL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TELL_BINARY_DIR="${CMAKE_BINARY_DIR}")
     if(T_KEYCHAIN)
-        add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-keyring $<TARGET_FILE:${name}>)
+        set(command ${CMAKE_SOURCE_DIR}/scripts/with-keyring $<TARGET_FILE:${name}>)
     else()
-        add_test(NAME ${name} COMMAND $<TARGET_FILE:${name}>)
+        set(command $<TARGET_FILE:${name}>)
     endif()
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
-    set_tests_properties(${name} PROPERTIES
-        TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    set(environment "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=0:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    set(runs ${name})
+    add_test(NAME ${name} COMMAND ${command})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+    foreach(zone ${T_TZ})
+        add_test(NAME ${name}@${zone} COMMAND ${command})
+        set_tests_properties(${name}@${zone} PROPERTIES ENVIRONMENT "${environment};TZ=${zone}")
+        list(APPEND runs ${name}@${zone})
+    endforeach()
+    set_tests_properties(${runs} PROPERTIES TIMEOUT ${T_TIMEOUT})
     if(T_LABELS)
-        set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+        set_tests_properties(${runs} PROPERTIES LABELS "${T_LABELS}")
     endif()
 endfunction()
 

@@ -1,11 +1,16 @@
-// The entry point: the Qt application, then the application object, which
-// restores the saved screens and settings and shows the first screen.
-#include "shell/meetingApp_Tellarion_Android.h"
-
+// The entry point: the command line, the Qt application, then the
+// application object, which restores the saved screens and settings and shows
+// the first screen.
+#include "AppArguments.h"
 #include "device/LaunchLinks.h"
+#include "entry/EntryScreens.h"
+#include "realtime/ui/RealtimeScreens.h"
+#include "shell/meetingApp_Tellarion_Android.h"
+#include "transcript/reader/ReaderScreens.h"
 
 #include <QApplication>
 #include <QDebug>
+#include <cstdio>
 
 #if defined(__SANITIZE_ADDRESS__)
 // In checked builds: the browser engine's own code frees some objects through
@@ -26,10 +31,32 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Tellarion"));
     QApplication::setApplicationVersion(QStringLiteral(TELL_VERSION));
 
+    // Each subsystem's screens are known by name before the stack restores.
+    entry::registerScreens();
+    realtime::registerScreens();
+    transcript::registerReaderScreen();
     meetingApp_Tellarion_Android tellarion;
+    const QString scheme = tellarion.config().linkScheme;
+    const AppArguments args = AppArguments::parse(QApplication::arguments(), scheme);
+    switch (args.action) {
+    case AppArguments::Action::Help:
+        std::fputs(qPrintable(AppArguments::usage(QStringLiteral("tellarion"), scheme)), stdout);
+        return 0;
+    case AppArguments::Action::Version:
+        std::fputs(qPrintable(QStringLiteral("tellarion ") + QApplication::applicationVersion() + u'\n'), stdout);
+        return 0;
+    case AppArguments::Action::Error:
+        std::fputs(qPrintable(QStringLiteral("tellarion: ") + args.message + QStringLiteral("\n")
+                              + AppArguments::usage(QStringLiteral("tellarion"), scheme)),
+                   stderr);
+        return 2;
+    case AppArguments::Action::Run:
+        break;
+    }
+
     // Links are taken from the first moment: from the command line, and from
     // later starts, which hand theirs to this process and exit.
-    dev::LaunchLinks links(tellarion.config().linkScheme);
+    dev::LaunchLinks links(scheme);
     QObject::connect(&links, &dev::LaunchLinks::linkReceived, &tellarion, &meetingApp_Tellarion_Android::handleInvoke);
     QObject::connect(&links, &dev::LaunchLinks::becamePrimary, &tellarion, [&tellarion] { tellarion.start(); });
     QObject::connect(&links, &dev::LaunchLinks::failed, &tellarion, [&tellarion](const QString &message) {

@@ -97,6 +97,7 @@ void StenoDataProcessor::resetDoc()
 {
     m_doc.clear();
     m_line = OpenLine();
+    m_overflow = false;
     m_saved.reset();
     m_rplData.clear();
     m_skipKind = 0;
@@ -152,6 +153,15 @@ const QByteArray &StenoDataProcessor::fold(QByteArrayView bytes)
     }
     m_codes.resize(w);
     return m_codes;
+}
+
+bool StenoDataProcessor::lineHasRoom()
+{
+    if (m_line.buf.size() < kMaxLineCodes) {
+        return true;
+    }
+    m_overflow = true;
+    return false;
 }
 
 void StenoDataProcessor::endOfPacket(qsizetype packetSize, const QString &openText)
@@ -294,7 +304,8 @@ void StenoDataProcessor::processCaseview(QByteArrayView packet, qsizetype start)
                 ++j;
             }
             if (j > i) {
-                m_line.buf.append(p + i, j - i);
+                m_line.buf.append(p + i, qMin(j - i, qMax<qsizetype>(0, kMaxLineCodes - m_line.buf.size())));
+                m_overflow = m_overflow || m_line.buf.size() >= kMaxLineCodes;
                 i = j;
                 continue;
             }
@@ -364,6 +375,9 @@ void StenoDataProcessor::caseviewCode(quint8 c)
         }
         break;
     default:
+        if (!lineHasRoom()) {
+            return;
+        }
         m_line.buf.append(char(c));
         break;
     }

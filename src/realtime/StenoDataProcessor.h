@@ -38,6 +38,11 @@ public:
     void processCaseview(QByteArrayView packet, qsizetype start = 0);
     void bridgeDataHandler(QByteArrayView packet, qsizetype start = 0);
 
+    // The open line holds at most this many codes; text beyond it is dropped
+    // and lineOverflow() tells (a host that never ends a line).
+    static constexpr qsizetype kMaxLineCodes = 8192;
+    bool lineOverflow() const { return m_overflow; }
+
     bool stenoRender() const { return m_live; }
     void setStenoRender(bool live) { m_live = live; }
 
@@ -89,7 +94,11 @@ private:
     void bridgeRefreshEnd();
     int bridgeDataNeeded() const;
 
+    // False (and the overflow noted) when the open line is full.
+    bool lineHasRoom();
+
     StenoListener &m_control;
+    bool m_overflow = false;
     std::function<QTime()> m_now;
     bool m_live = false;
 

@@ -31,7 +31,8 @@ void StenoDataProcessor::bridgeDataHandler(QByteArrayView packet, qsizetype star
             while (i < n && p[i] != char(STX)) {
                 ++i;
             }
-            m_line.buf.append(p + from, i - from);
+            m_line.buf.append(p + from, qMin(i - from, qMax<qsizetype>(0, kMaxLineCodes - m_line.buf.size())));
+            m_overflow = m_overflow || m_line.buf.size() >= kMaxLineCodes;
             continue;
         }
         bridgeCode(quint8(p[i++]));
@@ -101,6 +102,9 @@ void StenoDataProcessor::bridgeText(quint8 c)
     if (m_cmdBuf != 0) {
         m_cmdBuf = 0;
         m_notify = true;
+    }
+    if (!lineHasRoom()) {
+        return;
     }
     m_line.buf.append(char(c));
     if (!m_refreshing && m_live) {

@@ -222,6 +222,7 @@ void FMSEndpoint::dropConnection()
         return;
     rtmp::Connection *nc = m_connection;
     m_connection = nullptr;
+    dropStreams();
     QObject::disconnect(nc, nullptr, this, nullptr);
     nc->setClient(nullptr);
     nc->close();

@@ -31,11 +31,13 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace session {
 class EndpointHost;
+class VTLClient;
 
 // One stored chat line or notice.
 struct ChatHistoryEntry {
@@ -44,6 +46,11 @@ struct ChatHistoryEntry {
 };
 using ChatHistory = QList<ChatHistoryEntry>;
 } // namespace session
+namespace media {
+class AudioOutput;
+class VideoObject;
+}
+
 
 // In the global namespace beside the application object, which holds it as
 // o_MediaServer; session::FMSEndpoint names it too.
@@ -174,9 +181,7 @@ public:
     void muteIncomingVideoStream(const QString &streamName, bool mute = false);
     // True when any mute holds or the server does not let the user send audio.
     bool muteState() const;
-    const amf::Value &ownRecord() const;
-    // The live-encoder stream name to the user id that sends it.
-    const QHash<QString, QString> &fmleStreams() const { return o_FMLENetStreams; }
+    const amf::Value &ownRecord() const { return userRecord(m_userID); }
 
     // --- transcript relay and notices ---------------------------------------
     double getDemoVideoTime() const;
@@ -196,9 +201,78 @@ public:
     // first ": ", then ": ".
     static QString conversationKey(const QString &line);
 
-    // --- own stream (the parts the connection needs) ----------------------
+    // --- own and incoming streams (FMSEndpointStreams.cpp) ------------------
+    // Stream names of the meeting connection.
+    static inline const QString kDemoStream = QStringLiteral("/demo/_DEMO_");
+    static inline const QString kVTLStream = QStringLiteral("VTLStream");
+
+    // Publishes the user's stream under the user id (buffer 0) with a local
+    // preview, or sends "noStream" without camera and microphone; in a
+    // standard meeting then starts or stops camera and microphone as
+    // initCamOn/initMicOn say. Run once by the initial meeting data.
+    void beginMyStream();
+    void sendAudioStream();
     virtual void stopAudioStream();
+    void sendFirstVideoStream();
+    void sendVideoStream();
     virtual void stopVideoStream();
+    void pauseVideoStream();
+    // Applies the user's own VideoProfile (a missing one counts as profile 0
+    // at 320x240) and camBandwidth to userCamera; the fixed Speex settings to
+    // userMicrophone.
+    void updateCameraSettings();
+    void updateMicrophoneSettings();
+
+    // Plays an incoming stream (video held off until a screen asks; audio
+    // held by the receive rights); "" does nothing.
+    void subStream(const QString &streamName);
+    // Closes a stream and drops it from the stream and video tables (a
+    // participant left, the demo video stopped).
+    void closeStream(const QString &streamName);
+    // The incoming-stream list (incomingStreamNames): inserted in ascending
+    // `order`; removal takes the first entry of that stream.
+    void addIncomingStream(const QString &user, const QString &streamName, double order);
+    bool removeIncomingStream(const QString &streamName);
+    // Live-encoder stream name -> the user id that sends it.
+    QHash<QString, QString> &liveEncoderStreams() { return m_liveEncoderStreams; }
+    QString translateFMLEStream(const QString &userID = {}, const QString &streamName = {}) const;
+    // User id -> the participant is sending audio.
+    QHash<QString, bool> &glowTable() { return m_glow; }
+
+    // The participants' UserRecords by user id (the own one included),
+    // filled by the participant duty; the stream duty reads IsHost and
+    // Permissions (hasSWAudio, hasSWVideo, VideoProfile) from it.
+    QHash<QString, amf::Value> o_AllUsers;
+    // The record under `userID`, or undefined.
+    const amf::Value &userRecord(const QString &userID) const;
+    bool hasSWAudio() const;
+    bool hasSWVideo() const;
+    // The user's own VideoProfile, profile 0 at 320x240 when there is none.
+    amf::Value ownVideoProfile() const;
+    // Receive switches by the rights rule: off while the user lacks the right
+    // and the stream's participant is no host (any participant in a
+    // deposition); streams without a record are never held by the rule.
+    bool heldByRights(const QString &streamName, bool audio) const;
+
+    // Streams and video objects by name (own stream under userID()).
+    rtmp::Stream *stream(const QString &streamName) const { return m_streams.value(streamName); }
+    // The video object of a stream; for the own id while camPaused, the
+    // paused-self replay's. nullptr when there is none.
+    media::VideoObject *getIncomingVideo(const QString &userID) const;
+    void playSelfStream();
+    // Switches an incoming stream's received audio/video (no rights check).
+    void setStreamReceives(const QString &streamName, std::optional<bool> audio, std::optional<bool> video);
+    // Where decoded incoming audio goes; the speaker unless a test sets one.
+    void setAudioOutput(media::AudioOutput *output);
+    media::AudioOutput *audioOutput() const;
+
+    // The desktop share: plays "VTLStream" (through a VTLClient for version
+    // "3"), video held until receiveVTLVideo.
+    void playVTLStream(bool throughClient);
+    media::VideoObject *getVTLVideo() const;
+    void receiveVTLVideo();
+    // The demo video of a deposition.
+    void playDemoStream();
 
     // --- public state -------------------------------------------------------
     // The video layout name; every write, changed or not, raises
@@ -223,8 +297,6 @@ public:
     bool recording() const;
     bool recordingPaused() const;
     bool whiteboard() const { return b_isWhiteboard; }
-    bool hasSWAudio() const;
-    bool hasSWVideo() const;
     const std::optional<amf::Value> &defaultVideoProfile() const { return m_defaultProfile; }
     // The "list" slot of "fileshareData"; empty without the download right.
     QList<amf::Value> fileList() const;
@@ -238,27 +310,6 @@ public:
     rtmp::SharedObject *fileShare() const { return m_fileShare; }
     rtmp::Stream *phoneBridgeStream() const { return m_bridgeStream; }
 
-    // --- stream duty hooks -------------------------------------------------
-    // The own and incoming streams live in FMSEndpointStreams.cpp; the other
-    // duties reach them only through these.
-    virtual void beginMyStream();
-    virtual void subStream(const QString &streamName);
-    virtual void sendAudioStream();
-    virtual void sendVideoStream();
-    virtual void sendFirstVideoStream();
-    virtual void pauseVideoStream();
-    virtual void updateCameraSettings();
-    // A desktop share starts: play "VTLStream" (version "3": through the
-    // separate share client), its video held off until receiveVTLVideo.
-    virtual void startDesktopShare(const QString &version);
-    void receiveVTLVideo();
-    // Forgets every own and incoming stream (new initial data).
-    void clearStreams();
-    // Closes and forgets the incoming stream of that name.
-    void dropStream(const QString &streamName);
-    rtmp::Stream *incomingStream(const QString &streamName) const;
-    QString translateFMLEStream(const QString &userID = {}, const QString &streamName = {}) const;
-
     // rtmp::ClientObject: the server's calls by name.
     bool invoke(const QString &name, const QList<amf::Value> &args, amf::Value *result) override;
     bool offers(const QString &name) const override;
@@ -267,7 +318,6 @@ public:
 
 private:
     // initialisation
-    void applyMeetingInfo(const amf::Value &info, bool raiseEvents);
     void openFlvPos();
     void openFileShare();
     void onFlvPosSync();
@@ -278,9 +328,6 @@ private:
     void applyDemoVideo(const amf::Value &state, const QString &value);
     void applyExhibit(const amf::Value &state, const QString &value);
     void raiseMuteChange();
-    void sortIncomingStreams();
-    void addIncomingStream(const QString &user, const QString &stream, const amf::Value &order);
-    bool removeIncomingStream(const QString &stream);
     // participants
     void applyOwnRight(bool &right, const amf::Value &value, const QString &onEvent, const QString &offEvent,
                        bool depoEvent);
@@ -354,21 +401,28 @@ private:
     bool b_isDepoRecordingPaused = false;
     double m_demoVideoTime = 0; // where the demo video was last started or paused
 
-    // participants
-    QHash<QString, amf::Value> o_AllUsers;       // user id -> UserRecord, the own one included
-    QHash<QString, QString> o_FMLENetStreams;    // live-encoder stream -> user id
-    QHash<QString, bool> o_GlowStatus;           // user id -> sending audio
-
     // notices and chat
     bool b_isRecording = false;
     session::ChatHistory a_PublicChatHistory;
     session::ChatHistory a_AlertHistory;
     QHash<QString, session::ChatHistory> a_PrivateChatHistory;
 
-    // stream duty (FMSEndpointStreams.cpp)
+    // Stream duty (FMSEndpointStreams.cpp).
+    void dropStreams();
+    void attachStreamHandlers(rtmp::Stream *stream);
+    media::VideoObject *makeVideo(const QString &streamName, rtmp::Stream *stream);
+    QString ownStreamName() const { return translateFMLEStream(m_userID); }
     QHash<QString, QPointer<rtmp::Stream>> m_streams;
-    QPointer<rtmp::Stream> m_ownStream;
+    QHash<QString, QPointer<media::VideoObject>> m_videos;
+    QHash<QString, QString> m_liveEncoderStreams;
+    QHash<QString, bool> m_glow;
+    QPointer<rtmp::Stream> m_pausedSelfStream;
+    QPointer<media::VideoObject> m_pausedSelfVideo;
     QPointer<rtmp::Stream> m_vtlStream;
+    QPointer<media::VideoObject> m_vtlVideo;
+    QPointer<session::VTLClient> m_vtlClient;
+    QPointer<media::AudioOutput> m_audioOutput;
+    QPointer<media::AudioOutput> m_speaker;
 };
 
 QString stateName(FMSEndpoint::State s);

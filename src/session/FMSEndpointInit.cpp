@@ -46,9 +46,9 @@ void FMSEndpoint::receiveInitMeetVars(const amf::Value &userList, const amf::Val
         trace(QStringLiteral("FMSEndpoint receiveInitMeetVars: the participant list is %1, not a list")
                   .arg(amf::typeName(userList.type())));
     m_users = userList.unwrapped().items();
-    clearStreams();
+    dropStreams();
     o_AllUsers.clear();
-    o_FMLENetStreams.clear();
+    m_liveEncoderStreams.clear();
     m_userID = userID.toString();
     // 3.
     updateChatGroupMembers();

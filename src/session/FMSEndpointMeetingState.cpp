@@ -17,8 +17,6 @@ using namespace session;
 
 namespace {
 
-const QString kDemoStream = QStringLiteral("/demo/_DEMO_");
-
 QString numberText(const amf::Value &v)
 {
     return SessionEvent::numberText(numberValue(v));
@@ -125,7 +123,7 @@ void FMSEndpoint::applyVistrel(const amf::Value &state, const QString &value, co
         m_vtlVersion = state[u"VistrelVersion"].toString();
         m_vtlWidth = numberValue(state[u"UIWidth"]);
         m_vtlHeight = numberValue(state[u"UIHeight"]);
-        startDesktopShare(m_vtlVersion);
+        playVTLStream(m_vtlVersion == QLatin1String("3"));
         if (m_vtlVersion != QLatin1String("3") || (m_vtlWidth > 0 && m_vtlHeight > 0))
             gotoCurrentView();
         const bool keepCamera = state[u"MainVideo"].toString() == m_userID || flagValue(state[u"ShowAllUsers"]);
@@ -222,8 +220,8 @@ void FMSEndpoint::applyDemoVideo(const amf::Value &state, const QString &value)
     const auto open = [this, &state] {
         if (isDemoVideoPlaying)
             return false;
-        subStream(kDemoStream);
-        addIncomingStream(QStringLiteral("Demo Video"), kDemoStream, amf::Value(0));
+        playDemoStream();
+        addIncomingStream(QStringLiteral("Demo Video"), kDemoStream, 0);
         isDemoVideoPlaying = true;
         raise(MeetingEvent(MeetingEvent::WEBCAM_NEW, kDemoStream));
         m_demoVideoTime = wholeSeconds(state[u"DemoVideoTime"]);
@@ -231,7 +229,7 @@ void FMSEndpoint::applyDemoVideo(const amf::Value &state, const QString &value)
     };
     if (value == QLatin1String("stop")) {
         if (isDemoVideoPlaying) {
-            dropStream(kDemoStream);
+            closeStream(kDemoStream);
             raise(MeetingEvent(MeetingEvent::WEBCAM_DELETE, kDemoStream));
             isDemoVideoPaused = isDemoVideoPlaying = false;
             removeIncomingStream(kDemoStream);
@@ -240,7 +238,7 @@ void FMSEndpoint::applyDemoVideo(const amf::Value &state, const QString &value)
     } else if (value == QLatin1String("pause")) {
         open();
         m_demoVideoTime = wholeSeconds(state[u"DemoVideoTime"]);
-        if (rtmp::Stream *s = incomingStream(kDemoStream)) {
+        if (rtmp::Stream *s = stream(kDemoStream)) {
             s->pause();
             s->seek(m_demoVideoTime);
         }
@@ -248,10 +246,10 @@ void FMSEndpoint::applyDemoVideo(const amf::Value &state, const QString &value)
         raise(DepoEvent(DepoEvent::DEMO_VIDEO_PAUSED, true));
     } else if (value == QLatin1String("start")) {
         if (open()) {
-            if (rtmp::Stream *s = incomingStream(kDemoStream))
+            if (rtmp::Stream *s = stream(kDemoStream))
                 s->seek(m_demoVideoTime);
         }
-        rtmp::Stream *s = incomingStream(kDemoStream);
+        rtmp::Stream *s = stream(kDemoStream);
         if (isDemoVideoPaused) {
             if (s)
                 s->resume();

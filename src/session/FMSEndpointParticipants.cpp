@@ -19,7 +19,6 @@ using namespace session;
 namespace {
 
 constexpr int kLargeListTrace = 2000;
-const QString kDemoStream = QStringLiteral("/demo/_DEMO_");
 
 void setPermission(amf::Value &record, const QString &key, const amf::Value &value)
 {
@@ -34,9 +33,10 @@ void setPermission(amf::Value &record, const QString &key, const amf::Value &val
     record.set(QStringLiteral("Permissions"), std::move(perms));
 }
 
-double orderOf(const amf::Value &entry)
+// A connection order as a number; 0 for a missing or non-numeric one.
+double orderOf(const amf::Value &order)
 {
-    const double d = numberValue(entry[u"order"]);
+    const double d = numberValue(order);
     return std::isnan(d) ? 0 : d;
 }
 
@@ -70,13 +70,6 @@ amf::Value *FMSEndpoint::record(const QString &userID)
     return it == o_AllUsers.end() ? nullptr : &it.value();
 }
 
-const amf::Value &FMSEndpoint::ownRecord() const
-{
-    static const amf::Value none;
-    auto it = o_AllUsers.constFind(m_userID);
-    return it == o_AllUsers.constEnd() ? none : it.value();
-}
-
 bool FMSEndpoint::muteState() const
 {
     return guestMuted || guestFLVMuted || userMuted || micMuted || !hasSWAudio();
@@ -86,35 +79,6 @@ void FMSEndpoint::setOwnPermission(const QString &key, const amf::Value &value)
 {
     if (amf::Value *own = record(m_userID))
         setPermission(*own, key, value);
-}
-
-// --- the incoming-stream list -------------------------------------------------
-
-void FMSEndpoint::addIncomingStream(const QString &user, const QString &stream, const amf::Value &order)
-{
-    amf::Value entry = amf::Value::record({{"user", user}, {"stream", stream}, {"order", order}});
-    // Kept sorted by order as numbers; a new entry goes after its equals.
-    const double o = orderOf(entry);
-    auto at = std::upper_bound(m_incomingStreams.begin(), m_incomingStreams.end(), o,
-                               [](double v, const amf::Value &e) { return v < orderOf(e); });
-    m_incomingStreams.insert(at, std::move(entry));
-}
-
-bool FMSEndpoint::removeIncomingStream(const QString &stream)
-{
-    for (qsizetype i = 0; i < m_incomingStreams.size(); ++i) {
-        if (m_incomingStreams.at(i)[u"stream"].toString() == stream) {
-            m_incomingStreams.removeAt(i);
-            return true;
-        }
-    }
-    return false;
-}
-
-void FMSEndpoint::sortIncomingStreams()
-{
-    std::stable_sort(m_incomingStreams.begin(), m_incomingStreams.end(),
-                     [](const amf::Value &a, const amf::Value &b) { return orderOf(a) < orderOf(b); });
 }
 
 // --- lists and records ------------------------------------------------------
@@ -183,10 +147,10 @@ void FMSEndpoint::takeInUser(const QString &id, amf::Value rec)
     const QString name = stored[u"UserName"].toString();
     const QString main = stored[u"stream1"].toString();
     const QString encoder = stored[u"StreamFMLE"].toString();
-    const amf::Value order = stored[u"ConnOrder"];
+    const double order = orderOf(stored[u"ConnOrder"]);
     addIncomingStream(name, main, order);
     if (!encoder.isEmpty()) {
-        o_FMLENetStreams.insert(encoder, main);
+        m_liveEncoderStreams.insert(encoder, main);
         addIncomingStream(name, encoder, order);
         subStream(main);
         subStream(encoder);
@@ -204,8 +168,8 @@ std::optional<amf::Value> FMSEndpoint::getUser(const QString &userID)
 {
     if (userID == kDemoStream)
         return amf::Value::record({{"UserName", "Demo Video"}, {"hasVideoStream", true}, {"glowStatus", true}});
-    const bool encoder = o_FMLENetStreams.contains(userID);
-    const QString id = encoder ? o_FMLENetStreams.value(userID) : userID;
+    const bool encoder = m_liveEncoderStreams.contains(userID);
+    const QString id = encoder ? m_liveEncoderStreams.value(userID) : userID;
     amf::Value *rec = record(id);
     if (!rec)
         return std::nullopt;
@@ -213,7 +177,7 @@ std::optional<amf::Value> FMSEndpoint::getUser(const QString &userID)
         rec->set(QStringLiteral("id"), id);
     if (!rec->contains(u"glowStatus"))
         rec->set(QStringLiteral("glowStatus"), false);
-    if (auto g = o_GlowStatus.constFind(id); g != o_GlowStatus.constEnd())
+    if (auto g = m_glow.constFind(id); g != m_glow.constEnd())
         rec->set(QStringLiteral("glowStatus"), g.value());
     if (encoder)
         rec->set(QStringLiteral("hasVideoStream"), true);
@@ -385,7 +349,7 @@ void FMSEndpoint::singleUpdate(const amf::Value &fieldUpdate)
             raise(MeetingEvent(MeetingEvent::WEBCAM_DELETE, client));
         } else if (!had && f) {
             rec->set(QStringLiteral("hasVideoStream"), true);
-            if (!incomingStream(client))
+            if (!stream(client))
                 subStream(client);
             raise(MeetingEvent(MeetingEvent::WEBCAM_NEW, client));
         }
@@ -399,14 +363,14 @@ void FMSEndpoint::singleUpdate(const amf::Value &fieldUpdate)
             trace(QStringLiteral("FMSEndpoint singleUpdate StreamFMLE_Start for unknown participant %1").arg(client));
             return;
         }
-        o_FMLENetStreams.insert(name, client);
-        addIncomingStream((*rec)[u"UserName"].toString(), name, (*rec)[u"ConnOrder"]);
+        m_liveEncoderStreams.insert(name, client);
+        addIncomingStream((*rec)[u"UserName"].toString(), name, orderOf((*rec)[u"ConnOrder"]));
         subStream(name);
         if (!b_processingReceiveInitMeetVars)
             raise(MeetingEvent(MeetingEvent::WEBCAM_NEW, name));
     } else if (field == QLatin1String("StreamFMLE_Stop")) {
         const QString name = value.toString();
-        o_FMLENetStreams.remove(name);
+        m_liveEncoderStreams.remove(name);
         removeIncomingStream(name);
         if (!b_processingReceiveInitMeetVars)
             raise(MeetingEvent(MeetingEvent::WEBCAM_DELETE, name));
@@ -578,7 +542,7 @@ void FMSEndpoint::updateStreamPermissions(bool videoOn, bool videoOff, bool audi
 
 void FMSEndpoint::muteIncomingAudioStream(const QString &streamName, bool mute)
 {
-    rtmp::Stream *s = incomingStream(streamName);
+    rtmp::Stream *s = stream(streamName);
     if (!s) {
         trace(QStringLiteral("FMSEndpoint muteIncomingAudioStream: no incoming stream %1").arg(streamName));
         return;
@@ -590,7 +554,7 @@ void FMSEndpoint::muteIncomingAudioStream(const QString &streamName, bool mute)
 
 void FMSEndpoint::muteIncomingVideoStream(const QString &streamName, bool mute)
 {
-    rtmp::Stream *s = incomingStream(streamName);
+    rtmp::Stream *s = stream(streamName);
     if (!s) {
         trace(QStringLiteral("FMSEndpoint muteIncomingVideoStream: no incoming stream %1").arg(streamName));
         return;
@@ -617,10 +581,10 @@ void FMSEndpoint::deleteUser(const amf::Value &userID, const amf::Value &)
         }
     }
     updateChatGroupMembers();
-    dropStream(id);
+    closeStream(id);
     if (id != m_userID) {
         o_AllUsers.remove(id);
-        o_GlowStatus.remove(id);
+        m_glow.remove(id);
     }
     raise(MeetingEvent(MeetingEvent::USERS_REFRESH_ALL));
     raise(MeetingEvent(MeetingEvent::WEBCAM_DELETE, id));

@@ -30,18 +30,6 @@ bool FMSEndpoint::recordingPaused() const
     return isDeposition() && b_isDepoRecordingPaused;
 }
 
-bool FMSEndpoint::hasSWAudio() const
-{
-    const amf::Value &flag = ownRecord()[u"Permissions"][u"hasSWAudio"];
-    return !flag.isNullish() && flagValue(flag);
-}
-
-bool FMSEndpoint::hasSWVideo() const
-{
-    const amf::Value &flag = ownRecord()[u"Permissions"][u"hasSWVideo"];
-    return !flag.isNullish() && flagValue(flag);
-}
-
 QList<amf::Value> FMSEndpoint::fileList() const
 {
     if (!canDownload || !m_fileShare)

@@ -66,10 +66,10 @@ void FMSEndpoint::onMetaData(const amf::Value &metaData)
     const QString id = info[u"UserID"].toString();
     const QString transmit = info[u"Transmit"].toString();
     if (transmit == QLatin1String("Send")) {
-        o_GlowStatus.insert(id, true);
+        m_glow.insert(id, true);
         raise(MeetingEvent(MeetingEvent::WEBCAM_VOIP_STARTED, id));
     } else if (transmit == QLatin1String("Stop")) {
-        o_GlowStatus.insert(id, false);
+        m_glow.insert(id, false);
         raise(MeetingEvent(MeetingEvent::WEBCAM_VOIP_ENDED, id));
     }
 }

@@ -1,49 +1,115 @@
 // The user's own published stream and the incoming streams.
-//
-// The other duties call the stream hooks declared in FMSEndpoint.h. The
-// bodies here are the small forms the meeting needs to run: a stream per
-// played name, the own stream published under the user id, the server calls
-// and events of starting and stopping; the media layer fills in cameras,
-// microphones and video objects.
 #include "session/FMSEndpoint.h"
 
-#include "rtmp/Stream.h"
+#include "media/Camera.h"
+#include "media/Microphone.h"
+#include "media/SpeakerOutput.h"
+#include "media/StreamAudio.h"
+#include "media/VideoObject.h"
 #include "session/MeetingEvent.h"
 #include "session/SessionText.h"
+#include "session/VTLClient.h"
 
 using namespace session;
 
-void FMSEndpoint::stopAudioStream()
+namespace {
+media::Camera *cameraOf(const QPointer<QObject> &o)
 {
-    micMuted = true;
-    if (isStandard())
-        callFMServer(QStringLiteral("setTransmittingAudio"), std::nullopt, {false});
-    o_GlowStatus.insert(m_userID, false);
-    raise(MeetingEvent(MeetingEvent::WEBCAM_VOIP_ENDED, m_userID));
-    raise(MeetingEvent(MeetingEvent::MICROPHONE_LOCK_CHANGE, SessionEvent::flagText(false)));
+    return qobject_cast<media::Camera *>(o.data());
+}
+media::Microphone *microphoneOf(const QPointer<QObject> &o)
+{
+    return qobject_cast<media::Microphone *>(o.data());
+}
+} // namespace
+
+// --- records the stream duty reads -------------------------------------------
+
+const amf::Value &FMSEndpoint::userRecord(const QString &userID) const
+{
+    static const amf::Value none;
+    auto it = o_AllUsers.constFind(userID);
+    return it == o_AllUsers.constEnd() ? none : *it;
 }
 
-void FMSEndpoint::stopVideoStream()
+bool FMSEndpoint::hasSWAudio() const
 {
-    camMuted = true;
-    camPaused = false;
-    callFMServer(QStringLiteral("setVideoStatus"), std::nullopt, {false});
-    if (isDeposition())
-        callFMServer(QStringLiteral("setVideoStreamStatus"), std::nullopt, {m_userID, false});
+    const amf::Value &flag = userRecord(m_userID)[u"Permissions"][u"hasSWAudio"];
+    return flag.isBool() && flag.toBool();
+}
+
+bool FMSEndpoint::hasSWVideo() const
+{
+    const amf::Value &flag = userRecord(m_userID)[u"Permissions"][u"hasSWVideo"];
+    return flag.isBool() && flag.toBool();
+}
+
+amf::Value FMSEndpoint::ownVideoProfile() const
+{
+    const amf::Value &p = userRecord(m_userID)[u"Permissions"][u"VideoProfile"];
+    if (p.isRecord() && p[u"VProfile_Width"].toInt() > 0 && p[u"VProfile_Height"].toInt() > 0)
+        return p;
+    // No usable profile for the own id (a missing record, or a switched-off
+    // mobile profile without a standard one): profile 0 at 320x240.
+    return amf::Value::record({{QStringLiteral("VProfile_ID"), 0},
+                               {QStringLiteral("VProfile_Width"), 320},
+                               {QStringLiteral("VProfile_Height"), 240},
+                               {QStringLiteral("VProfile_Rate"), 15},
+                               {QStringLiteral("VProfile_Compression"), 0}});
+}
+
+bool FMSEndpoint::heldByRights(const QString &streamName, bool audio) const
+{
+    const amf::Value &record = userRecord(streamName);
+    if (!record.isRecord())
+        return false;
+    if (audio ? canReceiveAudio : canReceiveVideo)
+        return false;
+    return !record[u"IsHost"].toBool() || isDeposition();
+}
+
+// --- the own stream -------------------------------------------------------------
+
+void FMSEndpoint::attachStreamHandlers(rtmp::Stream *stream)
+{
+    QObject::connect(stream, &rtmp::Stream::status, this, [this](const rtmp::StatusEvent &e) { connectHandler(e); });
+    QObject::connect(stream, &rtmp::Stream::asyncError, this, [this](const QString &text) { onFault(text); });
+}
+
+media::VideoObject *FMSEndpoint::makeVideo(const QString &streamName, rtmp::Stream *stream)
+{
+    if (media::VideoObject *old = m_videos.take(streamName))
+        old->deleteLater();
+    auto *video = new media::VideoObject(this);
+    if (stream) {
+        video->attachStream(stream);
+        QObject::connect(video, &media::VideoObject::error, this, [streamName](const QString &text) {
+            trace(QStringLiteral("FMSEndpoint stream %1: %2").arg(streamName, text));
+        });
+        auto *audio = new media::StreamAudio(stream, streamName, audioOutput(), video);
+        QObject::connect(audio, &media::StreamAudio::error, this, [streamName](const QString &text) {
+            trace(QStringLiteral("FMSEndpoint stream %1: %2").arg(streamName, text));
+        });
+    }
+    m_videos.insert(streamName, video);
+    return video;
 }
 
 void FMSEndpoint::beginMyStream()
 {
-    if (!userCamera && !userMicrophone) {
+    if (!hasVideo && !hasMic) {
         callFMServer(QStringLiteral("noStream"));
         return;
     }
-    if (m_connection) {
-        delete m_ownStream;
-        m_ownStream = new rtmp::Stream(m_connection, this);
-        m_ownStream->setBufferTime(0);
-        m_ownStream->publish(m_userID);
-    }
+    if (!m_connection)
+        return;
+    auto *stream = new rtmp::Stream(m_connection, m_connection);
+    m_streams.insert(m_userID, stream);
+    stream->setBufferTime(0);
+    attachStreamHandlers(stream);
+    stream->publish(m_userID, QStringLiteral("live"));
+    media::VideoObject *preview = makeVideo(m_userID, nullptr);
+    preview->attachCamera(cameraOf(userCamera));
     if (!isStandard())
         return;
     if (initCamOn)
@@ -56,79 +122,267 @@ void FMSEndpoint::beginMyStream()
         stopAudioStream();
 }
 
-void FMSEndpoint::subStream(const QString &streamName)
+void FMSEndpoint::updateMicrophoneSettings()
 {
-    if (streamName.isEmpty() || !m_connection)
+    media::Microphone *mic = microphoneOf(userMicrophone);
+    if (!mic)
         return;
-    dropStream(streamName);
-    auto *s = new rtmp::Stream(m_connection, this);
-    s->setClient(this);
-    QObject::connect(s, &rtmp::Stream::status, this, [this](const rtmp::StatusEvent &e) { connectHandler(e); });
-    QObject::connect(s, &rtmp::Stream::asyncError, this, [this](const QString &text) { onFault(text); });
-    s->play(streamName);
-    s->receiveVideo(false);
-    const amf::Value *rec = record(streamName);
-    if (!canReceiveAudio && rec && (!(*rec)[u"IsHost"].toBool() || isDeposition()))
-        s->receiveAudio(false);
-    m_streams.insert(streamName, s);
+    mic->setCodec(QStringLiteral("Speex"));
+    mic->setEncodeQuality(6);
+    mic->setSilenceLevel(0);
+}
+
+void FMSEndpoint::updateCameraSettings()
+{
+    media::Camera *camera = cameraOf(userCamera);
+    if (!camera)
+        return;
+    const amf::Value profile = ownVideoProfile();
+    const int rate = int(profile[u"VProfile_Rate"].toInt()) > 0 ? int(profile[u"VProfile_Rate"].toInt()) : 15;
+    camera->setMode(int(profile[u"VProfile_Width"].toInt()), int(profile[u"VProfile_Height"].toInt()), rate);
+    camera->setQuality(int(camBandwidth), int(profile[u"VProfile_Compression"].toInt()));
+    camera->setKeyFrameInterval(rate);
 }
 
 void FMSEndpoint::sendAudioStream()
 {
     if (!hasSWAudio() || !hasMic || guestMuted || guestFLVMuted)
         return;
+    updateMicrophoneSettings();
+    rtmp::Stream *own = m_streams.value(m_userID);
+    if (own) {
+        media::Microphone *mic = microphoneOf(userMicrophone);
+        own->attachAudio(mic ? mic->encoder() : nullptr);
+    }
     micMuted = false;
     if (isStandard())
         callFMServer(QStringLiteral("setTransmittingAudio"), std::nullopt, {true});
-    o_GlowStatus.insert(m_userID, true);
-    raise(MeetingEvent(MeetingEvent::WEBCAM_VOIP_STARTED, translateFMLEStream(m_userID)));
+    m_glow.insert(m_userID, true);
+    raise(MeetingEvent(MeetingEvent::WEBCAM_VOIP_STARTED, ownStreamName()));
     raise(MeetingEvent(MeetingEvent::MICROPHONE_LOCK_CHANGE, SessionEvent::flagText(true)));
+}
+
+void FMSEndpoint::stopAudioStream()
+{
+    if (rtmp::Stream *own = m_streams.value(m_userID))
+        own->attachAudio(nullptr);
+    micMuted = true;
+    if (isStandard())
+        callFMServer(QStringLiteral("setTransmittingAudio"), std::nullopt, {false});
+    m_glow.insert(m_userID, false);
+    raise(MeetingEvent(MeetingEvent::WEBCAM_VOIP_ENDED, ownStreamName()));
+    raise(MeetingEvent(MeetingEvent::MICROPHONE_LOCK_CHANGE, SessionEvent::flagText(false)));
+}
+
+namespace {
+void dropPausedSelf(QPointer<rtmp::Stream> &stream, QPointer<media::VideoObject> &video)
+{
+    if (stream)
+        stream->close();
+    if (stream)
+        stream->deleteLater();
+    if (video)
+        video->deleteLater();
+    stream = nullptr;
+    video = nullptr;
+}
+} // namespace
+
+void FMSEndpoint::sendFirstVideoStream()
+{
+    if (!hasSWVideo() || !hasVideo)
+        return;
+    updateCameraSettings();
+    if (rtmp::Stream *own = m_streams.value(m_userID)) {
+        media::Camera *camera = cameraOf(userCamera);
+        own->attachVideo(camera ? camera->encoder() : nullptr);
+    }
+    camMuted = false;
+    camPaused = false;
+    dropPausedSelf(m_pausedSelfStream, m_pausedSelfVideo);
+    raise(MeetingEvent(MeetingEvent::WEBCAM_REFRESH_ALL));
 }
 
 void FMSEndpoint::sendVideoStream()
 {
     if (!hasSWVideo() || !hasVideo)
         return;
+    updateCameraSettings();
+    media::Camera *camera = cameraOf(userCamera);
+    if (rtmp::Stream *own = m_streams.value(m_userID))
+        own->attachVideo(camera ? camera->encoder() : nullptr);
+    if (media::VideoObject *preview = m_videos.value(m_userID))
+        preview->attachCamera(camera);
     camMuted = false;
     camPaused = false;
+    dropPausedSelf(m_pausedSelfStream, m_pausedSelfVideo);
     callFMServer(QStringLiteral("setVideoStatus"), std::nullopt, {true});
+    raise(MeetingEvent(MeetingEvent::WEBCAM_NEW, m_userID));
     if (isDeposition())
         callFMServer(QStringLiteral("setVideoStreamStatus"), std::nullopt, {m_userID, true});
-    raise(MeetingEvent(MeetingEvent::WEBCAM_NEW, m_userID));
 }
 
-void FMSEndpoint::sendFirstVideoStream()
+void FMSEndpoint::stopVideoStream()
 {
-    if (!hasSWVideo() || !hasVideo)
-        return;
-    camMuted = false;
+    if (rtmp::Stream *own = m_streams.value(m_userID))
+        own->attachVideo(nullptr);
+    camMuted = true;
     camPaused = false;
-    raise(MeetingEvent(MeetingEvent::WEBCAM_REFRESH_ALL));
+    callFMServer(QStringLiteral("setVideoStatus"), std::nullopt, {false});
+    if (isDeposition())
+        callFMServer(QStringLiteral("setVideoStreamStatus"), std::nullopt, {m_userID, false});
 }
 
 void FMSEndpoint::pauseVideoStream()
 {
+    if (rtmp::Stream *own = m_streams.value(m_userID))
+        own->attachVideo(nullptr);
+    camMuted = false;
     if (camPaused)
         return;
     camPaused = true;
-    camMuted = false;
+    dropPausedSelf(m_pausedSelfStream, m_pausedSelfVideo);
+    if (m_connection)
+        m_pausedSelfStream = new rtmp::Stream(m_connection, m_connection);
     raise(MeetingEvent(MeetingEvent::WEBCAM_PAUSED));
 }
 
-void FMSEndpoint::updateCameraSettings() {}
-
-void FMSEndpoint::startDesktopShare(const QString &version)
+void FMSEndpoint::playSelfStream()
 {
-    Q_UNUSED(version);
+    if (!camPaused || !m_pausedSelfStream)
+        return;
+    if (m_pausedSelfVideo)
+        m_pausedSelfVideo->deleteLater();
+    m_pausedSelfVideo = new media::VideoObject(this);
+    m_pausedSelfVideo->attachStream(m_pausedSelfStream);
+    m_pausedSelfStream->play(m_userID);
+    m_pausedSelfStream->receiveAudio(false);
+}
+
+media::VideoObject *FMSEndpoint::getIncomingVideo(const QString &userID) const
+{
+    if (userID == m_userID && camPaused)
+        return m_pausedSelfVideo;
+    return m_videos.value(userID);
+}
+
+// --- incoming streams -------------------------------------------------------------
+
+void FMSEndpoint::subStream(const QString &streamName)
+{
+    if (streamName.isEmpty() || !m_connection)
+        return;
+    closeStream(streamName);
+    auto *stream = new rtmp::Stream(m_connection, m_connection);
+    stream->setClient(this);
+    m_streams.insert(streamName, stream);
+    stream->play(streamName);
+    makeVideo(streamName, stream);
+    stream->receiveVideo(false);
+    attachStreamHandlers(stream);
+    if (heldByRights(streamName, true))
+        stream->receiveAudio(false);
+}
+
+void FMSEndpoint::closeStream(const QString &streamName)
+{
+    if (rtmp::Stream *s = m_streams.take(streamName)) {
+        s->close();
+        s->deleteLater();
+    }
+    if (media::VideoObject *v = m_videos.take(streamName))
+        v->deleteLater();
+}
+
+void FMSEndpoint::setStreamReceives(const QString &streamName, std::optional<bool> audio, std::optional<bool> video)
+{
+    rtmp::Stream *s = m_streams.value(streamName);
+    if (!s || streamName == m_userID)
+        return;
+    if (audio)
+        s->receiveAudio(*audio);
+    if (video)
+        s->receiveVideo(*video);
+}
+
+void FMSEndpoint::addIncomingStream(const QString &user, const QString &streamName, double order)
+{
+    amf::Value entry = amf::Value::record(
+        {{QStringLiteral("user"), user}, {QStringLiteral("stream"), streamName}, {QStringLiteral("order"), order}});
+    qsizetype at = 0;
+    while (at < m_incomingStreams.size() && m_incomingStreams.at(at)[u"order"].toDouble() <= order)
+        ++at;
+    m_incomingStreams.insert(at, entry);
+}
+
+bool FMSEndpoint::removeIncomingStream(const QString &streamName)
+{
+    for (qsizetype i = 0; i < m_incomingStreams.size(); ++i)
+        if (m_incomingStreams.at(i)[u"stream"].toString() == streamName) {
+            m_incomingStreams.removeAt(i);
+            return true;
+        }
+    return false;
+}
+
+QString FMSEndpoint::translateFMLEStream(const QString &userID, const QString &streamName) const
+{
+    if (!userID.isEmpty()) {
+        for (auto it = m_liveEncoderStreams.cbegin(); it != m_liveEncoderStreams.cend(); ++it)
+            if (it.value() == userID)
+                return it.key();
+        return userID;
+    }
+    return m_liveEncoderStreams.value(streamName, streamName);
+}
+
+void FMSEndpoint::setAudioOutput(media::AudioOutput *output)
+{
+    m_audioOutput = output;
+}
+
+media::AudioOutput *FMSEndpoint::audioOutput() const
+{
+    if (m_audioOutput)
+        return m_audioOutput;
+    if (!m_speaker) {
+        auto *self = const_cast<FMSEndpoint *>(this);
+        auto *speaker = new media::SpeakerOutput({}, self);
+        if (!speaker->hasDevice())
+            trace(QStringLiteral("FMSEndpoint ") + speaker->unavailableMessage());
+        self->m_speaker = speaker;
+    }
+    return m_speaker;
+}
+
+// --- the desktop share and the demo video ------------------------------------------
+
+void FMSEndpoint::playVTLStream(bool throughClient)
+{
     if (!m_connection)
         return;
-    delete m_vtlStream;
-    m_vtlStream = new rtmp::Stream(m_connection, this);
-    m_vtlStream->setClient(this);
-    QObject::connect(m_vtlStream, &rtmp::Stream::status, this, [this](const rtmp::StatusEvent &e) { connectHandler(e); });
-    QObject::connect(m_vtlStream, &rtmp::Stream::asyncError, this, [this](const QString &text) { onFault(text); });
-    m_vtlStream->play(QStringLiteral("VTLStream"));
-    m_vtlStream->receiveVideo(false);
+    if (m_vtlStream) {
+        m_vtlStream->close();
+        m_vtlStream->deleteLater();
+    }
+    rtmp::Stream *stream = nullptr;
+    if (throughClient) {
+        if (m_vtlClient)
+            m_vtlClient->deleteLater();
+        m_vtlClient = new VTLClient(m_connection, this);
+        stream = m_vtlClient->playStream();
+    } else {
+        stream = new rtmp::Stream(m_connection, m_connection);
+        stream->play(kVTLStream);
+    }
+    stream->setClient(this);
+    m_vtlStream = stream;
+    if (m_vtlVideo)
+        m_vtlVideo->deleteLater();
+    m_vtlVideo = new media::VideoObject(this);
+    m_vtlVideo->attachStream(stream);
+    stream->receiveVideo(false);
+    attachStreamHandlers(stream);
 }
 
 void FMSEndpoint::receiveVTLVideo()
@@ -137,36 +391,25 @@ void FMSEndpoint::receiveVTLVideo()
         m_vtlStream->receiveVideo(true);
 }
 
-void FMSEndpoint::clearStreams()
+void FMSEndpoint::playDemoStream()
 {
-    for (const QPointer<rtmp::Stream> &s : std::as_const(m_streams))
-        if (s) {
-            s->close();
+    subStream(kDemoStream);
+}
+
+void FMSEndpoint::dropStreams()
+{
+    for (auto &s : m_streams)
+        if (s)
             s->deleteLater();
-        }
     m_streams.clear();
+    for (auto &v : m_videos)
+        if (v)
+            v->deleteLater();
+    m_videos.clear();
+    dropPausedSelf(m_pausedSelfStream, m_pausedSelfVideo);
 }
 
-void FMSEndpoint::dropStream(const QString &streamName)
+media::VideoObject *FMSEndpoint::getVTLVideo() const
 {
-    if (QPointer<rtmp::Stream> s = m_streams.take(streamName)) {
-        s->close();
-        s->deleteLater();
-    }
-}
-
-rtmp::Stream *FMSEndpoint::incomingStream(const QString &streamName) const
-{
-    return m_streams.value(streamName).data();
-}
-
-QString FMSEndpoint::translateFMLEStream(const QString &userID, const QString &streamName) const
-{
-    if (!userID.isEmpty()) {
-        for (auto it = o_FMLENetStreams.cbegin(); it != o_FMLENetStreams.cend(); ++it)
-            if (it.value() == userID)
-                return it.key();
-        return userID;
-    }
-    return o_FMLENetStreams.value(streamName, streamName);
+    return m_vtlVideo;
 }

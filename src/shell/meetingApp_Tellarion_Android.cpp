@@ -6,13 +6,19 @@
 #include "session/FMSEndpoint.h"
 #include "shell/CameraChoice.h"
 #include "shell/TutorialPictures.h"
-#include "shell/WelcomePlaceholder.h"
+#include "shell/LaunchHandler.h"
+#include "shell/brevaxis/views/GuestNameChange.h"
+#include "shell/kv3/views/MeetingWaitForHost.h"
+#include "session/MeetingEvent.h"
+#include "rtmp/ConnectionSettings.h"
+#include "remoting/RemotingClient.h"
 #include "shell/services/DateUtils.h"
 #include "shell/services/MeetingBackground.h"
 #include "shell/services/SkinLoader.h"
 #include "shell/services/SolidActionBarSkin.h"
 #include "shell/brevaxis/overlays/ErrorPopup.h"
 #include "shell/kv3/views/ExitURL.h"
+#include "shell/ApplicationLink.h"
 #include "shell/webservice/AMFRemote.h"
 #include "storage/Storage.h"
 #include "transcript/SavedTranscripts.h"
@@ -28,8 +34,27 @@
 #include <QLabel>
 #include <QMediaDevices>
 
+using session::MeetingEvent;
+
 namespace {
 meetingApp_Tellarion_Android *g_instance = nullptr;
+
+meetingApp_Tellarion_Android::RapidJoin &rapidJoinHook()
+{
+    static meetingApp_Tellarion_Android::RapidJoin join;
+    return join;
+}
+
+// A keychain that cannot be used is said once, in one line ("passwords
+// cannot be remembered: ..."), however many writes fail; the app goes on.
+void warnKeychain(const base::Status &st)
+{
+    static bool said = false;
+    if (st || said)
+        return;
+    said = true;
+    qWarning().noquote() << "tellarion:" << st.error();
+}
 
 meetingApp_Tellarion_Android::EndpointAttach &endpointAttach()
 {
@@ -47,8 +72,10 @@ std::function<std::shared_ptr<SavedTranscripts>()> &transcriptStoreMaker()
 void registerOwnScreens()
 {
     auto &reg = ui::ViewRegistry::instance();
-    if (!reg.contains(QString::fromLatin1(meetingApp_Tellarion_Android::kWelcomeView)))
-        ui::registerView<WelcomePlaceholder>(QString::fromLatin1(meetingApp_Tellarion_Android::kWelcomeView));
+    if (!reg.contains(QString::fromLatin1(meetingApp_Tellarion_Android::kGuestNameChangeView)))
+        ui::registerView<GuestNameChange>(QString::fromLatin1(meetingApp_Tellarion_Android::kGuestNameChangeView));
+    if (!reg.contains(QStringLiteral("MeetingWaitForHost")))
+        ui::registerView<kv3::views::MeetingWaitForHost>(QStringLiteral("MeetingWaitForHost"));
     if (!reg.contains(QString::fromLatin1(meetingApp_Tellarion_Android::kExitUrlView)))
         ui::registerView<kv3::views::ExitURL>(QString::fromLatin1(meetingApp_Tellarion_Android::kExitUrlView));
 }
@@ -56,7 +83,7 @@ void registerOwnScreens()
 
 const QStringList &meetingApp_Tellarion_Android::protectedKeys()
 {
-    static const QStringList keys{QStringLiteral("password"), QStringLiteral("localPassword")};
+    static const QStringList keys{QStringLiteral("password"), QStringLiteral("localPassword"), QStringLiteral("lastDepoKey")};
     return keys;
 }
 
@@ -79,6 +106,11 @@ meetingApp_Tellarion_Android::meetingApp_Tellarion_Android(const Options &option
         m_keychain = m_ownKeychain.get();
     }
     registerOwnScreens();
+    m_launch = new LaunchHandler(*this);
+    // The test authority that the remoting client trusts ("remoting/caFile")
+    // is trusted by the media-server connections too.
+    if (const QList<QSslCertificate> cas = remoting::RemotingClient::shared().extraCaCertificates(); !cas.isEmpty())
+        rtmp::ConnectionSettings::defaults().extraCaCertificates = cas;
 
     // Construction settings: first screen Welcome with no data, saving on.
     m_window = std::make_unique<ui::MainWindow>();
@@ -170,7 +202,7 @@ void meetingApp_Tellarion_Android::readRecords()
         if (o_userSettings.contains(key)) {
             const QString secret = o_userSettings.get(key).toString();
             o_userSettings.remove(key);
-            m_keychain->write(key, secret, [](base::Status) {}, this);
+            m_keychain->write(key, secret, warnKeychain, this);
         }
     }
 }
@@ -190,10 +222,7 @@ amf::Value meetingApp_Tellarion_Android::defaultUserSettings() const
 
 void meetingApp_Tellarion_Android::writeFirstRunSecrets()
 {
-    m_keychain->write(QStringLiteral("password"), QString(), [](base::Status st) {
-        if (!st)
-            qWarning().noquote() << "meetingApp_Tellarion_Android: keychain:" << st.error();
-    }, this);
+    m_keychain->write(QStringLiteral("password"), QString(), warnKeychain, this);
 }
 
 void meetingApp_Tellarion_Android::onComplete()
@@ -246,7 +275,7 @@ void meetingApp_Tellarion_Android::onAboutToSave()
         if (o_userSettings.contains(key)) {
             const QString secret = o_userSettings.get(key).toString();
             o_userSettings.remove(key);
-            m_keychain->write(key, secret, [](base::Status) {}, this);
+            m_keychain->write(key, secret, warnKeychain, this);
         }
     }
     m_saved->setProperty(QString::fromLatin1(kUserSettings), o_userSettings);
@@ -267,10 +296,7 @@ void meetingApp_Tellarion_Android::settingsChanged()
 void meetingApp_Tellarion_Android::setUserSetting(const QString &key, const amf::Value &value)
 {
     if (protectedKeys().contains(key)) {
-        m_keychain->write(key, value.toString(), [](base::Status st) {
-            if (!st)
-                qWarning().noquote() << "meetingApp_Tellarion_Android: keychain:" << st.error();
-        }, this);
+        m_keychain->write(key, value.toString(), warnKeychain, this);
         return;
     }
     o_userSettings.set(key, value);
@@ -386,16 +412,115 @@ void meetingApp_Tellarion_Android::dropEndpoint()
     FMSEndpoint *endpoint = std::exchange(o_MediaServer, nullptr);
     if (!endpoint)
         return;
-    for (const char *type : {"SwitchView", "UsersChangeName"})
-        endpoint->removeEventListener(QString::fromLatin1(type), this);
+    for (const QString &type : {MeetingEvent::SWITCH_VIEW, MeetingEvent::USERS_CHANGE_NAME})
+        endpoint->removeEventListener(type, this);
     endpoint->disconnect();
     endpoint->deleteLater(); // the endpoint may be calling us right now
 }
 
 void meetingApp_Tellarion_Android::onEndpointCreated()
 {
-    if (o_MediaServer && endpointAttach())
+    if (!o_MediaServer)
+        return;
+    addFMSListeners(o_MediaServer);
+    if (endpointAttach())
         endpointAttach()(*this, o_MediaServer);
+}
+
+void meetingApp_Tellarion_Android::addFMSListeners(FMSEndpoint *endpoint)
+{
+    endpoint->listen<MeetingEvent>(MeetingEvent::SWITCH_VIEW, this, [this](const MeetingEvent &e) { handleSwitchView(e.data); });
+    endpoint->listen<MeetingEvent>(MeetingEvent::USERS_CHANGE_NAME, this,
+                                   [this](const MeetingEvent &e) { handleDuplicateName(e.data); });
+    // Rejection, denial and the server's close arrive just after "ExitApp"
+    // has put the first screen back: they are shown there.
+    for (const QString &type : {MeetingEvent::ERROR_CONNECTION_REJECTED, MeetingEvent::ERROR_CONNECTION_DENIED,
+                                MeetingEvent::ERROR_CONNECTION_TERMINATED}) {
+        endpoint->listen<MeetingEvent>(type, this, [this](const MeetingEvent &e) {
+            if (!e.data.isEmpty())
+                showError(e.data);
+        });
+    }
+}
+
+QString meetingApp_Tellarion_Android::screenFor(const QString &viewName)
+{
+    static const QHash<QString, QString> screens{
+        {QStringLiteral("Transcript"), QStringLiteral("com.brevaxis.views.TranscriptHorizontal")},
+        {QStringLiteral("WVP"), QStringLiteral("WVP")},
+        {QStringLiteral("VTL"), QStringLiteral("kv3.views.VTL")},
+        {QStringLiteral("WhiteboardView"), QStringLiteral("WhiteboardView")},
+        {QStringLiteral("Webcams"), QStringLiteral("Webcams")},
+        {QStringLiteral("MeetingWaitForHost"), QStringLiteral("MeetingWaitForHost")},
+        {QStringLiteral("Chat"), QStringLiteral("Chat")},
+        {QStringLiteral("Users"), QStringLiteral("Users")},
+    };
+    return screens.value(viewName);
+}
+
+void meetingApp_Tellarion_Android::handleSwitchView(const QString &viewName)
+{
+    static const QStringList standardScreens{
+        QStringLiteral("Chat"), QStringLiteral("FileBrowser"), QStringLiteral("FileViewer"), QStringLiteral("MeetingLoading"),
+        QStringLiteral("MeetingWaitForHost"), QStringLiteral("VTL"), QStringLiteral("Users"), QStringLiteral("Webcams"),
+        QStringLiteral("WhiteboardView"), QStringLiteral("WVP")};
+    const QString screen = screenFor(viewName);
+    if (screen.isEmpty())
+        return;
+    const QString active = m_navigator->activeViewName();
+    bool clear = active == ui::classNameWithoutPackage(QString::fromLatin1(kAutoJoinView));
+    if (viewName != u"Transcript") {
+        clear = clear || standardScreens.contains(active);
+        if (viewName == u"VTL" && active == u"VTL")
+            return;
+    }
+    if (clear)
+        m_navigator->popAll();
+    m_navigator->pushView(screen);
+}
+
+void meetingApp_Tellarion_Android::handleDuplicateName(const QString &suggestedName)
+{
+    m_navigator->pushView(QString::fromLatin1(kGuestNameChangeView), amf::Value(suggestedName));
+}
+
+void meetingApp_Tellarion_Android::leaveRunningMeeting()
+{
+    if (o_MediaServer)
+        announce(QString::fromLatin1(ApplicationEvent::EXIT_APP));
+}
+
+void meetingApp_Tellarion_Android::showError(const QString &text)
+{
+    ui::View *screen = m_navigator->activeView();
+    if (!screen)
+        return;
+    auto *popup = new brevaxis::overlays::ErrorPopup;
+    popup->open(screen);
+    popup->lbl_Message->setText(text);
+}
+
+void meetingApp_Tellarion_Android::openMeetingSearch()
+{
+    const QString domain = o_AppLink ? o_AppLink->domain() : QString();
+    const int meeting = o_AppLink ? o_AppLink->id() : 0;
+    if (m_navigator->pushView(QString::fromLatin1(kMeetingLoadingView),
+                              amf::Value::record({{"domain", domain}, {"meeting", QString::number(meeting)}})))
+        return;
+    m_navigator->popAll();
+    m_navigator->pushFirstView();
+    showError(QStringLiteral("Meeting %1 could not be opened: this build cannot search for standard meetings.").arg(meeting));
+}
+
+void meetingApp_Tellarion_Android::setRapidJoin(RapidJoin join)
+{
+    rapidJoinHook() = std::move(join);
+}
+
+void meetingApp_Tellarion_Android::rapidJoin(const QString &name, const QString &key, int meetingId, int chatGroupId)
+{
+    if (rapidJoinHook())
+        rapidJoinHook()(name, key, meetingId, chatGroupId);
 }
 
 void meetingApp_Tellarion_Android::onAutojoinStarted()
@@ -440,6 +565,6 @@ void meetingApp_Tellarion_Android::closeApplication(bool toExitURL)
 
 void meetingApp_Tellarion_Android::handleInvoke(const QString &link)
 {
-    s_LaunchArguments = link;
+    m_launch->onInvoke(link);
     emit invoked(link);
 }

@@ -45,6 +45,7 @@ class SavedTranscripts;
 class SavedFiles;
 class ApplicationLink;
 class MeetingBackground;
+class LaunchHandler;
 
 namespace ui {
 class MainWindow;
@@ -80,6 +81,8 @@ public:
     static constexpr const char *kAutoJoinView = "MeetingAutoJoin";
     static constexpr const char *kExitUrlView = "kv3.views.ExitURL";
     static constexpr const char *kExhibitViewerView = "ExhibitViewer";
+    static constexpr const char *kMeetingLoadingView = "MeetingLoading";
+    static constexpr const char *kGuestNameChangeView = "GuestNameChange";
     // User-setting keys whose values live in the keychain only.
     static const QStringList &protectedKeys();
 
@@ -219,8 +222,33 @@ public:
     // and s_ExitURL is not empty.
     void closeApplication(bool toExitURL = false);
 
-    // A launch link from the command line or a second start.
+    // A launch link from the command line or a second start (LaunchHandler).
     void handleInvoke(const QString &link);
+    LaunchHandler *launchHandler() const { return m_launch; }
+
+    // A new join leaves the meeting that runs, camera and microphone
+    // included, as "ExitApp" does.
+    void leaveRunningMeeting();
+    // The deposition package's error popup over the active screen.
+    void showError(const QString &text);
+    // After a meeting-id link's wait: the meeting search screen with
+    // {domain, meeting}, or the first screen with a message when the search
+    // screen is not part of this build.
+    void openMeetingSearch();
+
+    // The deposition joiner plugs in here (the entry subsystem): a join of a
+    // meeting whose key the launch link validated. chatGroupId -1: the
+    // validation named no chat group.
+    using RapidJoin = std::function<void(const QString &name, const QString &key, int meetingId, int chatGroupId)>;
+    static void setRapidJoin(RapidJoin join);
+    void rapidJoin(const QString &name, const QString &key, int meetingId, int chatGroupId);
+
+    // Screen switching: the application's answer to the session's screen
+    // requests and its duplicate-name notice.
+    void handleSwitchView(const QString &viewName);
+    void handleDuplicateName(const QString &suggestedName);
+    // Session class names of the screens the view names ask for.
+    static QString screenFor(const QString &viewName);
 
 signals:
     void invoked(const QString &link);
@@ -238,6 +266,7 @@ private:
     void onExitApp();
     void onAutojoinStarted();
     void onEndpointCreated();
+    void addFMSListeners(FMSEndpoint *endpoint);
     amf::Value defaultUserSettings() const;
 
     Options m_options;
@@ -253,6 +282,7 @@ private:
     std::shared_ptr<SavedTranscripts> m_transcripts;
     TranscriptShareSheet m_transcriptShare;
     QString m_originalView;
+    LaunchHandler *m_launch = nullptr;
     DataServer m_dataServer;
     bool m_recordsRead = false;
     QString m_settingsProblem; // shown once the first screen is in place

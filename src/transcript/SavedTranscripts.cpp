@@ -1,5 +1,7 @@
 #include "SavedTranscripts.h"
 
+#include "HighlightId.h"
+
 #include <QDateTime>
 
 namespace {
@@ -275,9 +277,59 @@ bool SavedTranscripts::wipeAllData()
     return commit(m_index, emptyIndex());
 }
 
+amf::Value SavedTranscripts::withoutPastDays(const amf::Value &highlights, const QDate &today, const QString &keep)
+{
+    amf::Value out = highlights;
+    for (const QString &key : highlights.keys()) {
+        const QDate day = HighlightId::dayOf(key);
+        if (key != keep && day.isValid() && day < today) {
+            out.remove(key);
+        }
+    }
+    return out;
+}
+
+bool SavedTranscripts::pruneHighlights(const QDate &today)
+{
+    const amf::Value next = withoutPastDays(m_highlights.root, today, QString());
+    if (next.keys().size() == m_highlights.root.keys().size()) {
+        return true;
+    }
+    return commit(m_highlights, next);
+}
+
+bool SavedTranscripts::shiftHighlights(const QString &highlightId, int from, int delta)
+{
+    const amf::Value &map = m_highlights.root[highlightId];
+    if (!map.isRecord() || delta == 0) {
+        return true;
+    }
+    amf::Value moved = amf::Value::record();
+    bool changed = false;
+    for (const QString &key : map.keys()) {
+        bool ok = false;
+        const int row = key.toInt(&ok);
+        if (!ok || row < from) {
+            moved.set(key, map[key]);
+            continue;
+        }
+        changed = true;
+        if (delta < 0 && row < from - delta) {
+            continue; // the row itself was removed
+        }
+        moved.set(QString::number(row + delta), map[key]);
+    }
+    if (!changed) {
+        return true;
+    }
+    amf::Value next = m_highlights.root;
+    next.set(highlightId, moved);
+    return commit(m_highlights, next);
+}
+
 bool SavedTranscripts::saveHighlight(const QString &highlightId, int row, bool marked)
 {
-    amf::Value next = m_highlights.root;
+    amf::Value next = withoutPastDays(m_highlights.root, QDate::currentDate(), highlightId);
     const QString key = QString::number(row);
     if (marked) {
         amf::Value map = next[highlightId].isRecord() ? next[highlightId] : amf::Value::record();

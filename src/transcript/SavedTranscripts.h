@@ -14,6 +14,7 @@
 #include "amf/AmfValue.h"
 #include "storage/Storage.h"
 
+#include <QDate>
 #include <QObject>
 #include <QList>
 #include <QString>
@@ -53,7 +54,17 @@ public:
     // Empties the index and starts the ids at Depo_1 again; the highlights stay.
     bool wipeAllData();
 
+    // Every write of the marks also drops the mark maps of past days (the
+    // date is the key's last part, HighlightId), except the one written.
     bool saveHighlight(const QString &highlightId, int row, bool marked);
+    // Drops the mark maps whose key names a day before `today`; keys without
+    // a readable date stay. True when nothing needed writing or the write
+    // landed.
+    bool pruneHighlights(const QDate &today = QDate::currentDate());
+    // Rows were inserted (`delta` > 0) or removed (`delta` < 0) at `from`:
+    // the marks at and after it move with their rows, the marks of removed
+    // rows go.
+    bool shiftHighlights(const QString &highlightId, int from, int delta);
     bool hasHighlights(const QString &highlightId) const;
     amf::Value getAllHighlights(const QString &highlightId) const;
 
@@ -83,6 +94,7 @@ private:
     bool isListed(const QString &id) const;
     static amf::Value rowsValue(const QList<MobileLineObject> &rows);
     static amf::Value emptyIndex();
+    static amf::Value withoutPastDays(const amf::Value &highlights, const QDate &today, const QString &keep);
 
     storage::Storage m_storage;
     File m_index;

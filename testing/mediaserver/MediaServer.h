@@ -59,6 +59,8 @@ public:
     void setTunnelIdleLimitMs(int ms);
     quint32 maxMessageLength() const { return m_maxMessageLength; }
     void setMaxMessageLength(quint32 size) { m_maxMessageLength = size; }
+    quint64 maxHeldBytes() const { return m_maxHeldBytes; }
+    void setMaxHeldBytes(quint64 size) { m_maxHeldBytes = size; }
 
     // Makes a connection for a transport's byte link (used by the listeners).
     ServerClient *addClient(std::unique_ptr<ByteLink> link);
@@ -79,7 +81,8 @@ private:
     QString m_error;
     int m_nextId = 1;
     quint32 m_chunkSize = 4096;
-    quint32 m_maxMessageLength = 16u << 20;
+    quint32 m_maxMessageLength = rtmp::ChunkDecoder::kDefaultMaxMessageLength;
+    quint64 m_maxHeldBytes = rtmp::ChunkDecoder::kDefaultMaxHeldBytes;
 };
 
 } // namespace mediaserver

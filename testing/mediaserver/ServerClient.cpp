@@ -30,7 +30,7 @@ ServerClient::ServerClient(MediaServer *server, int id, std::unique_ptr<ByteLink
       m_id(id),
       m_link(std::move(link)),
       m_handshake(rtmp::Handshake::Role::Server, rtmp::Handshake::Options{}),
-      m_decoder(server->maxMessageLength()),
+      m_decoder(server->maxMessageLength(), server->maxHeldBytes()),
       m_userId(QString::number(id)),
       m_streams(*this)
 {

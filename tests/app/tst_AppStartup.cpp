@@ -4,7 +4,8 @@
 #include "shell/services/SkinLoader.h"
 #include "ui/ActionBar.h"
 #include "shell/MessagePopup.h"
-#include "shell/WelcomePlaceholder.h"
+#include "entry/EntryScreens.h"
+#include "entry/Welcome.h"
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "storage/Storage.h"
 #include "ui/MainWindow.h"
@@ -76,6 +77,7 @@ private slots:
     void initTestCase()
     {
         QCoreApplication::setApplicationVersion(QStringLiteral("9.8.7"));
+        entry::registerScreens();
         for (const QString &cls : kOtherScreens)
             ui::ViewRegistry::instance().add(cls, [cls] { return new ui::View(cls); });
     }
@@ -104,7 +106,7 @@ private slots:
         QVERIFY(saved.contains("usefrontcamera"));
         QVERIFY(!saved.contains("password"));
         // The first screen as the shell drives it.
-        auto *welcome = qobject_cast<WelcomePlaceholder *>(app->navigator()->activeView());
+        auto *welcome = qobject_cast<entry::Welcome *>(app->navigator()->activeView());
         QVERIFY(welcome);
         QCOMPARE(welcome->lbl_Version->text(), QStringLiteral("v9.8.7"));
     }
@@ -135,7 +137,9 @@ private slots:
             app->window()->close(); // the app closes: the state is saved
         }
         auto app = device.start();
-        QCOMPARE(app->o_userSettings.get(u"lastDepoKey").toString(), QStringLiteral("K-4711"));
+        // The last key went to the keychain, not to the saved record.
+        QVERIFY(!app->o_userSettings.contains(u"lastDepoKey"));
+        QVERIFY(!device.savedBytes().contains("K-4711"));
         QCOMPARE(app->o_accountSettings.get(u"Acc_ID").toInt(), 7);
         QCOMPARE(app->o_accountSettings.get(u"Acc_DateMask").toString(), QStringLiteral("MM/DD/YYYY"));
         if (kept) {
@@ -146,9 +150,9 @@ private slots:
         } else {
             QCOMPARE(app->navigator()->activeViewName(), QStringLiteral("Welcome"));
             QCOMPARE(app->navigator()->length(), 1);
-            auto *welcome = qobject_cast<WelcomePlaceholder *>(app->navigator()->activeView());
+            auto *welcome = qobject_cast<entry::Welcome *>(app->navigator()->activeView());
             QVERIFY(welcome);
-            QCOMPARE(welcome->ti_Key->text(), QStringLiteral("K-4711"));
+            QTRY_COMPARE(welcome->yourToken_ti->text(), QStringLiteral("K-4711"));
             QCOMPARE(app->o_skinSettings.keys(), QStringList()); // the first screen empties it when made
         }
     }

@@ -44,6 +44,8 @@ struct AppRig {
 
     AppRig()
     {
+        // A plain first screen: the real one reads the process's transcript store.
+        ui::ViewRegistry::instance().add(QStringLiteral("Welcome"), [] { return new ui::View(QStringLiteral("Welcome")); });
         App::Options o;
         o.dataRoot = dir.path();
         o.showWindow = false;

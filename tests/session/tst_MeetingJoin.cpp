@@ -104,7 +104,7 @@ void TestMeetingJoin::standardMeeting()
 
     // The encoder's recorded stream reaches the guest once its video is asked for.
     int frames = 0;
-    connect(g.incomingStream("u-3-encoder"), &rtmp::Stream::videoTag, this, [&] { ++frames; });
+    connect(g.stream("u-3-encoder"), &rtmp::Stream::videoTag, this, [&] { ++frames; });
     g.muteIncomingVideoStream("u-3-encoder", false);
     QTRY_VERIFY_WITH_TIMEOUT((rig.clock.advance(100), frames >= 3), kWaitMs);
 

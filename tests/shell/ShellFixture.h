@@ -20,6 +20,9 @@ struct ShellFixture {
     ShellFixture()
     {
         ui::ViewRegistry::instance().add(QStringLiteral("test.Screen"), [] { return new ui::View(QStringLiteral("test.Screen")); });
+        // The first screen belongs to the entry subsystem; a plain one stands here.
+        if (!ui::ViewRegistry::instance().contains(QStringLiteral("Welcome")))
+            ui::ViewRegistry::instance().add(QStringLiteral("Welcome"), [] { return new ui::View(QStringLiteral("Welcome")); });
         meetingApp_Tellarion_Android::Options o;
         o.dataRoot = dir.path();
         o.showWindow = false;

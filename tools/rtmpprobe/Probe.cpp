@@ -20,9 +20,35 @@ Probe::Probe(Options options, QTextStream &out, QObject *parent)
 
 Probe::~Probe() = default;
 
+QString Probe::printable(const QString &line)
+{
+    QString out;
+    out.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == QLatin1Char('\\')) {
+            out += QLatin1String("\\\\");
+        } else if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        } else if (c.isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate()) {
+            const char32_t code = QChar::surrogateToUcs4(c, line.at(i + 1));
+            if (QChar::isPrint(code))
+                out += line.mid(i, 2);
+            else
+                out += QStringLiteral("\\u{%1}").arg(uint(code), 0, 16);
+            ++i;
+        } else if (!c.isPrint() && c != QLatin1Char(' ')) {
+            out += QStringLiteral("\\u{%1}").arg(c.unicode(), 0, 16);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 void Probe::print(const QString &line)
 {
-    m_out << line << Qt::endl;
+    m_out << printable(line) << Qt::endl;
 }
 
 void Probe::start()
@@ -35,6 +61,11 @@ void Probe::start()
         const QString message = e.application()["message"].toString();
         if (!message.isEmpty())
             line += QStringLiteral(" message=") + message;
+        // Why the connect failed: refused, name not found, certificate not
+        // trusted, tunnel answer, handshake fault, no answer in time.
+        const QString reason = e.info["description"].toString();
+        if (e.code() == QLatin1String(rtmp::code::ConnectFailed) && !reason.isEmpty())
+            line += QStringLiteral(" reason=") + reason;
         print(line);
         if (e.code() == QLatin1String(rtmp::code::ConnectSuccess))
             connected();
@@ -43,15 +74,44 @@ void Probe::start()
     });
     connect(m_connection.get(), &rtmp::Connection::asyncError, this,
             [this](const QString &text) { print(QStringLiteral("asyncError ") + text); });
+    qint64 runMs = m_opt.durationMs;
+    if (!m_opt.publishFile.isEmpty()) {
+        auto tags = FlvFile::read(m_opt.publishFile);
+        if (!tags) {
+            print(QStringLiteral("error publish ") + tags.error());
+            clk::Clock::instance().defer([this] { finish(1); }, this);
+            return;
+        }
+        m_tags = *tags;
+        if (!m_opt.publishNameGiven)
+            print(QStringLiteral("publish: no --stream given, publishing under \"%1\"").arg(m_opt.publishName));
+        if (!m_opt.durationGiven) {
+            // Until the last tag: the run ends when publishing does; this
+            // bound only stops a server that never lets it start.
+            const qint64 span = m_tags.isEmpty() || !m_opt.realtime ? 0 : qint64(m_tags.last().timestamp - m_tags.first().timestamp);
+            runMs = m_opt.settings.connectTimeoutMs + span + m_opt.durationMs;
+        }
+    }
     // At the deadline a step still running (a call unanswered, tags still
     // expected) is a failure; an open-ended play simply ends.
-    m_deadline = clk::Clock::instance().singleShot(
-        m_opt.durationMs, [this] { finish(m_failures > 0 || m_pending > 0 ? 1 : 0); }, this);
+    m_runMs = runMs;
+    m_deadline = clk::Clock::instance().singleShot(runMs, [this] { deadlineReached(); }, this);
     m_connection->connect(m_opt.url, m_opt.connectArgs);
+}
+
+void Probe::deadlineReached()
+{
+    if (!m_connected) {
+        print(QStringLiteral("error connect: not connected to %1 when the run's %2 ms ran out").arg(m_opt.url).arg(m_runMs));
+        finish(1);
+        return;
+    }
+    finish(m_failures > 0 || m_pending > 0 ? 1 : 0);
 }
 
 void Probe::connected()
 {
+    m_connected = true;
     if (!m_opt.call.isEmpty()) {
         ++m_pending;
         rtmp::Responder r;
@@ -123,14 +183,7 @@ void Probe::startPlay()
 
 void Probe::startPublish()
 {
-    auto tags = FlvFile::read(m_opt.publishFile);
-    if (!tags) {
-        print(QStringLiteral("error publish ") + tags.error());
-        ++m_failures;
-        return;
-    }
     ++m_pending;
-    m_tags = *tags;
     m_publisher = std::make_unique<rtmp::Stream>(m_connection.get());
     connect(m_publisher.get(), &rtmp::Stream::status, this, [this](const rtmp::StatusEvent &e) {
         print(QStringLiteral("stream %1 status %2").arg(m_opt.publishName, e.code()));

@@ -28,14 +28,19 @@ public:
         QString play;               // stream to play
         int maxTags = 0;            // stop playing after this many tags (0: run for durationMs)
         QString publishFile;        // FLV file whose tags to publish
-        QString publishName;
+        QString publishName = QStringLiteral("probe");
+        bool publishNameGiven = false;
         bool realtime = true;       // pace published tags by their timestamps
         QString call;
         QList<amf::Value> callArgs;
         QString sharedObject;
         bool persistent = false;
         QList<std::pair<QString, amf::Value>> slotWrites;
-        int durationMs = 5000;      // the longest the probe stays connected
+        // The longest the probe stays connected. When publishing without a
+        // given duration, the run lasts until the file's last tag is sent
+        // (bounded by the connect time, the file's length and this much more).
+        int durationMs = 5000;
+        bool durationGiven = false;
         rtmp::ConnectionSettings settings = rtmp::ConnectionSettings::defaults();
     };
 
@@ -44,12 +49,18 @@ public:
 
     void start();
 
+    // The line as printed: control bytes and other characters that are not
+    // printable become \xNN or \u{N} escapes, a backslash "\\", so the output
+    // stays text (servers pad metadata texts with NUL bytes).
+    static QString printable(const QString &line);
+
 signals:
     // The run is over; 0 when every asked step succeeded.
     void finished(int exitCode);
 
 private:
     void print(const QString &line);
+    void deadlineReached();
     void connected();
     void startPlay();
     void startPublish();
@@ -77,4 +88,6 @@ private:
     int m_pending = 0;     // steps still running
     int m_failures = 0;
     bool m_done = false;
+    bool m_connected = false;
+    qint64 m_runMs = 0;
 };

@@ -63,7 +63,8 @@ void Amf3Encoder::string(const QString &s)
     m_out.raw(utf8);
 }
 
-int Amf3Encoder::traitsIndex(QHash<QString, int> &table, const QString &key, bool *known)
+template <typename Key>
+int Amf3Encoder::traitsIndex(QHash<Key, int> &table, const Key &key, bool *known)
 {
     if (auto it = table.constFind(key); it != table.constEnd()) {
         *known = true;
@@ -170,9 +171,8 @@ void Amf3Encoder::writeObject(const Value &v)
     const QString cls = wireName(v.className());
 
     if (v.isExternalizable() && isKnownExternalizable(cls) && members.size() == 1) {
-        const QString key = QLatin1String("\x01ext:") + cls;
         bool known;
-        const int index = traitsIndex(m_traits, key, &known);
+        const int index = traitsIndex(m_extTraits, cls, &known);
         if (known) {
             u29(quint32(index) << 2 | 0x01);
         } else {
@@ -192,13 +192,11 @@ void Amf3Encoder::writeObject(const Value &v)
     if (sealed == 0) {
         index = traitsIndex(m_plainTraits[dynamic ? 1 : 0], cls, &known);
     } else {
-        QString key = cls;
-        key += dynamic ? QLatin1String("\x01d") : QLatin1String("\x01s");
-        for (int i = 0; i < sealed; ++i) {
-            key += QLatin1Char('\x01');
-            key += members[i].first;
-        }
-        index = traitsIndex(m_traits, key, &known);
+        QStringList key;
+        key.reserve(sealed + 1);
+        key.append(cls);
+        for (int i = 0; i < sealed; ++i) key.append(members[i].first);
+        index = traitsIndex(m_sealedTraits[dynamic ? 1 : 0], key, &known);
     }
     if (known) {
         u29(quint32(index) << 2 | 0x01);

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace amf {
@@ -40,10 +41,14 @@ private:
     QHash<const void *, int> m_objectIndex;
     std::vector<Value> m_held;
     int m_objectCount = 0;
-    QHash<QString, int> m_traits;          // by class name, dynamic flag and sealed names
-    QHash<QString, int> m_plainTraits[2];  // no sealed names: by class name, [dynamic]
+    // Traits are keyed by their parts as they stand (never joined into one
+    // text, where names holding the joiner would collide).
+    QHash<QString, int> m_extTraits;           // externalizable: by class name
+    QHash<QString, int> m_plainTraits[2];      // no sealed names: by class name, [dynamic]
+    QHash<QStringList, int> m_sealedTraits[2]; // class name then sealed names, [dynamic]
     int m_traitsCount = 0;
-    int traitsIndex(QHash<QString, int> &table, const QString &key, bool *known);
+    template <typename Key>
+    int traitsIndex(QHash<Key, int> &table, const Key &key, bool *known);
 };
 
 } // namespace amf

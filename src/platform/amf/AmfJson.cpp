@@ -23,17 +23,17 @@ QJsonObject tagged(const char *tag, QJsonValue v)
     return QJsonObject{{QLatin1String(tag), std::move(v)}};
 }
 
-QJsonArray pairs(const Members &members)
+QJsonArray pairs(const Members &members, JsonReferences *refs)
 {
     QJsonArray out;
-    for (const Member &m : members) out.append(QJsonArray{m.first, toJson(m.second)});
+    for (const Member &m : members) out.append(QJsonArray{m.first, toJson(m.second, refs)});
     return out;
 }
 
-QJsonArray list(const QList<Value> &items)
+QJsonArray list(const QList<Value> &items, JsonReferences *refs)
 {
     QJsonArray out;
-    for (const Value &v : items) out.append(toJson(v));
+    for (const Value &v : items) out.append(toJson(v, refs));
     return out;
 }
 
@@ -47,13 +47,44 @@ const char *vectorTag(Type t)
     }
 }
 
+} // namespace
+
+// The reading side's access to a JsonReferences.
+class JsonReferenceReader {
+public:
+    static int count(const JsonReferences &r) { return int(r.m_values.size()); }
+    static int reserve(JsonReferences &r)
+    {
+        r.m_values.append(Value());
+        r.m_done.append(false);
+        return int(r.m_values.size() - 1);
+    }
+    static void complete(JsonReferences &r, int slot, const Value &v)
+    {
+        r.m_values[slot] = v;
+        r.m_done[slot] = true;
+    }
+    // A slot that turned out to hold a scalar: no compound value began there.
+    // Nothing was reserved after it, as scalars hold no values.
+    static void drop(JsonReferences &r, int slot)
+    {
+        r.m_values.resize(slot);
+        r.m_done.resize(slot);
+    }
+    static const Value *find(const JsonReferences &r, int n) { return r.m_done[n] ? &r.m_values[n] : nullptr; }
+};
+
+namespace {
+
 // Reading side: errors name the JSON path of the bad part.
 class Reader {
 public:
+    explicit Reader(JsonReferences *refs) : m_refs(refs) {}
     base::Expected<Value> value(const QJsonValue &json, const QString &path);
 
 private:
     base::Expected<Value> object(const QJsonObject &o, const QString &path);
+    base::Expected<Value> typed(const QJsonObject &o, const QString &path);
     bool members(const QJsonValue &json, const QString &path, Members *out);
     bool items(const QJsonValue &json, const QString &path, QList<Value> *out);
     bool numberOf(const QJsonValue &json, const QString &path, double *out);
@@ -65,6 +96,7 @@ private:
     base::Error error() const { return base::Error{m_error}; }
 
     QString m_error;
+    JsonReferences *m_refs; // null: no {"ref": n}, every part its own value
 };
 
 bool Reader::numberOf(const QJsonValue &json, const QString &path, double *out)
@@ -127,6 +159,38 @@ base::Expected<Value> Reader::value(const QJsonValue &json, const QString &path)
 }
 
 base::Expected<Value> Reader::object(const QJsonObject &o, const QString &path)
+{
+    if (!m_refs)
+        return typed(o, path);
+    if (o.contains(QLatin1String("ref"))) {
+        const QJsonValue j = o[QLatin1String("ref")];
+        const double n = j.toDouble(-1);
+        const QString at = path + QStringLiteral(".ref");
+        if (!j.isDouble() || n != std::floor(n) || n < 0 || n >= double(JsonReferenceReader::count(*m_refs))) {
+            fail(at, QStringLiteral("reference %1 out of range (%2 compound values so far)")
+                         .arg(j.isDouble() ? QString::number(n) : QStringLiteral("?"))
+                         .arg(JsonReferenceReader::count(*m_refs)));
+            return error();
+        }
+        const Value *v = JsonReferenceReader::find(*m_refs, int(n));
+        if (!v) {
+            fail(at, QStringLiteral("reference %1 points into the value that holds it (a cycle, which values cannot hold)").arg(int(n)));
+            return error();
+        }
+        return *v;
+    }
+    // The slot is taken before the members are read, so numbering follows
+    // the order in which values begin, as on the writing side.
+    const int slot = JsonReferenceReader::reserve(*m_refs);
+    auto v = typed(o, path);
+    if (v && v->payloadId())
+        JsonReferenceReader::complete(*m_refs, slot, *v);
+    else
+        JsonReferenceReader::drop(*m_refs, slot);
+    return v;
+}
+
+base::Expected<Value> Reader::typed(const QJsonObject &o, const QString &path)
 {
     auto sub = [&](const char *tag) { return path + QLatin1Char('.') + QLatin1String(tag); };
     if (o.contains(QLatin1String("undefined"))) return Value();
@@ -289,6 +353,16 @@ qsizetype expandedSize(const Value &v, qsizetype limit)
 
 QJsonValue toJson(const Value &v)
 {
+    return toJson(v, nullptr);
+}
+
+QJsonValue toJson(const Value &v, JsonReferences *refs)
+{
+    if (const void *id = refs ? v.payloadId() : nullptr) {
+        if (auto it = refs->m_ids.constFind(id); it != refs->m_ids.constEnd())
+            return tagged("ref", it.value());
+        refs->m_ids.insert(id, refs->m_next++);
+    }
     switch (v.type()) {
     case Type::Undefined: return tagged("undefined", true);
     case Type::Null: return QJsonValue::Null;
@@ -305,13 +379,13 @@ QJsonValue toJson(const Value &v)
     case Type::XmlDocument: return tagged("xmldocument", v.toString());
     case Type::ByteArray: return tagged("bytes", QString::fromLatin1(v.toBytes().toBase64()));
     case Type::Array: {
-        if (v.isEcma()) return tagged("ecma", pairs(v.members()));
-        QJsonObject o = tagged("array", list(v.items()));
-        if (!v.members().isEmpty()) o.insert(QLatin1String("keyed"), pairs(v.members()));
+        if (v.isEcma()) return tagged("ecma", pairs(v.members(), refs));
+        QJsonObject o = tagged("array", list(v.items(), refs));
+        if (!v.members().isEmpty()) o.insert(QLatin1String("keyed"), pairs(v.members(), refs));
         return o;
     }
     case Type::Object: {
-        QJsonObject o = tagged("object", pairs(v.members()));
+        QJsonObject o = tagged("object", pairs(v.members(), refs));
         o.insert(QLatin1String("class"), v.className());
         o.insert(QLatin1String("sealed"), v.sealedCount());
         o.insert(QLatin1String("dynamic"), v.isDynamic());
@@ -324,7 +398,7 @@ QJsonValue toJson(const Value &v)
     case Type::VectorObject: {
         QJsonArray items;
         for (const Value &item : v.items()) {
-            items.append(v.type() == Type::VectorObject ? toJson(item) : number(item.toDouble()));
+            items.append(v.type() == Type::VectorObject ? toJson(item, refs) : number(item.toDouble()));
         }
         QJsonObject o = tagged(vectorTag(v.type()), items);
         o.insert(QLatin1String("fixed"), v.isFixedVector());
@@ -333,7 +407,7 @@ QJsonValue toJson(const Value &v)
     }
     case Type::Dictionary: {
         QJsonArray entries;
-        for (const auto &e : v.entries()) entries.append(QJsonArray{toJson(e.first), toJson(e.second)});
+        for (const auto &e : v.entries()) entries.append(QJsonArray{toJson(e.first, refs), toJson(e.second, refs)});
         QJsonObject o = tagged("dictionary", entries);
         o.insert(QLatin1String("weak"), v.weakKeys());
         return o;
@@ -344,7 +418,12 @@ QJsonValue toJson(const Value &v)
 
 base::Expected<Value> fromJson(const QJsonValue &json)
 {
-    return Reader().value(json, QString());
+    return Reader(nullptr).value(json, QString());
+}
+
+base::Expected<Value> fromJson(const QJsonValue &json, JsonReferences *refs)
+{
+    return Reader(refs).value(json, QString());
 }
 
 } // namespace amf

@@ -1,5 +1,6 @@
 #include "RemotingClient.h"
 
+#include "OneShotUpload.h"
 #include "RemotingEnvelope.h"
 #include "clock/Clock.h"
 
@@ -10,6 +11,7 @@
 #include <QSslConfiguration>
 #include <QUrl>
 #include <QUuid>
+#include <utility>
 
 namespace remoting {
 
@@ -33,7 +35,26 @@ struct RemotingClient::Pending {
     QString url;
     QString messageId;
     qint64 tooLarge = 0; // the size that made the answer be refused
+    // The answer so far, taken from the reply as it arrives: pieces, joined
+    // once at the end, so that growing one buffer never holds twice the cap.
+    QList<QByteArray> pieces;
+    qint64 received = 0;
+    QNetworkRequest request;
+    QByteArray body;
+    int redirects = 0;
 };
+
+namespace {
+// What Qt holds of an answer before we take it.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+constexpr int kMaxRedirects = 10;
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const int defaultPort = a.scheme() == u"https" ? 443 : 80;
+    return a.scheme() == b.scheme() && a.host() == b.host() && a.port(defaultPort) == b.port(defaultPort);
+}
+} // namespace
 
 RemotingClient::RemotingClient(QObject *parent) : QObject(parent), m_network(new QNetworkAccessManager(this)) {}
 
@@ -106,29 +127,54 @@ quint64 RemotingClient::call(const RemotingCall &call, Handler handler, const QO
 
     QNetworkRequest req(url);
     req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-amf"));
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    // Redirects are followed here, within the origin, each with a fresh upload.
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     if (!m_extraCas.isEmpty())
         tls.addCaCertificates(m_extraCas);
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     req.setSslConfiguration(tls);
 
-    QNetworkReply *reply = m_network->post(req, RemotingEnvelope::encodeRequest(request));
+    raw->body = RemotingEnvelope::encodeRequest(request);
+    req.setHeader(QNetworkRequest::ContentLengthHeader, raw->body.size());
+    req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    raw->request = req;
+    post(id, raw);
+    if (m_timeoutMs > 0)
+        raw->timeout = clk::Clock::instance().singleShot(m_timeoutMs, [this, id] { timedOut(id); }, this);
+    return id;
+}
+
+void RemotingClient::post(quint64 id, Pending *raw)
+{
+    // Sent once: a body Qt cannot rewind is never sent again on a new connection.
+    auto *upload = new OneShotUpload(raw->body, nullptr);
+    QNetworkReply *reply = m_network->post(raw->request, upload);
+    upload->setParent(reply);
     raw->reply = reply;
+    raw->pieces.clear();
+    raw->received = 0;
+    // Qt holds little of the answer: it is taken as it comes and checked
+    // against the cap, with or without a declared length.
+    reply->setReadBufferSize(kReadBufferBytes);
     connect(reply, &QNetworkReply::finished, this, [this, id] { finished(id); });
-    // The declared length is checked before the body is buffered, the received one as it comes.
     const auto limit = [this, raw, reply](qint64 size) {
         if (size > m_maxAnswerBytes && !raw->tooLarge) {
             raw->tooLarge = size;
+            raw->pieces.clear();
             reply->abort();
         }
     };
     connect(reply, &QNetworkReply::metaDataChanged, this,
             [reply, limit] { limit(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
-    connect(reply, &QNetworkReply::downloadProgress, this, [limit](qint64 received, qint64) { limit(received); });
-    if (m_timeoutMs > 0)
-        raw->timeout = clk::Clock::instance().singleShot(m_timeoutMs, [this, id] { timedOut(id); }, this);
-    return id;
+    connect(reply, &QNetworkReply::readyRead, this, [raw, reply, limit] {
+        if (raw->tooLarge)
+            return;
+        raw->pieces.append(reply->read(reply->bytesAvailable()));
+        raw->pieces.last().squeeze(); // Qt's pieces come with room to spare
+        raw->received += raw->pieces.last().size();
+        limit(raw->received);
+    });
 }
 
 void RemotingClient::abandon(quint64 id)
@@ -166,25 +212,38 @@ void RemotingClient::finished(quint64 id)
         return;
     Pending *p = it->second.get();
     QNetworkReply *reply = p->reply;
-    p->timeout.stop();
     if (!reply)
         return;
     reply->deleteLater();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int code = status.toInt();
+    if (!p->tooLarge && (code == 307 || code == 308)) {
+        const QUrl target = reply->url().resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+        if (sameOrigin(reply->url(), target) && p->redirects++ < kMaxRedirects) {
+            p->request.setUrl(target);
+            post(id, p);
+            return;
+        }
+    }
+    p->timeout.stop();
 
     if (p->tooLarge) {
         deliver(id, {false, {}, sendFailed(QStringLiteral("answer of %1 bytes exceeds the limit of %2").arg(p->tooLarge).arg(m_maxAnswerBytes), p->url), {}});
         return;
     }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
-        deliver(id, {false, {}, sendFailed(QStringLiteral("HTTP: Status %1").arg(status.toInt()), p->url), {}});
+    if (status.isValid() && (code < 200 || code > 299)) {
+        deliver(id, {false, {}, sendFailed(QStringLiteral("HTTP: Status %1").arg(code), p->url), {}});
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
         deliver(id, {false, {}, sendFailed(QStringLiteral("HTTP: Failed: %1").arg(reply->errorString()), p->url), {}});
         return;
     }
-    const QByteArray body = reply->readAll();
+    p->pieces.append(reply->readAll());
+    QByteArray body;
+    body.reserve(p->received + p->pieces.last().size());
+    for (const QByteArray &piece : std::exchange(p->pieces, {}))
+        body += piece;
     auto answer = RemotingEnvelope::decodeAnswer(body);
     if (!answer) {
         deliver(id, {false, {}, {QStringLiteral("Client.Message.Encoding"), QStringLiteral("Undecodable answer"),

@@ -87,6 +87,8 @@ public:
 
 private:
     struct Pending;
+    // Posts the call's body once to p->request's address.
+    void post(quint64 id, Pending *p);
     void finished(quint64 id);
     void timedOut(quint64 id);
     void deliver(quint64 id, RemotingReply reply);

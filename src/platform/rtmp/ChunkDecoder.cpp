@@ -102,7 +102,14 @@ ChunkDecoder::Step ChunkDecoder::decode(QByteArrayView data)
         if (quint64(data.size() - p) < chunkLen)
             break;
 
-        // The whole chunk is here: commit the header.
+        if (m_held + chunkLen > m_maxHeld)
+            return fail(QStringLiteral("unfinished messages would hold more than %1 bytes (chunk stream %2 adds %3 to %4)")
+                            .arg(m_maxHeld).arg(csid).arg(chunkLen).arg(m_held), pos);
+
+        // The whole chunk is here: commit the header. The table's copy lets go
+        // of the payload so far, so that appending does not copy it.
+        if (known)
+            it->partial = QByteArray();
         if (!cur.inProgress) {
             const quint32 field = extended ? extValue : tsField;
             if (fmt == 0) {
@@ -117,7 +124,6 @@ ChunkDecoder::Step ChunkDecoder::decode(QByteArrayView data)
             }
             cur.inProgress = true;
             cur.partial.clear();
-            cur.partial.reserve(int(qMin<quint32>(length, 1u << 20)));
         }
         if (fmt <= 2) {
             cur.extended = extended;
@@ -128,6 +134,7 @@ ChunkDecoder::Step ChunkDecoder::decode(QByteArrayView data)
         cur.length = length;
         cur.streamId = streamId;
         cur.partial.append(data.sliced(p, chunkLen));
+        m_held += chunkLen;
         p += chunkLen;
         pos = p;
 
@@ -138,6 +145,7 @@ ChunkDecoder::Step ChunkDecoder::decode(QByteArrayView data)
             m.timestamp = cur.timestamp;
             m.streamId = cur.streamId;
             m.payload = std::move(cur.partial);
+            m_held -= quint64(m.payload.size());
             cur.partial = QByteArray();
             cur.inProgress = false;
             m_streams.insert(csid, cur);
@@ -151,6 +159,7 @@ ChunkDecoder::Step ChunkDecoder::decode(QByteArrayView data)
             } else if (m.type == msg::Abort && m.payload.size() >= 4) {
                 auto a = m_streams.find(be32(m.payload, 0));
                 if (a != m_streams.end()) {
+                    m_held -= quint64(a->partial.size());
                     a->partial.clear();
                     a->inProgress = false;
                 }

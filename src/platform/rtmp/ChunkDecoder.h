@@ -8,7 +8,11 @@
 // Extended timestamps are read on type-3 chunks too; a peer that leaves them
 // out of a continuation chunk is tolerated. A declared length above the cap
 // and a length that changes in mid-message are errors before any payload is
-// buffered. A first header of type 1 on a chunk stream is taken with message
+// buffered. Partial messages grow as their chunks arrive (nothing is reserved
+// from a declared length), and the bytes they hold across all chunk streams
+// are capped too: a chunk that would take them past the cap is an error, so a
+// peer that opens many chunk streams with long unfinished messages cannot make
+// us hold more than that. A first header of type 1 on a chunk stream is taken with message
 // stream 0 (its delta as the timestamp); types 2 and 3 there are errors.
 #include "Message.h"
 
@@ -27,13 +31,22 @@ public:
         QString error;
     };
 
-    explicit ChunkDecoder(quint32 maxMessageLength = 16u << 20) : m_maxLength(maxMessageLength) {}
+    // Defaults of the two caps. The header's length field holds at most
+    // 0xFFFFFF, so a message cap must sit below that to mean anything.
+    static constexpr quint32 kDefaultMaxMessageLength = 8u << 20;
+    static constexpr quint64 kDefaultMaxHeldBytes = 32u << 20;
+
+    explicit ChunkDecoder(quint32 maxMessageLength = kDefaultMaxMessageLength,
+                          quint64 maxHeldBytes = kDefaultMaxHeldBytes)
+        : m_maxLength(maxMessageLength), m_maxHeld(maxHeldBytes) {}
 
     Step decode(QByteArrayView data);
 
     quint32 chunkSize() const { return m_chunkSize; }
     void setChunkSize(quint32 size) { m_chunkSize = size; }
     quint64 bytesUsed() const { return m_total; }
+    // Payload bytes of unfinished messages, over all chunk streams.
+    quint64 heldBytes() const { return m_held; }
 
 private:
     struct StreamState {
@@ -53,6 +66,8 @@ private:
     QHash<quint32, StreamState> m_streams;
     quint32 m_chunkSize = 128;
     quint32 m_maxLength;
+    quint64 m_maxHeld;
+    quint64 m_held = 0;
     quint64 m_total = 0;
 };
 

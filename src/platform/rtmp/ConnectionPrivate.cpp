@@ -51,7 +51,7 @@ void ConnectionPrivate::start(const QString &address, const QList<amf::Value> &a
         return;
     uri = address;
     m_connectArgs = args;
-    m_decoder = ChunkDecoder(settings.maxMessageLength);
+    m_decoder = ChunkDecoder(settings.maxMessageLength, settings.maxHeldBytes);
     auto parsed = RtmpUrl::parse(address);
     if (!parsed) {
         setState(Connection::State::Closed);

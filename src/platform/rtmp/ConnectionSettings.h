@@ -38,7 +38,8 @@ struct ConnectionSettings {
     double videoCodecs = 252;
     double videoFunction = 1;
     int objectEncoding = 3;                 // AMF3 commands after connect
-    quint32 maxMessageLength = 16u << 20;   // declared lengths above are errors
+    quint32 maxMessageLength = 8u << 20;    // declared lengths above are errors (the field holds 0xFFFFFF at most)
+    quint64 maxHeldBytes = 32u << 20;       // unfinished messages over all chunk streams; past it the connection drops
     quint32 outChunkSize = 4096;            // our chunk size, announced after the handshake
     quint32 windowAckSize = 2500000;
     int connectTimeoutMs = 15000;           // socket + handshake + connect answer

@@ -41,23 +41,37 @@ int minutesWest(const QDateTime &d)
     return -d.offsetFromUtc() / 60;
 }
 
-QDateTime atMidnight(const QDate &day, const QDateTime &zoneOf)
-{
-    return QDateTime(day, QTime(0, 0), zoneOf.timeZone());
-}
-
-QDateTime firstOfMonth(const QDateTime &date)
-{
-    const QDate d = date.date();
-    return atMidnight(QDate(d.year(), d.month(), 1), date);
-}
-
 qint64 floorDiv(qint64 a, qint64 b)
 {
     qint64 q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0)))
         --q;
     return q;
+}
+
+// A wall-clock time in a zone. A time the zone skips (the hour lost when
+// daylight saving starts) is read with the offset in force just before the
+// change, so it moves forward by the gap: 02:30 on the US spring-forward day
+// is 03:30 daylight time.
+QDateTime localAt(const QDate &day, const QTime &time, const QTimeZone &zone)
+{
+    const QDateTime direct(day, time, zone);
+    if (direct.isValid() || !day.isValid() || !time.isValid())
+        return direct;
+    const qint64 asUtc = QDateTime(day, time, QTimeZone::utc()).toMSecsSinceEpoch();
+    const int before = zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(asUtc - DateUtils::kDay, QTimeZone::utc()));
+    return QDateTime::fromMSecsSinceEpoch(asUtc - qint64(before) * 1000, zone);
+}
+
+QDateTime atMidnight(const QDate &day, const QDateTime &zoneOf)
+{
+    return localAt(day, QTime(0, 0), zoneOf.timeZone());
+}
+
+QDateTime firstOfMonth(const QDateTime &date)
+{
+    const QDate d = date.date();
+    return atMidnight(QDate(d.year(), d.month(), 1), date);
 }
 
 struct DstRule {
@@ -80,7 +94,7 @@ QDateTime ruleDate(const QDateTime &date, int month, int n, int hour)
 {
     const QDateTime first = atMidnight(QDate(date.date().year(), month, 1), date);
     const QDateTime sunday = DateUtils::dayOfWeekIterationOfMonth(n, QStringLiteral("Sunday"), first);
-    return QDateTime(sunday.date(), QTime(hour, 0), date.timeZone());
+    return localAt(sunday.date(), QTime(hour, 0), date.timeZone());
 }
 
 } // namespace
@@ -417,7 +431,7 @@ int DateUtils::getCalendarWeeksInMonth(const QDateTime &date)
 QDateTime DateUtils::toUTCDate(const QDateTime &date)
 {
     const QDateTime utc = date.toUTC();
-    return QDateTime(utc.date(), utc.time(), date.timeZone());
+    return localAt(utc.date(), utc.time(), date.timeZone());
 }
 
 QDateTime DateUtils::getDisplayDate(const QString &text, int offsetMinutes)
@@ -426,8 +440,8 @@ QDateTime DateUtils::getDisplayDate(const QString &text, int offsetMinutes)
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
         return {};
-    const QDateTime local(QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()),
-                          QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()), deviceZone());
+    const QDateTime local = localAt(QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()),
+                                    QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()), deviceZone());
     if (!local.isValid())
         return {};
     return local.addSecs(-qint64(offsetMinutes) * 60);
@@ -503,24 +517,33 @@ QDateTime DateUtils::dateAdd(const QString &unit, qint64 amount, const QDateTime
         const qint64 yy = y + floorDiv(m0, 12);
         const int mm = int(m0 - floorDiv(m0, 12) * 12) + 1;
         const QDate base(int(yy), mm, 1);
-        return QDateTime(base.addDays(day - 1), t, date.timeZone());
+        return localAt(base.addDays(day - 1), t, date.timeZone());
+    };
+    // Clock fields carry over the same way: the amount goes onto the
+    // wall-clock time and the day moves when it passes midnight, so 12:00
+    // plus 24 hours is 12:00 the next day even when daylight saving starts
+    // in between (dateDiff counts the same way).
+    auto withClock = [&](qint64 deltaMs) {
+        const qint64 local = d.toJulianDay() * kDay + t.msecsSinceStartOfDay() + deltaMs;
+        const qint64 day = floorDiv(local, kDay);
+        return localAt(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(local - day * kDay)), date.timeZone());
     };
     if (unit == QLatin1String("fullYear"))
         return withDate(d.year() + amount, d.month() - 1, d.day());
     if (unit == QLatin1String("month"))
         return withDate(d.year(), d.month() - 1 + amount, d.day());
     if (unit == QLatin1String("date"))
-        return QDateTime(d.addDays(amount), t, date.timeZone());
+        return localAt(d.addDays(amount), t, date.timeZone());
     if (unit == QLatin1String("week"))
-        return QDateTime(d.addDays(7 * amount), t, date.timeZone());
+        return localAt(d.addDays(7 * amount), t, date.timeZone());
     if (unit == QLatin1String("hours"))
-        return date.addMSecs(amount * kHour);
+        return withClock(amount * kHour);
     if (unit == QLatin1String("minutes"))
-        return date.addMSecs(amount * kMinute);
+        return withClock(amount * kMinute);
     if (unit == QLatin1String("seconds"))
-        return date.addMSecs(amount * kSecond);
+        return withClock(amount * kSecond);
     if (unit == QLatin1String("milliseconds"))
-        return date.addMSecs(amount);
+        return withClock(amount);
     return date;
 }
 

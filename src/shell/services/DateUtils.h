@@ -102,6 +102,8 @@ public:
     static int getOffsetFromMeetTZ(const QString &zoneText, const QDateTime &now = {});
 
     // Daylight saving in "UK", "USA", "AUS", "NZ" (other texts follow "USA").
+    // The rule's day and hour are read in the given date's zone; an hour that
+    // zone skips (its own spring-forward) reads as the hour after.
     static bool isDSTActive(const QDateTime &date, const QString &region = QStringLiteral("USA"));
     static QDateTime DSTStart(const QDateTime &date, const QString &region = QStringLiteral("USA"));
     static QDateTime DSTEnd(const QDateTime &date, const QString &region = QStringLiteral("USA"));
@@ -110,7 +112,10 @@ public:
     static amf::Value newMeetScheduleTime(const QString &mask = QStringLiteral("J:NN"), const QDateTime &now = {});
 
     // Units: "fullYear", "month", "date", "hours", "minutes", "seconds",
-    // "milliseconds", "week".
+    // "milliseconds", "week". The amount goes onto the named wall-clock field
+    // and the calendar carries over (12:00 plus 24 hours is 12:00 the next day
+    // across a daylight-saving change; a sum on a skipped time moves forward
+    // by the gap). dateDiff counts the same way, so it is the inverse.
     static QDateTime dateAdd(const QString &unit, qint64 amount, const QDateTime &date);
     static qint64 dateDiff(const QString &unit, const QDateTime &from, const QDateTime &to);
 

@@ -88,8 +88,15 @@ void MeetingBackground::finished(const QString &pieceName, QNetworkReply *reply)
     m_replies.remove(pieceName);
     QImage image;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status == 200)
-        image = QImage::fromData(reply->readAll());
+    if (reply->error() == QNetworkReply::NoError && status == 200) {
+        // Only PNG and JPEG pictures are decoded; any other content (movie
+        // files among them) stays hidden.
+        const QByteArray body = reply->readAll();
+        if (body.startsWith("\x89PNG\r\n\x1a\n"))
+            image = QImage::fromData(body, "PNG");
+        else if (body.startsWith("\xFF\xD8\xFF"))
+            image = QImage::fromData(body, "JPEG");
+    }
     QLabel *view = m_views.value(pieceName);
     const bool shown = !image.isNull();
     if (shown)

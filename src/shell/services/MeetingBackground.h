@@ -3,7 +3,8 @@
 // the parent widget. From the bottom: bg_sl (appBackground, stretched over the
 // whole area), br_sl, tr_sl, bl_sl, tl_sl (the corners, at their corners) and
 // c_sl (appCenter, centred). A piece that cannot be fetched or decoded is
-// hidden; the others stay. Pieces are decoded as raster pictures only, and
+// hidden; the others stay. Pieces are decoded only when their first bytes
+// are those of a PNG or JPEG picture, and
 // only http(s) sources are fetched. It follows its parent's size, whenever
 // it gets one.
 #include <QHash>

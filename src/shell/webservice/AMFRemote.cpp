@@ -1,5 +1,7 @@
 #include "AMFRemote.h"
 
+#include "HostMap.h"
+
 #include "FaultMessage.h"
 #include "WebServiceHost.h"
 #include "remoting/RemotingClient.h"
@@ -62,7 +64,7 @@ AMFCallTokenPtr AMFRemote::call(const QString &endpoint, const QString &service,
         return nullptr;
 
     remoting::RemotingCall c;
-    c.gateway = address;
+    c.gateway = HostMap::shared().mapAddress(address);
     c.secure = address.contains(QLatin1String("https"));
     c.destination = QString::fromLatin1(kDestination);
     c.channelId = QString::fromLatin1(kChannelId);

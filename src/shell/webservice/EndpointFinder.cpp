@@ -1,5 +1,7 @@
 #include "EndpointFinder.h"
 
+#include "HostMap.h"
+
 #include "AMFRemote.h"
 #include "clock/Clock.h"
 #include "remoting/RemotingClient.h"
@@ -20,7 +22,8 @@ constexpr qint64 kMaxAnswerBytes = 64 * 1024;
 
 EndpointFinder::EndpointFinder(const QString &domain, QObject *parent) : QObject(parent)
 {
-    const QUrl url(QStringLiteral("http://") + domain + QStringLiteral("/getamf.php"), QUrl::StrictMode);
+    const QUrl url(QStringLiteral("http://") + HostMap::shared().mapDomain(domain) + QStringLiteral("/getamf.php"),
+                   QUrl::StrictMode);
     // The domain names a host (and port), nothing else: it must not reach into the path or query.
     const bool onlyHost = url.isValid() && !url.host().isEmpty() && url.userInfo().isEmpty()
         && url.path() == u"/getamf.php" && !url.hasQuery() && !url.hasFragment();

@@ -100,6 +100,19 @@ void AmfCodecTest::amf3RoundTrip_data()
     QTest::addRow("array with keyed part") << assoc;
     QTest::addRow("dictionary with shared key")
         << Value::list({amftest::sampleRecord(), Value::dictionary({{amftest::sampleRecord(), 1}})});
+    // Traits are told apart by their names as a list: a name that holds the
+    // byte 0x01 is not the two names on either side of it.
+    Value joined = Value::record({{QStringLiteral("x\u0001y"), 1}}, "A");
+    joined.setTraits(false, 1);
+    Value split = Value::record({{"x", 2}, {"y", 3}}, "A");
+    split.setTraits(false, 2);
+    QTest::addRow("sealed names holding 0x01") << Value::list({joined, split});
+    QTest::addRow("sealed names holding 0x01, split first") << Value::list({split, joined});
+    Value dyn = Value::record({{QStringLiteral("x\u0001d"), 1}}, "A");
+    dyn.setTraits(false, 1);
+    Value plain = Value::record({{"x", 2}}, "A\u0001d");
+    plain.setTraits(true, 1);
+    QTest::addRow("class and flag holding 0x01") << Value::list({dyn, plain});
 }
 
 void AmfCodecTest::amf3RoundTrip()

@@ -252,6 +252,44 @@ private slots:
         QVERIFY2(s.error.contains(QLatin1String("1001")), qPrintable(s.error));
     }
 
+    // A peer that opens chunk streams with long messages and never finishes
+    // them: the bytes held stop at the cap with an error; finished and
+    // aborted messages give their bytes back.
+    void heldBytesCappedAcrossChunkStreams()
+    {
+        ChunkDecoder dec;
+        const quint32 big = ChunkDecoder::kDefaultMaxMessageLength - 1;
+        QByteArray wire = header(0, 2, 0, 4, msg::SetChunkSize) + QByteArray::fromHex("00100000"); // 1 MiB chunks
+        // One finished message, and one unfinished then aborted, first.
+        wire += header(0, 3, 0, 1000, msg::Audio, 1) + pattern(1000);
+        wire += header(0, 4, 0, big, msg::Video, 1) + pattern(1 << 20);
+        wire += header(0, 2, 0, 4, msg::Abort) + QByteArray::fromHex("00000004");
+        Decoded got = decodeAll(dec, wire, 4096);
+        QVERIFY2(got.error.isEmpty(), qPrintable(got.error));
+        QCOMPARE(got.messages.size(), 3);
+        QCOMPARE(dec.heldBytes(), 0u);
+        QString error;
+        quint32 csid = 5;
+        for (; csid < 5 + 64 && error.isEmpty(); ++csid) {
+            got = decodeAll(dec, header(0, csid, 0, big, msg::Video, 1) + pattern(1 << 20), 1 << 20);
+            error = got.error;
+            QVERIFY(dec.heldBytes() <= ChunkDecoder::kDefaultMaxHeldBytes);
+        }
+        QVERIFY2(error.contains(QLatin1String("unfinished messages would hold more than 33554432 bytes")), qPrintable(error));
+        QCOMPARE(csid - 5, 33u);
+        QCOMPARE(dec.heldBytes(), 32u << 20);
+    }
+
+    // The default message cap is below what a header can declare.
+    void defaultMessageCapCanFire()
+    {
+        ChunkDecoder dec;
+        auto s = dec.decode(header(0, 4, 0, 0xFFFFFF, msg::Video, 1));
+        QCOMPARE(s.result, ChunkDecoder::Result::Error);
+        QVERIFY2(s.error.contains(QLatin1String("16777215")), qPrintable(s.error));
+        QVERIFY(ChunkDecoder::kDefaultMaxMessageLength < 0xFFFFFF);
+    }
+
     void chunkSizeBothWays()
     {
         // Our side raises its size, the peer's stays: each decoder follows its peer.

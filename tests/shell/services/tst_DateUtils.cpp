@@ -1,5 +1,7 @@
-// Date masks, server date texts, zone offsets and calendar arithmetic. Every
-// date carries an explicit zone, and the device zone is pinned per test.
+// Date masks, server date texts, zone offsets and calendar arithmetic. The
+// tables build their dates in the device's zone (the system zone, which ctest
+// sets through TZ: the test runs once per zone), so daylight-saving gaps of
+// the machine's own zone are met; rows that need one zone name it.
 #include "shell/services/DateUtils.h"
 
 #include <QTest>
@@ -12,9 +14,18 @@ QTimeZone zone(const char *id)
 {
     return QTimeZone(QByteArray(id));
 }
-QDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0, const char *tz = "UTC")
+// A date in zone `tz`, or in the device's zone when none is named.
+QDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0, const char *tz = nullptr)
 {
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), zone(tz));
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), tz ? zone(tz) : QTimeZone::systemTimeZone());
+}
+QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0)
+{
+    return at(y, mo, d, h, mi, 0, 0, "UTC");
+}
+QByteArray deviceZoneId()
+{
+    return QTimeZone::systemTimeZoneId();
 }
 } // namespace
 
@@ -40,6 +51,9 @@ private slots:
     void dateDiff();
     void dateAddCarriesOver_data();
     void dateAddCarriesOver();
+    void dateAddClockFields_data();
+    void dateAddClockFields();
+    void dateAddIntoTheGap();
 
     void weekdayOccurrences_data();
     void weekdayOccurrences();
@@ -51,6 +65,8 @@ private slots:
     void dst();
     void dstRules_data();
     void dstRules();
+    void dstRulesInTheRegionsOwnZone_data();
+    void dstRulesInTheRegionsOwnZone();
 
     void scheduleTime_data();
     void scheduleTime();
@@ -126,10 +142,10 @@ void tst_DateUtils::dateTextReader_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QDateTime>("utc"); // invalid: the reader refuses it
-    QTest::addRow("UTC-0000") << "2024/05/06 13:45:00 UTC-0000" << at(2024, 5, 6, 13, 45);
-    QTest::addRow("GMT-0500 is five hours behind") << "2024/05/06 13:45:00 GMT-0500" << at(2024, 5, 6, 18, 45);
-    QTest::addRow("GMT+0530 keeps its minutes") << "2024/05/06 13:45:00 GMT+0530" << at(2024, 5, 6, 8, 15);
-    QTest::addRow("plain UTC") << "2024/05/06 13:45:00 UTC" << at(2024, 5, 6, 13, 45);
+    QTest::addRow("UTC-0000") << "2024/05/06 13:45:00 UTC-0000" << utc(2024, 5, 6, 13, 45);
+    QTest::addRow("GMT-0500 is five hours behind") << "2024/05/06 13:45:00 GMT-0500" << utc(2024, 5, 6, 18, 45);
+    QTest::addRow("GMT+0530 keeps its minutes") << "2024/05/06 13:45:00 GMT+0530" << utc(2024, 5, 6, 8, 15);
+    QTest::addRow("plain UTC") << "2024/05/06 13:45:00 UTC" << utc(2024, 5, 6, 13, 45);
     QTest::addRow("server's empty date") << "0000/00/00 00:00:00 UTC-0000" << QDateTime();
     QTest::addRow("no zone") << "2024/05/06 13:45:00" << QDateTime();
     QTest::addRow("dashes") << "2024-05-06 13:45:00 UTC" << QDateTime();
@@ -253,6 +269,52 @@ void tst_DateUtils::dateAddCarriesOver()
     QCOMPARE(DateUtils::dateAdd(unit, amount, date), expected);
 }
 
+void tst_DateUtils::dateAddClockFields_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<qint64>("amount");
+    QTest::addColumn<QDateTime>("date");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QTime>("time");
+    // The amount goes onto the clock field, whatever daylight saving does.
+    QTest::addRow("24 hours over US spring-forward") << "hours" << qint64(24) << at(2024, 3, 9, 12) << QDate(2024, 3, 10) << QTime(12, 0);
+    QTest::addRow("24 hours over US fall-back") << "hours" << qint64(24) << at(2024, 11, 2, 12) << QDate(2024, 11, 3) << QTime(12, 0);
+    QTest::addRow("24 hours over UK spring-forward") << "hours" << qint64(24) << at(2024, 3, 30, 12) << QDate(2024, 3, 31) << QTime(12, 0);
+    QTest::addRow("24 hours over AUS spring-forward") << "hours" << qint64(24) << at(2024, 10, 5, 12) << QDate(2024, 10, 6) << QTime(12, 0);
+    QTest::addRow("1440 minutes over NZ start") << "minutes" << qint64(1440) << at(2024, 9, 28, 12) << QDate(2024, 9, 29) << QTime(12, 0);
+    QTest::addRow("86400 seconds over UK end") << "seconds" << qint64(86400) << at(2024, 10, 26, 12) << QDate(2024, 10, 27) << QTime(12, 0);
+    QTest::addRow("a millisecond into the next day") << "milliseconds" << qint64(1) << at(2024, 1, 1, 23, 59, 59, 999)
+                                                     << QDate(2024, 1, 2) << QTime(0, 0);
+    QTest::addRow("hours back over midnight") << "hours" << qint64(-8) << at(2024, 3, 10, 6) << QDate(2024, 3, 9) << QTime(22, 0);
+    QTest::addRow("30 hours") << "hours" << qint64(30) << at(2024, 1, 1) << QDate(2024, 1, 2) << QTime(6, 0);
+}
+
+void tst_DateUtils::dateAddClockFields()
+{
+    QFETCH(QString, unit);
+    QFETCH(qint64, amount);
+    QFETCH(QDateTime, date);
+    QFETCH(QDate, day);
+    QFETCH(QTime, time);
+    const QDateTime got = DateUtils::dateAdd(unit, amount, date);
+    QCOMPARE(got.date(), day);
+    QCOMPARE(got.time(), time);
+    QCOMPARE(got.timeZone(), date.timeZone());
+    // Differencing is the inverse.
+    QCOMPARE(DateUtils::dateDiff(unit, date, got), amount);
+    QCOMPARE(DateUtils::dateDiff(unit, got, date), -amount);
+}
+
+void tst_DateUtils::dateAddIntoTheGap()
+{
+    // A sum that lands on a skipped clock time moves forward by the gap.
+    const char *ny = "America/New_York";
+    QCOMPARE(DateUtils::dateAdd("hours", 1, at(2024, 3, 10, 1, 30, 0, 0, ny)), utc(2024, 3, 10, 7, 30));
+    QCOMPARE(DateUtils::dateAdd("date", 1, at(2024, 3, 9, 2, 30, 0, 0, ny)), utc(2024, 3, 10, 7, 30));
+    QCOMPARE(DateUtils::dateAdd("month", 1, at(2024, 2, 10, 2, 15, 0, 0, ny)), utc(2024, 3, 10, 7, 15));
+    QCOMPARE(DateUtils::dateAdd("hours", 24, at(2024, 3, 9, 12, 0, 0, 0, ny)), utc(2024, 3, 10, 16)); // 12:00 EDT
+}
+
 void tst_DateUtils::weekdayOccurrences_data()
 {
     QTest::addColumn<int>("n");
@@ -324,12 +386,19 @@ void tst_DateUtils::dst_data()
     QTest::addRow("mid-January NZ") << at(2024, 1, 15, 12) << "NZ" << true;
     QTest::addRow("mid-January USA") << at(2024, 1, 15, 12) << "USA" << false;
     QTest::addRow("mid-January UK") << at(2024, 1, 15, 12) << "UK" << false;
+    QTest::addRow("February UK") << at(2024, 2, 10, 12) << "UK" << false;
     QTest::addRow("July USA") << at(2024, 7, 15, 12) << "USA" << true;
     QTest::addRow("July AUS") << at(2024, 7, 15, 12) << "AUS" << false;
+    QTest::addRow("December AUS") << at(2024, 12, 15, 12) << "AUS" << true;
+    QTest::addRow("December NZ") << at(2024, 12, 15, 12) << "NZ" << true;
     QTest::addRow("unknown region follows USA") << at(2024, 7, 15, 12) << "Mars" << true;
     QTest::addRow("no region") << at(2024, 7, 15, 12) << "" << false;
-    QTest::addRow("exactly at USA start is not yet") << at(2024, 3, 10, 2) << "USA" << false;
-    QTest::addRow("a second after UK start") << at(2024, 3, 31, 1, 0, 1) << "UK" << true;
+    QTest::addRow("a minute before USA start") << at(2024, 3, 10, 1, 59) << "USA" << false;
+    QTest::addRow("an hour after USA start") << at(2024, 3, 10, 4) << "USA" << true;
+    QTest::addRow("an hour after USA end") << at(2024, 11, 3, 3) << "USA" << false;
+    QTest::addRow("two hours after UK start") << at(2024, 3, 31, 3) << "UK" << true;
+    QTest::addRow("an hour before AUS end") << at(2024, 4, 7, 1) << "AUS" << true;
+    QTest::addRow("an hour after AUS end") << at(2024, 4, 7, 3) << "AUS" << false;
 }
 
 void tst_DateUtils::dst()
@@ -337,31 +406,99 @@ void tst_DateUtils::dst()
     QFETCH(QDateTime, date);
     QFETCH(QString, region);
     QFETCH(bool, active);
+    QVERIFY(date.isValid());
     QCOMPARE(DateUtils::isDSTActive(date, region), active);
 }
+
+namespace {
+// The hour a rule's start shows on the device's clock: the rule's hour, or
+// the first hour after the change when the device's zone skips it (its own
+// spring-forward at that very moment).
+int startHourOnTheDevice(const QString &region, int ruleHour)
+{
+    const QByteArray z = deviceZoneId();
+    const bool usa = region != "UK" && region != "AUS" && region != "NZ";
+    if ((usa && (z == "America/New_York" || z == "America/Chicago")) || (region == "AUS" && z == "Australia/Sydney")
+        || (region == "NZ" && z == "Pacific/Auckland"))
+        return ruleHour + 1;
+    if (region == "UK" && z == "Europe/London")
+        return 2;
+    return ruleHour;
+}
+} // namespace
 
 void tst_DateUtils::dstRules_data()
 {
     QTest::addColumn<QString>("region");
-    QTest::addColumn<QDateTime>("start");
-    QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<QDate>("startDay");
+    QTest::addColumn<int>("startHour");
+    QTest::addColumn<QDate>("endDay");
+    QTest::addColumn<int>("endHour");
     // 2024: March 31 and October 27 are last Sundays, March 10 the second,
     // April 7, October 6 and November 3 first ones, September 29 the last.
-    QTest::addRow("UK: last Sundays of March and October, 01:00") << "UK" << at(2024, 3, 31, 1) << at(2024, 10, 27, 1);
-    QTest::addRow("USA: second Sunday of March, first of November") << "USA" << at(2024, 3, 10, 2) << at(2024, 11, 3, 2);
-    QTest::addRow("AUS: first Sundays of October and April") << "AUS" << at(2024, 10, 6, 2) << at(2024, 4, 7, 2);
-    QTest::addRow("NZ: last Sunday of September, first of April at 03:00") << "NZ" << at(2024, 9, 29, 2) << at(2024, 4, 7, 3);
-    QTest::addRow("any other text follows USA") << "EU" << at(2024, 3, 10, 2) << at(2024, 11, 3, 2);
+    QTest::addRow("UK: last Sundays of March and October, 01:00") << "UK" << QDate(2024, 3, 31) << 1 << QDate(2024, 10, 27) << 1;
+    QTest::addRow("USA: second Sunday of March, first of November") << "USA" << QDate(2024, 3, 10) << 2 << QDate(2024, 11, 3) << 2;
+    QTest::addRow("AUS: first Sundays of October and April") << "AUS" << QDate(2024, 10, 6) << 2 << QDate(2024, 4, 7) << 2;
+    QTest::addRow("NZ: last Sunday of September, first of April at 03:00") << "NZ" << QDate(2024, 9, 29) << 2 << QDate(2024, 4, 7) << 3;
+    QTest::addRow("any other text follows USA") << "EU" << QDate(2024, 3, 10) << 2 << QDate(2024, 11, 3) << 2;
 }
 
 void tst_DateUtils::dstRules()
 {
     QFETCH(QString, region);
-    QFETCH(QDateTime, start);
-    QFETCH(QDateTime, end);
+    QFETCH(QDate, startDay);
+    QFETCH(int, startHour);
+    QFETCH(QDate, endDay);
+    QFETCH(int, endHour);
     const QDateTime someDay = at(2024, 6, 18, 15, 20);
-    QCOMPARE(DateUtils::DSTStart(someDay, region), start);
-    QCOMPARE(DateUtils::DSTEnd(someDay, region), end);
+    const QDateTime start = DateUtils::DSTStart(someDay, region);
+    const QDateTime end = DateUtils::DSTEnd(someDay, region);
+    QVERIFY2(start.isValid(), qPrintable(deviceZoneId()));
+    QVERIFY(end.isValid());
+    QCOMPARE(start.timeZone(), someDay.timeZone());
+    QCOMPARE(start.date(), startDay);
+    QCOMPARE(start.time(), QTime(startHourOnTheDevice(region, startHour), 0));
+    QCOMPARE(end.date(), endDay);
+    QCOMPARE(end.time(), QTime(endHour, 0));
+    // The bounds themselves are outside (both comparisons are strict).
+    QVERIFY(!DateUtils::isDSTActive(start, region));
+    QVERIFY(DateUtils::isDSTActive(start.addSecs(1), region));
+    QVERIFY(!DateUtils::isDSTActive(end, region));
+    QVERIFY(DateUtils::isDSTActive(end.addSecs(-1), region));
+}
+
+void tst_DateUtils::dstRulesInTheRegionsOwnZone_data()
+{
+    QTest::addColumn<QDateTime>("date");
+    QTest::addColumn<QString>("region");
+    QTest::addColumn<QDateTime>("start"); // as an instant
+    QTest::addColumn<bool>("active");
+    // Each zone's own start hour is the one its clocks skip: it reads as the
+    // hour after, in daylight time.
+    QTest::addRow("New York, USA: 02:00 EST is 03:00 EDT")
+        << at(2024, 1, 15, 12, 0, 0, 0, "America/New_York") << "USA" << utc(2024, 3, 10, 7) << false;
+    QTest::addRow("Chicago, USA") << at(2024, 1, 15, 12, 0, 0, 0, "America/Chicago") << "USA" << utc(2024, 3, 10, 8) << false;
+    QTest::addRow("London, UK in February: 01:00 GMT is 02:00 BST")
+        << at(2024, 2, 10, 12, 0, 0, 0, "Europe/London") << "UK" << utc(2024, 3, 31, 1) << false;
+    QTest::addRow("Sydney, AUS in December: 02:00 AEST is 03:00 AEDT")
+        << at(2024, 12, 15, 12, 0, 0, 0, "Australia/Sydney") << "AUS" << utc(2024, 10, 5, 16) << true;
+    QTest::addRow("Auckland, NZ in December: 02:00 NZST is 03:00 NZDT")
+        << at(2024, 12, 15, 12, 0, 0, 0, "Pacific/Auckland") << "NZ" << utc(2024, 9, 28, 14) << true;
+    QTest::addRow("Kolkata has no gap: USA start at 02:00 IST")
+        << at(2024, 1, 15, 12, 0, 0, 0, "Asia/Kolkata") << "USA" << utc(2024, 3, 9, 20, 30) << false;
+}
+
+void tst_DateUtils::dstRulesInTheRegionsOwnZone()
+{
+    QFETCH(QDateTime, date);
+    QFETCH(QString, region);
+    QFETCH(QDateTime, start);
+    QFETCH(bool, active);
+    const QDateTime got = DateUtils::DSTStart(date, region);
+    QVERIFY(got.isValid());
+    QCOMPARE(got, start);
+    QCOMPARE(got.timeZone(), date.timeZone());
+    QCOMPARE(DateUtils::isDSTActive(date, region), active);
 }
 
 void tst_DateUtils::scheduleTime_data()

@@ -1,0 +1,181 @@
+#include "DepositionJoiner.h"
+
+#include "MeetingProperties.h"
+#include "session/FMSEndpoint.h"
+#include "shell/meetingApp_Tellarion_Android.h"
+#include "shell/webservice/AMFRemote.h"
+
+#include <QAudioDevice>
+#include <QMediaDevices>
+
+namespace entry {
+
+namespace {
+const QString kGuest = QStringLiteral("meeting.Guest");
+
+} // namespace
+
+DepositionJoiner::DepositionJoiner(meetingApp_Tellarion_Android &app, const QString &userName, const QString &depositionKey)
+    : QObject(&app), m_app(app), m_userName(userName), m_key(depositionKey)
+{
+    m_camBandwidth = 0.75 * app.o_accountSettings.get(u"Acc_MSClientToServer").toDouble();
+}
+
+DepositionJoiner::~DepositionJoiner()
+{
+    AMFRemote::removeEventListeners(this);
+}
+
+void DepositionJoiner::join()
+{
+    AMFRemote::call(QString(), kGuest, QStringLiteral("validateDepoToken"),
+                    [this](const AMFResultEvent &e) { keyAnswered(e.result); }, {m_key, 1});
+}
+
+void DepositionJoiner::keyAnswered(const amf::Value &answer)
+{
+    if (!answer.isRecord() || !answer.contains(u"Meet_ID")) {
+        refuse(QString::fromLatin1(kKeyNotActive));
+        return;
+    }
+    // Without a chat group the user joins with the properties' explicit
+    // group rights only, not as the most privileged group 0.
+    m_chatGroupId = answer.contains(u"chatID") ? int(answer.get(u"chatID").toInt()) : kNoChatGroup;
+    m_canRecord = answer.get(u"canRecord").toString() == u"1" && m_chatGroupId == 0;
+    m_meetingId = int(answer.get(u"Meet_ID").toInt());
+    fetchProperties();
+}
+
+void DepositionJoiner::rapidJoin(int meetingId, int chatGroupId)
+{
+    m_meetingId = meetingId;
+    m_chatGroupId = chatGroupId;
+    m_canRecord = false;
+    fetchProperties();
+}
+
+amf::Value DepositionJoiner::propertiesRequest() const
+{
+    amf::Value request = amf::Value::record({{"meetID", m_meetingId}});
+    if (m_chatGroupId != 0 && m_chatGroupId != kNoChatGroup)
+        request.set(QStringLiteral("chatGID"), m_chatGroupId);
+    if (!m_key.isEmpty())
+        request.set(QStringLiteral("dskey"), m_key);
+    QList<amf::Value> names;
+    for (const QString &name : MeetingProperties::propList())
+        names.append(name);
+    request.set(QStringLiteral("propList"), amf::Value::list(names));
+    return request;
+}
+
+void DepositionJoiner::fetchProperties()
+{
+    m_app.announce(QString::fromLatin1(ApplicationEvent::AUTOJOIN_STARTED));
+    m_awaitingProperties = true;
+    AMFRemote::addEventListener(QString::fromLatin1(AMFErrorEvent::AMF_ERROR), this, [this](const AMFErrorEvent &e) {
+        if (!m_awaitingProperties)
+            return;
+        m_awaitingProperties = false;
+        refuse(e.alertMsg.isEmpty() ? QStringLiteral("The meeting could not be joined.") : e.alertMsg);
+    });
+    AMFRemote::call(QString(), kGuest, QStringLiteral("getMeetingProperties"),
+                    [this](const AMFResultEvent &e) {
+                        if (m_awaitingProperties)
+                            propertiesAnswered(e.result);
+                    },
+                    {propertiesRequest()});
+}
+
+void DepositionJoiner::propertiesAnswered(const amf::Value &properties)
+{
+    m_awaitingProperties = false;
+    AMFRemote::removeEventListeners(this);
+    if (!properties.isRecord() || MeetingProperties::readsAsZero(properties.get(u"Meet_EnableJoin"))) {
+        refuse(QString::fromLatin1(kMeetingClosed));
+        return;
+    }
+    m_app.leaveRunningMeeting();
+    auto *endpoint = new FMSEndpoint(&m_app, properties, &m_app);
+    m_app.o_MediaServer = endpoint;
+    setUpEndpoint(properties);
+    endpoint->connect();
+    m_app.announce(QString::fromLatin1(ApplicationEvent::FMS_ENDPOINT_CREATED));
+    finish();
+}
+
+void DepositionJoiner::setUpEndpoint(const amf::Value &p)
+{
+    FMSEndpoint &ep = *m_app.o_MediaServer;
+    const amf::Value &rights = p.get(u"Meet_DefaultUserPerms");
+    ep.clientVersion = m_app.s_AppVer();
+    ep.meetingID = m_meetingId;
+    ep.meetingName = p.get(u"Meet_Name").toString();
+    ep.userName = m_userName;
+    ep.userEmail = p.get(u"Guest_Email").toString();
+    ep.userPassword = QString();
+    ep.setRequireEncryption(p.get(u"Acc_MSEncrypt").toDouble() != 0);
+    ep.canReceiveAudio = MeetingProperties::grants(rights, QStringLiteral("ReceiveAudio"));
+    ep.canReceiveVideo = MeetingProperties::grants(rights, QStringLiteral("ReceiveVideo"));
+    ep.canChat = !MeetingProperties::readsAsZero(p.get(u"Meet_EnableChat"));
+    ep.canUserList = !MeetingProperties::readsAsZero(p.get(u"Meet_EnableUserList"));
+    ep.canVidLayout = MeetingProperties::grants(rights, QStringLiteral("VidLayout"));
+    ep.setVideoLayout(p.get(u"Meet_DefaultVidLayout").toString());
+
+    if (MeetingProperties::equalsOne(p.get(u"Meet_EnableDepo"))) {
+        ep.meetingType = QStringLiteral("Deposition");
+        ep.chatGroupID = m_chatGroupId == kNoChatGroup ? 0 : m_chatGroupId;
+        ep.canRecord = m_canRecord;
+        ep.dsKey = m_key;
+        if (p.contains(u"Invite_DownloadType"))
+            ep.s_DownloadRestrictType = p.get(u"Invite_DownloadType").toString();
+        if (m_chatGroupId == 0) {
+            ep.chatGroupName = QStringLiteral("Stream Managers");
+            ep.canReceiveSteno = false;
+            ep.canExportSteno = false;
+            ep.canReceiveAudio = true;
+            ep.canReceiveVideo = true;
+            ep.canGroupChat = false;
+            ep.canDownload = false;
+            ep.canToggleMic = true;
+            ep.canToggleCam = true;
+            ep.canExhibit = true;
+            ep.canDownloadSubmitted = true;
+        } else {
+            const auto one = [&p](const char *name) { return MeetingProperties::equalsOne(p.get(QString::fromLatin1(name))); };
+            ep.chatGroupName = m_chatGroupId == kNoChatGroup ? QString() : p.get(u"DCG_Name").toString();
+            ep.canReceiveSteno = one("DCG_ReceiveSteno");
+            ep.canExportSteno = one("DCG_ExportSteno");
+            ep.canReceiveAudio = one("DCG_ReceiveAudio");
+            ep.canReceiveVideo = one("DCG_ReceiveVideo");
+            ep.canGroupChat = m_chatGroupId != kNoChatGroup && one("DCG_HasGroupChat");
+            ep.canDownload = one("DCG_CanDownload");
+            ep.canToggleMic = one("DCG_HasVOIP");
+            ep.canToggleCam = one("DCG_HasVideo");
+            ep.canExhibit = one("DCG_CanExhibit");
+            ep.canDownloadSubmitted = one("DCG_CanDownloadSubmitted");
+        }
+    }
+
+    const bool front = m_app.o_userSettings.get(u"usefrontcamera").isBool() && m_app.o_userSettings.get(u"usefrontcamera").toBool();
+    if (m_app.getCamera(front ? QStringLiteral("front") : QStringLiteral("back"))) {
+        ep.hasVideo = true;
+        ep.camBandwidth = m_camBandwidth;
+    }
+    if (!QMediaDevices::defaultAudioInput().isNull())
+        ep.hasMic = true;
+}
+
+void DepositionJoiner::refuse(const QString &text)
+{
+    AMFRemote::removeEventListeners(this);
+    m_app.announce(QString::fromLatin1(ApplicationEvent::EXIT_APP));
+    m_app.showError(text);
+    finish();
+}
+
+void DepositionJoiner::finish()
+{
+    deleteLater();
+}
+
+} // namespace entry

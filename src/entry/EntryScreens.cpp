@@ -1,0 +1,23 @@
+#include "EntryScreens.h"
+
+#include "DepositionJoiner.h"
+#include "MeetingAutoJoin.h"
+#include "Welcome.h"
+#include "shell/meetingApp_Tellarion_Android.h"
+#include "ui/ViewRegistry.h"
+
+namespace entry {
+
+void registerScreens()
+{
+    ui::registerView<Welcome>(QString::fromLatin1(meetingApp_Tellarion_Android::kWelcomeView));
+    ui::registerView<MeetingAutoJoin>(QString::fromLatin1(meetingApp_Tellarion_Android::kAutoJoinView));
+    meetingApp_Tellarion_Android::setRapidJoin([](const QString &name, const QString &key, int meetingId, int chatGroupId) {
+        auto *app = meetingApp_Tellarion_Android::instance();
+        if (!app)
+            return;
+        (new DepositionJoiner(*app, name, key))->rapidJoin(meetingId, chatGroupId);
+    });
+}
+
+} // namespace entry

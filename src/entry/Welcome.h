@@ -1,0 +1,111 @@
+#pragma once
+// The first screen: join a remote deposition by its key (key step against the
+// dashboard's "directLogin", the account's gateway lookup, the name step,
+// "getAccount", then the deposition joiner), open the local connect form,
+// open, delete and share saved transcripts, open the dashboard. One section
+// shows at a time under the heading; while a meeting-id link waits the screen
+// shows only its wait area. The data-server row appears after a web-service
+// fault or a failed lookup, and points the app at another data server.
+//
+// The last deposition key lives in the keychain ("lastDepoKey"), never in the
+// saved settings or screen data.
+#include "ui/View.h"
+
+#include <QPointer>
+#include <memory>
+
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class EndpointFinder;
+
+namespace ui {
+class BusyIndicator;
+class Callout;
+class ToggleSwitch;
+}
+
+namespace entry {
+
+class Welcome : public ui::View {
+    Q_OBJECT
+public:
+    static constexpr const char *kLocalConnectView = "BrevaxLocalConnect";
+    static constexpr const char *kDashboardView = "ExhibitLogin";
+    static constexpr const char *kReaderView = "TranscriptReader";
+    static constexpr const char *kDataError =
+        "Connection to the data server is not available. Please verify the network connection or enter an alternative "
+        "data server address.";
+
+    enum class BackMode { None, MainMenu, Dashboard };
+
+    Welcome();
+    ~Welcome() override;
+
+    Q_INVOKABLE void resetDashboardPassword();
+    void waitMode();
+
+    // Controls, by the names the first screen is known by.
+    QLabel *lbl_Heading;
+    QLabel *img_Logo;
+    QLabel *lbl_Version;
+    ui::BusyIndicator *submit_busy;
+    QPushButton *btn_Dashboard, *btn_Local, *btn_Remote, *btn_SavedDepos, *btn_SavedFiles;
+    QLineEdit *yourToken_ti;
+    QPushButton *submit_btn, *back_btn;
+    QWidget *vg_Status;
+    QLineEdit *dataServer_ti;
+    ui::ToggleSwitch *dataSSL_ts;
+    QLineEdit *yourName_ti;
+    QPushButton *submitName_btn, *backName_btn;
+    QWidget *vg_StatusName;
+    QLabel *hg_EndedAlert;
+    QListWidget *li_Transcripts;
+    QPushButton *backStored_btn, *deleteStored_btn, *loadStored_btn;
+    QWidget *vg_Wait;
+    QWidget *mainFields, *mainMenu, *savedRow, *remote, *keyStep, *nameStep, *dataRow, *savedDepos;
+
+    bool isBusy() const { return m_busy; }
+    BackMode backMode() const { return m_backMode; }
+    // The status area's texts, in order.
+    QStringList statusTexts(QWidget *area) const;
+
+    void showMainMenu();
+    void openRemote();
+    void openSavedDepositions();
+    void submitKey();
+    void submitName();
+    void back();
+
+protected:
+    void viewAdded() override;
+    void viewRemoved() override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void build();
+    void hideSections();
+    void openSection(QWidget *section, const QString &heading);
+    void setBusy(bool busy);
+    void addStatus(QWidget *area, const QString &text, int maxWidth = 0);
+    void clearStatus(QWidget *area);
+    void markError(QLineEdit *field, const QString &error);
+    void keyAnswered(const amf::Value &answer);
+    void accountAnswered(const amf::Value &account);
+    void dataError();
+    void refillTranscripts();
+    void updateStoredButtons();
+    void confirmDelete();
+    void clearSkin();
+
+    BackMode m_backMode = BackMode::None;
+    bool m_busy = false;
+    bool m_waiting = false;
+    bool m_faultsHeard = false;
+    std::unique_ptr<EndpointFinder> m_finder;
+    QPointer<ui::Callout> m_confirm;
+};
+
+} // namespace entry

@@ -1,0 +1,116 @@
+#include "VideoDecoder.h"
+
+#include "Ffmpeg.h"
+#include "FlvMediaHeader.h"
+
+namespace media {
+
+struct VideoDecoder::Context {
+    ff::CodecPtr codec;
+    ff::PacketPtr packet = ff::makePacket();
+    ff::FramePtr frame = ff::makeFrame();
+};
+
+namespace {
+AVCodecID codecFor(int flvCodec)
+{
+    switch (flvCodec) {
+    case VideoTagHeader::Sorenson: return AV_CODEC_ID_FLV1;
+    case VideoTagHeader::ScreenVideo: return AV_CODEC_ID_FLASHSV;
+    case VideoTagHeader::ScreenVideo2: return AV_CODEC_ID_FLASHSV2;
+    case VideoTagHeader::Vp6: return AV_CODEC_ID_VP6F;
+    case VideoTagHeader::Vp6Alpha: return AV_CODEC_ID_VP6A;
+    case VideoTagHeader::Avc: return AV_CODEC_ID_H264;
+    default: return AV_CODEC_ID_NONE;
+    }
+}
+} // namespace
+
+VideoDecoder::VideoDecoder(QObject *parent) : QObject(parent) {}
+
+VideoDecoder::~VideoDecoder() = default;
+
+bool VideoDecoder::fail(const QString &message)
+{
+    ++m_errors;
+    emit error(message);
+    return false;
+}
+
+bool VideoDecoder::open(int flvCodec, const QByteArray &extradata)
+{
+    m_ctx.reset();
+    m_codec = flvCodec;
+    const AVCodec *codec = avcodec_find_decoder(codecFor(flvCodec));
+    if (!codec)
+        return fail(QStringLiteral("video: no decoder for codec id %1").arg(flvCodec));
+    auto ctx = std::make_unique<Context>();
+    ctx->codec.reset(avcodec_alloc_context3(codec));
+    ff::setExtradata(ctx->codec.get(), extradata);
+    ctx->codec->thread_count = 1;
+    const int rc = avcodec_open2(ctx->codec.get(), codec, nullptr);
+    if (rc < 0)
+        return fail(QStringLiteral("video: cannot open the %1 decoder: %2").arg(QString::fromUtf8(codec->name), ff::errorText(rc)));
+    m_ctx = std::move(ctx);
+    return true;
+}
+
+bool VideoDecoder::decode(const rtmp::FlvTag &tag)
+{
+    const VideoTagHeader h = parseVideoTag(QByteArrayView(tag.data));
+    if (!h.ok())
+        return fail(QStringLiteral("%1 (timestamp %2 ms)").arg(h.error).arg(tag.timestamp));
+    if (h.isCommand())
+        return true;
+    QByteArrayView payload = QByteArrayView(tag.data).sliced(h.payloadOffset);
+    if (h.codec == VideoTagHeader::Avc) {
+        if (h.avcPacketType == VideoTagHeader::SequenceHeader) {
+            m_haveAvcConfig = open(h.codec, payload.toByteArray());
+            return m_haveAvcConfig;
+        }
+        if (h.avcPacketType == VideoTagHeader::EndOfSequence)
+            return true;
+        if (!m_haveAvcConfig || m_codec != h.codec)
+            return fail(QStringLiteral("video: H.264 picture before its sequence header (timestamp %1 ms)").arg(tag.timestamp));
+    } else if (!m_ctx || m_codec != h.codec
+               || ((h.codec == VideoTagHeader::Vp6 || h.codec == VideoTagHeader::Vp6Alpha) && h.vp6Adjustment != m_vp6Adjustment)) {
+        QByteArray extra;
+        if (h.vp6Adjustment >= 0)
+            extra = QByteArray(1, char(h.vp6Adjustment));
+        m_vp6Adjustment = h.vp6Adjustment;
+        m_haveAvcConfig = false;
+        if (!open(h.codec, extra))
+            return false;
+    }
+    if (!m_ctx)
+        return fail(QStringLiteral("video: no decoder open"));
+    if (payload.isEmpty())
+        return fail(QStringLiteral("video: tag at %1 ms has no picture data").arg(tag.timestamp));
+    AVPacket *pkt = m_ctx->packet.get();
+    if (av_new_packet(pkt, int(payload.size())) < 0)
+        return fail(QStringLiteral("video: out of memory for a %1-byte packet").arg(payload.size()));
+    memcpy(pkt->data, payload.data(), size_t(payload.size()));
+    pkt->pts = tag.timestamp + h.compositionTimeMs;
+    pkt->dts = tag.timestamp;
+    if (h.isKeyFrame())
+        pkt->flags |= AV_PKT_FLAG_KEY;
+    int rc = avcodec_send_packet(m_ctx->codec.get(), pkt);
+    av_packet_unref(pkt);
+    if (rc < 0 && rc != AVERROR(EAGAIN))
+        return fail(QStringLiteral("video: %1 picture at %2 ms does not decode: %3")
+                        .arg(rtmp::FlvTag::codecName(rtmp::FlvTag::Video, h.codec)).arg(tag.timestamp).arg(ff::errorText(rc)));
+    for (;;) {
+        rc = avcodec_receive_frame(m_ctx->codec.get(), m_ctx->frame.get());
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
+            break;
+        if (rc < 0)
+            return fail(QStringLiteral("video: decoding at %1 ms failed: %2").arg(tag.timestamp).arg(ff::errorText(rc)));
+        ++m_pictures;
+        const qint64 ts = m_ctx->frame->pts != AV_NOPTS_VALUE ? m_ctx->frame->pts : tag.timestamp;
+        emit picture(m_ctx->frame.get(), ts);
+        av_frame_unref(m_ctx->frame.get());
+    }
+    return true;
+}
+
+} // namespace media

@@ -1,0 +1,264 @@
+// TranscriptLocal: the connection to the stream host and the bytes it sends.
+#include "TranscriptLocal.h"
+
+#include "device/DeviceInfo.h"
+#include "device/KeepAwake.h"
+#include "realtime/LocalRealtimeClientData.h"
+#include "realtime/StenoDataProcessor.h"
+#include "services/BrowserInfo.h"
+#include "transcript/ui/Steno.h"
+#include "transcript/ui/StenoLineModel.h"
+#include "transcript/ui/StenoText.h"
+
+#include <QPushButton>
+
+namespace {
+std::function<quint16(quint16)> &portRemap()
+{
+    static std::function<quint16(quint16)> f;
+    return f;
+}
+} // namespace
+
+void TranscriptLocal::setPortRemap(std::function<quint16(quint16)> remap)
+{
+    portRemap() = std::move(remap);
+}
+
+void TranscriptLocal::setState(State s)
+{
+    if (m_state != s) {
+        m_state = s;
+        emit stateChanged(s);
+    }
+}
+
+void TranscriptLocal::connectSocket(const QString &server, const QString &password, quint16 port)
+{
+    m_connectAsked = true;
+    amf::Value d = data().isRecord() ? data() : amf::Value::record();
+    d.set(QStringLiteral("ip"), server);
+    d.remove(u"password");
+    setData(d);
+    stopListening();
+    m_password = password.toUtf8();
+    m_init = false;
+    m_idle.stop();
+    m_reader.reset();
+    if (!m_decoder) {
+        m_decoder = std::make_unique<StenoDataProcessor>(*stenoCtrl);
+    } else {
+        m_decoder->resetDoc();
+    }
+    m_decoder->setStenoRender(false);
+
+    auto *socket = new QTcpSocket(this);
+    socket->setReadBufferSize(kReadBufferSize);
+    m_socket = socket;
+    connect(socket, &QTcpSocket::connected, this, &TranscriptLocal::onConnected);
+    connect(socket, &QTcpSocket::readyRead, this, &TranscriptLocal::onReadyRead);
+    connect(socket, &QTcpSocket::disconnected, this, &TranscriptLocal::onDisconnected);
+    connect(socket, &QTcpSocket::errorOccurred, this, &TranscriptLocal::onError);
+    setState(State::Connecting);
+    const quint16 p = portRemap() ? portRemap()(port) : port;
+    socket->connectToHost(server, p);
+}
+
+void TranscriptLocal::onConnected()
+{
+    m_socket->write(QByteArrayLiteral("pass_") + m_password + QByteArrayLiteral("<MARKUP_1.1>"));
+    m_socket->flush();
+    setState(State::Header);
+    if (!m_tutorialViewed) {
+        showTutorial();
+    }
+    dev::KeepAwake::instance().setKeepAwake(true);
+    btn_Reconnect->setVisible(false);
+    stenoCtrl->addLiveLine();
+    stenoCtrl->setVisible(true);
+    stenoCtrl->st_Main->setFocus();
+    stenoCtrl->st_Main->setAllowMarkup(true);
+}
+
+void TranscriptLocal::onReadyRead()
+{
+    if (!m_socket) {
+        return;
+    }
+    const QByteArray packet = m_socket->readAll();
+    if (!packet.isEmpty()) {
+        handlePacket(packet);
+    }
+}
+
+void TranscriptLocal::handlePacket(QByteArrayView packet)
+{
+    if (!m_reader.tagComplete() && !packet.startsWith(LocalStreamReader::RESET)
+        && !packet.contains(LocalStreamReader::REFUSAL)) {
+        stenoCtrl->updateLineData(MSG_LOADING);
+    }
+    const LocalStreamReader::Step step = m_reader.read(packet);
+    switch (step.kind) {
+    case LocalStreamReader::Step::Restart:
+        m_idle.stop();
+        stenoCtrl->clearStenoText();
+        m_decoder->resetDoc();
+        if (!m_reader.tagComplete()) {
+            setState(State::Header);
+        }
+        if (step.start < packet.size()) {
+            handlePacket(packet.sliced(step.start));
+        }
+        return;
+    case LocalStreamReader::Step::Refused:
+        fail(MSG_PASSWORD);
+        return;
+    case LocalStreamReader::Step::Error:
+        fail(step.error);
+        return;
+    case LocalStreamReader::Step::NeedMore:
+        return;
+    case LocalStreamReader::Step::Stream:
+        break;
+    }
+    if (step.headerCompleted) {
+        sendClientInfo();
+        btn_Reconnect->setVisible(false);
+        stenoCtrl->setVisible(true);
+        stenoCtrl->st_Main->setFocus();
+        setState(m_init ? State::Live : State::History);
+    }
+    if (step.start < packet.size()) {
+        decode(packet, step.start);
+        if (m_decoder->lineOverflow()) {
+            fail(QStringLiteral("The stream host sent a line longer than %1 characters without ending it; "
+                                "the connection was closed.\n-Touch Reconnect to try again.")
+                     .arg(StenoDataProcessor::kMaxLineCodes));
+            return;
+        }
+    }
+    if (!m_init && packet.size() < 16) {
+        m_init = true;
+        m_idle.stop();
+        m_decoder->setStenoRender(true);
+        setState(State::Live);
+    } else if (!m_init && step.start < packet.size()) {
+        // TCP keeps no boundaries: a backlog whose end joined the live data
+        // is taken as ended once the host pauses.
+        m_idle = clk::Clock::instance().singleShot(kIdleHandOverMs, [this] { idleHandOver(); }, this);
+    }
+}
+
+void TranscriptLocal::decode(QByteArrayView packet, qsizetype start)
+{
+    if (m_reader.isBridge()) {
+        m_decoder->bridgeDataHandler(packet, start);
+    } else {
+        m_decoder->processCaseview(packet, start);
+    }
+}
+
+void TranscriptLocal::idleHandOver()
+{
+    if (m_init || !m_decoder || m_state != State::History) {
+        return;
+    }
+    // An empty packet ends the backlog as a short one does.
+    decode(QByteArrayView(), 0);
+    m_init = true;
+    m_decoder->setStenoRender(true);
+    setState(State::Live);
+}
+
+void TranscriptLocal::sendClientInfo()
+{
+    if (!m_reader.hostAcceptsClientData() || !m_socket) {
+        return;
+    }
+    LocalRealtimeClientData info;
+    info.setClientBrowser(shell::BrowserInfo::details());
+    info.setClientFlashVersion(dev::DeviceInfo::runtimeName() + u' ' + dev::DeviceInfo::runtimeVersion());
+    info.setClientOS(dev::DeviceInfo::osDescription());
+    info.setClientType(LocalRealtimeClientData::CLIENT_TYPE_APP);
+    info.setClientVersion(dev::DeviceInfo::appVersion());
+    m_socket->write(info.xmlOutputString().toUtf8());
+    m_socket->flush();
+}
+
+void TranscriptLocal::onDisconnected()
+{
+    if (m_state == State::Failed || m_state == State::Closed) {
+        return;
+    }
+    // The host closed: the lines stay on screen, and the user is told.
+    showWhatCame();
+    stopListening();
+    setState(State::Closed);
+    btn_Reconnect->setVisible(true);
+    showError(MSG_CLOSED);
+}
+
+void TranscriptLocal::onError(QAbstractSocket::SocketError error)
+{
+    if (error == QAbstractSocket::RemoteHostClosedError) {
+        onDisconnected();
+        return;
+    }
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+    case QAbstractSocket::HostNotFoundError:
+    case QAbstractSocket::NetworkError:
+    case QAbstractSocket::SocketTimeoutError:
+    case QAbstractSocket::UnfinishedSocketOperationError:
+        fail(MSG_UNABLE);
+        break;
+    case QAbstractSocket::SocketAccessError:
+    case QAbstractSocket::SslHandshakeFailedError:
+        fail(QStringLiteral("An error has occurred while trying to connect. ")
+             + QStringLiteral("Server may not be running or security policy file may be missing."));
+        break;
+    default:
+        fail(m_socket ? m_socket->errorString() : MSG_UNABLE);
+        break;
+    }
+}
+
+void TranscriptLocal::showWhatCame()
+{
+    // A connection that ends inside the backlog still shows what it read.
+    if (!m_init && m_decoder && m_state == State::History) {
+        m_idle.stop();
+        decode(QByteArrayView(), 0);
+        m_init = true;
+        m_decoder->setStenoRender(true);
+    }
+}
+
+void TranscriptLocal::fail(const QString &message)
+{
+    showWhatCame();
+    stopListening();
+    setState(State::Failed);
+    // A transcript that has lines stays in view; an empty one makes way for
+    // the message.
+    if (stenoCtrl->rows()->length() <= 1) {
+        stenoCtrl->setVisible(false);
+    }
+    btn_Reconnect->setVisible(true);
+    showError(message);
+}
+
+void TranscriptLocal::stopListening()
+{
+    m_idle.stop();
+    if (m_socket) {
+        QTcpSocket *s = m_socket.data();
+        m_socket = nullptr;
+        s->disconnect(this);
+        s->abort();
+        s->deleteLater();
+        dev::KeepAwake::instance().setKeepAwake(false);
+    }
+    m_password.fill('\0');
+    m_password.clear();
+}

@@ -1,0 +1,188 @@
+#include "KeywordIndex.h"
+
+#include "KeywordOrder.h"
+
+#include <QSet>
+#include <algorithm>
+
+const QStringList &KeywordIndex::noiseList()
+{
+    static const QStringList list = QStringList{QString()} + LineObject::KEYWORD_NOISE();
+    return list;
+}
+
+QStringList KeywordIndex::wordsOf(const LineObject &row)
+{
+    static const QSet<QString> noise(noiseList().cbegin(), noiseList().cend());
+    QStringList out;
+    for (const QString &w : row.searchableBufferParts(false)) {
+        if (!noise.contains(w) && !out.contains(w)) {
+            out.append(w);
+        }
+    }
+    return out;
+}
+
+void KeywordIndex::start()
+{
+    m_positions.clear();
+    m_words.clear();
+    m_maxPosition = -1;
+    m_exists = true;
+}
+
+void KeywordIndex::drop()
+{
+    m_positions.clear();
+    m_words.clear();
+    m_maxPosition = -1;
+    m_exists = false;
+}
+
+void KeywordIndex::insertWord(const QString &word)
+{
+    const auto at = std::lower_bound(m_words.begin(), m_words.end(), word, KeywordOrder());
+    m_words.insert(at, word);
+}
+
+void KeywordIndex::eraseWord(const QString &word)
+{
+    m_positions.remove(word);
+    const auto at = std::lower_bound(m_words.begin(), m_words.end(), word, KeywordOrder());
+    if (at != m_words.end() && *at == word) {
+        m_words.erase(at);
+    }
+}
+
+void KeywordIndex::addLine(const LineObject &row, int position)
+{
+    if (m_exists) {
+        addWords(wordsOf(row), position);
+    }
+}
+
+void KeywordIndex::removeLine(const LineObject &row, int position)
+{
+    if (m_exists) {
+        removeWords(wordsOf(row), position);
+    }
+}
+
+void KeywordIndex::addWords(const QStringList &words, int position)
+{
+    if (!m_exists || position < 0) {
+        return;
+    }
+    m_maxPosition = std::max(m_maxPosition, position);
+    for (const QString &w : words) {
+        auto it = m_positions.find(w);
+        if (it == m_positions.end()) {
+            m_positions.insert(w, QList<int>{position});
+            insertWord(w);
+        } else if (!it->contains(position)) {
+            it->append(position);
+        }
+    }
+}
+
+void KeywordIndex::removeWords(const QStringList &words, int position)
+{
+    if (!m_exists) {
+        return;
+    }
+    for (const QString &w : words) {
+        auto it = m_positions.find(w);
+        if (it == m_positions.end()) {
+            continue;
+        }
+        it->removeOne(position);
+        if (it->isEmpty()) {
+            eraseWord(w);
+        }
+    }
+}
+
+void KeywordIndex::eraseEmptyWords()
+{
+    QStringList empty;
+    for (auto it = m_positions.cbegin(); it != m_positions.cend(); ++it) {
+        if (it->isEmpty()) {
+            empty << it.key();
+        }
+    }
+    for (const QString &w : empty) {
+        eraseWord(w);
+    }
+}
+
+void KeywordIndex::rowsInserted(int position, int count)
+{
+    if (!m_exists || count <= 0 || position > m_maxPosition) {
+        return;
+    }
+    for (QList<int> &list : m_positions) {
+        for (int &p : list) {
+            if (p >= position) {
+                p += count;
+            }
+        }
+    }
+    m_maxPosition += count;
+}
+
+void KeywordIndex::rowsRemoved(int position, int count)
+{
+    if (!m_exists || count <= 0 || position > m_maxPosition) {
+        return;
+    }
+    for (QList<int> &list : m_positions) {
+        list.removeIf([&](int p) { return p >= position && p < position + count; });
+        for (int &p : list) {
+            if (p >= position + count) {
+                p -= count;
+            }
+        }
+    }
+    m_maxPosition = std::max(position - 1, m_maxPosition - count);
+    eraseEmptyWords();
+}
+
+QStringList KeywordIndex::matching(const QString &typed) const
+{
+    const QString wanted = typed.toLower();
+    if (wanted.isEmpty()) {
+        return m_words;
+    }
+    QStringList out;
+    for (const QString &w : m_words) {
+        if (w.contains(wanted)) {
+            out << w;
+        }
+    }
+    return out;
+}
+
+QList<int> KeywordIndex::positions(const QString &word) const
+{
+    return m_positions.value(word);
+}
+
+QString KeywordIndex::positionsText(const QString &word) const
+{
+    QStringList parts;
+    for (int p : m_positions.value(word)) {
+        parts << QString::number(p);
+    }
+    return parts.join(u',');
+}
+
+QList<int> KeywordIndex::locations(const QString &word, int rowCount) const
+{
+    QList<int> out;
+    for (int p : m_positions.value(word)) {
+        if (p >= 0 && p < rowCount) {
+            out << p;
+        }
+    }
+    return out;
+}

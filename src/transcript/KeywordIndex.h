@@ -1,0 +1,71 @@
+#pragma once
+// The keyword index of a transcript: every searchable word of its rows and,
+// per word, the row positions that hold it (each once, in the order they were
+// added), with the word list kept in KeywordOrder.
+//
+// Positions are row places counted from 0. They follow their rows: inserting
+// rows moves the positions at and after the insertion down, removing rows
+// drops the positions of the removed rows and moves the later ones up. A
+// position that no longer names a row is never handed out (`locations`).
+#include "transcript/LineObject.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class KeywordIndex {
+public:
+    // The noise list of the index: the empty word, then LineObject's 150.
+    static const QStringList &noiseList();
+    // The row's searchable words under that noise list, each once, in order.
+    static QStringList wordsOf(const LineObject &row);
+
+    // The index exists from `build` (or `start`) until `drop`; while it does
+    // not, adding and removing rows change nothing.
+    bool exists() const { return m_exists; }
+    void start();
+    template <typename Rows>
+    void build(const Rows &rows)
+    {
+        if (m_exists) {
+            return;
+        }
+        start();
+        int position = 0;
+        for (const auto &row : rows) {
+            addLine(row, position++);
+        }
+    }
+    void drop();
+
+    void addLine(const LineObject &row, int position);
+    void removeLine(const LineObject &row, int position);
+    // The same with the row's words already worked out (wordsOf).
+    void addWords(const QStringList &words, int position);
+    void removeWords(const QStringList &words, int position);
+
+    void rowsInserted(int position, int count);
+    void rowsRemoved(int position, int count);
+
+    // Every word, in KeywordOrder.
+    const QStringList &words() const { return m_words; }
+    // The words that contain `typed` lower-cased; all of them for "".
+    QStringList matching(const QString &typed) const;
+    QList<int> positions(const QString &word) const;
+    // The positions as the index text: plain decimals joined by commas.
+    QString positionsText(const QString &word) const;
+    // The positions of `word` that name one of `rowCount` rows.
+    QList<int> locations(const QString &word, int rowCount) const;
+
+private:
+    void insertWord(const QString &word);
+    void eraseWord(const QString &word);
+    void eraseEmptyWords();
+
+    bool m_exists = false;
+    QHash<QString, QList<int>> m_positions;
+    QStringList m_words;
+    int m_maxPosition = -1; // no shifting needed past it
+};

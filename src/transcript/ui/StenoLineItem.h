@@ -1,0 +1,26 @@
+#pragma once
+// Draws one transcript row: its stamp and text on one line (no word wrap),
+// margins left 5, top and bottom 18; yellow for a marked row, light grey with
+// a grey frame for a keyword location, a marked location yellow with the
+// frame. A row never shows a pressed or selected state.
+#include <QStyledItemDelegate>
+
+class StenoLineItem : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kLeft = 5;
+    static constexpr int kRight = 0;
+    static constexpr int kTop = 18;
+    static constexpr int kBottom = 18;
+    static constexpr QRgb kWhite = 0xFFFFFF;
+    static constexpr QRgb kMarked = 0xFFFF00;
+    static constexpr QRgb kLocation = 0xDDDDDD;
+
+    explicit StenoLineItem(QObject *parent = nullptr);
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The background a row with these flags gets.
+    static QRgb background(bool marked, bool searchResult);
+};

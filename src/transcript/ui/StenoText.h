@@ -1,0 +1,68 @@
+#pragma once
+// The scrolling transcript list: one row per line (StenoLineModel), drawn by
+// StenoLineItem, all rows one height. The font follows the list's width
+// unless a size was set by hand; a tap toggles the tapped row's mark while
+// this list allows marking; a drag or wheel turn is reported as a swipe.
+#include <QListView>
+
+class StenoLineModel;
+
+class StenoText : public QListView {
+    Q_OBJECT
+public:
+    static constexpr int kDefaultFontSize = 47;
+
+    explicit StenoText(QWidget *parent = nullptr);
+
+    StenoLineModel *rows() const { return m_rows; }
+
+    // Whether a tap marks rows, per list (a chat list switches its own off).
+    bool allowMarkup() const { return m_allowMarkup; }
+    void setAllowMarkup(bool on) { m_allowMarkup = on; }
+    // Saving and exporting offered: one value for every list.
+    static bool allowSave();
+    static void setAllowSave(bool on);
+
+    bool autoSize() const { return m_autoSize; }
+    void setAutoSize(bool on);
+    int fontSize() const { return m_fontSize; }
+    // 0 switches automatic sizing on; any other value sets the size by hand.
+    void setFontSize(int size);
+    // The automatic size at width w for the current stamp mode.
+    static int autoFontSize(int width);
+
+    // Scrolls to the end now, and once more on the next frame when the last
+    // row's place is known.
+    void scrollToBottom();
+    void scrollToRatio(double ratio);
+    void ensureIndexIsVisible(int row);
+
+signals:
+    // Raised whenever a font size is applied (by hand or computed).
+    void resizeSteno(int data);
+    // A tap toggled row i's mark to `marked`.
+    void rowTapped(int row, bool marked);
+    // The user moved the list by hand.
+    void swiped();
+    void autoSizeChanged(bool on);
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+
+private:
+    void applyAuto();
+    void applyFont(int size, int data);
+
+    StenoLineModel *m_rows;
+    bool m_allowMarkup = true;
+    bool m_autoSize = true;
+    int m_fontSize = kDefaultFontSize;
+    QPoint m_pressAt;
+    bool m_pressed = false;
+    bool m_dragged = false;
+};

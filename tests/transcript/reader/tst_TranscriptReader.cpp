@@ -1,0 +1,266 @@
+// The saved-transcript reader over the real application object, store, files
+// and share sheet: marks, a new title written back before the export, the
+// exports read back by unrtf and tidy, the shared report, and the exit.
+#include "../../shell/ShellFixture.h"
+#include "device/ShareSheet.h"
+#include "transcript/SavedTranscripts.h"
+#include "transcript/overlays/SaveTranscript.h"
+#include "transcript/overlays/StenoMarkupSummary.h"
+#include "transcript/overlays/KeywordSearchPanel.h"
+#include "transcript/reader/ReaderRowsModel.h"
+#include "transcript/reader/ReaderScreens.h"
+#include "transcript/reader/TranscriptReader.h"
+#include "shell/MessagePopup.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextDocumentFragment>
+
+using Kind = TranscriptSaveFlow::Outcome::Kind;
+
+namespace {
+
+const QString kAccents = QString::fromUtf8("Mr. Ren\u00e9 M\u00fcller-Pe\u00f1a \u2014 d\u00e9j\u00e0 vu");
+
+QList<MobileLineObject> lines(int n)
+{
+    QList<MobileLineObject> out;
+    for (int i = 0; i < n; ++i) {
+        out << MobileLineObject(amf::Value::record({{"buffer", QStringLiteral("%1 line %2").arg(kAccents).arg(i)},
+                                                    {"pagenum", 3},
+                                                    {"linenum", i + 1},
+                                                    {"timestamp", QStringLiteral("11:00:%1").arg(i, 2, 10, QChar('0'))}}));
+    }
+    return out;
+}
+
+// The view data the start screen pushes the reader with.
+amf::Value viewData(SavedTranscripts &store, const QString &id)
+{
+    QList<amf::Value> rows;
+    for (const MobileLineObject &row : store.readTranscript(id)) {
+        rows << row.lineInfo();
+    }
+    return amf::Value::record({{"ac_Content", amf::Value::list(rows)},
+                               {"s_ID", id},
+                               {"s_Title", store.getTranscriptMeta(id)[u"title"].toString()}});
+}
+
+void answer(ui::Callout *question, const char *which)
+{
+    QVERIFY(question && question->isOpen());
+    question->findChild<QPushButton *>(which)->click();
+}
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitCode() > 1) {
+        return QStringLiteral("FAILED: ") + program + u' ' + QString::fromUtf8(p.readAll());
+    }
+    return QString::fromUtf8(p.readAll());
+}
+
+struct ReaderRig {
+    ShellFixture f;
+    std::shared_ptr<SavedTranscripts> store;
+    QString id;
+    QList<QUrl> opened;
+
+    ReaderRig()
+    {
+        transcript::registerReaderScreen();
+        store = std::make_shared<SavedTranscripts>(storage::Storage(f.dir.path()));
+        meetingApp_Tellarion_Android::setTranscriptStoreMaker([s = store] { return s; });
+        auto rows = lines(5);
+        rows[2].setMarked(true);
+        id = store->createTranscript("Stored", rows);
+        dev::ShareSheet::instance().setOpener([this](const QUrl &file, const QString &) {
+            opened << file;
+            return true;
+        });
+    }
+    ~ReaderRig() { meetingApp_Tellarion_Android::setTranscriptStoreMaker(nullptr); }
+
+    TranscriptReader *push()
+    {
+        auto *reader = qobject_cast<TranscriptReader *>(f.app->navigator()->pushView("TranscriptReader", viewData(*store, id)));
+        QCoreApplication::processEvents();
+        return reader;
+    }
+    // The share sheet's title, then opening the file as the user would.
+    QString shareTitleAndOpen()
+    {
+        QWidget *sheet = dev::ShareSheet::instance().sheet();
+        if (!sheet) {
+            return {};
+        }
+        const QString title = sheet->findChild<QLabel *>("title")->text();
+        sheet->findChild<QPushButton *>("openIn")->click();
+        return title;
+    }
+};
+
+} // namespace
+
+class TestTranscriptReader : public QObject {
+    Q_OBJECT
+private slots:
+    void readsMarksExportsAndWritesBack()
+    {
+        ReaderRig rig;
+        TranscriptReader *reader = rig.push();
+        QVERIFY(reader);
+        QVERIFY(!reader->actionBarVisible());
+        QCOMPARE(reader->lst_Rows->model()->rowCount(), 5);
+        const auto background = [&](int row) {
+            return reader->lst_Rows->model()->index(row, 0).data(Qt::BackgroundRole).isValid();
+        };
+        QVERIFY(background(2));
+        QVERIFY(!background(0));
+        // A tap marks a row; nothing goes to the live marks file.
+        QTest::mouseClick(reader->lst_Rows->viewport(), Qt::LeftButton, {},
+                          reader->lst_Rows->visualRect(reader->lst_Rows->model()->index(3, 0)).center());
+        QVERIFY(background(3));
+        QCOMPARE(rig.store->getAllHighlights("").keys(), QStringList());
+
+        // A word searched and its row jumped to.
+        reader->keySearch_btn->setChecked(true);
+        QCOMPARE(reader->search_vb->txt_Keyword->echoMode(), QLineEdit::Password);
+        const auto found = reader->search_vb->lst_Index->findItems("4", Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        reader->search_vb->lst_Index->setCurrentItem(found.first());
+        QCOMPARE(reader->search_vb->lst_Location->count(), 1);
+        QVERIFY(reader->lst_Rows->model()->index(4, 0).data(ReaderRowsModel::SearchResultRole).toBool());
+        reader->search_vb->lst_Location->setCurrentRow(0);
+        emit reader->search_vb->lst_Location->itemClicked(reader->search_vb->lst_Location->item(0));
+        QVERIFY(reader->lst_Rows->viewport()->rect().intersects(
+            reader->lst_Rows->visualRect(reader->lst_Rows->model()->index(4, 0))));
+        reader->keySearch_btn->setChecked(false);
+        QVERIFY(!reader->lst_Rows->model()->index(4, 0).data(ReaderRowsModel::SearchResultRole).toBool());
+
+        // Save: exports only; a new title is stored at once, then the RTF is shared.
+        reader->save_btn->click();
+        auto *dialog = reader->saving()->savePopup()->findChild<brevaxis::overlays::SaveTranscript *>();
+        QVERIFY(dialog->saveNow_rb->isHidden());
+        QCOMPARE(dialog->ti_TranscriptTitle->text(), QString("Stored"));
+        dialog->ti_TranscriptTitle->setText("a/b:c");
+        dialog->exportRTF_rb->setChecked(true);
+        dialog->ok_btn->click();
+        QCOMPARE(rig.store->transcriptList().first()[u"label"].toString(), QString("abc"));
+        QVERIFY(rig.store->readTranscript(rig.id)[3].marked());
+        QCOMPARE(rig.shareTitleAndOpen(), QString("abc.rtf"));
+        QCOMPARE(rig.opened.last().toLocalFile(), rig.f.dir.filePath("abc.rtf"));
+        const QString rtf = run("unrtf", {"--html", rig.f.dir.filePath("abc.rtf")});
+        QVERIFY2(QTextDocumentFragment::fromHtml(rtf).toPlainText().contains(kAccents + " line 4"), qPrintable(rtf));
+
+        reader->save_btn->click();
+        dialog = reader->saving()->savePopup()->findChild<brevaxis::overlays::SaveTranscript *>();
+        QCOMPARE(dialog->ti_TranscriptTitle->text(), QString("abc"));
+        dialog->exportHTML_rb->setChecked(true);
+        dialog->ok_btn->click();
+        QCOMPARE(rig.shareTitleAndOpen(), QString("abc.html"));
+        const QString tidied = run("tidy", {"-q", "-utf8", "--show-warnings", "no", rig.f.dir.filePath("abc.html")});
+        QVERIFY2(!tidied.startsWith("FAILED"), qPrintable(tidied));
+        QVERIFY2(QTextDocumentFragment::fromHtml(tidied).toPlainText().contains(kAccents + " line 0"), qPrintable(tidied));
+
+        reader->save_btn->click();
+        dialog = reader->saving()->savePopup()->findChild<brevaxis::overlays::SaveTranscript *>();
+        dialog->exportPTF_rb->setChecked(true);
+        dialog->ok_btn->click();
+        QCOMPARE(rig.shareTitleAndOpen(), QString("abc.ptf"));
+        QVERIFY(QFileInfo(rig.f.dir.filePath("abc.ptf")).size() > 0);
+
+        // The report with one line before and after, shared as a text file.
+        reader->report_btn->setChecked(true);
+        brevaxis::overlays::StenoMarkupSummary *report = reader->report()->summary();
+        QTRY_VERIFY(report->isVisible());
+        report->setMarkupDetails(reader->getStenoMarkupDetails(1, 1));
+        QCOMPARE(rig.f.app->o_userSettings[u"i_LinesBefore"].toInt(), 1);
+        QVERIFY(!report->btn_HighlightReport->isHidden());
+        MobileLineObject::setMode(MobileLineObject::MODE_PAGE);
+        reader->report_btn->setChecked(false);
+        reader->report_btn->setChecked(true);
+        report = reader->report()->summary();
+        QTRY_VERIFY(report->isVisible());
+        QCOMPARE(report->summaryText().count("page 3"), 1); // one block: rows 3 and 4 marked together
+        report->btn_HighlightReport->click();
+        QCOMPARE(rig.shareTitleAndOpen(), QString("TranscriptMarkup.txt"));
+        QFile txt(rig.f.dir.filePath("TranscriptMarkup.txt"));
+        QVERIFY(txt.open(QIODevice::ReadOnly));
+        const QByteArray bytes = txt.readAll();
+        QVERIFY(bytes.startsWith("page 3, line 3 - line 4\r\n\r\n2  "));
+        QVERIFY(!bytes.contains("\n\n") && !bytes.startsWith("\xef\xbb\xbf"));
+        QVERIFY(bytes.contains(kAccents.toUtf8()));
+        MobileLineObject::setMode(MobileLineObject::MODE_TIME);
+
+        // Exit: "No" stays; "Yes" writes back and leaves, closing the report.
+        reader->btn_Exit->click();
+        QVERIFY(reader->btn_Exit->isDown());
+        answer(reader->exitQuestion(), "btn_No");
+        QVERIFY(!reader->btn_Exit->isDown());
+        QCOMPARE(rig.f.app->navigator()->activeView(), reader);
+        QTest::mouseClick(reader->lst_Rows->viewport(), Qt::LeftButton, {},
+                          reader->lst_Rows->visualRect(reader->lst_Rows->model()->index(0, 0)).center());
+        reader->btn_Exit->click();
+        answer(reader->exitQuestion(), "btn_Yes");
+        QVERIFY(!reader->report()->co_MarkupWin());
+        QTRY_VERIFY(rig.f.app->navigator()->activeView() != reader);
+
+        // Opened again from the store on disk: title and marks kept.
+        SavedTranscripts disk{storage::Storage(rig.f.dir.path())};
+        QCOMPARE(disk.transcriptList().first()[u"label"].toString(), QString("abc"));
+        const auto rows = disk.readTranscript(rig.id);
+        QCOMPARE(rows.size(), 5);
+        QVERIFY(rows[0].marked() && !rows[1].marked() && rows[2].marked() && rows[3].marked() && !rows[4].marked());
+        reader = rig.push();
+        QCOMPARE(reader->model()->flow().currentTitle(), QString("abc"));
+        QVERIFY(reader->lst_Rows->model()->index(0, 0).data(Qt::BackgroundRole).isValid());
+    }
+
+    void failedWriteBackKeepsTheReaderOpen()
+    {
+        ReaderRig rig;
+        TranscriptReader *reader = rig.push();
+        QVERIFY(QFile::remove(rig.f.dir.filePath("Transcripts.dat")));
+        QVERIFY(QDir(rig.f.dir.path()).mkdir("Transcripts.dat"));
+        reader->btn_Exit->click();
+        answer(reader->exitQuestion(), "btn_Yes");
+        QCOMPARE(rig.f.app->navigator()->activeView(), reader);
+        bool shown = false;
+        for (auto *p : rig.f.window()->findChildren<MessagePopup *>()) {
+            shown = shown || (p->isOpen() && p->lbl_Message->text().contains("Transcripts.dat"));
+        }
+        QVERIFY(shown);
+    }
+
+    void emptyTranscriptAndFullScreen()
+    {
+        ReaderRig rig;
+        rig.id = rig.store->createTranscript("Empty", {});
+        TranscriptReader *reader = rig.push();
+        QCOMPARE(reader->lst_Rows->model()->rowCount(), 0);
+        const QDateTime before = rig.store->getTranscriptMeta(rig.id)[u"dateUpdated"].toDateTime();
+        QTest::qWait(5);
+        reader->onFullscreenClick();
+        QVERIFY(reader->b_isFullScreen && reader->b_showFSR && !reader->b_showFS);
+        QVERIFY(reader->actionBar->isHidden() && reader->connBtn_hb->isHidden());
+        reader->onFullscreenClick();
+        QVERIFY(!reader->actionBar->isHidden());
+        reader->btn_Exit->click();
+        answer(reader->exitQuestion(), "btn_Yes");
+        QVERIFY(rig.store->getTranscriptMeta(rig.id)[u"dateUpdated"].toDateTime() > before);
+        QVERIFY(rig.store->readTranscript(rig.id).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestTranscriptReader)
+#include "tst_TranscriptReader.moc"
