@@ -11,7 +11,8 @@
 //   FMSEndpointInit.cpp         initial meeting data, admission, first screen
 //   FMSEndpointMeetingState.cpp the meeting state
 //   FMSEndpointRelay.cpp        transcript relay and server notices
-//   FMSEndpointParticipants.cpp participants, rights, chat-group members
+//   FMSEndpointParticipants.cpp participants, records, receiving, chat-group members
+//   FMSEndpointUpdates.cpp      participant field and identifier updates, own rights
 //   FMSEndpointChat.cpp         chat and alert history
 //   FMSEndpointPublicState.cpp  read-only values and small accessors
 #include "amf/AmfValue.h"
@@ -336,6 +337,8 @@ private:
     void receiveSetPermissions(const amf::Value &update);
     void receiveUpdateVideo(const amf::Value &update);
     void takeInUser(const QString &userID, amf::Value record);
+    // Writes Permissions[key] of a record (nothing when it holds that value).
+    static void setPermission(amf::Value &record, const QString &key, const amf::Value &value);
     bool isHostStream(const QString &streamName) const;
 
     void setState(State s);

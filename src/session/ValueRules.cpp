@@ -18,6 +18,12 @@ double numberValue(const amf::Value &v)
     return std::numeric_limits<double>::quiet_NaN();
 }
 
+double numberOr(const amf::Value &v, double fallback)
+{
+    const double d = numberValue(v);
+    return std::isnan(d) ? fallback : d;
+}
+
 bool flagValue(const amf::Value &v)
 {
     if (v.isBool())

@@ -12,6 +12,8 @@ namespace session {
 // A number, or a text that reads as one; NaN for anything else (a missing
 // value included).
 double numberValue(const amf::Value &v);
+// The same with `fallback` for anything that is not a number.
+double numberOr(const amf::Value &v, double fallback);
 // A flag value: the value taken as a whole number, non-zero meaning true
 // ("1", 1 and true are true; "0", 0, false, a missing value and any other
 // text are false; the texts "true"/"false" read as themselves).
