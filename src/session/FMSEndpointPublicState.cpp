@@ -17,7 +17,7 @@ amf::Value FMSEndpoint::exhibitObject() const
 {
     if (b_isExhibit && m_currentExhibit)
         return *m_currentExhibit;
-    return amf::Value::record({{"isController", false}});
+    return amf::Value::record({{QStringLiteral("isController"), false}});
 }
 
 bool FMSEndpoint::recording() const
