@@ -533,6 +533,11 @@ void meetingApp_Tellarion_Android::onAutojoinStarted()
         m_navigator->pushFirstView(); // the join splash is not part of this build
 }
 
+QString meetingApp_Tellarion_Android::activeScreenName() const
+{
+    return m_navigator ? m_navigator->activeViewName() : QString();
+}
+
 void meetingApp_Tellarion_Android::connectionFailed()
 {
     if (ui::View *screen = m_navigator->activeView()) {

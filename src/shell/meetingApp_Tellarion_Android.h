@@ -120,6 +120,8 @@ public:
     // Every address failed: the connection-lost text over the active screen,
     // then leaving as on "ExitApp".
     void connectionFailed() override;
+    // The endpoint's meeting-state checks compare the active screen by name.
+    QString activeScreenName() const override;
 
     // ---- shared state ----
     FMSEndpoint *o_MediaServer = nullptr; // a QObject child of this object while a meeting is joined
