@@ -6,7 +6,7 @@
 // - NineStreams: nine 320x240 streams at 15 a second, published by ffmpeg,
 //   played and shown at once by one connection for 10 seconds; reports this
 //   process's CPU (server relay, nine decoders, nine video objects) as a
-//   share of one core, and its resident memory after 2 and after 10 seconds.
+//   share of one core, and its resident memory after 2 seconds and at the end.
 #include "MediaServer.h"
 #include "media/PatternSource.h"
 #include "media/VideoEncoder.h"
@@ -104,6 +104,8 @@ void Latency(benchmark::State &state)
 
 void NineStreams(benchmark::State &state)
 {
+    // TELL_BENCH_SECONDS runs it longer (600 for the ten-minute memory check).
+    const int seconds = std::max(10, qEnvironmentVariableIntValue("TELL_BENCH_SECONDS"));
     for (auto _ : state) {
         mediaserver::MediaServer server;
         server.listen();
@@ -112,7 +114,7 @@ void NineStreams(benchmark::State &state)
         for (int i = 0; i < 9; ++i) {
             auto p = std::make_unique<QProcess>();
             p->start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
-                                "testsrc=size=320x240:rate=15", "-t", "30", "-c:v", "flv", "-q:v", "8", "-g", "15",
+                                "testsrc=size=320x240:rate=15", "-t", QString::number(seconds + 20), "-c:v", "flv", "-q:v", "8", "-g", "15",
                                 "-f", "flv", "-rtmp_app", "meet/42", "-rtmp_playpath", QStringLiteral("s%1").arg(i),
                                 QStringLiteral("rtmp://127.0.0.1:%1").arg(server.rtmpPort())});
             publishers.push_back(std::move(p));
@@ -134,9 +136,9 @@ void NineStreams(benchmark::State &state)
         const double cpu0 = cpuSeconds();
         QElapsedTimer wall;
         wall.start();
-        QTest::qWait(8000);
+        QTest::qWait((seconds - 2) * 1000);
         const double cpu = cpuSeconds() - cpu0;
-        const double seconds = double(wall.elapsed()) / 1000;
+        const double elapsed = double(wall.elapsed()) / 1000;
         quint64 frames = 0;
         for (const auto &v : videos)
             frames += v->framesShown();
@@ -145,10 +147,10 @@ void NineStreams(benchmark::State &state)
             p->waitForFinished(2000);
         }
         state.SetIterationTime(cpu);
-        state.counters["core_share"] = cpu / seconds;
+        state.counters["core_share"] = cpu / elapsed;
         state.counters["frames_shown"] = double(frames);
         state.counters["rss_kb_at_2s"] = double(rssAt2);
-        state.counters["rss_kb_at_10s"] = double(residentKb());
+        state.counters["rss_kb_at_end"] = double(residentKb());
     }
 }
 
