@@ -371,13 +371,18 @@ QImage meetingApp_Tellarion_Android::img_Tutorial(int page) const
     return TutorialPictures::page(page);
 }
 
-std::optional<dev::CameraEntry> meetingApp_Tellarion_Android::getCamera(const QString &position) const
+std::optional<media::CameraDevice> meetingApp_Tellarion_Android::getCamera(const QString &position) const
 {
-    int defaultIndex = -1;
-    const QList<dev::CameraEntry> cameras = dev::Cameras::list(&defaultIndex);
+    const QList<media::CameraDevice> cameras = media::CameraDevices::available();
     QList<QCameraDevice::Position> positions;
-    for (const dev::CameraEntry &c : cameras)
-        positions.append(c.position);
+    int defaultIndex = -1;
+    for (const media::CameraDevice &c : cameras) {
+        if (c.isDefault && defaultIndex < 0)
+            defaultIndex = int(positions.size());
+        positions.append(c.position == QLatin1String("front")  ? QCameraDevice::FrontFace
+                         : c.position == QLatin1String("back") ? QCameraDevice::BackFace
+                                                               : QCameraDevice::UnspecifiedPosition);
+    }
     const int chosen = shell::chooseCamera(positions, defaultIndex, position);
     if (chosen < 0)
         return std::nullopt;
