@@ -1,5 +1,5 @@
 # The two commands people need: `make run` and `make test`.
-.PHONY: all deps run test build-debug build-release fuzz bench clean
+.PHONY: all deps run test build-debug build-release build-app fuzz bench clean
 
 DEBUG_DIR   ?= build/debug
 RELEASE_DIR ?= build/release
@@ -19,7 +19,12 @@ build-debug: deps
 	@cmake -S . -B $(DEBUG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTELL_SANITIZE=ON -DTELL_BENCH=OFF >/dev/null
 	@cmake --build $(DEBUG_DIR) -j $(JOBS)
 
-run: build-release
+# Only the app and the libraries it links: no tests, tools or benchmarks.
+build-app: deps
+	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTELL_BENCH=ON >/dev/null
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target tellarion
+
+run: build-app
 	@$(RELEASE_DIR)/src/app/tellarion
 
 test: build-debug

@@ -45,6 +45,17 @@ meetingApp_Tellarion_Android::RapidJoin &rapidJoinHook()
     return join;
 }
 
+// A keychain that cannot be used is said once, in one line ("passwords
+// cannot be remembered: ..."), however many writes fail; the app goes on.
+void warnKeychain(const base::Status &st)
+{
+    static bool said = false;
+    if (st || said)
+        return;
+    said = true;
+    qWarning().noquote() << "tellarion:" << st.error();
+}
+
 meetingApp_Tellarion_Android::EndpointAttach &endpointAttach()
 {
     static meetingApp_Tellarion_Android::EndpointAttach attach;
@@ -191,7 +202,7 @@ void meetingApp_Tellarion_Android::readRecords()
         if (o_userSettings.contains(key)) {
             const QString secret = o_userSettings.get(key).toString();
             o_userSettings.remove(key);
-            m_keychain->write(key, secret, [](base::Status) {}, this);
+            m_keychain->write(key, secret, warnKeychain, this);
         }
     }
 }
@@ -211,10 +222,7 @@ amf::Value meetingApp_Tellarion_Android::defaultUserSettings() const
 
 void meetingApp_Tellarion_Android::writeFirstRunSecrets()
 {
-    m_keychain->write(QStringLiteral("password"), QString(), [](base::Status st) {
-        if (!st)
-            qWarning().noquote() << "meetingApp_Tellarion_Android: keychain:" << st.error();
-    }, this);
+    m_keychain->write(QStringLiteral("password"), QString(), warnKeychain, this);
 }
 
 void meetingApp_Tellarion_Android::onComplete()
@@ -267,7 +275,7 @@ void meetingApp_Tellarion_Android::onAboutToSave()
         if (o_userSettings.contains(key)) {
             const QString secret = o_userSettings.get(key).toString();
             o_userSettings.remove(key);
-            m_keychain->write(key, secret, [](base::Status) {}, this);
+            m_keychain->write(key, secret, warnKeychain, this);
         }
     }
     m_saved->setProperty(QString::fromLatin1(kUserSettings), o_userSettings);
@@ -288,10 +296,7 @@ void meetingApp_Tellarion_Android::settingsChanged()
 void meetingApp_Tellarion_Android::setUserSetting(const QString &key, const amf::Value &value)
 {
     if (protectedKeys().contains(key)) {
-        m_keychain->write(key, value.toString(), [](base::Status st) {
-            if (!st)
-                qWarning().noquote() << "meetingApp_Tellarion_Android: keychain:" << st.error();
-        }, this);
+        m_keychain->write(key, value.toString(), warnKeychain, this);
         return;
     }
     o_userSettings.set(key, value);

@@ -56,11 +56,25 @@ void KeywordIndex::eraseWord(const QString &word)
 
 void KeywordIndex::addLine(const LineObject &row, int position)
 {
+    if (m_exists) {
+        addWords(wordsOf(row), position);
+    }
+}
+
+void KeywordIndex::removeLine(const LineObject &row, int position)
+{
+    if (m_exists) {
+        removeWords(wordsOf(row), position);
+    }
+}
+
+void KeywordIndex::addWords(const QStringList &words, int position)
+{
     if (!m_exists || position < 0) {
         return;
     }
     m_maxPosition = std::max(m_maxPosition, position);
-    for (const QString &w : wordsOf(row)) {
+    for (const QString &w : words) {
         auto it = m_positions.find(w);
         if (it == m_positions.end()) {
             m_positions.insert(w, QList<int>{position});
@@ -71,12 +85,12 @@ void KeywordIndex::addLine(const LineObject &row, int position)
     }
 }
 
-void KeywordIndex::removeLine(const LineObject &row, int position)
+void KeywordIndex::removeWords(const QStringList &words, int position)
 {
     if (!m_exists) {
         return;
     }
-    for (const QString &w : wordsOf(row)) {
+    for (const QString &w : words) {
         auto it = m_positions.find(w);
         if (it == m_positions.end()) {
             continue;

@@ -42,6 +42,9 @@ public:
 
     void addLine(const LineObject &row, int position);
     void removeLine(const LineObject &row, int position);
+    // The same with the row's words already worked out (wordsOf).
+    void addWords(const QStringList &words, int position);
+    void removeWords(const QStringList &words, int position);
 
     void rowsInserted(int position, int count);
     void rowsRemoved(int position, int count);

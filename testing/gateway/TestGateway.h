@@ -26,6 +26,8 @@ class QTcpSocket;
 
 namespace testgateway {
 
+using TestCertificate = testcert::TestCertificate;
+
 class TestGateway : public QAbstractHttpServer {
     Q_OBJECT
 public:

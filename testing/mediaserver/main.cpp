@@ -1,16 +1,35 @@
 // tell_mediaserver: the test media server as a command, for pointing the app,
 // rtmpprobe or ffmpeg at it. Prints the ports, then (with --verbose) every
-// entry of the traffic record.
+// entry of the traffic record. With --tls-port and --ca-out, writes the TLS
+// authority to trust (rtmpprobe --ca FILE). Exit status: 1 when it cannot
+// listen or write, 2 for bad options.
 #include "MediaServer.h"
 #include "ScriptedMeeting.h"
+#include "base/CommandHelp.h"
 #include "TestCertificate.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
+#include <cstdio>
 
 using namespace mediaserver;
+
+namespace {
+int badOption(const QString &what)
+{
+    std::fprintf(stderr, "tell_mediaserver: %s (see tell_mediaserver --help)\n", qPrintable(what));
+    return 2;
+}
+
+bool isPort(const QString &text)
+{
+    bool ok = false;
+    const uint n = text.toUInt(&ok);
+    return ok && n <= 65535;
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -20,15 +39,33 @@ int main(int argc, char **argv)
     p.addHelpOption();
     const QCommandLineOption port({"p", "port"}, "RTMP/RTMPE port (0: any free one).", "port", "1935");
     const QCommandLineOption tunnel("tunnel-port", "RTMPT port; none when absent.", "port");
-    const QCommandLineOption tls("tls-port", "RTMPS port with a fresh self-signed certificate; none when absent.", "port");
+    const QCommandLineOption tls("tls-port", "RTMPS port with a fresh test certificate; none when absent.", "port");
+    const QCommandLineOption caOut("ca-out", "Write the authority of the rtmps certificate (PEM) here; needs --tls-port.", "file");
     const QCommandLineOption apps("app", "An application path (repeatable; default \"live\").", "path");
     const QCommandLineOption reject("reject", "Reject every connect with this message.", "message");
     const QCommandLineOption answer("answer", "Answer calls of NAME with the text VALUE.", "name=value");
     const QCommandLineOption meeting("meeting", "Run the scripted meeting of this fixture file at its \"application\" path "
                                                 "(default \"meeting\"), beside the plain applications.", "fixture");
     const QCommandLineOption verbose({"v", "verbose"}, "Print the traffic record as it grows.");
-    p.addOptions({port, tunnel, tls, apps, reject, answer, meeting, verbose});
-    p.process(app);
+    p.addOptions({port, tunnel, tls, caOut, apps, reject, answer, meeting, verbose});
+    if (!p.parse(app.arguments()))
+        return badOption(p.errorText());
+    if (p.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(base::commandHelp(p, QStringLiteral("tell_mediaserver"))), stdout);
+        return 0;
+    }
+    if (!p.positionalArguments().isEmpty())
+        return badOption(QStringLiteral("unexpected argument '%1'").arg(p.positionalArguments().first()));
+    for (const QCommandLineOption &o : {port, tunnel, tls}) {
+        if (p.isSet(o) && !isPort(p.value(o)))
+            return badOption(QStringLiteral("--%1 wants a port number, got \"%2\"").arg(o.names().constLast(), p.value(o)));
+    }
+    if (p.isSet(caOut) && !p.isSet(tls))
+        return badOption(QStringLiteral("--ca-out needs --tls-port (there is no certificate without it)"));
+    for (const QString &spec : p.values(answer)) {
+        if (spec.section(QLatin1Char('='), 0, 0).isEmpty() || !spec.contains(QLatin1Char('=')))
+            return badOption(QStringLiteral("--answer wants name=value, got \"%1\"").arg(spec));
+    }
 
     QTextStream out(stdout);
     MediaServer server;
@@ -71,10 +108,21 @@ int main(int argc, char **argv)
         out << "rtmpt " << server.tunnelPort() << Qt::endl;
     }
     if (p.isSet(tls)) {
-        const TestCertificate cert = TestCertificate::generate();
-        if (cert.isNull() || !server.listenTls(cert.certificate, cert.key, p.value(tls).toUShort())) {
+        const auto cert = testcert::TestCertificate::make();
+        if (!cert) {
+            QTextStream(stderr) << "TLS port: " << cert.error() << Qt::endl;
+            return 1;
+        }
+        if (!server.listenTls(cert->server, cert->serverKey, p.value(tls).toUShort())) {
             QTextStream(stderr) << "TLS port: " << server.errorString() << Qt::endl;
             return 1;
+        }
+        if (p.isSet(caOut)) {
+            const base::Status written = cert->writeAuthority(p.value(caOut));
+            if (!written) {
+                QTextStream(stderr) << "tell_mediaserver: " << written.error() << Qt::endl;
+                return 1;
+            }
         }
         out << "rtmps " << server.tlsPort() << Qt::endl;
     }

@@ -134,7 +134,7 @@ void StenoHost::startScript()
 
 void StenoHost::playNext()
 {
-    if (!m_client || m_next > m_script.size()) {
+    if (!m_client || m_client->state() != QAbstractSocket::ConnectedState || m_next > m_script.size()) {
         return;
     }
     if (!m_playing) {

@@ -31,7 +31,7 @@ struct Peers {
     mediaserver::MediaServer media;
     QList<DepositionMeeting> meetings;
 
-    bool start(const testgateway::TestCertificate &certificate)
+    bool start(const testcert::TestCertificate &certificate)
     {
         if (!gateway.listenLoopback().ok() || !dashboard.listenTls(certificate).ok() || !web.listen() || !media.listen())
             return false;
@@ -78,7 +78,7 @@ struct Home {
     QTemporaryDir dir;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
 
-    bool prepare(const Peers &peers, const testgateway::TestCertificate &certificate)
+    bool prepare(const Peers &peers, const testcert::TestCertificate &certificate)
     {
         for (const char *sub : {"home", "config/Tellarion", "data", "cache", "runtime"})
             QDir().mkpath(dir.filePath(QString::fromLatin1(sub)));
@@ -177,7 +177,7 @@ private slots:
 
     void linkJoinsThenASecondStartHandsOverAndNothingSecretIsWritten()
     {
-        const auto certificate = testgateway::TestCertificate::make();
+        const auto certificate = testcert::TestCertificate::make();
         QVERIFY(certificate.ok());
         Peers peers;
         QVERIFY(peers.start(*certificate));

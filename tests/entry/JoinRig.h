@@ -45,7 +45,7 @@ struct JoinRig {
         clk::Clock::install(&clock);
         AMFRemote::setAMFEndpoint({});
         entry::registerScreens();
-        static const auto certificate = testgateway::TestCertificate::make();
+        static const auto certificate = testcert::TestCertificate::make();
         remoting::RemotingClient::shared().setExtraCaCertificates({certificate->authority});
         [[maybe_unused]] const bool up = gateway.listenLoopback().ok() && dashboard.listenTls(*certificate).ok() && web.listen()
                                          && media.listen();

@@ -66,10 +66,13 @@ EndpointRig::EndpointRig()
     probe.close();
     m_silent.listen(QHostAddress::LocalHost, 0); // connections wait there unanswered
 
-    const mediaserver::TestCertificate cert = mediaserver::TestCertificate::generate();
-    if (!server.listen() || !server.listenTunnel() || !server.listenTls(cert.certificate, cert.key))
+    const auto cert = testcert::TestCertificate::make();
+    if (!cert)
+        qWarning("test media server: %s", qPrintable(cert.error()));
+    else if (!server.listen() || !server.listenTunnel() || !server.listenTls(cert->server, cert->serverKey))
         qWarning("test media server: %s", qPrintable(server.errorString()));
-    rtmp::ConnectionSettings::defaults().extraCaCertificates = {cert.certificate};
+    else
+        rtmp::ConnectionSettings::defaults().extraCaCertificates = {cert->authority};
     app = &server.addApplication(QStringLiteral("meet/42"));
     edgeApp = &server.addApplication(QStringLiteral("?rtmp://ms.example.net/meet/42"));
     for (auto *a : {app, edgeApp}) {

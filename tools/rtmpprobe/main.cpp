@@ -7,6 +7,7 @@
 // input, 2 for bad options.
 #include "Probe.h"
 #include "ValueText.h"
+#include "base/CommandHelp.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -70,11 +71,7 @@ int main(int argc, char **argv)
     if (!p.parse(app.arguments()))
         return badOption(p.errorText());
     if (p.isSet(help)) {
-        // The usage line names the command, not the path it was started from.
-        QString text = p.helpText();
-        const QString self = app.arguments().constFirst();
-        text.replace(QStringLiteral("Usage: ") + self, QStringLiteral("Usage: rtmpprobe"));
-        std::fputs(qPrintable(text), stdout);
+        std::fputs(qPrintable(base::commandHelp(p, QStringLiteral("rtmpprobe"))), stdout);
         return 0;
     }
     if (p.positionalArguments().size() != 1)

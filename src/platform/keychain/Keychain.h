@@ -34,6 +34,10 @@ public:
 
     QString service() const { return m_service; }
 
+    // The error of every operation when no secret service runs (no session
+    // bus, or none on it); nothing is started to look for one.
+    static constexpr const char *kNoService = "passwords cannot be remembered: no secret service is running";
+
 private:
     QString m_service;
 };

@@ -96,6 +96,22 @@ int Handshake::findDigest(QByteArrayView packet, bool serverKey)
     return -1;
 }
 
+void Handshake::signPacket1(QByteArray &packet, int scheme, bool serverKey)
+{
+    if (packet.size() < P)
+        return;
+    const int off = digestOffset(packet, scheme);
+    packet.replace(off, kDigestLen, packetDigest(packet, off, key(serverKey, false)));
+}
+
+void Handshake::signAnswer(QByteArray &answer, QByteArrayView peer1, int peerScheme, bool serverKey)
+{
+    if (answer.size() < P || peer1.size() < P)
+        return;
+    const QByteArray k = hmac(key(serverKey, true), peer1.sliced(digestOffset(peer1, peerScheme), kDigestLen));
+    answer.replace(P - kDigestLen, kDigestLen, hmac(k, QByteArrayView(answer).first(P - kDigestLen)));
+}
+
 Handshake::Handshake(Role role, Options options) : m_role(role), m_opt(options)
 {
     if (m_opt.encrypted)
@@ -130,8 +146,7 @@ QByteArray Handshake::makePacket1(bool digest, bool serverKey, int scheme)
         m_dh = std::make_unique<DiffieHellman>();
         p.replace(publicKeyOffset(p, scheme), kKeyLen, m_dh->publicKey());
     }
-    const int off = digestOffset(p, scheme);
-    p.replace(off, kDigestLen, packetDigest(p, off, key(serverKey, false)));
+    signPacket1(p, scheme, serverKey);
     return p;
 }
 
@@ -141,10 +156,8 @@ QByteArray Handshake::makeAnswer(QByteArrayView peer1, int peerScheme, bool serv
 {
     if (peerScheme < 0)
         return peer1.toByteArray(); // plain form: echo
-    const int off = digestOffset(peer1, peerScheme);
-    const QByteArray k = hmac(key(serverKey, true), peer1.sliced(off, kDigestLen));
     QByteArray a = randomBytes(P);
-    a.replace(P - kDigestLen, kDigestLen, hmac(k, QByteArrayView(a).first(P - kDigestLen)));
+    signAnswer(a, peer1, peerScheme, serverKey);
     return a;
 }
 

@@ -57,6 +57,11 @@ public:
     // Which scheme's digest verifies with the key (client key for C1, server
     // key for S1); -1 when none does.
     static int findDigest(QByteArrayView packet, bool serverKey);
+    // Writes the digest of a 1536-byte C1/S1 at its place for the scheme, as
+    // the client (serverKey false) or the server would.
+    static void signPacket1(QByteArray &packet, int scheme, bool serverKey);
+    // Closes a 1536-byte C2/S2 with the digest keyed by the peer's C1/S1.
+    static void signAnswer(QByteArray &answer, QByteArrayView peerPacket1, int peerScheme, bool serverKey);
 
 private:
     enum class State { Start, AwaitPeer1, AwaitPeer2, Done, Failed };

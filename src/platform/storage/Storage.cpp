@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <QStandardPaths>
 #include <QRegularExpression>
 #include <QStorageInfo>
@@ -35,7 +39,10 @@ bool isInside(const QString &path, const QString &root)
 
 } // namespace
 
-Storage::Storage(const QString &root) : m_root(QDir::cleanPath(root.isEmpty() ? defaultRoot() : root)) {}
+Storage::Storage(const QString &root, Durability durability)
+    : m_root(QDir::cleanPath(root.isEmpty() ? defaultRoot() : root)), m_durability(durability)
+{
+}
 
 QString Storage::defaultRoot()
 {
@@ -163,6 +170,8 @@ base::Status Storage::writeFile(const QString &relPath, const QByteArray &data)
     if (!QDir().mkpath(dir))
         return base::fail(QStringLiteral("storage: cannot make directory for \"%1\"").arg(relPath));
 
+    if (m_durability == Durability::Unsynced)
+        return writeUnsynced(*p, relPath, data);
     QSaveFile f(*p);
     f.setDirectWriteFallback(false); // never write in place
     if (!f.open(QIODevice::WriteOnly))
@@ -176,6 +185,21 @@ base::Status Storage::writeFile(const QString &relPath, const QByteArray &data)
         beforeCommitHook()(*p);
     if (!f.commit())
         return base::fail(QStringLiteral("storage: cannot write \"%1\": %2").arg(relPath, f.errorString()));
+    return {};
+}
+
+base::Status Storage::writeUnsynced(const QString &path, const QString &relPath, const QByteArray &data)
+{
+    QTemporaryFile f(path + QStringLiteral(".XXXXXX"));
+    if (!f.open() || f.write(data) != data.size() || !f.flush())
+        return base::fail(QStringLiteral("storage: cannot write \"%1\": %2").arg(relPath, f.errorString()));
+    if (beforeCommitHook())
+        beforeCommitHook()(path);
+    f.close();
+    // rename(2) replaces the target in one step.
+    if (std::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return base::fail(QStringLiteral("storage: cannot write \"%1\": %2").arg(relPath, QString::fromLocal8Bit(std::strerror(errno))));
+    f.setAutoRemove(false);
     return {};
 }
 

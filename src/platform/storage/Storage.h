@@ -21,8 +21,14 @@ namespace storage {
 
 class Storage {
 public:
+    // Synced: every write reaches the disk before it is renamed into place.
+    // Unsynced is for the fuzzer alone, which writes thousands of files a
+    // second into a scratch folder: still a temporary file renamed into
+    // place, but never synced.
+    enum class Durability { Synced, Unsynced };
+
     // `root` empty: defaultRoot().
-    explicit Storage(const QString &root = {});
+    explicit Storage(const QString &root = {}, Durability durability = Durability::Synced);
 
     // The application's data location (QStandardPaths::AppDataLocation),
     // unless a test set another with setDefaultRoot.
@@ -56,7 +62,10 @@ public:
     static void setBeforeCommitHook(std::function<void(const QString &target)> hook);
 
 private:
+    base::Status writeUnsynced(const QString &path, const QString &relPath, const QByteArray &data);
+
     QString m_root;
+    Durability m_durability;
 };
 
 } // namespace storage

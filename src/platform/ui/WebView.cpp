@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QLabel>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QWidget>
 
@@ -96,6 +97,13 @@ EngineMaker engineMaker()
         return g_maker;
     g_tried = true;
     QString path = qEnvironmentVariable("TELL_WEBENGINE_MODULE");
+#ifdef TELL_WEBENGINE_MODULE_NAME
+    // Installed: beside the command, under ../lib/tellarion.
+    const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/../" TELL_WEBENGINE_INSTALL_DIR "/")
+        + QStringLiteral(TELL_WEBENGINE_MODULE_NAME);
+    if (path.isEmpty() && QFileInfo::exists(installed))
+        path = installed;
+#endif
 #ifdef TELL_WEBENGINE_MODULE_PATH
     if (path.isEmpty())
         path = QStringLiteral(TELL_WEBENGINE_MODULE_PATH);

@@ -4,11 +4,14 @@
 #include "device/KeepAwake.h"
 #include "keychain/Keychain.h"
 #include "realtime/StenoDataProcessor.h"
-#include "services/DateUtils.h"
 #include "shell/brevaxis/overlays/ErrorPopup.h"
 #include "shell/brevaxis/overlays/QuestionPopup.h"
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "transcript/SavedTranscripts.h"
+#include "transcript/TranscriptExport.h"
+#include "transcript/TranscriptSaveFlow.h"
+#include "transcript/overlays/StenoSearchAndReport.h"
+#include "transcript/overlays/TranscriptSaveRunner.h"
 #include "transcript/ui/Steno.h"
 #include "transcript/ui/StenoLineModel.h"
 #include "transcript/ui/StenoText.h"
@@ -20,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TranscriptLocal::TranscriptLocal() : StenoView(CLASS_NAME)
@@ -59,6 +63,7 @@ TranscriptLocal::TranscriptLocal() : StenoView(CLASS_NAME)
     auto *mainCol = new QVBoxLayout(m_main);
     mainCol->setContentsMargins(0, 0, 0, 0);
     stenoCtrl = new Steno(this, m_main);
+    new brevaxis::overlays::StenoSearchAndReport(stenoCtrl);
     mainCol->addWidget(stenoCtrl);
     col->addWidget(m_main, 1);
     buildTutorial();
@@ -70,8 +75,19 @@ TranscriptLocal::TranscriptLocal() : StenoView(CLASS_NAME)
         st_Save = app->st_Transcripts();
     }
     if (st_Save) {
-        connect(st_Save, &SavedTranscripts::storeFull, this, &TranscriptLocal::showError);
+        auto *app = meetingApp_Tellarion_Android::instance();
+        m_saveFlow = std::make_unique<TranscriptSaveFlow>(TranscriptSaveFlow::Screen::LocalRealtime, *st_Save);
+        m_export = std::make_unique<TranscriptExport>(*app->storage(), app->transcriptShareSheet());
+        m_saving = std::make_unique<brevaxis::overlays::TranscriptSaveRunner>(
+            *m_saveFlow, *st_Save, *m_export, [this] { return stenoCtrl->rows()->toArray(); },
+            [] { return MobileLineObject::mode(); });
+        m_saving->setNotice([this] { stenoCtrl->showSaveNotice(); });
     }
+}
+
+QString TranscriptLocal::transcriptId() const
+{
+    return m_saveFlow ? m_saveFlow->storeId() : QString();
 }
 
 TranscriptLocal::~TranscriptLocal()
@@ -111,6 +127,9 @@ void TranscriptLocal::viewRemoved()
         }
     }
     m_errors.clear();
+    if (auto *tools = brevaxis::overlays::StenoSearchAndReport::of(stenoCtrl)) {
+        tools->closeMarkupReport();
+    }
     stopListening();
 }
 
@@ -134,29 +153,11 @@ void TranscriptLocal::showError(const QString &message)
     m_errors.append(popup);
 }
 
-QString TranscriptLocal::defaultTitle() const
-{
-    return m_cleanTitle.isEmpty()
-               ? QStringLiteral("Transcript_") + shell::DateUtils::formatDate(QDateTime::currentDateTime(), QStringLiteral("YYYY_MM_DD"))
-               : m_cleanTitle;
-}
-
 void TranscriptLocal::saveTranscript()
 {
-    if (!st_Save) {
-        return;
+    if (m_saving) {
+        m_saving->saveTranscript(this, stenoCtrl->connBtn_hb->save_btn);
     }
-    const QList<MobileLineObject> rows = stenoCtrl->rows()->toArray();
-    if (m_transcriptId.isEmpty()) {
-        const QString id = st_Save->createTranscript(defaultTitle(), rows);
-        if (id.isEmpty() || id == SavedTranscripts::ERROR_ID) {
-            return; // the store said why (storeFull or writeFailed)
-        }
-        m_transcriptId = id;
-    } else if (!st_Save->updateTranscript(m_transcriptId, defaultTitle(), rows)) {
-        return;
-    }
-    stenoCtrl->showSaveNotice();
 }
 
 void TranscriptLocal::onFullscreenClick()
@@ -176,7 +177,7 @@ void TranscriptLocal::exitClicked()
     btn_Exit->setDown(true);
     auto *callout = new ui::Callout;
     auto *question = new brevaxis::overlays::QuestionPopup;
-    question->lbl_Message->setText(m_transcriptId.isEmpty()
+    question->lbl_Message->setText(transcriptId().isEmpty()
                                        ? tr("You have not saved this transcript. \nAre you sure you want to exit without saving?")
                                        : tr("Are you sure you want to exit?"));
     question->setCaller(callout);
@@ -194,8 +195,17 @@ void TranscriptLocal::exitClicked()
 
 void TranscriptLocal::leave()
 {
-    if (!m_transcriptId.isEmpty()) {
-        saveTranscript();
+    if (!transcriptId().isEmpty()) {
+        // Stored before: store again so the copy holds every line since. A
+        // write that fails says why and keeps the screen.
+        const TranscriptSaveFlow::Outcome stored = m_saveFlow->storeNow(stenoCtrl->rows()->toArray());
+        if (stored.kind == TranscriptSaveFlow::Outcome::Kind::Failed) {
+            showError(stored.message);
+            return;
+        }
+    }
+    if (auto *tools = brevaxis::overlays::StenoSearchAndReport::of(stenoCtrl)) {
+        tools->closeMarkupReport();
     }
     stopListening();
     if (navigator()) {

@@ -28,6 +28,11 @@ class QPushButton;
 class QScrollArea;
 class Steno;
 class StenoDataProcessor;
+class TranscriptExport;
+class TranscriptSaveFlow;
+namespace brevaxis::overlays {
+class TranscriptSaveRunner;
+}
 
 class TranscriptLocal : public StenoView {
     Q_OBJECT
@@ -73,7 +78,8 @@ public:
     State state() const { return m_state; }
     const LocalStreamReader &stream() const { return m_reader; }
     StenoDataProcessor *decoder() const { return m_decoder.get(); }
-    QString transcriptId() const { return m_transcriptId; }
+    QString transcriptId() const;
+    brevaxis::overlays::TranscriptSaveRunner *saving() const { return m_saving.get(); }
     // The error popups this screen opened and that are still open.
     QList<MessagePopup *> errorPopups() const;
     bool tutorialViewed() const { return m_tutorialViewed; }
@@ -98,6 +104,7 @@ private:
     void idleHandOver();
     void sendClientInfo();
     void fail(const QString &message);
+    void showWhatCame();
     void stopListening();
     void setState(State s);
 
@@ -110,7 +117,6 @@ private:
 
     void showError(const QString &message);
     void leave();
-    QString defaultTitle() const;
 
     Steno *makeControl();
 
@@ -122,8 +128,10 @@ private:
     bool m_init = false;
     bool m_connectAsked = false;
     clk::Timer m_idle;
-    QString m_transcriptId;
-    QString m_cleanTitle;
+    // The save flow (TranscriptSaveFlow: title, store id, the dialogs).
+    std::unique_ptr<TranscriptSaveFlow> m_saveFlow;
+    std::unique_ptr<TranscriptExport> m_export;
+    std::unique_ptr<brevaxis::overlays::TranscriptSaveRunner> m_saving;
     QList<QPointer<MessagePopup>> m_errors;
     bool m_exitOpen = false;
     bool m_tutorialViewed = false;

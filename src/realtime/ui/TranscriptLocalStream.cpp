@@ -191,6 +191,7 @@ void TranscriptLocal::onDisconnected()
         return;
     }
     // The host closed: the lines stay on screen, and the user is told.
+    showWhatCame();
     stopListening();
     setState(State::Closed);
     btn_Reconnect->setVisible(true);
@@ -222,8 +223,20 @@ void TranscriptLocal::onError(QAbstractSocket::SocketError error)
     }
 }
 
+void TranscriptLocal::showWhatCame()
+{
+    // A connection that ends inside the backlog still shows what it read.
+    if (!m_init && m_decoder && m_state == State::History) {
+        m_idle.stop();
+        decode(QByteArrayView(), 0);
+        m_init = true;
+        m_decoder->setStenoRender(true);
+    }
+}
+
 void TranscriptLocal::fail(const QString &message)
 {
+    showWhatCame();
     stopListening();
     setState(State::Failed);
     // A transcript that has lines stays in view; an empty one makes way for

@@ -72,8 +72,9 @@ void TranscriptLocal::showTutorial()
 {
     auto *app = meetingApp_Tellarion_Android::instance();
     if (app && isVisible()) {
+        disconnect(app->orientation(), &dev::ScreenOrientation::orientationChanged, this, nullptr);
         connect(app->orientation(), &dev::ScreenOrientation::orientationChanged, this,
-                [this] { clk::Clock::instance().defer([this] { layoutTutorial(); }, this); }, Qt::UniqueConnection);
+                [this] { clk::Clock::instance().defer([this] { layoutTutorial(); }, this); });
         app->orientation()->setAspectRatio(QStringLiteral("landscape"));
     }
     clk::Clock::instance().defer([this] { layoutTutorial(); }, this);

@@ -1,6 +1,7 @@
 #include "KeywordSearchPanel.h"
 
 #include "KeywordSearchHost.h"
+#include "clock/Clock.h"
 #include "transcript/LineObject.h"
 
 #include <QEvent>
@@ -46,6 +47,7 @@ KeywordSearchPanel::KeywordSearchPanel(KeywordSearchHost &host, QWidget *parent)
     connect(lst_Index, &QListWidget::itemClicked, this, &KeywordSearchPanel::chooseWord);
     connect(lst_Index, &QListWidget::currentRowChanged, this, &KeywordSearchPanel::chooseWord);
     connect(lst_Location, &QListWidget::itemClicked, this, &KeywordSearchPanel::chooseLocation);
+    connect(lst_Location, &QListWidget::itemActivated, this, &KeywordSearchPanel::chooseLocation);
 }
 
 bool KeywordSearchPanel::eventFilter(QObject *watched, QEvent *event)
@@ -64,6 +66,8 @@ void KeywordSearchPanel::setPanelOpen(bool open)
         show();
         if (!m_index.exists()) {
             build();
+        } else if (m_refreshDue) {
+            refreshWords();
         }
     } else {
         txt_Keyword->setEchoMode(QLineEdit::Normal);
@@ -81,6 +85,7 @@ void KeywordSearchPanel::build()
     const QSignalBlocker quiet(txt_Keyword);
     txt_Keyword->clear();
     refreshWords();
+    emit indexBuilt();
 }
 
 void KeywordSearchPanel::transcriptCleared()
@@ -93,8 +98,24 @@ void KeywordSearchPanel::transcriptCleared()
     }
 }
 
+void KeywordSearchPanel::scheduleRefresh()
+{
+    if (m_refreshDue) {
+        return;
+    }
+    m_refreshDue = true;
+    if (m_open) {
+        clk::Clock::instance().defer([this] {
+            if (m_refreshDue) {
+                refreshWords();
+            }
+        }, this);
+    }
+}
+
 void KeywordSearchPanel::refreshWords()
 {
+    m_refreshDue = false;
     const QString current = lst_Index->currentItem() ? lst_Index->currentItem()->text() : QString();
     const QSignalBlocker quiet(lst_Index);
     lst_Index->clear();
@@ -130,9 +151,8 @@ void KeywordSearchPanel::chooseWord()
     }
 }
 
-void KeywordSearchPanel::chooseLocation()
+void KeywordSearchPanel::chooseLocation(QListWidgetItem *item)
 {
-    QListWidgetItem *item = lst_Location->currentItem();
     if (!item) {
         return;
     }

@@ -14,6 +14,7 @@
 class KeywordSearchHost;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 
 class KeywordSearchPanel : public QWidget {
     Q_OBJECT
@@ -31,10 +32,17 @@ public:
     void transcriptCleared();
     // The keyword list shown again after the index changed.
     void refreshWords();
+    // The same once on the next frame while the panel is open, else when it
+    // opens: many row changes in a row show the list once.
+    void scheduleRefresh();
 
     QLineEdit *txt_Keyword;
     QListWidget *lst_Index;
     QListWidget *lst_Location;
+
+signals:
+    // The index was built from the host's rows as they are now.
+    void indexBuilt();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -43,9 +51,10 @@ private:
     void build();
     void filterChanged();
     void chooseWord();
-    void chooseLocation();
+    void chooseLocation(QListWidgetItem *item);
 
     KeywordSearchHost &m_host;
     KeywordIndex m_index;
     bool m_open = false;
+    bool m_refreshDue = false;
 };

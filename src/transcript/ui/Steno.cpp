@@ -7,6 +7,7 @@
 #include "transcript/MobileLineObject.h"
 #include "transcript/SavedTranscripts.h"
 
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -29,6 +30,10 @@ Steno::Steno(StenoView *owner, QWidget *parent)
     col->addWidget(connBtn_hb);
     col->addWidget(st_Main, 1);
     connect(st_Main, &StenoText::rowTapped, this, &Steno::storeMark);
+    // The restore button floats over the list: in full screen the row is
+    // hidden and the button is the way back.
+    connBtn_hb->fullScreenRestore_btn->setParent(this);
+    connBtn_hb->fullScreenRestore_btn->setVisible(false);
     if (owner) {
         connBtn_hb->onSave = [this] {
             if (m_owner) {
@@ -45,6 +50,15 @@ Steno::Steno(StenoView *owner, QWidget *parent)
 }
 
 Steno::~Steno() = default;
+
+void Steno::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    QWidget *restore = connBtn_hb->fullScreenRestore_btn;
+    restore->adjustSize();
+    restore->move(width() - restore->width() - 24, 8);
+    restore->raise();
+}
 
 StenoLineModel *Steno::rows() const
 {
@@ -98,10 +112,10 @@ void Steno::latestInfo(const QString &timeText, int xtime, int lineNumber, int p
     m_latestPage = page;
 }
 
-void Steno::addLiveLine()
+MobileLineObject Steno::liveRow(bool afterClear) const
 {
     MobileLineObject row{amf::Value()};
-    StenoLineModel *m = rows();
+    const StenoLineModel *m = rows();
     if (m_latestLine != 0) {
         row.setLnum(m_latestLine);
         row.setPage(m_latestPage);
@@ -109,7 +123,7 @@ void Steno::addLiveLine()
         row.setTimestamp(m_latestTime);
     } else {
         // Guessed from the last finished row until the sender's numbers come.
-        if (m->isEmpty()) {
+        if (afterClear || m->isEmpty()) {
             row.setLnum(1);
             row.setPage(1);
             row.setXtime(1);
@@ -121,7 +135,12 @@ void Steno::addLiveLine()
         }
         row.setTimestamp(nowText());
     }
-    m->append(row);
+    return row;
+}
+
+void Steno::addLiveLine()
+{
+    rows()->append(liveRow());
 }
 
 void Steno::updateLineData(const QString &text)
@@ -268,7 +287,8 @@ void Steno::historyLineData(const amf::Value &records)
 
 void Steno::historyLineData(const QList<LineObject> &lines)
 {
-    clearStenoText();
+    // As a clear, then every row at once (one model reset).
+    const MobileLineObject live = liveRow(true);
     amf::Value marks;
     if (m_owner && m_owner->st_Save && !m_owner->s_HighlightID.isEmpty()
         && m_owner->st_Save->hasHighlights(m_owner->s_HighlightID)) {
@@ -310,7 +330,8 @@ void Steno::historyLineData(const QList<LineObject> &lines)
             }
         }
     }
-    rows()->insertRows(0, built);
+    built.append(live);
+    rows()->setRows(std::move(built));
     endHistory();
     scrollSoon();
 }

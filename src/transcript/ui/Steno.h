@@ -79,12 +79,17 @@ public:
     int counterPage() const { return m_page; }
     int counterLine() const { return m_lnum; }
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 signals:
     // The rows changed in a way that may move the end of the list.
     void transcriptChanged();
 
 private:
     MobileLineObject rowOf(const LineObject &line) const;
+    // A new live row; `afterClear` guesses its numbers as for an empty list.
+    MobileLineObject liveRow(bool afterClear = false) const;
     void fixTime(LineObject &line) const;
     QString nowText() const;
     void scrollSoon();

@@ -90,6 +90,17 @@ void StenoLineModel::removeAll()
     endResetModel();
 }
 
+void StenoLineModel::setRows(QList<MobileLineObject> rows)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_rows.reserve(rows.size());
+    for (MobileLineObject &r : rows) {
+        m_rows.append(Row{std::move(r), m_nextId++});
+    }
+    endResetModel();
+}
+
 QList<MobileLineObject> StenoLineModel::toArray() const
 {
     QList<MobileLineObject> out;

@@ -35,6 +35,8 @@ public:
     void replaceAt(int i, const MobileLineObject &row);
     void removeAt(int i);
     void removeAll();
+    // Every row replaced by `rows` in one step.
+    void setRows(QList<MobileLineObject> rows);
     // Every row, in order.
     QList<MobileLineObject> toArray() const;
 

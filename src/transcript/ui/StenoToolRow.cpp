@@ -62,7 +62,6 @@ StenoToolRow::StenoToolRow(StenoText *list, QWidget *parent)
     row->addWidget(fontSlider_hb, 1);
     row->addWidget(hfl_Format);
     row->addWidget(fullScreen_btn);
-    row->addWidget(fullScreenRestore_btn);
     m_others = {lScroll_btn, keySearch_btn, report_btn, save_btn, fullScreen_btn};
 
     connect(lScroll_btn, &QToolButton::toggled, this, [this](bool on) {
@@ -137,7 +136,10 @@ void StenoToolRow::setFullScreenShown(bool fullScreen)
 {
     m_fullScreen = fullScreen;
     fullScreen_btn->setVisible(!fullScreen && m_showAll);
-    fullScreenRestore_btn->setVisible(fullScreen && m_showAll);
+    fullScreenRestore_btn->setVisible(fullScreen);
+    if (fullScreen) {
+        fullScreenRestore_btn->raise();
+    }
 }
 
 void StenoToolRow::showAllTools(bool on)

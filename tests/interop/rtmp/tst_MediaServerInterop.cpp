@@ -23,7 +23,7 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
-    TestCertificate m_cert;
+    testcert::TestCertificate m_cert;
 };
 
 void tst_MediaServerInterop::initTestCase()
@@ -32,11 +32,12 @@ void tst_MediaServerInterop::initTestCase()
     QString out;
     QVERIFY2(ExternalTool::makeFlv(m_dir.filePath("avc.flv"), "libx264", "aac", 3, &out), qPrintable(out));
     QVERIFY2(ExternalTool::makeFlv(m_dir.filePath("spark.flv"), "flv", "libspeex", 3, &out), qPrintable(out));
-    m_cert = TestCertificate::generate();
-    QVERIFY(!m_cert.isNull());
+    auto made = testcert::TestCertificate::make();
+    QVERIFY2(made, made ? "" : qPrintable(made.error()));
+    m_cert = *made;
     QFile ca(m_dir.filePath("ca.pem"));
     QVERIFY(ca.open(QIODevice::WriteOnly));
-    ca.write(m_cert.certificate.toPem());
+    ca.write(m_cert.authority.toPem());
 }
 
 void tst_MediaServerInterop::publishedStreamPlaysBack_data()
@@ -77,7 +78,7 @@ void tst_MediaServerInterop::publishedStreamPlaysBack()
     MediaServer server;
     QVERIFY(server.listen());
     QVERIFY(server.listenTunnel());
-    QVERIFY(server.listenTls(m_cert.certificate, m_cert.key));
+    QVERIFY(server.listenTls(m_cert.server, m_cert.serverKey));
     ServerApplication &app = server.addApplication("live");
     QSignalSpy published(&app, &ServerApplication::published);
     const QString url = server.url(protocol, "live/cam");

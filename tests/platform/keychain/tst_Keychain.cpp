@@ -105,8 +105,16 @@ private slots:
         QVERIFY(!ctxCalled);
     }
 
+    void noSecretServiceIsAClearError_data()
+    {
+        QTest::addColumn<bool>("busAddress");
+        QTest::addRow("a bus address where no bus is") << true;
+        QTest::addRow("no session bus at all, a display to autolaunch on") << false;
+    }
+
     void noSecretServiceIsAClearError()
     {
+        QFETCH(bool, busAddress);
         QTemporaryDir home;
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -114,15 +122,24 @@ private slots:
         env.insert("HOME", home.path());
         env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
         env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
-        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.path() + "/no-bus");
+        env.insert("XDG_RUNTIME_DIR", home.path());
+        if (busAddress) {
+            env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.path() + "/no-bus");
+        } else {
+            env.remove("DBUS_SESSION_BUS_ADDRESS");
+            env.insert("DISPLAY", ":97"); // the D-Bus library would try dbus-launch here
+        }
         env.remove("GNOME_KEYRING_CONTROL");
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(child.waitForFinished(60000));
         const QString out = QString::fromUtf8(child.readAllStandardOutput());
-        QVERIFY2(child.exitCode() == 0, qPrintable(out + child.readAllStandardError()));
-        QVERIFY2(out.contains("write:keychain:") && out.contains("read:keychain:"), qPrintable(out));
-        QVERIFY2(out.count("secret service") == 2, qPrintable(out));
+        const QString err = QString::fromUtf8(child.readAllStandardError());
+        QVERIFY2(child.exitCode() == 0, qPrintable(out + err));
+        QVERIFY2(out.contains(QStringLiteral("write:") + Keychain::kNoService) && out.contains(QStringLiteral("read:") + Keychain::kNoService),
+                 qPrintable(out));
+        // Nothing from the D-Bus or keychain libraries.
+        QVERIFY2(err.isEmpty(), qPrintable(err));
         // No plain-text copy anywhere under the child's home.
         QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {

@@ -1,5 +1,6 @@
 // The test gateway as a command: a script file of answers, HTTPS with the
 // authority it writes out, and one printed line per call.
+#include "CommandRun.h"
 #include "remoting/RemotingClient.h"
 
 #include <QFile>
@@ -12,9 +13,65 @@
 #include <QtTest>
 #include <optional>
 
+namespace {
+testloopback::CommandRun runGateway(const QStringList &args)
+{
+    return testloopback::runCommand(QStringLiteral(TELL_GATEWAY_COMMAND), args);
+}
+} // namespace
+
 class TestGatewayCommand : public QObject {
     Q_OBJECT
 private slots:
+    void refusesWhatItCannotDo_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("script"); // written to a file given with --script; empty: none
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("--ca-out without --tls") << QStringList{"--ca-out", "ca.pem"} << QByteArray() << 2 << "--ca-out needs --tls";
+        QTest::addRow("unknown option") << QStringList{"--nope"} << QByteArray() << 2 << "Unknown option 'nope'";
+        QTest::addRow("port out of range") << QStringList{"--port", "70000"} << QByteArray() << 2 << "--port wants a port number";
+        QTest::addRow("unknown key in an answer") << QStringList{} << QByteArray(R"({"a.b": {"reslut": 1}})") << 1
+                                                 << "\"a.b\": unknown key \"reslut\"";
+        QTest::addRow("unknown key in a fault") << QStringList{} << QByteArray(R"({"a.b": {"fault": {"code": "E", "why": "x"}}})") << 1
+                                               << "unknown key \"fault.why\"";
+        QTest::addRow("two kinds of answer") << QStringList{} << QByteArray(R"({"a.b": {"result": 1, "hang": true}})") << 1
+                                            << "more than one kind of answer";
+        QTest::addRow("a kind of the wrong type") << QStringList{} << QByteArray(R"({"a.b": {"httpStatus": "500"}})") << 1
+                                                 << "\"httpStatus\" has the wrong type";
+        QTest::addRow("an answer that is not an object") << QStringList{} << QByteArray(R"({"a.b": 5})") << 1
+                                                        << "an answer is an object";
+        QTest::addRow("not service.method") << QStringList{} << QByteArray(R"({"ab": {"result": 1}})") << 1 << "is not service.method";
+    }
+
+    void refusesWhatItCannotDo()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, script);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        if (!script.isEmpty()) {
+            QFile f(dir.filePath("answers.json"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(script);
+            args << "--script" << f.fileName();
+        }
+        const testloopback::CommandRun r = runGateway(args);
+        QCOMPARE(r.status, status);
+        QVERIFY2(r.err.startsWith("tell-testgateway: ") && r.err.contains(message), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty()); // it never started serving
+    }
+
+    void helpNamesTheCommand()
+    {
+        const testloopback::CommandRun r = runGateway({"--help"});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.out.startsWith("Usage: tell-testgateway [options]"), qPrintable(r.out));
+        QVERIFY(!r.out.contains(TELL_BINARY_DIR));
+    }
+
     void servesItsScriptOverHttps()
     {
         QTemporaryDir dir;

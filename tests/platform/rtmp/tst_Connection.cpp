@@ -30,14 +30,15 @@ QStringList codes(const QSignalSpy &spy)
 class TestConnection : public QObject {
     Q_OBJECT
     mediaserver::MediaServer *m_server = nullptr;
-    mediaserver::TestCertificate m_cert;
+    testcert::TestCertificate m_cert;
 
 private slots:
     void initTestCase()
     {
         qRegisterMetaType<StatusEvent>();
-        m_cert = mediaserver::TestCertificate::generate();
-        QVERIFY(!m_cert.isNull());
+        auto made = testcert::TestCertificate::make();
+        QVERIFY2(made, made ? "" : qPrintable(made.error()));
+        m_cert = *made;
     }
 
     void init()
@@ -45,7 +46,7 @@ private slots:
         m_server = new mediaserver::MediaServer(this);
         QVERIFY2(m_server->listen(), qPrintable(m_server->errorString()));
         QVERIFY2(m_server->listenTunnel(), qPrintable(m_server->errorString()));
-        QVERIFY2(m_server->listenTls(m_cert.certificate, m_cert.key), qPrintable(m_server->errorString()));
+        QVERIFY2(m_server->listenTls(m_cert.server, m_cert.serverKey), qPrintable(m_server->errorString()));
         auto &app = m_server->addApplication(QStringLiteral("depo"));
         app.onCall(QStringLiteral("add"), [](mediaserver::ServerClient &, const QList<Value> &args) {
             return mediaserver::CallAnswer::result(args.value(0).toDouble() + args.value(1).toDouble());
@@ -77,7 +78,7 @@ private slots:
         QFETCH(int, encoding);
         Connection c;
         ConnectionSettings s = c.settings();
-        s.extraCaCertificates = {m_cert.certificate};
+        s.extraCaCertificates = {m_cert.authority};
         s.objectEncoding = encoding;
         c.setSettings(s);
         MethodTable client;

@@ -137,6 +137,31 @@ private slots:
         QCOMPARE(Handshake::findDigest(broken, false), -1);
     }
 
+    // What the fuzzer relies on: a server's packets made from any bytes and
+    // signed with the public keys take a client through to the end.
+    void signedBytesCompleteTheDigestForms_data()
+    {
+        QTest::addColumn<bool>("encrypted");
+        QTest::addRow("digest form") << false;
+        QTest::addRow("encrypted form") << true;
+    }
+    void signedBytesCompleteTheDigestForms()
+    {
+        QFETCH(bool, encrypted);
+        Handshake client(Handshake::Role::Client, {true, encrypted, false});
+        const QByteArray c1 = client.start().mid(1);
+        QByteArray s1(Handshake::kPacketSize, '\x5a'), s2(Handshake::kPacketSize, '\x33');
+        Handshake::signPacket1(s1, 1, true);
+        QCOMPARE(Handshake::findDigest(s1, true), 1);
+        Handshake::signAnswer(s2, c1, encrypted ? 1 : 0, true);
+        const QByteArray peer = char(encrypted ? 6 : 3) + s1 + s2;
+        const auto step = client.feed(peer);
+        QVERIFY2(step.result == Handshake::Result::Done, qPrintable(step.error));
+        QVERIFY(client.peerUsedDigest());
+        QCOMPARE(client.isEncrypted(), encrypted);
+        QCOMPARE(client.takeCipherIn() != nullptr, encrypted);
+    }
+
     void refusals_data()
     {
         QTest::addColumn<bool>("encrypted");

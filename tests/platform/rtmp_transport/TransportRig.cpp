@@ -4,7 +4,7 @@
 
 bool TransportRig::listen()
 {
-    return !cert.isNull() && server.listen() && server.listenTunnel() && server.listenTls(cert.certificate, cert.key);
+    return cert && server.listen() && server.listenTunnel() && server.listenTls(cert->server, cert->serverKey);
 }
 
 rtmp::ConnectionSettings TransportRig::settings(bool trustCertificate) const
@@ -17,7 +17,7 @@ rtmp::ConnectionSettings TransportRig::settings(bool trustCertificate) const
     s.remap.add(QStringLiteral("rtmps"), 0, QStringLiteral("localhost"), server.tlsPort());
     s.extraCaCertificates.clear();
     if (trustCertificate)
-        s.extraCaCertificates << cert.certificate;
+        s.extraCaCertificates << cert->authority;
     s.tunnelIdlePollMs = 20;
     return s;
 }

@@ -11,7 +11,7 @@
 
 struct TransportRig {
     mediaserver::MediaServer server;
-    mediaserver::TestCertificate cert = mediaserver::TestCertificate::generate();
+    base::Expected<testcert::TestCertificate> cert = testcert::TestCertificate::make();
     mediaserver::ServerApplication &app = server.addApplication(QStringLiteral("meeting"));
 
     // Opens the listeners; false when one could not be had.

@@ -37,9 +37,16 @@ private slots:
         QVERIFY(m_dir->isValid());
     }
 
+    void writeReadAndReplace_data()
+    {
+        QTest::addColumn<Storage::Durability>("durability");
+        QTest::addRow("synced") << Storage::Durability::Synced;
+        QTest::addRow("unsynced, as the fuzzer writes") << Storage::Durability::Unsynced;
+    }
     void writeReadAndReplace()
     {
-        Storage s(m_dir->path());
+        QFETCH(Storage::Durability, durability);
+        Storage s(m_dir->path(), durability);
         QVERIFY(s.writeFile("a/b/c.txt", "first").ok());
         QVERIFY(s.writeFile("a/b/c.txt", "second").ok());
         auto back = s.readFile("a/b/c.txt");

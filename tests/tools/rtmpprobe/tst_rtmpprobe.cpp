@@ -2,6 +2,7 @@
 // its exit status (0 done, 1 failed run, 2 bad options) and the line that
 // says why.
 #include "ClosedPort.h"
+#include "CommandRun.h"
 #include "MediaServer.h"
 #include "ServerApplication.h"
 #include "TestCertificate.h"
@@ -15,31 +16,12 @@
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Run = testloopback::CommandRun;
 
 // Runs the probe while this thread's event loop serves the peers.
-Run probe(const QStringList &args, int timeoutMs = 30000)
+Run probe(const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral(RTMPPROBE), args);
-    Run r;
-    if (!p.waitForStarted())
-        return r;
-    QSignalSpy done(&p, &QProcess::finished);
-    if (!done.wait(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = QStringLiteral("(still running after %1 ms)").arg(timeoutMs);
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return testloopback::runCommand(QStringLiteral(RTMPPROBE), args);
 }
 
 // A listener that answers every connection with `reply` (nothing: it accepts
@@ -155,12 +137,13 @@ void tst_rtmpprobe::untrustedCertificateSaysWhy()
 {
     mediaserver::MediaServer server;
     server.addApplication("live");
-    const mediaserver::TestCertificate cert = mediaserver::TestCertificate::generate();
-    QVERIFY(server.listenTls(cert.certificate, cert.key));
+    const auto cert = testcert::TestCertificate::make();
+    QVERIFY2(cert, cert ? "" : qPrintable(cert.error()));
+    QVERIFY(server.listenTls(cert->server, cert->serverKey));
     const Run r = probe({server.url("rtmps", "live")});
     QCOMPARE(r.status, 1);
     QVERIFY2(r.out.contains("status NetConnection.Connect.Failed reason=TLS: the server's certificate is not trusted (")
-                 && r.out.contains("self-signed"),
+                 && !r.out.contains("not trusted ()"),
              qPrintable(r.out + r.err));
 }
 

@@ -5,9 +5,10 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <QSaveFile>
 #include <memory>
 
-namespace testgateway {
+namespace testcert {
 
 namespace {
 
@@ -102,4 +103,12 @@ base::Expected<TestCertificate> TestCertificate::make()
     return out;
 }
 
-} // namespace testgateway
+base::Status TestCertificate::writeAuthority(const QString &path) const
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(authority.toPem()) < 0 || !out.commit())
+        return base::fail(QStringLiteral("cannot write %1: %2").arg(path, out.errorString()));
+    return {};
+}
+
+} // namespace testcert

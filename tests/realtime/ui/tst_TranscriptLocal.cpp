@@ -1,0 +1,366 @@
+// The local realtime screen end to end: Welcome's connect form → address and
+// password → TranscriptLocal, against the stream-host peer on loopback.
+#include "../StreamFixture.h"
+#include "LocalFixture.h"
+#include "device/KeepAwake.h"
+#include "realtime/StenoDataProcessor.h"
+#include "shell/brevaxis/overlays/QuestionPopup.h"
+#include "shell/MessagePopup.h"
+#include "transcript/ui/HorizontalFormattingList.h"
+#include "transcript/ui/StenoNotice.h"
+#include "transcript/ui/StenoText.h"
+#include "transcript/ui/StenoToolRow.h"
+#include "ui/Callout.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QToolButton>
+
+using testing::StenoHost;
+
+namespace {
+constexpr int kWait = 15000;
+
+// `bytes` in chunks of `size`, none shorter than 16 (so none ends the backlog).
+QList<StenoHost::Chunk> backlog(const QByteArray &bytes, qsizetype size, int pauseMs)
+{
+    QList<StenoHost::Chunk> out = StenoHost::chunked(bytes, size, pauseMs);
+    if (out.size() > 1 && out.last().bytes.size() < 16) {
+        out[out.size() - 2].bytes += out.takeLast().bytes;
+    }
+    return out;
+}
+StenoHost::Chunk data(const QByteArray &bytes, int pauseMs = 150)
+{
+    return StenoHost::Chunk{StenoHost::Chunk::Data, bytes, pauseMs};
+}
+StenoHost::Chunk step(StenoHost::Chunk::Kind kind, int pauseMs = 150)
+{
+    return StenoHost::Chunk{kind, {}, pauseMs};
+}
+QStringList expectedTexts(const QString &lines)
+{
+    QStringList out;
+    const QStringList expected = fixture::readLines(lines, QStringLiteral("NOW"));
+    for (QString l : expected) {
+        if (l.startsWith(QLatin1String("open "))) {
+            l = l.mid(5);
+        }
+        QString text = l.section(u' ', 3);
+        text.replace(QLatin1String("\\x0a"), QLatin1String("\n"));
+        text.replace(QLatin1String("\\x1f"), QString(QChar(31)));
+        text.replace(QLatin1String("\\xe9"), QString(QChar(0xe9)));
+        out << text;
+    }
+    return out;
+}
+MessagePopup *openPopup(TranscriptLocal *local)
+{
+    const QList<MessagePopup *> popups = local->errorPopups();
+    return popups.isEmpty() ? nullptr : popups.last();
+}
+} // namespace
+
+class TestTranscriptLocal : public QObject {
+    Q_OBJECT
+
+private slots:
+    void caseviewSessionEndToEnd()
+    {
+        LocalFixture f;
+        const QByteArray session = fixture::readHex(QStringLiteral("caseview-session.hex"));
+        QList<StenoHost::Chunk> script = backlog(session, 64, 20);
+        const int shortChunk = int(script.size());
+        script << data("Next", 100)                               // under 16 bytes: the backlog shows
+               << data("\n", 800) << data("Live") << data("\x08") << data("e!") << data("\n")
+               << step(StenoHost::Chunk::Reset, 400) << step(StenoHost::Chunk::Header)
+               << data("After the restart\n", 150) << data("x") << step(StenoHost::Chunk::Close, 400);
+        f.host.setScript(script);
+        QSignalSpy sent(&f.host, &StenoHost::chunkSent);
+
+        TranscriptLocal *local = f.connect();
+        QVERIFY(local);
+        QTRY_COMPARE_WITH_TIMEOUT(f.host.login(), QByteArray("pass_secret<MARKUP_1.1>"), kWait);
+        QVERIFY(local->tutorialViewed()); // it showed at the first connection
+        QVERIFY(dev::KeepAwake::instance().keepAwake());
+        QSignalSpy inserted(local->stenoCtrl->rows(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(local->stenoCtrl->rows(), &QAbstractItemModel::modelReset);
+
+        // The backlog: nothing but the loading row until the short chunk,
+        // then every line in one step, in pages with their times.
+        QTRY_VERIFY_WITH_TIMEOUT(sent.count() >= shortChunk, kWait);
+        QCOMPARE(FixtureTexts(local).size(), 1);
+        QCOMPARE(local->stenoCtrl->rows()->last().rawdata(), TranscriptLocal::MSG_LOADING);
+        const QStringList lines = expectedTexts(QStringLiteral("caseview-session.lines"));
+        QTRY_COMPARE_WITH_TIMEOUT(FixtureTexts(local).size(), lines.size() + 1, kWait);
+        QCOMPARE(local->state(), TranscriptLocal::State::Live);
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(FixtureTexts(local).mid(0, lines.size()), lines);
+        const StenoLineModel *rows = local->stenoCtrl->rows();
+        QCOMPARE(rows->at(0).timestamp(), QStringLiteral("10:30:20"));
+        QCOMPARE(QStringLiteral("%1:%2").arg(rows->at(0).page()).arg(rows->at(0).lnum()), QStringLiteral("12:1"));
+        QCOMPARE(QStringLiteral("%1:%2").arg(rows->at(27).page()).arg(rows->at(27).lnum()), QStringLiteral("12:28"));
+        QCOMPARE(rows->last().rawdata(), QStringLiteral("Next"));
+        QCOMPARE(local->state(), TranscriptLocal::State::Live);
+
+        // Live lines and a backspace in the live row.
+        QTRY_VERIFY_WITH_TIMEOUT(LocalFixture::hasText(local, QStringLiteral("Live!\n")), kWait);
+        QVERIFY(LocalFixture::hasText(local, QStringLiteral("Next\n")));
+
+        // "[ReSeT]" clears, the header is read again (and answered again).
+        QTRY_VERIFY_WITH_TIMEOUT(LocalFixture::hasText(local, QStringLiteral("After the restart\n")), kWait);
+        QVERIFY(!LocalFixture::hasText(local, QStringLiteral("Live!\n")));
+        QCOMPARE(local->stream().sessionId(), QStringLiteral("SESS01"));
+
+        // The host closes: the lines stay, the user is told, Reconnect shows.
+        QTRY_VERIFY_WITH_TIMEOUT(local->state() == TranscriptLocal::State::Closed, kWait);
+        QVERIFY(LocalFixture::hasText(local, QStringLiteral("After the restart\n")));
+        QVERIFY(local->stenoCtrl->isVisible());
+        QVERIFY(local->btn_Reconnect->isVisible());
+        QVERIFY(!dev::KeepAwake::instance().keepAwake());
+        QVERIFY(openPopup(local));
+        QCOMPARE(openPopup(local)->lbl_Message->text(), TranscriptLocal::MSG_CLOSED);
+
+        // Exactly the client information, once per header, and nothing else.
+        const QByteArray xml = f.host.clientXml();
+        QVERIFY(xml.startsWith("<ClientInfo><Browser>"));
+        QVERIFY(xml.contains("<ClientType>APP</ClientType>"));
+        QCOMPARE(f.host.afterLogin(), xml + xml);
+    }
+
+    // TCP keeps no boundaries: a backlog whose end joins live data is
+    // taken as ended once the host pauses, and a restart at the start of a
+    // read is a restart with the bytes after it read as a new packet.
+    void idleHandOverAndAJoinedRestart()
+    {
+        LocalFixture f;
+        const QByteArray session = fixture::readHex(QStringLiteral("caseview-session.hex"));
+        QList<StenoHost::Chunk> script = backlog(session, 64, 20);
+        script << data("A live line long enough\n", 800)
+               << data("[ReSeT]SESS07:0:7.1.19.0<CaseView>After a joined restart\n", 400)
+               << step(StenoHost::Chunk::Close, 400);
+        f.host.setScript(script);
+        TranscriptLocal *local = f.connect();
+        QVERIFY(local);
+        const int lines = int(expectedTexts(QStringLiteral("caseview-session.lines")).size());
+        QTRY_COMPARE_WITH_TIMEOUT(FixtureTexts(local).size(), lines + 1, kWait);
+        QCOMPARE(local->state(), TranscriptLocal::State::Live);
+        QTRY_VERIFY_WITH_TIMEOUT(LocalFixture::hasText(local, QStringLiteral("A live line long enough\n")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(LocalFixture::hasText(local, QStringLiteral("After a joined restart\n")), kWait);
+        QCOMPARE(FixtureTexts(local).size(), 2);
+        QCOMPARE(local->stream().sessionId(), QStringLiteral("SESS07"));
+        QTRY_VERIFY_WITH_TIMEOUT(local->state() == TranscriptLocal::State::Closed, kWait);
+        QCOMPARE(f.host.afterLogin(), f.host.clientXml() + f.host.clientXml());
+    }
+
+    void noClientInformationBefore7_1_19()
+    {
+        LocalFixture f;
+        f.host.setHeader("SESS02:0:7.1.18.9");
+        f.host.setScript({data("Q.  Short one\nA.  Yes.\n", 50), data("x", 100), step(StenoHost::Chunk::Close, 300)});
+        TranscriptLocal *local = f.connect();
+        QVERIFY(local);
+        QTRY_VERIFY_WITH_TIMEOUT(local->state() == TranscriptLocal::State::Closed, kWait);
+        QCOMPARE(f.host.login(), QByteArray("pass_secret<MARKUP_1.1>"));
+        QCOMPARE(f.host.afterLogin(), QByteArray());
+        QVERIFY(LocalFixture::hasText(local, QStringLiteral("A.  Yes.\n")));
+    }
+
+    void bridgeSessionWithARefresh()
+    {
+        LocalFixture f;
+        f.host.setHeader("SESS03:0:7.1.19.0", "<Bridge>");
+        const QByteArray session = fixture::readHex(QStringLiteral("bridge-session.hex"));
+        QList<StenoHost::Chunk> script = backlog(session, 48, 20);
+        script << data("!", 300) << step(StenoHost::Chunk::Close, 400);
+        f.host.setScript(script);
+        TranscriptLocal *local = f.connect();
+        QVERIFY(local);
+        QTRY_VERIFY_WITH_TIMEOUT(local->state() == TranscriptLocal::State::Closed, kWait);
+        QStringList expected = expectedTexts(QStringLiteral("bridge-session.lines"));
+        expected.last() += u'!';
+        QCOMPARE(FixtureTexts(local), expected);
+    }
+
+    void stampsAndFontSize()
+    {
+        LocalFixture f;
+        f.host.setScript({data("Q.  A question of some length here\n", 50), data("x", 100)});
+        TranscriptLocal *local = f.connect();
+        QVERIFY(local);
+        QTRY_VERIFY_WITH_TIMEOUT(local->state() == TranscriptLocal::State::Live, kWait);
+        QApplication::processEvents();
+        StenoText *list = local->stenoCtrl->st_Main;
+        HorizontalFormattingList *picker = local->stenoCtrl->connBtn_hb->hfl_Format;
+        QCOMPARE(list->width(), 1280);
+        QCOMPARE(list->fontSize(), 27);
+        QTest::mouseClick(picker->Times_btn, Qt::LeftButton);
+        QTest::mouseClick(picker->None_btn, Qt::LeftButton);
+        QCOMPARE(list->fontSize(), 31);
+        QCOMPARE(list->rows()->data(list->rows()->index(0)).toString(), QStringLiteral("  Q.  A question of some length here"));
+        QTest::mouseClick(picker->None_btn, Qt::LeftButton);
+        QTest::mouseClick(picker->Numbers_btn, Qt::LeftButton);
+        QCOMPARE(list->fontSize(), 27);
+        const MobileLineObject &first = list->rows()->at(0);
+        QCOMPARE(first.timeStamp(), first.getStamp(MobileLineObject::MODE_PAGE));
+        QVERIFY(first.timeStamp() != first.timestamp());
+        QCOMPARE(list->rows()->data(list->rows()->index(0)).toString(), first.timeStamp() + QStringLiteral("  Q.  A question of some length here"));
+        QTest::mouseClick(picker->Numbers_btn, Qt::LeftButton);
+        QTest::mouseClick(picker->Times_btn, Qt::LeftButton);
+        QCOMPARE(MobileLineObject::mode(), MobileLineObject::MODE_TIME);
+    }
+
+    void wrongPasswordThenReconnect()
+    {
+        LocalFixture f;
+        f.host.setScript({data("Q.  After the reconnect\n", 50), data("x", 100)});
+        TranscriptLocal *local = f.connect(QStringLiteral("wrong"));
+        QVERIFY(local);
+        QTRY_VERIFY_WITH_TIMEOUT(local->state() == TranscriptLocal::State::Failed, kWait);
+        QCOMPARE(f.host.login(), QByteArray("pass_wrong<MARKUP_1.1>"));
+        QVERIFY(openPopup(local));
+        QCOMPARE(openPopup(local)->lbl_Message->text(), TranscriptLocal::MSG_PASSWORD);
+        QVERIFY(local->btn_Reconnect->isVisible());
+
+        // Reconnect: the form in a pop-over, connecting on the same screen.
+        QTest::mouseClick(local->btn_Reconnect, Qt::LeftButton);
+        auto *form = f.app->window()->findChild<brevaxis::overlays::BrevaxLocalConnect *>();
+        QVERIFY(form);
+        QTRY_COMPARE_WITH_TIMEOUT(form->ipAdd_ti->text(), QStringLiteral("127.0.0.1"), kWait);
+        QCOMPARE(form->btn_Close->text(), QStringLiteral("Close"));
+        form->password_ti->setText(QStringLiteral("secret"));
+        QTest::mouseClick(form->btn_Connect, Qt::LeftButton);
+        QCOMPARE(f.app->navigator()->activeView(), local);
+        QTRY_VERIFY_WITH_TIMEOUT(LocalFixture::hasText(local, QStringLiteral("Q.  After the reconnect\n")), kWait);
+        QCOMPARE(f.host.connections(), 2);
+        QVERIFY(!local->g_Tutorial->isVisible()); // once per visit
+        QCOMPARE(f.host.login(), QByteArray("pass_secret<MARKUP_1.1>"));
+        // The address is remembered in the settings; the password is not.
+        QCOMPARE(f.app->o_userSettings[u"localIP"].toString(), QStringLiteral("127.0.0.1"));
+        QVERIFY(!f.app->o_userSettings.contains(u"localPassword"));
+        QVERIFY(!local->data().contains(u"password"));
+    }
+
+    void badInput_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QList<StenoHost::Chunk>>("script");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("kept");
+        const QByteArray kept("Kept line one here\n");
+        QTest::addRow("50 MB without a line end")
+            << QByteArray("SESS04:0:7.1.19.0") << (QList<StenoHost::Chunk>{data(kept, 50)} + StenoHost::chunked(QByteArray(50 << 20, 'a'), 1 << 20, 0))
+            << QStringLiteral("longer than 8192 characters") << QString::fromLatin1(kept);
+        QTest::addRow("a broken UTF-8 run")
+            << QByteArray("SESS05:0:7.1.19.0") << QList<StenoHost::Chunk>{data(kept, 50), data("bad \xc3\xc3\xff\xfe\xc3 run\n\xc3", 100), step(StenoHost::Chunk::Close, 200)}
+            << TranscriptLocal::MSG_CLOSED << QString::fromLatin1(kept);
+        QTest::addRow("a header longer than any real one")
+            << QByteArray(4000, 'h') << QList<StenoHost::Chunk>{data(kept, 50)}
+            << QStringLiteral("header is longer than 512 bytes") << QString();
+        QTest::addRow("a connection dropped mid-packet")
+            << QByteArray("SESS06:0:7.1.19.0") << QList<StenoHost::Chunk>{data(kept, 50), data("half a li", 100), step(StenoHost::Chunk::Close, 0)}
+            << TranscriptLocal::MSG_CLOSED << QString::fromLatin1(kept);
+    }
+    void badInput()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QList<StenoHost::Chunk>, script);
+        QFETCH(QString, message);
+        QFETCH(QString, kept);
+        LocalFixture f;
+        f.host.setHeader(header);
+        f.host.setScript(script);
+        TranscriptLocal *local = f.connect();
+        QVERIFY(local);
+        QTRY_VERIFY_WITH_TIMEOUT(openPopup(local), kWait);
+        QVERIFY2(openPopup(local)->lbl_Message->text().contains(message), qPrintable(openPopup(local)->lbl_Message->text()));
+        QVERIFY(local->btn_Reconnect->isVisible());
+        if (!kept.isEmpty()) {
+            QVERIFY(LocalFixture::hasText(local, kept));
+            QVERIFY(local->stenoCtrl->isVisible());
+        }
+        QVERIFY(local->decoder()->lineBuffer().size() <= StenoDataProcessor::kMaxLineCodes);
+        for (int i = 0; i < local->stenoCtrl->rows()->length(); ++i) {
+            QVERIFY(local->stenoCtrl->rows()->at(i).rawdata().size() <= StenoDataProcessor::kMaxLineCodes);
+        }
+    }
+
+    void saveFullScreenAndExit()
+    {
+        LocalFixture f;
+        f.host.setScript({data("Q.  Saved question here\n", 50), data("x", 100)});
+        TranscriptLocal *local = f.connect();
+        QVERIFY(local);
+        QTRY_VERIFY_WITH_TIMEOUT(local->state() == TranscriptLocal::State::Live, kWait);
+        QVERIFY(local->b_showFS() && !local->b_showFSR());
+        QTest::mouseClick(local->stenoCtrl->connBtn_hb->fullScreen_btn, Qt::LeftButton);
+        QVERIFY(local->b_isFullScreen() && local->b_showFSR());
+        QVERIFY(!local->actionBar_hb->isVisible());
+        QVERIFY(!local->stenoCtrl->connBtn_hb->isVisible());
+        QVERIFY(local->stenoCtrl->connBtn_hb->fullScreenRestore_btn->isVisible());
+        QTest::mouseClick(local->stenoCtrl->connBtn_hb->fullScreenRestore_btn, Qt::LeftButton);
+        QVERIFY(local->actionBar_hb->isVisible() && local->b_showFS());
+
+        QTest::mouseClick(local->stenoCtrl->connBtn_hb->save_btn, Qt::LeftButton);
+        QCOMPARE(f.store->transcriptList().size(), 1);
+        QVERIFY(!local->transcriptId().isEmpty());
+        QCOMPARE(local->stenoCtrl->connBtn_hb->saveNotice()->text(), QStringLiteral("Transcript saved."));
+
+        QTest::mouseClick(local->btn_Exit, Qt::LeftButton);
+        auto *question = f.app->window()->findChild<brevaxis::overlays::QuestionPopup *>();
+        QVERIFY(question);
+        QCOMPARE(question->lbl_Message->text(), QStringLiteral("Are you sure you want to exit?"));
+        QTest::mouseClick(question->btn_Yes, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(f.app->navigator()->activeViewName() != QStringLiteral("TranscriptLocal"), kWait);
+        QCOMPARE(f.store->transcriptList().size(), 1);
+    }
+
+    void screenshotWithALiveTranscript_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addRow("1280x800") << QSize(1280, 800);
+        QTest::addRow("800x1280") << QSize(800, 1280);
+    }
+    void screenshotWithALiveTranscript()
+    {
+        QFETCH(QSize, size);
+        LocalFixture f(size);
+        const QByteArray session = fixture::readHex(QStringLiteral("caseview-session.hex"));
+        QList<StenoHost::Chunk> script = backlog(session, 64, 10);
+        script << data("Next", 100) << data("\nQ.  And what did you do then?\nA.  I waited for the next one.\nQ.  How lo", 100);
+        f.host.setScript(script);
+        TranscriptLocal *local = f.connect();
+        QVERIFY(local);
+        // The tutorial turned the window to landscape; the user turns it back.
+        f.app->window()->resize(size);
+        QTRY_VERIFY_WITH_TIMEOUT(local->stenoCtrl->rows()->last().rawdata() == QStringLiteral("Q.  How lo"), kWait);
+        // One marked row, as a tap leaves it.
+        StenoText *list = local->stenoCtrl->st_Main;
+        list->rows()->update(list->rows()->length() - 3, [](MobileLineObject &r) { r.setMarked(true); });
+        QTest::qWait(100);
+        const QImage shot = f.app->window()->grab().toImage();
+        QCOMPARE(shot.size() / shot.devicePixelRatio(), size);
+        QDir().mkpath(QStringLiteral(TELL_BINARY_DIR "/screenshots"));
+        const QString out = QStringLiteral(TELL_BINARY_DIR "/screenshots/transcript-local-%1x%2.png").arg(size.width()).arg(size.height());
+        QVERIFY(shot.save(out));
+        // The marked row is yellow somewhere on screen.
+        bool yellow = false;
+        for (int y = 0; y < shot.height() && !yellow; y += 4) {
+            yellow = shot.pixel(shot.width() / 2, y) == qRgb(255, 255, 0);
+        }
+        QVERIFY(yellow);
+    }
+
+private:
+    static QStringList FixtureTexts(const TranscriptLocal *local) { return LocalFixture::texts(local); }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TestTranscriptLocal t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_TranscriptLocal.moc"

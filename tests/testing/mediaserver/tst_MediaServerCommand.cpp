@@ -1,0 +1,70 @@
+// The test media server as a person runs it: rtmps tried by hand with the
+// authority it writes, and the options it refuses.
+#include "CommandRun.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using testloopback::runCommand;
+
+class tst_MediaServerCommand : public QObject {
+    Q_OBJECT
+private slots:
+    void rtmpsWithTheAuthorityItWrites()
+    {
+        QTemporaryDir dir;
+        const QString ca = dir.filePath("ca.pem");
+        QProcess server;
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.start(QStringLiteral(MEDIASERVER), {"-p", "0", "--tls-port", "0", "--ca-out", ca});
+        auto stop = qScopeGuard([&] {
+            server.kill();
+            server.waitForFinished();
+        });
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += server.readAllStandardOutput()).contains("rtmps "), 10000);
+        const QRegularExpressionMatch m = QRegularExpression("rtmps (\\d+)").match(QString::fromUtf8(out));
+        QVERIFY2(m.hasMatch(), out.constData());
+        QVERIFY(QFile::exists(ca));
+        const QString url = QStringLiteral("rtmps://127.0.0.1:%1/live").arg(m.captured(1));
+
+        const testloopback::CommandRun trusted = runCommand(QStringLiteral(RTMPPROBE), {url, "--ca", ca});
+        QVERIFY2(trusted.status == 0 && trusted.out.contains("status NetConnection.Connect.Success"), qPrintable(trusted.out + trusted.err));
+        const testloopback::CommandRun untrusted = runCommand(QStringLiteral(RTMPPROBE), {url});
+        QCOMPARE(untrusted.status, 1);
+        QVERIFY2(untrusted.out.contains("reason=TLS: the server's certificate is not trusted"), qPrintable(untrusted.out));
+    }
+
+    void refusesBadOptions_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("--ca-out without --tls-port") << QStringList{"-p", "0", "--ca-out", "ca.pem"} << "--ca-out needs --tls-port";
+        QTest::addRow("unknown option") << QStringList{"--nope"} << "Unknown option 'nope'";
+        QTest::addRow("port not a number") << QStringList{"-p", "x"} << "--port wants a port number";
+        QTest::addRow("answer without a value") << QStringList{"-p", "0", "--answer", "ping"} << "--answer wants name=value";
+    }
+
+    void refusesBadOptions()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        const testloopback::CommandRun r = runCommand(QStringLiteral(MEDIASERVER), args);
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.startsWith("tell_mediaserver: ") && r.err.contains(message), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+    }
+
+    void helpNamesTheCommand()
+    {
+        const testloopback::CommandRun r = runCommand(QStringLiteral(MEDIASERVER), {"--help"});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.out.startsWith("Usage: tell_mediaserver [options]"), qPrintable(r.out));
+        QVERIFY(r.out.contains("--ca-out <file>"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_MediaServerCommand)
+#include "tst_MediaServerCommand.moc"

@@ -1,0 +1,174 @@
+// The transcript control's keyword search and markup report, on a real
+// control fed through its line operations: the index always equals one built
+// afresh from the rows, searching flags and shows rows, and clearing the
+// marks from the report stores their removal under the screen's highlight id.
+#include "../../shell/ShellFixture.h"
+#include "clock/Clock.h"
+#include "transcript/HighlightId.h"
+#include "transcript/SavedTranscripts.h"
+#include "transcript/overlays/StenoSearchAndReport.h"
+#include "transcript/ui/Steno.h"
+#include "transcript/ui/StenoLineModel.h"
+#include "transcript/ui/StenoToolRow.h"
+#include "transcript/ui/StenoView.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using brevaxis::overlays::StenoSearchAndReport;
+
+namespace {
+
+class OwnerScreen : public StenoView {
+public:
+    OwnerScreen() : StenoView(QStringLiteral("test.TranscriptOwner")) {}
+};
+
+LineObject line(const QString &text, int page, int lnum, int xtime)
+{
+    LineObject l;
+    l.setRawdata(text);
+    l.setPage(page);
+    l.setLnum(lnum);
+    l.setXtime(xtime);
+    l.setTimestamp(QStringLiteral("10:00:%1").arg(xtime % 60, 2, 10, QChar('0')));
+    return l;
+}
+
+struct Rig {
+    ShellFixture f;
+    clk::VirtualClock clock;
+    storage::Storage storage{f.dir.path()};
+    SavedTranscripts store{storage};
+    OwnerScreen *owner = nullptr;
+    Steno *steno = nullptr;
+    StenoSearchAndReport *tools = nullptr;
+
+    Rig()
+    {
+        clk::Clock::install(&clock);
+        ui::ViewRegistry::instance().add("test.TranscriptOwner", [] { return new OwnerScreen; });
+        f.app->o_userSettings.set("i_LinesBefore", 2);
+        owner = static_cast<OwnerScreen *>(f.app->navigator()->pushView("test.TranscriptOwner"));
+        owner->st_Save = &store;
+        owner->s_HighlightID = HighlightId::local("127.0.0.1");
+        steno = new Steno(owner, owner);
+        (new QVBoxLayout(owner))->addWidget(steno);
+        tools = new StenoSearchAndReport(steno);
+        QCoreApplication::processEvents();
+    }
+    ~Rig() { clk::Clock::install(nullptr); }
+
+    // The panel's index against one built afresh from the rows.
+    void checkIndex()
+    {
+        clock.runDue();
+        KeywordIndex fresh;
+        fresh.build(steno->rows()->toArray());
+        KeywordIndex &index = tools->search_vb()->index();
+        QCOMPARE(index.words(), fresh.words());
+        for (const QString &w : fresh.words()) {
+            QList<int> got = index.positions(w);
+            std::sort(got.begin(), got.end());
+            QCOMPARE(got, fresh.positions(w));
+        }
+        QStringList shown;
+        for (int i = 0; i < tools->search_vb()->lst_Index->count(); ++i) {
+            shown << tools->search_vb()->lst_Index->item(i)->text();
+        }
+        QCOMPARE(shown, fresh.words());
+    }
+};
+
+} // namespace
+
+class TestStenoSearchAndReport : public QObject {
+    Q_OBJECT
+private slots:
+    void indexFollowsTheControl()
+    {
+        Rig rig;
+        QCOMPARE(StenoSearchAndReport::of(rig.steno), rig.tools);
+        QCOMPARE(rig.tools->linesBefore(), 2); // from the user settings
+        rig.steno->lineAdd(line("alpha beta", 1, 1, 100));
+        rig.steno->lineAdd(line("gamma alpha", 1, 2, 200));
+        rig.steno->updateLineData("delta live");
+        QVERIFY(!rig.tools->search_vb()->index().exists());
+
+        rig.steno->connBtn_hb->keySearch_btn->setChecked(true);
+        QCOMPARE(rig.tools->search_vb()->txt_Keyword->echoMode(), QLineEdit::Password);
+        rig.checkIndex();
+
+        rig.steno->lineAdd(line("epsilon 10", 1, 3, 300));
+        rig.checkIndex();
+        rig.steno->updateLineData("zeta");
+        rig.checkIndex();
+        rig.steno->lineRmv();
+        rig.checkIndex();
+        rig.steno->globalReplace("alpha", "omega");
+        rig.checkIndex();
+        // A replace that takes two rows and gives three moves the rows below.
+        rig.steno->lineAdd(line("last words", 1, 4, 400));
+        rig.steno->sectionalReplace(100, 250, {line("one new", 1, 1, 100), line("two more", 1, 2, 150),
+                                               line("three exhibit", 1, 3, 220)});
+        rig.checkIndex();
+        // Search: the rows holding a word are flagged; showing one stops auto scroll.
+        auto *panel = rig.tools->search_vb();
+        const auto items = panel->lst_Index->findItems("exhibit", Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        panel->lst_Index->setCurrentItem(items.first());
+        QCOMPARE(panel->lst_Location->count(), 1);
+        const int at = panel->lst_Location->item(0)->data(Qt::UserRole).toInt();
+        QVERIFY(rig.steno->rows()->at(at).searchResult());
+        QVERIFY(rig.steno->autoScroll());
+        emit panel->lst_Location->itemClicked(panel->lst_Location->item(0));
+        QVERIFY(!rig.steno->autoScroll());
+        rig.checkIndex();
+
+        // Cleared while open: built again at once.
+        rig.steno->clearStenoText();
+        rig.checkIndex();
+        rig.steno->connBtn_hb->keySearch_btn->setChecked(false);
+        for (int i = 0; i < rig.steno->rows()->length(); ++i) {
+            QVERIFY(!rig.steno->rows()->at(i).searchResult());
+        }
+        // Closed: the index still follows, the list shows when it opens.
+        rig.steno->lineAdd(line("after close", 2, 1, 500));
+        rig.steno->connBtn_hb->keySearch_btn->setChecked(true);
+        rig.checkIndex();
+    }
+
+    void reportClearsAndStoresTheRemoval()
+    {
+        Rig rig;
+        for (int i = 0; i < 4; ++i) {
+            rig.steno->lineAdd(line(QStringLiteral("row %1").arg(i), 1, i + 1, 100 * (i + 1)));
+        }
+        for (int i : {1, 2}) {
+            rig.steno->rows()->update(i, [](MobileLineObject &r) { r.setMarked(true); });
+            QVERIFY(rig.store.saveHighlight(rig.owner->s_HighlightID, i, true));
+        }
+        const auto records = rig.tools->getStenoMarkupDetails(1, 1);
+        QCOMPARE(records.size(), 2);
+        QVERIFY(records[0].showLineHeader && !records[1].showLineHeader);
+        QCOMPARE(rig.f.app->o_userSettings[u"i_LinesBefore"].toInt(), 1);
+        QVERIFY(!rig.tools->sharesReport());
+
+        rig.steno->connBtn_hb->report_btn->setChecked(true);
+        QVERIFY(rig.tools->co_MarkupWin());
+        rig.tools->clearAllHighlights();
+        QCOMPARE(rig.store.getAllHighlights(rig.owner->s_HighlightID).keys(), QStringList());
+        for (int i = 0; i < rig.steno->rows()->length(); ++i) {
+            QVERIFY(!rig.steno->rows()->at(i).marked());
+        }
+        rig.tools->closeMarkupReport();
+        QVERIFY(!rig.tools->co_MarkupWin());
+        QVERIFY(!rig.steno->connBtn_hb->report_btn->isChecked());
+    }
+};
+
+QTEST_MAIN(TestStenoSearchAndReport)
+#include "tst_StenoSearchAndReport.moc"

@@ -1,0 +1,235 @@
+// The transcript list (font size from its width, taps that mark rows, one
+// marking flag per list) and the tool row (stamp picker, notices, font
+// group, save and full-screen buttons).
+#include "ControlFixture.h"
+#include "transcript/ui/HorizontalFormattingList.h"
+#include "transcript/ui/StenoLineItem.h"
+#include "transcript/ui/StenoNotice.h"
+#include "transcript/ui/StenoText.h"
+#include "transcript/ui/StenoToolRow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+struct ModeGuard {
+    ~ModeGuard() { MobileLineObject::setMode(MobileLineObject::MODE_TIME); }
+};
+void fill(Steno &s, int n)
+{
+    s.clearStenoText();
+    for (int i = 0; i < n; ++i) {
+        s.lineAdd(ControlFixture::line(QStringLiteral("line %1").arg(i), 1));
+    }
+}
+} // namespace
+
+class TestStenoList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void autoFontSize_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("size");
+        QTest::addRow("1280 with time stamps") << 1280 << MobileLineObject::MODE_TIME << 27;
+        QTest::addRow("1280 with page stamps") << 1280 << MobileLineObject::MODE_PAGE << 27;
+        QTest::addRow("1280 without stamps") << 1280 << MobileLineObject::MODE_NONE << 31;
+        QTest::addRow("800 with stamps") << 800 << MobileLineObject::MODE_TIME << 17;
+        QTest::addRow("800 without stamps") << 800 << MobileLineObject::MODE_NONE << 19;
+    }
+    void autoFontSize()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, mode);
+        QFETCH(int, size);
+        ModeGuard guard;
+        MobileLineObject::setMode(mode);
+        StenoText list;
+        list.show();
+        QSignalSpy resized(&list, &StenoText::resizeSteno);
+        list.resize(width, 600);
+        QApplication::processEvents();
+        QCOMPARE(list.fontSize(), size);
+        QCOMPARE(list.font().pixelSize(), size);
+        QCOMPARE(resized.last().first().toInt(), width);
+    }
+
+    void handSetSizes()
+    {
+        StenoText list;
+        list.show();
+        list.resize(1280, 600);
+        QApplication::processEvents();
+        QSignalSpy resized(&list, &StenoText::resizeSteno);
+        list.setFontSize(list.fontSize()); // the size it has: nothing at all
+        QVERIFY(list.autoSize());
+        QCOMPARE(resized.count(), 0);
+        list.setFontSize(40);
+        QVERIFY(!list.autoSize());
+        QCOMPARE(resized.count(), 1);
+        list.resize(800, 600);
+        QApplication::processEvents();
+        QCOMPARE(list.fontSize(), 40);
+        list.setFontSize(0);
+        QVERIFY(list.autoSize());
+        QCOMPARE(list.fontSize(), 17);
+    }
+
+    void tapsMarkRowsWhileTheListAllowsIt()
+    {
+        ControlFixture f;
+        fill(f.steno, 3);
+        f.steno.resize(800, 600);
+        f.steno.show();
+        QApplication::processEvents();
+        StenoText *list = f.steno.st_Main;
+        QSignalSpy tapped(list, &StenoText::rowTapped);
+        const QPoint at = list->visualRect(list->rows()->index(1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(list->rows()->at(1).marked());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(!list->rows()->at(1).marked());
+        QCOMPARE(tapped.count(), 2);
+        // Another list (a chat) switching marking off leaves this one alone.
+        StenoText chat;
+        chat.setAllowMarkup(false);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(list->rows()->at(1).marked());
+        list->setAllowMarkup(false);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(list->rows()->at(1).marked());
+        QCOMPARE(tapped.count(), 3);
+    }
+
+    void rowColours()
+    {
+        QCOMPARE(StenoLineItem::background(false, false), StenoLineItem::kWhite);
+        QCOMPARE(StenoLineItem::background(false, true), StenoLineItem::kLocation);
+        QCOMPARE(StenoLineItem::background(true, true), StenoLineItem::kMarked);
+    }
+
+    void stampPicker()
+    {
+        ModeGuard guard;
+        ControlFixture f;
+        fill(f.steno, 2);
+        f.steno.resize(1280, 700);
+        f.steno.show();
+        QApplication::processEvents();
+        StenoToolRow *row = f.steno.connBtn_hb;
+        HorizontalFormattingList *picker = row->hfl_Format;
+        QStringList events;
+        connect(picker, &HorizontalFormattingList::listOpened, this, [&](const QString &v) { events << "opened " + v; });
+        connect(picker, &HorizontalFormattingList::listClosed, this, [&](const QString &v) { events << "closed " + v; });
+        connect(picker, &HorizontalFormattingList::formatChanged, this, [&](const QString &v) { events << "changed " + v; });
+        const int withStamps = f.steno.st_Main->fontSize();
+        QTest::mouseClick(picker->Times_btn, Qt::LeftButton);
+        QVERIFY(picker->isOpen());
+        QVERIFY(!row->showsAllTools());
+        QVERIFY(picker->None_btn->isVisible());
+        QTest::mouseClick(picker->None_btn, Qt::LeftButton);
+        QCOMPARE(events, (QStringList{"opened Times", "closed Times", "changed None"}));
+        QVERIFY(row->showsAllTools());
+        QCOMPARE(MobileLineObject::mode(), MobileLineObject::MODE_NONE);
+        QVERIFY(f.steno.rows()->data(f.steno.rows()->index(0)).toString().startsWith(u"  line"));
+        QVERIFY(f.steno.st_Main->fontSize() > withStamps);
+        QTest::mouseClick(picker->None_btn, Qt::LeftButton);
+        QTest::mouseClick(picker->Numbers_btn, Qt::LeftButton);
+        QCOMPARE(MobileLineObject::mode(), MobileLineObject::MODE_PAGE);
+        QCOMPARE(f.steno.st_Main->fontSize(), withStamps);
+    }
+
+    void notices()
+    {
+        ControlFixture f;
+        f.steno.resize(1280, 700);
+        f.steno.show();
+        QApplication::processEvents();
+        StenoToolRow *row = f.steno.connBtn_hb;
+        row->setAutoScroll(false);
+        f.clock.advance(3000);
+        row->setAutoScroll(true);
+        QCOMPARE(row->scrollNotice()->text(), QStringLiteral("Auto scroll: ON"));
+        QCOMPARE(f.steno.window()->findChildren<QLabel *>(QStringLiteral("stenoNotice")).size(), 1);
+        f.clock.advance(4999);
+        QVERIFY(row->scrollNotice()->isOpen());
+        f.clock.advance(1);
+        QVERIFY(!row->scrollNotice()->isOpen());
+        // A swipe turns auto scroll off with its notice; a swipe while off
+        // shows nothing.
+        emit f.steno.st_Main->swiped();
+        QVERIFY(!row->autoScroll());
+        QCOMPARE(row->scrollNotice()->text(), QStringLiteral("Auto scroll: OFF"));
+        f.clock.advance(5000);
+        emit f.steno.st_Main->swiped();
+        QVERIFY(!row->scrollNotice()->isOpen());
+        f.steno.showSaveNotice();
+        QCOMPARE(row->saveNotice()->text(), QStringLiteral("Transcript saved."));
+    }
+
+    void saveAndFullScreenButtons()
+    {
+        ControlFixture f;
+        int saves = 0;
+        int fullScreens = 0;
+        f.steno.connBtn_hb->onSave = [&] { ++saves; };
+        f.steno.connBtn_hb->onFullscreen = [&] { ++fullScreens; };
+        f.steno.show();
+        QTest::mouseClick(f.steno.connBtn_hb->save_btn, Qt::LeftButton);
+        QCOMPARE(saves, 1);
+        QVERIFY(!f.steno.connBtn_hb->save_btn->isChecked());
+        QTest::mouseClick(f.steno.connBtn_hb->fullScreen_btn, Qt::LeftButton);
+        QCOMPARE(fullScreens, 1);
+    }
+
+    void fontGroup()
+    {
+        ControlFixture f;
+        f.steno.resize(1280, 700);
+        f.steno.show();
+        QApplication::processEvents();
+        StenoToolRow *row = f.steno.connBtn_hb;
+        row->toggleFontGroup();
+        QVERIFY(row->fontSlider_hb->isVisible());
+        QVERIFY(!row->save_btn->isVisible());
+        QCOMPARE(row->fontSize_hs->value(), 27);
+        row->fontSize_hs->setValue(35);
+        QVERIFY(!row->autoFontSize_chk->isChecked());
+        QCOMPARE(f.steno.st_Main->fontSize(), 35);
+        f.steno.resize(900, 700);
+        QApplication::processEvents();
+        QCOMPARE(f.steno.st_Main->fontSize(), 35);
+        row->autoFontSize_chk->setChecked(true);
+        QCOMPARE(f.steno.st_Main->fontSize(), StenoText::autoFontSize(f.steno.st_Main->width()));
+        QCOMPARE(row->fontSize_hs->value(), f.steno.st_Main->fontSize());
+        row->toggleFontGroup();
+        QVERIFY(row->save_btn->isVisible());
+    }
+
+    void autoScrollKeepsTheEndInView()
+    {
+        ControlFixture f;
+        f.steno.resize(800, 400);
+        f.steno.show();
+        fill(f.steno, 200);
+        f.clock.runDue();
+        f.clock.runDue();
+        StenoText *list = f.steno.st_Main;
+        QVERIFY(list->viewport()->rect().intersects(list->visualRect(list->rows()->index(list->rows()->length() - 1))));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TestStenoList t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_StenoList.moc"
