@@ -15,6 +15,8 @@
 #include "entry/Welcome.h"
 #include "remoting/RemotingClient.h"
 #include "session/FMSEndpoint.h"
+#include "storage/Storage.h"
+#include "transcript/SavedTranscripts.h"
 #include "shell/MessagePopup.h"
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "shell/webservice/AMFRemote.h"
@@ -38,6 +40,7 @@ struct JoinRig {
     testpeer::FileStorageServer web;
     mediaserver::MediaServer media;
     QList<testgateway::DepositionMeeting> meetings;
+    std::shared_ptr<SavedTranscripts> store;
     std::unique_ptr<App> app;
 
     explicit JoinRig(const std::function<void(testgateway::DepositionMeeting &)> &adjust = {})
@@ -75,6 +78,8 @@ struct JoinRig {
         HostMap::shared().clear();
         HostMap::shared().add(QStringLiteral("acme.example"), web.baseUrl().authority());
         HostMap::shared().add(QStringLiteral("dashboard.tellarion.com"), dashboard.domain());
+        store = std::make_shared<SavedTranscripts>(storage::Storage(dir.path() + QStringLiteral("/store")));
+        App::setTranscriptStoreMaker([s = store] { return s; });
         App::Options o;
         o.dataRoot = dir.path();
         o.showWindow = false;
@@ -86,6 +91,7 @@ struct JoinRig {
     ~JoinRig()
     {
         app.reset();
+        App::setTranscriptStoreMaker(nullptr);
         HostMap::shared().clear();
         AMFRemote::setAMFEndpoint({});
         clk::Clock::install(nullptr);
