@@ -13,6 +13,7 @@
 #include "clock/Clock.h"
 #include "entry/EntryScreens.h"
 #include "entry/Welcome.h"
+#include "transcript/depo/DepoScreens.h"
 #include "remoting/RemotingClient.h"
 #include "session/FMSEndpoint.h"
 #include "storage/Storage.h"
@@ -33,6 +34,7 @@
 struct JoinRig {
     using App = meetingApp_Tellarion_Android;
     QStringList mediaEvents;
+    bool autoInit = true; // the server sends the initial meeting data on connect
     clk::VirtualClock clock;
     QTemporaryDir dir;
     testgateway::TestGateway gateway;
@@ -48,6 +50,7 @@ struct JoinRig {
         clk::Clock::install(&clock);
         AMFRemote::setAMFEndpoint({});
         entry::registerScreens();
+        transcript::registerDepositionScreens();
         static const auto certificate = testcert::TestCertificate::make();
         remoting::RemotingClient::shared().setExtraCaCertificates({certificate->authority});
         [[maybe_unused]] const bool up = gateway.listenLoopback().ok() && dashboard.listenTls(*certificate).ok() && web.listen()
@@ -70,8 +73,8 @@ struct JoinRig {
         mediaserver::ServerApplication &ms = media.addApplication(QStringLiteral("depo/101"));
         QObject::connect(&ms, &mediaserver::ServerApplication::clientConnected, &ms, [this](mediaserver::ServerClient *c) {
             mediaEvents << QStringLiteral("connect");
-            c->call(QStringLiteral("receiveInitMeetVars"), {amf::Value::list(), amf::Value::record(), amf::Value::record(),
-                                                            amf::Value::record(), "u-1", amf::Value::list(), true, true, false, ""});
+            if (autoInit)
+                sendInitialData(c);
         });
         QObject::connect(&ms, &mediaserver::ServerApplication::clientDisconnected, &ms,
                          [this](mediaserver::ServerClient *) { mediaEvents << QStringLiteral("disconnect"); });
@@ -95,6 +98,11 @@ struct JoinRig {
         HostMap::shared().clear();
         AMFRemote::setAMFEndpoint({});
         clk::Clock::install(nullptr);
+    }
+    static void sendInitialData(mediaserver::ServerClient *c)
+    {
+        c->call(QStringLiteral("receiveInitMeetVars"), {amf::Value::list(), amf::Value::record(), amf::Value::record(),
+                                                        amf::Value::record(), "u-1", amf::Value::list(), true, true, false, ""});
     }
     entry::Welcome *welcome() const { return qobject_cast<entry::Welcome *>(app->navigator()->activeView()); }
     QString popupText() const

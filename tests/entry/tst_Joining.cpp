@@ -23,6 +23,7 @@ private slots:
     void keyAndNameStepsJoinAndTheSplashTakesTheAccountColours()
     {
         JoinRig rig;
+        rig.autoInit = false; // the splash stays until the test lets the meeting start
         rig.typeKeyAndName(QStringLiteral("K-Alpha"));
         entry::Welcome *w = rig.welcome();
         QCOMPARE(w->yourToken_ti->text(), QStringLiteral("k-alpha")); // sent and shown lower-cased
@@ -61,6 +62,9 @@ private slots:
         for (const QString &r : rig.web.requests())
             QVERIFY2(!r.endsWith(u".swf"), qPrintable(r));
         // The session's first screen request replaces the splash.
+        QVERIFY(rig.media.clients().size() == 1);
+        JoinRig::sendInitialData(rig.media.clients().first());
+        QVERIFY(rig.runUntil([&] { return ep->state() == FMSEndpoint::State::Live; }));
         ep->dispatchEvent(session::MeetingEvent(session::MeetingEvent::SWITCH_VIEW, QStringLiteral("Transcript")));
         QCOMPARE(rig.app->navigator()->activeViewName(), QStringLiteral("TranscriptHorizontal"));
         QCOMPARE(rig.app->navigator()->length(), 1);
@@ -245,7 +249,9 @@ private slots:
         QFETCH(QString, view);
         QFETCH(QStringList, stack);
         JoinRig rig;
-        ui::ViewRegistry::instance().add(QStringLiteral("Chat"), [] { return new ui::View(QStringLiteral("Chat")); });
+        // Plain screens under the names: this is about the stack, not the screens.
+        for (const QString &name : {QStringLiteral("Chat"), QStringLiteral("com.brevaxis.views.TranscriptHorizontal")})
+            ui::ViewRegistry::instance().add(name, [name] { return new ui::View(name); });
         rig.app->navigator()->popAll();
         rig.app->navigator()->pushView(showing);
         rig.app->handleSwitchView(view);
