@@ -25,6 +25,7 @@ const QString kApp = QStringLiteral(TELL_BINARY_DIR "/src/app/tellarion");
 
 struct Peers {
     QStringList mediaEvents; // "connect depo/101", "disconnect depo/101"
+    QStringList screenCalls; // "depo/101": the deposition screen's transcript pane asked for the transcript so far
     testgateway::TestGateway gateway;
     testgateway::TestGateway dashboard;
     testpeer::FileStorageServer web;
@@ -61,6 +62,11 @@ struct Peers {
                         {amf::Value::list(), amf::Value::record(), amf::Value::record(), amf::Value::record(), "u-1",
                          amf::Value::list(), true, true, false, ""});
             });
+            QObject::connect(&app, &mediaserver::ServerApplication::callReceived, &app,
+                             [this, path](mediaserver::ServerClient *, const QString &name, const QList<amf::Value> &) {
+                                 if (name == u"getDocData")
+                                     screenCalls << path;
+                             });
             QObject::connect(&app, &mediaserver::ServerApplication::clientDisconnected, &app,
                              [this, path](mediaserver::ServerClient *) { mediaEvents << QStringLiteral("disconnect ") + path; });
         }
@@ -188,6 +194,8 @@ private slots:
         first.start(home, {peers.link(0)});
         QTRY_VERIFY2_WITH_TIMEOUT(peers.mediaEvents == QStringList{"connect depo/101"}, first.output.right(3000).constData(), 40000);
         QTRY_VERIFY_WITH_TIMEOUT(first.saw("FMSEndpoint state Connected -> Live"), 10000);
+        // The session asked for the deposition screen, whose pane fetches the transcript so far.
+        QTRY_VERIFY2_WITH_TIMEOUT(peers.screenCalls.contains(u"depo/101"), first.output.right(3000).constData(), 20000);
         // The splash fetched the account's sheet and pictures, never the movie piece.
         const QStringList requests = peers.web.requests();
         QVERIFY2(requests.contains("/skins/acme/customSkin.css"), qPrintable(requests.join(u' ')));
@@ -202,6 +210,7 @@ private slots:
         QCOMPARE(second.process.exitCode(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(peers.mediaEvents,
                                   (QStringList{"connect depo/101", "disconnect depo/101", "connect depo/202"}), 40000);
+        QTRY_VERIFY_WITH_TIMEOUT(peers.screenCalls.contains(u"depo/202"), 20000);
         QTest::qWait(500); // the saves that the joins asked for
         first.stop();
 

@@ -64,9 +64,7 @@ private slots:
         // The session's first screen request replaces the splash.
         QVERIFY(rig.media.clients().size() == 1);
         JoinRig::sendInitialData(rig.media.clients().first());
-        QVERIFY(rig.runUntil([&] { return ep->state() == FMSEndpoint::State::Live; }));
-        ep->dispatchEvent(session::MeetingEvent(session::MeetingEvent::SWITCH_VIEW, QStringLiteral("Transcript")));
-        QCOMPARE(rig.app->navigator()->activeViewName(), QStringLiteral("TranscriptHorizontal"));
+        QVERIFY(rig.runUntil([&] { return rig.app->navigator()->activeViewName() == u"TranscriptHorizontal"; }));
         QCOMPARE(rig.app->navigator()->length(), 1);
         // Leaving returns to the first screen and drops the session.
         rig.app->announce(QString::fromLatin1(ApplicationEvent::EXIT_APP));
