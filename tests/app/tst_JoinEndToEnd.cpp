@@ -9,6 +9,7 @@
 #include "FileStorageServer.h"
 #include "MediaServer.h"
 #include "ServerApplication.h"
+#include "ScriptedMeeting.h"
 #include "ServerClient.h"
 #include "SkinFolder.h"
 #include "TestGateway.h"
@@ -40,6 +41,7 @@ struct Peers {
         a.key = QStringLiteral("k-alpha-7731");
         a.meetingId = 101;
         a.meetingName = QStringLiteral("Smith v. Jones");
+        a.inviteName = QStringLiteral("Walt Witness"); // a participant of the scripted deposition
         a.msPort = media.rtmpPort();
         DepositionMeeting b = a;
         b.key = QStringLiteral("k-beta-9902");
@@ -53,15 +55,16 @@ struct Peers {
         web.addHandler(QStringLiteral("/getamf.php"), [gatewayAddress](const QHttpServerRequest &) {
             return QHttpServerResponse("text/plain", gatewayAddress);
         });
+        const auto fixture = mediaserver::ScriptedMeeting::loadFixture(QStringLiteral(TELL_SOURCE_DIR "/testing/mediaserver/fixtures/deposition.json"));
+        if (!fixture.ok())
+            return false;
         for (const int id : {101, 202}) {
             const QString path = QStringLiteral("depo/%1").arg(id);
             mediaserver::ServerApplication &app = media.addApplication(path);
-            QObject::connect(&app, &mediaserver::ServerApplication::clientConnected, &app, [this, path](mediaserver::ServerClient *c) {
-                mediaEvents << QStringLiteral("connect ") + path;
-                c->call(QStringLiteral("receiveInitMeetVars"),
-                        {amf::Value::list(), amf::Value::record(), amf::Value::record(), amf::Value::record(), "u-1",
-                         amf::Value::list(), true, true, false, ""});
-            });
+            // The scripted deposition admits the client and sends it the initial meeting data.
+            new mediaserver::ScriptedMeeting(app, *fixture, QStringLiteral(TELL_SOURCE_DIR "/testing/mediaserver/fixtures"), &media);
+            QObject::connect(&app, &mediaserver::ServerApplication::clientConnected, &app,
+                             [this, path](mediaserver::ServerClient *) { mediaEvents << QStringLiteral("connect ") + path; });
             QObject::connect(&app, &mediaserver::ServerApplication::callReceived, &app,
                              [this, path](mediaserver::ServerClient *, const QString &name, const QList<amf::Value> &) {
                                  if (name == u"getDocData")
