@@ -11,6 +11,7 @@
 
 #include "shell/brevaxis/overlays/QuestionPopup.h"
 #include "transcript/MobileLineObject.h"
+#include "transcript/depo/MeetingView.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -65,6 +66,10 @@ private slots:
         QVERIFY(rig.media.clients().size() == 1);
         JoinRig::sendInitialData(rig.media.clients().first());
         QVERIFY(rig.runUntil([&] { return rig.app->navigator()->activeViewName() == u"TranscriptHorizontal"; }));
+        // Named after the meeting.
+        auto *depo = qobject_cast<brevaxis::views::MeetingView *>(rig.app->navigator()->activeView());
+        QVERIFY(depo);
+        QTRY_COMPARE(depo->lbl_MeetingName->text(), QStringLiteral("Smith v. Jones"));
         QCOMPARE(rig.app->navigator()->length(), 1);
         // Leaving returns to the first screen and drops the session.
         rig.app->announce(QString::fromLatin1(ApplicationEvent::EXIT_APP));
