@@ -3,12 +3,18 @@
 //   on one connection and played on another; each shown picture's burnt-in
 //   number says when it entered the encoder. Reports the median and the 95th
 //   percentile in milliseconds over 10 seconds.
+// - AudioLatency: the same for sound (a tone burst's first Speex frame to the
+//   first sounding PCM decoded on the second connection).
 // - NineStreams: nine 320x240 streams at 15 a second, published by ffmpeg,
 //   played and shown at once by one connection for 10 seconds; reports this
 //   process's CPU (server relay, nine decoders, nine video objects) as a
 //   share of one core, and its resident memory after 2 seconds and at the end.
 #include "MediaServer.h"
+#include "media/AudioDecoder.h"
 #include "media/PatternSource.h"
+#include "media/RecordingOutput.h"
+#include "media/SpeexEncoder.h"
+#include "media/ToneSource.h"
 #include "media/VideoEncoder.h"
 #include "media/VideoObject.h"
 #include "rtmp/Connection.h"
@@ -102,6 +108,74 @@ void Latency(benchmark::State &state)
     }
 }
 
+// Audio likewise: 20 ms Speex frames of silence with a 100 ms tone every
+// half second; the time from a tone's first frame entering the encoder to
+// the first sounding PCM decoded on the second connection.
+void AudioLatency(benchmark::State &state)
+{
+    for (auto _ : state) {
+        mediaserver::MediaServer server;
+        server.listen();
+        server.addApplication("meet/42");
+        rtmp::Connection pub, sub;
+        pub.connect(url(server));
+        sub.connect(url(server));
+        if (!QTest::qWaitFor([&] { return pub.isConnected() && sub.isConnected(); }, 5000)) {
+            state.SkipWithError("no connection");
+            return;
+        }
+        media::SpeexEncoder enc;
+        rtmp::Stream out(&pub), in(&sub);
+        out.setBufferTime(0);
+        out.publish("alat");
+        out.attachAudio(&enc);
+        QTest::qWait(300);
+        in.setBufferTime(0);
+        in.play("alat");
+        media::AudioDecoder dec;
+        QObject::connect(&in, &rtmp::Stream::audioTag, &dec, [&](const rtmp::FlvTag &t) { dec.decode(t); });
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> bursts;
+        QList<double> latencies;
+        bool sounding = false;
+        QObject::connect(&dec, &media::AudioDecoder::pcm, &dec, [&](const media::Pcm &p) {
+            const bool loud = media::RecordingOutput::level(p.samples) > 0.05;
+            if (loud && !sounding && latencies.size() < bursts.size())
+                latencies << double(clock.elapsed() - bursts[latencies.size()]);
+            sounding = loud;
+        });
+        media::ToneSource tone(660, 0.5);
+        int frame = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
+            // Catch up on what the wall clock says is due.
+            while (frame * 20 <= clock.elapsed()) {
+                media::Pcm p = tone.next(320);
+                const bool loud = frame % 25 < 5;
+                if (!loud)
+                    p.samples.fill(0);
+                else if (frame % 25 == 0)
+                    bursts << clock.elapsed();
+                enc.encode(p);
+                ++frame;
+            }
+        });
+        tick.start(5);
+        QTest::qWait(10000);
+        tick.stop();
+        std::sort(latencies.begin(), latencies.end());
+        if (latencies.isEmpty()) {
+            state.SkipWithError("no sound arrived");
+            return;
+        }
+        state.SetIterationTime(latencies[latencies.size() / 2] / 1000);
+        state.counters["median_ms"] = latencies[latencies.size() / 2];
+        state.counters["max_ms"] = latencies.last();
+        state.counters["bursts"] = double(latencies.size());
+    }
+}
+
 void NineStreams(benchmark::State &state)
 {
     // TELL_BENCH_SECONDS runs it longer (600 for the ten-minute memory check).
@@ -119,6 +193,11 @@ void NineStreams(benchmark::State &state)
                                 QStringLiteral("rtmp://127.0.0.1:%1").arg(server.rtmpPort())});
             publishers.push_back(std::move(p));
         }
+        // The test server records every message it relays; that record is
+        // the server's and is emptied each second so it does not count here.
+        QTimer clearRecord;
+        QObject::connect(&clearRecord, &QTimer::timeout, &clearRecord, [&] { server.record().clear(); });
+        clearRecord.start(1000);
         rtmp::Connection sub;
         sub.connect(url(server));
         QTest::qWaitFor([&] { return sub.isConnected(); }, 5000);
@@ -157,6 +236,7 @@ void NineStreams(benchmark::State &state)
 } // namespace
 
 BENCHMARK(Latency)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AudioLatency)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(NineStreams)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
