@@ -13,6 +13,7 @@
 #include "clock/Clock.h"
 #include "entry/EntryScreens.h"
 #include "entry/Welcome.h"
+#include "transcript/depo/DepoScreens.h"
 #include "remoting/RemotingClient.h"
 #include "session/FMSEndpoint.h"
 #include "shell/MessagePopup.h"
@@ -45,6 +46,7 @@ struct JoinRig {
         clk::Clock::install(&clock);
         AMFRemote::setAMFEndpoint({});
         entry::registerScreens();
+        transcript::registerDepositionScreens();
         static const auto certificate = testgateway::TestCertificate::make();
         remoting::RemotingClient::shared().setExtraCaCertificates({certificate->authority});
         [[maybe_unused]] const bool up = gateway.listenLoopback().ok() && dashboard.listenTls(*certificate).ok() && web.listen()

@@ -56,7 +56,8 @@ private slots:
         QVERIFY(!splash->background()->piece("appCenter")->isVisibleTo(splash));
         for (const QString &r : rig.web.requests())
             QVERIFY2(!r.endsWith(u".swf"), qPrintable(r));
-        // The session's first screen request replaces the splash.
+        // The session's first screen request, once connected, replaces the splash.
+        QVERIFY(rig.runUntil([&] { return ep->connected(); }));
         ep->dispatchEvent(session::MeetingEvent(session::MeetingEvent::SWITCH_VIEW, QStringLiteral("Transcript")));
         QCOMPARE(rig.app->navigator()->activeViewName(), QStringLiteral("TranscriptHorizontal"));
         QCOMPARE(rig.app->navigator()->length(), 1);
@@ -193,6 +194,10 @@ private slots:
         QFETCH(QStringList, stack);
         JoinRig rig;
         ui::ViewRegistry::instance().add(QStringLiteral("Chat"), [] { return new ui::View(QStringLiteral("Chat")); });
+        // Switching alone: a plain screen under the deposition screen's name
+        // (the real one leaves a meeting that has no connected endpoint).
+        const QString depo = QStringLiteral("com.brevaxis.views.TranscriptHorizontal");
+        ui::ViewRegistry::instance().add(depo, [depo] { return new ui::View(depo); });
         rig.app->navigator()->popAll();
         rig.app->navigator()->pushView(showing);
         rig.app->handleSwitchView(view);
