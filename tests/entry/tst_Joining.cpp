@@ -56,9 +56,8 @@ private slots:
         QVERIFY(!splash->background()->piece("appCenter")->isVisibleTo(splash));
         for (const QString &r : rig.web.requests())
             QVERIFY2(!r.endsWith(u".swf"), qPrintable(r));
-        // The session's first screen request, once connected, replaces the splash.
-        QVERIFY(rig.runUntil([&] { return ep->connected(); }));
-        ep->dispatchEvent(session::MeetingEvent(session::MeetingEvent::SWITCH_VIEW, QStringLiteral("Transcript")));
+        // The session's first screen request (after the initial data) replaces the splash.
+        QVERIFY(rig.runUntil([&] { return rig.app->navigator()->activeViewName() == u"TranscriptHorizontal"; }));
         QCOMPARE(rig.app->navigator()->activeViewName(), QStringLiteral("TranscriptHorizontal"));
         QCOMPARE(rig.app->navigator()->length(), 1);
         // Leaving returns to the first screen and drops the session.
