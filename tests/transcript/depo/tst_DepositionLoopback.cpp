@@ -144,20 +144,7 @@ private slots:
         transcript::registerDepositionScreens();
         auto store = std::make_shared<SavedTranscripts>(storage::Storage(f.dir.path()));
         meetingApp_Tellarion_Android::setTranscriptStoreMaker([store] { return store; });
-        auto *ep = new FMSEndpoint(f.app.get(),
-                                   amf::Value::record({{"Meet_MSDefaultProtocol", "rtmp"},
-                                                       {"Meet_MSDefaultPort", "1935"},
-                                                       {"Meet_MSDomain", "ms.example.net"},
-                                                       {"Meet_MSApplication", "depo"}}),
-                                   f.app.get());
-        ep->meetingType = QStringLiteral("Deposition");
-        ep->userName = QStringLiteral("Dana Defense");
-        ep->meetingName = QStringLiteral("Smith v. Jones");
-        ep->canReceiveSteno = true;
-        ep->canExportSteno = true;
-        ep->canRecord = true;
-        f.app->o_MediaServer = ep;
-        ep->connect();
+        FMSEndpoint *ep = join(f);
         QTRY_VERIFY_WITH_TIMEOUT(ep->state() == FMSEndpoint::State::Live, 10000);
 
         auto *screen = qobject_cast<TranscriptHorizontal *>(f.app->navigator()->pushView(TranscriptHorizontal::CLASS_NAME));
