@@ -7,10 +7,26 @@ namespace brevaxis::views {
 
 ChatWin::History ChatWin::endpointHistory(FMSEndpoint *endpoint)
 {
-    Q_UNUSED(endpoint);
-    // The endpoint keeps no chat history yet: the panel shows the lines that
-    // arrive while it is open.
-    return {};
+    QPointer<FMSEndpoint> ep(endpoint);
+    const auto convert = [](const session::ChatHistory &h) {
+        LogEntries out;
+        for (const session::ChatHistoryEntry &e : h)
+            out.append({e.message, e.date});
+        return out;
+    };
+    History h;
+    h.group = [ep, convert] { return ep ? convert(ep->chatAndAlertHistory()) : LogEntries(); };
+    h.privateChat = [ep, convert](const QString &key) -> std::optional<LogEntries> {
+        const session::ChatHistory *found = ep ? ep->getPrivateChatHistory(key) : nullptr;
+        if (!found)
+            return std::nullopt;
+        return convert(*found);
+    };
+    h.addPrivate = [ep](const QString &key, const QString &line) {
+        if (ep)
+            ep->addPrivateHistory(key, line);
+    };
+    return h;
 }
 
 } // namespace brevaxis::views

@@ -132,6 +132,10 @@ void MeetingView::viewAdded()
     ep.addEventListener(DepoEvent::START_RECORDING, this, [this](const session::SessionEvent &) { onRecording(R::On); });
     ep.addEventListener(DepoEvent::PAUSE_RECORDING, this, [this](const session::SessionEvent &) { onRecording(R::Paused); });
     ep.addEventListener(DepoEvent::STOP_RECORDING, this, [this](const session::SessionEvent &) { onRecording(R::Off); });
+    if (ep.recording())
+        onRecording(R::On);
+    else if (ep.recordingPaused())
+        onRecording(R::Paused);
     ep.listen<DepoEvent>(DepoEvent::NEW_HOST_NOTIFICATION, this, [this](const DepoEvent &e) { showNotification(e.data.toString()); });
     if (!ep.notification.isEmpty())
         showNotification(ep.notification);
@@ -222,12 +226,8 @@ void MeetingView::toggleRecording()
     connect(co_RecordingWin, &ui::Popup::closed, this, [this] { co_RecordingWin = nullptr; });
     auto *panel = new overlays::RecordingControls(m_endpoint);
     panel->setCaller(co_RecordingWin);
-    if (m_endpoint) {
-        // Before the endpoint keeps the recording state itself, the state
-        // this screen was told is the one shown.
-        panel->applyOpeningState(m_recording == DepoScreenRules::Recording::On,
-                                 m_recording == DepoScreenRules::Recording::Paused);
-    }
+    if (m_endpoint)
+        panel->applyOpeningState(m_endpoint->recording(), m_endpoint->recordingPaused());
     co_RecordingWin->setContent(panel);
     co_RecordingWin->setVerticalPosition(ui::CalloutPosition::Before);
     co_RecordingWin->setHorizontalPosition(ui::CalloutPosition::Middle);

@@ -29,8 +29,7 @@ QLabel *rowLabel(const QString &text)
 // The running exhibit's record as the endpoint keeps it.
 amf::Value exhibitRecord(FMSEndpoint *ep)
 {
-    Q_UNUSED(ep);
-    return amf::Value::record({{"isController", false}});
+    return ep ? ep->exhibitObject() : amf::Value::record({{"isController", false}});
 }
 } // namespace
 
@@ -76,7 +75,8 @@ void MeetingView::setDemoAppearance()
 
 double MeetingView::demoVideoTime() const
 {
-    return 0; // the demo video's play position: 0 while it does not play here
+    FMSEndpoint *ep = endpoint();
+    return ep ? ep->getDemoVideoTime() : 0;
 }
 
 void MeetingView::toggleDemoOptions()
@@ -179,10 +179,7 @@ void MeetingView::toggleExhibitOptions()
     if (!li_UserList) {
         li_UserList = new components::MultiUserList(this);
         if (ep) {
-            li_UserList->buildDataSet(ep->users(), {}, [ep](const QString &id) -> std::optional<amf::Value> {
-                const amf::Value &r = ep->userRecord(id);
-                return r.isUndefined() ? std::nullopt : std::optional<amf::Value>(r);
-            });
+            li_UserList->buildDataSet(ep->users(), {}, [ep](const QString &id) { return ep->getUser(id); });
             li_UserList->markEditors(exhibitRecord(ep)[u"editorsList"].toString());
         }
         li_UserList->scrollToSelected();

@@ -103,7 +103,7 @@ void TranscriptHorizontal::viewActivated()
     MeetingView::viewActivated();
     if (FMSEndpoint *ep = endpoint()) {
         for (const amf::Value &entry : ep->incomingStreamNames())
-            ep->setStreamReceives(entry[u"stream"].toString(), std::nullopt, true);
+            ep->muteIncomingVideoStream(entry[u"stream"].toString(), false);
     }
 }
 

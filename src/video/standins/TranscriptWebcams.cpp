@@ -11,7 +11,9 @@
 #include "ui/View.h"
 #include "ui/ViewRegistry.h"
 
+#include <QGestureEvent>
 #include <QGridLayout>
+#include <QPinchGesture>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -57,6 +59,7 @@ public:
         setActionBarVisible(false);
         m_grid = new QGridLayout(this);
         m_grid->setContentsMargins(4, 4, 4, 4);
+        grabGesture(Qt::PinchGesture);
     }
     ~TranscriptWebcamsStandIn() override
     {
@@ -67,6 +70,18 @@ public:
     bool webcamsFullScreen() const override { return false; }
 
 protected:
+    // A pinch shares the height anew (the screen clamps it to 10..100).
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::Gesture) {
+            if (auto *pinch = static_cast<QPinchGesture *>(static_cast<QGestureEvent *>(e)->gesture(Qt::PinchGesture))) {
+                if (DepoPaneHost *host = DepoPaneHost::of(this); host && pinch->changeFlags() & QPinchGesture::ScaleFactorChanged)
+                    host->resizeVideoArea(pinch->scaleFactor());
+                return true;
+            }
+        }
+        return ui::View::event(e);
+    }
     void viewAdded() override
     {
         auto *app = meetingApp_Tellarion_Android::instance();

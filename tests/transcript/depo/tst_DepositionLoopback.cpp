@@ -7,6 +7,8 @@
 #include "MediaServer.h"
 #include "ScriptedMeeting.h"
 #include "ServerApplication.h"
+#include "media/Camera.h"
+#include "media/VideoObject.h"
 #include "rtmp/ConnectionSettings.h"
 #include "session/FMSEndpoint.h"
 #include "session/ui/ChatWin.h"
@@ -19,7 +21,10 @@
 #include "transcript/ui/Steno.h"
 #include "transcript/ui/StenoLineModel.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,9 +32,90 @@
 using brevaxis::views::TranscriptHorizontal;
 using mediaserver::ScriptedMeeting;
 
+namespace {
+FMSEndpoint *join(ShellFixture &f)
+{
+    auto *ep = new FMSEndpoint(f.app.get(),
+                               amf::Value::record({{"Meet_MSDefaultProtocol", "rtmp"},
+                                                   {"Meet_MSDefaultPort", "1935"},
+                                                   {"Meet_MSDomain", "ms.example.net"},
+                                                   {"Meet_MSApplication", "depo"}}),
+                               f.app.get());
+    ep->meetingType = QStringLiteral("Deposition");
+    ep->userName = QStringLiteral("Dana Defense");
+    ep->meetingName = QStringLiteral("Smith v. Jones");
+    ep->canReceiveSteno = true;
+    ep->canExportSteno = true;
+    ep->canRecord = true;
+    ep->canReceiveVideo = true;
+    f.app->o_MediaServer = ep;
+    ep->connect();
+    return ep;
+}
+} // namespace
+
 class tst_DepositionLoopback : public QObject {
     Q_OBJECT
 private slots:
+    // The witness in the meeting from the start, sending video from a file.
+    void webcamsTileShowsDecodedVideo()
+    {
+        const QString dir = QStringLiteral(TELL_MEETING_FIXTURES);
+        QFile in(dir + QStringLiteral("/deposition.json"));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QString json = QString::fromUtf8(in.readAll());
+        const qsizetype walt = json.indexOf(QStringLiteral("[\"id\", \"d-2\"],"));
+        QVERIFY(walt > 0);
+        json.insert(walt, QStringLiteral("[\"present\", true], "));
+        const QString noEncoder = QStringLiteral("[\"StreamFMLE\", \"\"]");
+        const qsizetype fmle = json.indexOf(noEncoder, walt);
+        json.replace(fmle, noEncoder.size(), QStringLiteral("[\"StreamFMLE\", \"d-2-encoder\"]"));
+        json.replace(QStringLiteral("[\"phoneBridge\", \"\"]"),
+                     QStringLiteral("[\"recordedStreams\", {\"array\": [{\"object\": [[\"name\", \"d-2-encoder\"], [\"file\", \"encoder.flv\"]]}]}], [\"phoneBridge\", \"\"]"));
+        QTemporaryDir tmp;
+        QFile out(tmp.filePath(QStringLiteral("depo-video.json")));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(json.toUtf8());
+        out.close();
+        auto fixture = ScriptedMeeting::loadFixture(out.fileName());
+        QVERIFY2(fixture, fixture ? "" : qPrintable(fixture.error()));
+
+        mediaserver::MediaServer server;
+        QVERIFY(server.listen());
+        ScriptedMeeting meeting(server.addApplication(QStringLiteral("depo")), *fixture, dir);
+        rtmp::ConnectionSettings::defaults().remap.clear();
+        rtmp::ConnectionSettings::defaults().remap.add(QStringLiteral("rtmp"), 1935, QStringLiteral("localhost"), server.rtmpPort());
+        ShellFixture f;
+        transcript::registerDepositionScreens();
+        FMSEndpoint *ep = join(f);
+        QTRY_VERIFY_WITH_TIMEOUT(ep->state() == FMSEndpoint::State::Live, 10000);
+        auto *screen = qobject_cast<TranscriptHorizontal *>(f.app->navigator()->pushView(TranscriptHorizontal::CLASS_NAME));
+        QVERIFY(screen);
+        f.app->window()->resize(1280, 800);
+        // The tile comes: 72 % transcript, 28 % webcams, the tile painting pictures.
+        QTRY_VERIFY_WITH_TIMEOUT(screen->paneLayout().shares().webcamsShown, 15000);
+        QCOMPARE(screen->paneLayout().shares().transcript, 72.0);
+        QCOMPARE(screen->paneLayout().shares().webcams, 28.0);
+        QWidget *tile = screen->vn_Webcams->findChild<QWidget *>(QStringLiteral("videoTile"));
+        QVERIFY(tile);
+        media::VideoObject *video = ep->getIncomingVideo(QStringLiteral("d-2-encoder"));
+        QVERIFY(video);
+        QTRY_VERIFY_WITH_TIMEOUT(video->framesShown() > 0, 15000);
+        QTRY_VERIFY(tile->height() > 40);
+        const QImage shot = tile->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 3) {
+            for (int x = 0; x < shot.width(); x += 3)
+                colours.insert(shot.pixel(x, y));
+        }
+        QVERIFY2(colours.size() > 20, qPrintable(QStringLiteral("%1 colours in the tile").arg(colours.size())));
+        f.app->navigator()->popAll();
+        f.app->o_MediaServer = nullptr;
+        ep->disconnect();
+        delete ep;
+        rtmp::ConnectionSettings::defaults().remap.clear();
+    }
+
     void joinedDeposition()
     {
         mediaserver::MediaServer server;
@@ -58,20 +144,7 @@ private slots:
         transcript::registerDepositionScreens();
         auto store = std::make_shared<SavedTranscripts>(storage::Storage(f.dir.path()));
         meetingApp_Tellarion_Android::setTranscriptStoreMaker([store] { return store; });
-        auto *ep = new FMSEndpoint(f.app.get(),
-                                   amf::Value::record({{"Meet_MSDefaultProtocol", "rtmp"},
-                                                       {"Meet_MSDefaultPort", "1935"},
-                                                       {"Meet_MSDomain", "ms.example.net"},
-                                                       {"Meet_MSApplication", "depo"}}),
-                                   f.app.get());
-        ep->meetingType = QStringLiteral("Deposition");
-        ep->userName = QStringLiteral("Dana Defense");
-        ep->meetingName = QStringLiteral("Smith v. Jones");
-        ep->canReceiveSteno = true;
-        ep->canExportSteno = true;
-        ep->canRecord = true;
-        f.app->o_MediaServer = ep;
-        ep->connect();
+        FMSEndpoint *ep = join(f);
         QTRY_VERIFY_WITH_TIMEOUT(ep->state() == FMSEndpoint::State::Live, 10000);
 
         auto *screen = qobject_cast<TranscriptHorizontal *>(f.app->navigator()->pushView(TranscriptHorizontal::CLASS_NAME));
@@ -112,9 +185,11 @@ private slots:
         auto *panel = screen->recordingWin()->findChild<brevaxis::overlays::RecordingControls *>();
         QVERIFY(panel);
         panel->start_rb->click();
-        QTRY_COMPARE_WITH_TIMEOUT(meeting.meetingState()[u"RecState"].toString(), QStringLiteral("start"), 10000);
-
         QVERIFY(!screen->lbl_RecordingStatus->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(meeting.meetingState()[u"RecState"].toString(), QStringLiteral("start"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->lbl_RecordingStatus->isVisible(), 10000);
+        QCOMPARE(screen->lbl_RecordingStatus->text(), QStringLiteral("Recording"));
+
 
         // The demo buttons send their calls; labels wait for the server.
         ep->isDemo = true;
@@ -122,12 +197,14 @@ private slots:
         QCOMPARE(screen->lbl_MeetingName->text(), QStringLiteral("Event Demo"));
         screen->btn_Demo->click();
         screen->btn_PlayPauseVideo->click();
+        QCOMPARE(screen->btn_PlayPauseVideo->text(), QStringLiteral("Play")); // asked, not yet answered
         QTRY_COMPARE_WITH_TIMEOUT(lastCall(QStringLiteral("startDemoVid")).value(0).toDouble(), 0.0, 10000);
-        QCOMPARE(screen->btn_PlayPauseVideo->text(), QStringLiteral("Play"));
         screen->btn_MuteVideo->click();
+        QCOMPARE(screen->btn_MuteVideo->text(), QStringLiteral("Mute"));
         QTRY_VERIFY_WITH_TIMEOUT(lastCall(QStringLiteral("sendUpdateMeetingState")).value(0).size() == 2, 10000);
         QCOMPARE(lastCall(QStringLiteral("sendUpdateMeetingState")).value(0).at(0)[u"label"].toString(), QStringLiteral("DemoVideoMute"));
-        QCOMPARE(screen->btn_MuteVideo->text(), QStringLiteral("Mute"));
+        // The server's state comes back: only now the label turns.
+        QTRY_COMPARE_WITH_TIMEOUT(screen->btn_MuteVideo->text(), QStringLiteral("Unmute"), 10000);
 
         // The markup users of the exhibit options: a mark sends the full list.
         screen->toggleExhibitOptions();

@@ -8,6 +8,11 @@
 #include "session/FMSEndpoint.h"
 #include "session/MeetingEvent.h"
 #include "session/ui/RecordingControls.h"
+#include "device/ShareSheet.h"
+#include "transcript/overlays/SaveTranscript.h"
+#include "transcript/overlays/TranscriptSaveRunner.h"
+#include "transcript/ui/StenoNotice.h"
+#include "transcript/ui/StenoToolRow.h"
 #include "shell/MessagePopup.h"
 #include "transcript/SavedTranscripts.h"
 #include "transcript/TranscriptSaveFlow.h"
@@ -23,7 +28,9 @@
 #include "ui/Callout.h"
 
 #include <QLabel>
+#include <QFile>
 #include <QPushButton>
+#include <QToolButton>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -218,6 +225,40 @@ private slots:
         q = rig.screen->exitQuestion();
         QCOMPARE(q->findChild<QLabel *>(QStringLiteral("lbl_Message"))->text(), QStringLiteral("Are you sure you want to exit?"));
         q->close(false);
+    }
+
+    void saveAndPtfExportFromThePane()
+    {
+        DepoRig rig;
+        QList<QUrl> shared;
+        dev::ShareSheet::instance().setOpener([&shared](const QUrl &file, const QString &) {
+            shared << file;
+            return true;
+        });
+        rig.ep->raise(DepoEvent(DepoEvent::ADD_LINE, amf::Value::record({{"buffer", "Q. Exhibit 4?"}, {"pagenum", 2}, {"linenum", 1}})));
+        TranscriptSteno *pane = rig.screen->transcriptPane();
+        QTest::mouseClick(pane->stenoCtrl->connBtn_hb->save_btn, Qt::LeftButton);
+        auto *dialog = pane->saving()->savePopup()->findChild<brevaxis::overlays::SaveTranscript *>();
+        QVERIFY(dialog && !dialog->exportPTF_rb->isHidden());
+        dialog->saveNow_rb->setChecked(true);
+        QTest::mouseClick(dialog->ok_btn, Qt::LeftButton);
+        QCOMPARE(rig.store->transcriptList().size(), 1);
+        QCOMPARE(pane->stenoCtrl->connBtn_hb->saveNotice()->text(), QStringLiteral("Transcript saved."));
+        QTest::mouseClick(pane->stenoCtrl->connBtn_hb->save_btn, Qt::LeftButton);
+        dialog = pane->saving()->savePopup()->findChild<brevaxis::overlays::SaveTranscript *>();
+        dialog->exportPTF_rb->setChecked(true);
+        QTest::mouseClick(dialog->ok_btn, Qt::LeftButton);
+        // The share sheet shows the file's name; opening it hands it over.
+        QWidget *sheet = dev::ShareSheet::instance().sheet();
+        QVERIFY(sheet);
+        QVERIFY(sheet->findChild<QLabel *>("title")->text().endsWith(u".ptf"));
+        sheet->findChild<QPushButton *>("openIn")->click();
+        QTRY_COMPARE(shared.size(), 1);
+        QVERIFY(shared[0].toLocalFile().endsWith(u".ptf"));
+        QFile ptf(shared[0].toLocalFile());
+        QVERIFY(ptf.open(QIODevice::ReadOnly));
+        QVERIFY(ptf.readAll().contains("Q. Exhibit 4?"));
+        dev::ShareSheet::instance().setOpener({});
     }
 
     void lostConnectionAndNoticesArePlainText()
