@@ -5,8 +5,10 @@
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "shell/webservice/AMFRemote.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
+#include "media/Camera.h"
+#include "media/MicrophoneDevices.h"
+
+#include <cmath>
 
 namespace entry {
 
@@ -156,13 +158,23 @@ void DepositionJoiner::setUpEndpoint(const amf::Value &p)
         }
     }
 
+    // The camera and microphone belong to the endpoint and go with it.
     const bool front = m_app.o_userSettings.get(u"usefrontcamera").isBool() && m_app.o_userSettings.get(u"usefrontcamera").toBool();
-    if (m_app.getCamera(front ? QStringLiteral("front") : QStringLiteral("back"))) {
-        ep.hasVideo = true;
-        ep.camBandwidth = m_camBandwidth;
+    if (const std::optional<media::CameraDevice> device = m_app.getCamera(front ? QStringLiteral("front") : QStringLiteral("back"))) {
+        if (media::Camera *camera = media::Camera::make(*device, &ep)) {
+            ep.userCamera = camera;
+            ep.hasVideo = true;
+            ep.camBandwidth = m_camBandwidth;
+        }
     }
-    if (!QMediaDevices::defaultAudioInput().isNull())
+    if (media::Microphone *mic = media::MicrophoneDevices::makeDefault(&ep)) {
+        mic->setGain(kMicrophoneGain);
+        const amf::Value &stored = m_app.o_userSettings.get(u"gain");
+        if (stored.isNumber())
+            mic->setGain(int(std::lround(stored.toDouble())));
+        ep.userMicrophone = mic;
         ep.hasMic = true;
+    }
 }
 
 void DepositionJoiner::refuse(const QString &text)

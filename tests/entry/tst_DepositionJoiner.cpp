@@ -1,11 +1,14 @@
 // The deposition joiner's reading of the validation and the properties: the
 // recording right, the chat group's rights (group 0, another group, none
 // named), the trimmed default rights, the standard-meeting road, and the
-// request record.
+// request record; the camera (by position) and microphone handed to the
+// endpoint, with the microphone's gain.
 #include "DepositionFixtures.h"
 #include "TestGateway.h"
 #include "entry/DepositionJoiner.h"
 #include "entry/MeetingProperties.h"
+#include "media/Camera.h"
+#include "media/MicrophoneDevices.h"
 #include "session/FMSEndpoint.h"
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "shell/webservice/AMFRemote.h"
@@ -131,6 +134,64 @@ private slots:
         QVERIFY(ep.canReceiveVideo);
         QCOMPARE(ep.state(), FMSEndpoint::State::Trying);
         AMFRemote::setAMFEndpoint({});
+    }
+
+    void devicesHandedOver_data()
+    {
+        QTest::addColumn<QString>("cameras");
+        QTest::addColumn<amf::Value>("useFront");
+        QTest::addColumn<QString>("microphone");
+        QTest::addColumn<amf::Value>("storedGain");
+        QTest::addColumn<QString>("camera"); // "" for none
+        QTest::addColumn<int>("gain");       // -1 for no microphone
+        const QString both = QStringLiteral("pattern:Rear:back;pattern:Face:front");
+        QTest::addRow("front asked") << both << amf::Value(true) << "tone" << amf::Value() << "Face" << 15;
+        QTest::addRow("back asked") << both << amf::Value(false) << "tone:1000" << amf::Value(70) << "Rear" << 70;
+        QTest::addRow("not a flag: back") << both << amf::Value("true") << "tone" << amf::Value(0) << "Rear" << 0;
+        QTest::addRow("none at the position: default") << "pattern:Only:front" << amf::Value(false) << "tone"
+                                                       << amf::Value("80") << "Only" << 15;
+        QTest::addRow("no camera, no microphone") << "" << amf::Value(true) << "none" << amf::Value(40) << "" << -1;
+    }
+    void devicesHandedOver()
+    {
+        QFETCH(QString, cameras);
+        QFETCH(amf::Value, useFront);
+        QFETCH(QString, microphone);
+        QFETCH(amf::Value, storedGain);
+        QFETCH(QString, camera);
+        QFETCH(int, gain);
+        media::CameraDevices::setSynthetic(media::CameraDevices::parse(cameras));
+        media::MicrophoneDevices::setSynthetic(microphone);
+        QTemporaryDir dir;
+        ui::ViewRegistry::instance().add(QStringLiteral("Welcome"), [] { return new ui::View(QStringLiteral("Welcome")); });
+        App::Options o;
+        o.dataRoot = dir.path();
+        o.showWindow = false;
+        App app(o);
+        app.o_accountSettings = amf::Value::record({{"Acc_MSClientToServer", 400}});
+        app.o_userSettings.set(QStringLiteral("usefrontcamera"), useFront);
+        if (!storedGain.isUndefined())
+            app.o_userSettings.set(QStringLiteral("gain"), storedGain);
+        DepositionMeeting m;
+        m.meetingId = 55;
+        const amf::Value props = testgateway::DepositionFixtures::properties(m);
+        app.o_MediaServer = new FMSEndpoint(&app, props, &app);
+        auto *joiner = new entry::DepositionJoiner(app, QStringLiteral("Ann"), m.key);
+        joiner->setUpEndpoint(props);
+        delete joiner;
+        FMSEndpoint &ep = *app.o_MediaServer;
+        auto *cam = qobject_cast<media::Camera *>(ep.userCamera.data());
+        QCOMPARE(bool(ep.hasVideo), !camera.isEmpty());
+        QCOMPARE(cam ? cam->name() : QString(), camera);
+        QCOMPARE(ep.camBandwidth, camera.isEmpty() ? 0.0 : 300.0);
+        auto *mic = qobject_cast<media::Microphone *>(ep.userMicrophone.data());
+        QCOMPARE(bool(ep.hasMic), gain >= 0);
+        QCOMPARE(mic ? mic->gain() : -1, gain);
+        // Both belong to the endpoint and go with it.
+        QCOMPARE(cam ? cam->parent() : &ep, &ep);
+        QCOMPARE(mic ? mic->parent() : &ep, &ep);
+        media::CameraDevices::setSynthetic(std::nullopt);
+        media::MicrophoneDevices::setSynthetic(std::nullopt);
     }
 };
 

@@ -1,10 +1,13 @@
 // Joining a deposition from the first screen and by the joiner: the key and
 // name steps, the properties request, the endpoint's fields, the splash's
 // colours, the screen requests of the session, and every failure ending on
-// the first screen with its text and no busy state left.
+// the first screen with its text and no busy state left; the joined
+// deposition's own stream carrying the chosen camera and microphone.
 #include "JoinRig.h"
 #include "entry/DepositionJoiner.h"
 #include "entry/MeetingAutoJoin.h"
+#include "media/Camera.h"
+#include "media/MicrophoneDevices.h"
 #include "session/MeetingEvent.h"
 #include "shell/services/MeetingBackground.h"
 #include "ui/ViewRegistry.h"
@@ -15,6 +18,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 
 using testgateway::DepositionMeeting;
 
@@ -77,6 +81,66 @@ private slots:
         QVERIFY(!rig.app->o_MediaServer);
         QVERIFY(rig.runUntil([&] { return rig.mediaEvents.contains(u"disconnect"); }));
         QVERIFY(!rig.app->o_userSettings.contains(u"lastDepoKey")); // in the keychain only
+    }
+
+    // In a deposition the own stream is published under the user id at once
+    // but carries nothing until the camera and then the microphone start.
+    void joinedDepositionPublishesTheChosenDevices()
+    {
+        media::CameraDevices::setSynthetic(media::CameraDevices::parse(QStringLiteral("pattern:Rear:back;pattern:Face:front")));
+        media::MicrophoneDevices::setSynthetic(QStringLiteral("tone:440"));
+        const auto restore = qScopeGuard([] {
+            media::CameraDevices::setSynthetic(std::nullopt);
+            media::MicrophoneDevices::setSynthetic(std::nullopt);
+        });
+        JoinRig rig;
+        rig.media.record().setSkipMedia(false); // keep the tags' first bytes
+        rig.typeKeyAndName(QStringLiteral("k-alpha"));
+        entry::Welcome *w = rig.welcome();
+        QVERIFY(rig.runUntil([&] { return w->nameStep->isVisible() && !w->isBusy(); }));
+        w->submitName();
+        using mediaserver::TrafficEntry;
+        const mediaserver::TrafficRecord &traffic = rig.media.record();
+        QVERIFY(rig.runUntil([&] { return !traffic.named(QStringLiteral("publish"), TrafficEntry::In).isEmpty(); }));
+        FMSEndpoint *ep = rig.app->o_MediaServer;
+        QVERIFY(ep);
+        QCOMPARE(ep->meetingType, QStringLiteral("Deposition"));
+        auto *camera = qobject_cast<media::Camera *>(ep->userCamera.data());
+        QVERIFY(camera && camera->name() == u"Face"); // "usefrontcamera" is on by default
+        QVERIFY(qobject_cast<media::Microphone *>(ep->userMicrophone.data()));
+        const TrafficEntry publish = traffic.named(QStringLiteral("publish"), TrafficEntry::In).first();
+        QCOMPARE(ep->userID(), QStringLiteral("u-1"));
+        QVERIFY2(publish.detail.contains(u"u-1"), qPrintable(publish.detail));
+        // Tags on the own stream; every one Sorenson video (key or inter
+        // frame) or Speex audio.
+        QStringList wrongCodec;
+        const auto tagsOnOwnStream = [&](quint8 type) {
+            int n = 0;
+            for (const TrafficEntry &e : traffic.entries()) {
+                if (e.direction != TrafficEntry::In || e.type != type || e.streamId != publish.streamId)
+                    continue;
+                ++n;
+                const QString first = e.detail.left(2);
+                if (type == rtmp::msg::Video ? first != u"12" && first != u"22" : first != u"b2")
+                    wrongCodec << e.toString();
+            }
+            return n;
+        };
+        // A second of meeting time: nothing is sent yet.
+        for (int i = 0; i < 100; ++i) {
+            rig.clock.advance(10);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(tagsOnOwnStream(rtmp::msg::Video), 0);
+        QCOMPARE(tagsOnOwnStream(rtmp::msg::Audio), 0);
+        ep->sendVideoStream();
+        QVERIFY(rig.runUntil([&] { return tagsOnOwnStream(rtmp::msg::Video) >= 10; }));
+        QCOMPARE(tagsOnOwnStream(rtmp::msg::Audio), 0);
+        ep->sendAudioStream();
+        QVERIFY(rig.runUntil([&] { return tagsOnOwnStream(rtmp::msg::Audio) >= 10; }));
+        QVERIFY2(wrongCodec.isEmpty(), qPrintable(wrongCodec.join(u'\n')));
+        rig.app->announce(QString::fromLatin1(ApplicationEvent::EXIT_APP));
+        QVERIFY(rig.runUntil([&] { return rig.mediaEvents.contains(u"disconnect"); }));
     }
 
     void failuresEndOnWelcome_data()

@@ -12,6 +12,8 @@ namespace media {
 
 class Microphone : public QObject {
     Q_OBJECT
+    // The endpoint reads and sets the gain by name (the participant's "MicVolume").
+    Q_PROPERTY(int gain READ gain WRITE setGain NOTIFY gainChanged)
 public:
     Microphone(std::unique_ptr<AudioSource> source, const QString &name, QObject *parent = nullptr);
     ~Microphone() override;

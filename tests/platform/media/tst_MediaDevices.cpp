@@ -7,6 +7,7 @@
 #include "media/CameraSource.h"
 #include "media/FileSource.h"
 #include "media/Microphone.h"
+#include "media/MicrophoneDevices.h"
 #include "media/MicrophoneSource.h"
 #include "media/PatternSource.h"
 #include "media/SpeakerOutput.h"
@@ -14,6 +15,7 @@
 
 #include <QMediaDevices>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,6 +30,8 @@ private slots:
     void captureMode();
     void cameraListSetting();
     void syntheticCamerasReplaceTheMachines();
+    void syntheticMicrophone_data();
+    void syntheticMicrophone();
     void patternCounterSurvivesAndPaces();
     void cameraRunsOnlyWhileUsed();
     void toneIsPacedByTheClock();
@@ -88,6 +92,37 @@ void tst_MediaDevices::syntheticCamerasReplaceTheMachines()
     QVERIFY(!CameraDevices::hasCamera());
     QVERIFY(!CameraDevices::choose("front"));
     CameraDevices::setSynthetic(std::nullopt);
+}
+
+void tst_MediaDevices::syntheticMicrophone_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<double>("frequency"); // 0: no microphone
+    QTest::addRow("tone") << "tone" << 440.0;
+    QTest::addRow("tone at 1 kHz") << "tone:1000" << 1000.0;
+    QTest::addRow("none") << "none" << 0.0;
+    QTest::addRow("not a number") << "tone:loud" << 0.0;
+    QTest::addRow("above the band") << "tone:9000" << 0.0;
+    QTest::addRow("unknown kind") << "mic:usb" << 0.0;
+}
+
+void tst_MediaDevices::syntheticMicrophone()
+{
+    QFETCH(QString, setting);
+    QFETCH(double, frequency);
+    media::MicrophoneDevices::setSynthetic(setting);
+    const auto restore = qScopeGuard([] { media::MicrophoneDevices::setSynthetic(std::nullopt); });
+    QCOMPARE(media::MicrophoneDevices::hasMicrophone(), frequency > 0);
+    std::unique_ptr<media::Microphone> mic(media::MicrophoneDevices::makeDefault());
+    QCOMPARE(bool(mic), frequency > 0);
+    if (!mic)
+        return;
+    auto *tone = qobject_cast<media::ToneSource *>(mic->source());
+    QVERIFY(tone);
+    QCOMPARE(tone->frequency(), frequency);
+    // The endpoint sets the gain by name.
+    QVERIFY(mic->setProperty("gain", 30.0));
+    QCOMPARE(mic->gain(), 30);
 }
 
 void tst_MediaDevices::patternCounterSurvivesAndPaces()

@@ -1,0 +1,22 @@
+#pragma once
+// The microphone the app can take. Normally the machine's default input
+// (QMediaDevices); a test, or the setting TELL_MICROPHONE, gives a
+// synthetic one instead: "tone" or "tone:<Hz>" (a ToneSource), or "none"
+// (no microphone at all).
+#include "Microphone.h"
+
+#include <QString>
+#include <optional>
+
+namespace media {
+
+class MicrophoneDevices {
+public:
+    // Replaces the machine's microphone (tests); nullopt gives it back.
+    static void setSynthetic(std::optional<QString> setting);
+    static bool hasMicrophone();
+    // The default microphone; nullptr when there is none.
+    static Microphone *makeDefault(QObject *parent = nullptr);
+};
+
+} // namespace media
