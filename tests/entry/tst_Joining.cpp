@@ -83,10 +83,19 @@ private slots:
         QVERIFY(!rig.app->o_userSettings.contains(u"lastDepoKey")); // in the keychain only
     }
 
-    // In a deposition the own stream is published under the user id at once
-    // but carries nothing until the camera and then the microphone start.
-    void joinedDepositionPublishesTheChosenDevices()
+    // The own stream is published under the user id at once. In a
+    // deposition it carries nothing until the camera and then the
+    // microphone start; a standard meeting starts the camera by itself
+    // (the microphone waits, as initMicOn is off).
+    void joinedMeetingPublishesTheChosenDevices_data()
     {
+        QTest::addColumn<bool>("standard");
+        QTest::addRow("deposition") << false;
+        QTest::addRow("standard meeting") << true;
+    }
+    void joinedMeetingPublishesTheChosenDevices()
+    {
+        QFETCH(bool, standard);
         media::CameraDevices::setSynthetic(media::CameraDevices::parse(QStringLiteral("pattern:Rear:back;pattern:Face:front")));
         media::MicrophoneDevices::setSynthetic(QStringLiteral("tone:440"));
         const auto restore = qScopeGuard([] {
@@ -95,6 +104,11 @@ private slots:
         });
         JoinRig rig;
         rig.media.record().setSkipMedia(false); // keep the tags' first bytes
+        if (standard) {
+            amf::Value props = testgateway::DepositionFixtures::properties(rig.meetings[0]);
+            props.set(QStringLiteral("Meet_EnableDepo"), 0);
+            rig.gateway.script("meeting.Guest", "getMeetingProperties", testgateway::ScriptedAnswer::value(props));
+        }
         rig.typeKeyAndName(QStringLiteral("k-alpha"));
         entry::Welcome *w = rig.welcome();
         QVERIFY(rig.runUntil([&] { return w->nameStep->isVisible() && !w->isBusy(); }));
@@ -104,7 +118,7 @@ private slots:
         QVERIFY(rig.runUntil([&] { return !traffic.named(QStringLiteral("publish"), TrafficEntry::In).isEmpty(); }));
         FMSEndpoint *ep = rig.app->o_MediaServer;
         QVERIFY(ep);
-        QCOMPARE(ep->meetingType, QStringLiteral("Deposition"));
+        QCOMPARE(ep->meetingType, standard ? QStringLiteral("Standard") : QStringLiteral("Deposition"));
         auto *camera = qobject_cast<media::Camera *>(ep->userCamera.data());
         QVERIFY(camera && camera->name() == u"Face"); // "usefrontcamera" is on by default
         QVERIFY(qobject_cast<media::Microphone *>(ep->userMicrophone.data()));
@@ -126,15 +140,20 @@ private slots:
             }
             return n;
         };
-        // A second of meeting time: nothing is sent yet.
+        // A second of meeting time: nothing is sent yet but a standard
+        // meeting's video.
         for (int i = 0; i < 100; ++i) {
             rig.clock.advance(10);
             QCoreApplication::processEvents();
         }
-        QCOMPARE(tagsOnOwnStream(rtmp::msg::Video), 0);
-        QCOMPARE(tagsOnOwnStream(rtmp::msg::Audio), 0);
-        ep->sendVideoStream();
-        QVERIFY(rig.runUntil([&] { return tagsOnOwnStream(rtmp::msg::Video) >= 10; }));
+        if (standard) {
+            QVERIFY(rig.runUntil([&] { return tagsOnOwnStream(rtmp::msg::Video) >= 10; }));
+        } else {
+            QCOMPARE(tagsOnOwnStream(rtmp::msg::Video), 0);
+            QCOMPARE(tagsOnOwnStream(rtmp::msg::Audio), 0);
+            ep->sendVideoStream();
+            QVERIFY(rig.runUntil([&] { return tagsOnOwnStream(rtmp::msg::Video) >= 10; }));
+        }
         QCOMPARE(tagsOnOwnStream(rtmp::msg::Audio), 0);
         ep->sendAudioStream();
         QVERIFY(rig.runUntil([&] { return tagsOnOwnStream(rtmp::msg::Audio) >= 10; }));
