@@ -6,6 +6,7 @@
 #include "entry/EntryScreens.h"
 #include "realtime/ui/RealtimeScreens.h"
 #include "shell/meetingApp_Tellarion_Android.h"
+#include "transcript/depo/DepoScreens.h"
 #include "transcript/reader/ReaderScreens.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ int main(int argc, char **argv)
     entry::registerScreens();
     realtime::registerScreens();
     transcript::registerReaderScreen();
+    transcript::registerDepositionScreens();
     meetingApp_Tellarion_Android tellarion;
     const QString scheme = tellarion.config().linkScheme;
     const AppArguments args = AppArguments::parse(QApplication::arguments(), scheme);

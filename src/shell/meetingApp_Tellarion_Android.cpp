@@ -437,8 +437,8 @@ void meetingApp_Tellarion_Android::addFMSListeners(FMSEndpoint *endpoint)
     for (const QString &type : {MeetingEvent::ERROR_CONNECTION_REJECTED, MeetingEvent::ERROR_CONNECTION_DENIED,
                                 MeetingEvent::ERROR_CONNECTION_TERMINATED}) {
         endpoint->listen<MeetingEvent>(type, this, [this](const MeetingEvent &e) {
-            if (!e.data.isEmpty())
-                showError(e.data);
+            // A close the server gave no reason for reads as the lost connection.
+            showError(e.data.isEmpty() ? s_connectionLost() : e.data);
         });
     }
 }

@@ -21,12 +21,24 @@ QString text(const char *s)
     return s ? QString::fromUtf8(s) : QString();
 }
 
+// A time whose fields are out of range ("month 40") reads as no time: libical
+// would roll it over into a year past 9999, which it then writes in a form
+// it cannot read back, and the whole calendar would stop reading.
+bool inRange(const icaltimetype &t)
+{
+    if (t.year < 1 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1
+        || t.day > icaltime_days_in_month(t.month, t.year))
+        return false;
+    return t.is_date || (t.hour >= 0 && t.hour < 24 && t.minute >= 0 && t.minute < 60 && t.second >= 0 && t.second <= 60);
+}
+
 QDateTime moment(icaltimetype t)
 {
-    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t))
+    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t) || !inRange(t))
         return {};
-    return QDateTime::fromSecsSinceEpoch(qint64(icaltime_as_timet_with_zone(t, icaltimezone_get_utc_timezone())),
-                                         QTimeZone::utc());
+    const QDateTime d = QDateTime::fromSecsSinceEpoch(
+        qint64(icaltime_as_timet_with_zone(t, icaltimezone_get_utc_timezone())), QTimeZone::utc());
+    return d.date().year() >= 1 && d.date().year() <= 9999 ? d : QDateTime();
 }
 
 icaltimetype icalMoment(const QDateTime &d)

@@ -39,13 +39,18 @@ void VideoObject::attachStream(rtmp::Stream *stream)
     m_stream = stream;
     if (!stream)
         return;
-    m_decoder = std::make_unique<VideoDecoder>();
-    connect(m_decoder.get(), &VideoDecoder::picture, this, &VideoObject::showPicture);
-    connect(m_decoder.get(), &VideoDecoder::error, this, &VideoObject::error);
-    m_connections.append(connect(stream, &rtmp::Stream::videoTag, this, [this](const rtmp::FlvTag &tag) {
-        if (m_decoder)
-            m_decoder->decode(tag);
-    }));
+    m_decoder.reset();
+    m_connections.append(connect(stream, &rtmp::Stream::videoTag, this, &VideoObject::decode));
+}
+
+bool VideoObject::decode(const rtmp::FlvTag &tag)
+{
+    if (!m_decoder) {
+        m_decoder = std::make_unique<VideoDecoder>();
+        connect(m_decoder.get(), &VideoDecoder::picture, this, &VideoObject::showPicture);
+        connect(m_decoder.get(), &VideoDecoder::error, this, &VideoObject::error);
+    }
+    return m_decoder->decode(tag);
 }
 
 void VideoObject::attachCamera(Camera *camera)

@@ -56,6 +56,7 @@ private slots:
     void eventsInARange_data();
     void eventsInARange();
     void unreadableFileIsNeverOverwritten();
+    void outOfRangeTimeKeepsTheFileReadable();
     void calendarIdsCannotLeaveTheFolder();
     void movingToAnotherCalendar_data();
     void movingToAnotherCalendar();
@@ -205,6 +206,29 @@ void tst_CalendarStore::unreadableFileIsNeverOverwritten()
     QVERIFY2(added.error().contains("default"), qPrintable(added.error()));
     QVERIFY(!m_store->events(at(1, 0), at(2, 0)).ok());
     QCOMPARE(readAll(f.fileName()), garbage);
+}
+
+// A time with fields out of range (month 40) is not rolled over into a year
+// past 9999: the next write would make the whole file unreadable.
+void tst_CalendarStore::outOfRangeTimeKeepsTheFileReadable()
+{
+    grant();
+    QFile f(m_dir->filePath("default.ics"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//y//EN\r\nBEGIN:VEVENT\r\nUID:odd\r\nSUMMARY:Odd\r\n"
+            "DTSTART:20260501T090000Z\r\nDTEND:16014050T153001Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    f.close();
+    const auto added = m_store->add(makeEvent("x", at(1, 10), at(1, 11)));
+    QVERIFY2(added.ok(), qPrintable(added.ok() ? QString() : added.error()));
+    CalendarStore other(m_dir->path());
+    other.setAccessPrompt([](auto answer) { answer(true); });
+    other.requestAccess();
+    const auto back = other.event(QStringLiteral("odd"));
+    QVERIFY(back);
+    QCOMPARE(back->title, QStringLiteral("Odd"));
+    QCOMPARE(back->startText, QStringLiteral("2026-05-01T09:00:00Z"));
+    QVERIFY2(!back->endDate.isValid() || back->endDate.date().year() <= 9999, qPrintable(back->endText));
+    QVERIFY(other.event(*added));
 }
 
 void tst_CalendarStore::calendarIdsCannotLeaveTheFolder()
