@@ -35,6 +35,7 @@ void SpeexEncoder::onListened(bool listened)
 
 bool SpeexEncoder::open()
 {
+    ff::quietLog();
     const AVCodec *codec = avcodec_find_encoder_by_name("libspeex");
     if (!codec) {
         emit error(QStringLiteral("microphone: this FFmpeg has no libspeex encoder"));

@@ -55,6 +55,7 @@ void VideoEncoder::onListened(bool listened)
 
 bool VideoEncoder::open(QSize size)
 {
+    ff::quietLog();
     m_ctx.reset();
     const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_FLV1);
     if (!codec) {

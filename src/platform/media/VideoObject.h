@@ -42,7 +42,7 @@ public:
 
     quint64 framesShown() const { return m_frames; }
     QSize frameSize() const { return m_size; }
-    // The last picture shown, as RGB32.
+    // The last picture shown, as RGB32 (converted when asked for).
     QImage lastImage() const;
     VideoDecoder *decoder() const { return m_decoder.get(); }
 
@@ -59,7 +59,9 @@ private:
     QPointer<Camera> m_camera;
     QList<QMetaObject::Connection> m_connections;
     std::unique_ptr<VideoDecoder> m_decoder;
-    QImage m_last;
+    struct Last;
+    std::unique_ptr<Last> m_lastFrame; // the decoder's last picture, kept by reference
+    mutable QImage m_last;
     quint64 m_frames = 0;
     QSize m_size;
 };

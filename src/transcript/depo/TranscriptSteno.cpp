@@ -10,6 +10,7 @@
 #include "transcript/SavedTranscripts.h"
 #include "transcript/TranscriptExport.h"
 #include "transcript/TranscriptSaveFlow.h"
+#include "transcript/overlays/StenoSearchAndReport.h"
 #include "transcript/overlays/TranscriptSaveRunner.h"
 #include "transcript/ui/Steno.h"
 #include "transcript/ui/StenoLineModel.h"
@@ -29,6 +30,7 @@ TranscriptSteno::TranscriptSteno() : StenoView(CLASS_NAME)
     col->setContentsMargins(0, 0, 0, 0);
     stenoCtrl = new Steno(this, this);
     col->addWidget(stenoCtrl);
+    new brevaxis::overlays::StenoSearchAndReport(stenoCtrl);
 }
 
 TranscriptSteno::~TranscriptSteno()
@@ -117,6 +119,7 @@ void TranscriptSteno::feedOff()
 {
     if (b_isFullScreen())
         onFullscreenClick();
+    brevaxis::overlays::StenoSearchAndReport::of(stenoCtrl)->closeMarkupReport();
     stenoCtrl->clearStenoText();
     stenoCtrl->setEnabled(false);
     stenoCtrl->rows()->insertAt(0, TranscriptSaveFlow::feedDisabledRow());
@@ -132,6 +135,7 @@ void TranscriptSteno::stopListening()
 
 void TranscriptSteno::viewRemoved()
 {
+    brevaxis::overlays::StenoSearchAndReport::of(stenoCtrl)->closeMarkupReport();
     if (m_skip)
         return;
     stopListening();

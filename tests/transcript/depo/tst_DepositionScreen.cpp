@@ -14,14 +14,18 @@
 #include "transcript/depo/DepoScreens.h"
 #include "transcript/depo/TranscriptHorizontal.h"
 #include "transcript/depo/TranscriptSteno.h"
+#include "transcript/overlays/StenoMarkupSummary.h"
+#include "transcript/overlays/StenoSearchAndReport.h"
 #include "transcript/ui/Steno.h"
 #include "transcript/ui/StenoLineModel.h"
 #include "transcript/ui/StenoText.h"
+#include "transcript/ui/StenoToolRow.h"
 #include "ui/Callout.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 
 using brevaxis::views::TranscriptHorizontal;
 using session::DepoEvent;
@@ -112,6 +116,26 @@ private slots:
         QVERIFY(!rig.screen->transcriptPane()->b_isFullScreen());
         QVERIFY(rig.screen->actionBar->isVisible());
         QCOMPARE(rig.rowText(0), TranscriptSaveFlow::FEED_DISABLED_TEXT);
+    }
+
+    // The pane's control has the keyword search and the report; the report
+    // offers no sharing here, and a withdrawn right closes it.
+    void paneSearchAndReport()
+    {
+        DepoRig rig;
+        auto *tools = brevaxis::overlays::StenoSearchAndReport::of(rig.steno());
+        QVERIFY(tools);
+        rig.ep->raise(DepoEvent(DepoEvent::ADD_LINE, amf::Value::record({{"buffer", "Q. Where is the exhibit?"}, {"pagenum", 1}, {"linenum", 1}})));
+        rig.steno()->connBtn_hb->keySearch_btn->setChecked(true);
+        QVERIFY(tools->search_vb()->index().words().contains("exhibit"));
+        rig.steno()->connBtn_hb->report_btn->setChecked(true);
+        QVERIFY(tools->co_MarkupWin());
+        QTRY_VERIFY(tools->report()->summary()->isVisible());
+        QVERIFY(tools->report()->summary()->btn_HighlightReport->isHidden());
+        rig.ep->canReceiveSteno = false;
+        rig.ep->raise(DepoEvent(DepoEvent::DISABLE_STENO, amf::Value(QString())));
+        QVERIFY(!tools->co_MarkupWin());
+        QVERIFY(!rig.steno()->connBtn_hb->report_btn->isChecked());
     }
 
     void recordingFollowsTheServer()
