@@ -9,6 +9,7 @@
 //
 // The last deposition key lives in the keychain ("lastDepoKey"), never in the
 // saved settings or screen data.
+#include "ui/Callout.h"
 #include "ui/View.h"
 
 #include <QPointer>
@@ -23,7 +24,6 @@ class EndpointFinder;
 
 namespace ui {
 class BusyIndicator;
-class Callout;
 class ToggleSwitch;
 }
 

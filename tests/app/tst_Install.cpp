@@ -1,6 +1,6 @@
 // `cmake --install` into a scratch prefix: the app, its desktop entry naming
 // the installed command (so the launch-link scheme handler starts it), the
-// icon the entry names, and the modules it loads on first use.
+// icon the entry names, and the browser engine module it loads on first use.
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -80,8 +80,9 @@ void tst_Install::installsAWorkingEntry()
     QCOMPARE(command.canonicalFilePath(), app.canonicalFilePath());
     QCOMPARE(QFileInfo(entry.value("TryExec")).canonicalFilePath(), app.canonicalFilePath());
 
-    // The modules loaded on first use sit where the installed app looks.
-    QVERIFY(QFileInfo::exists(prefix + "/lib/tellarion/libtell_cameras.so"));
+    // The browser engine, loaded on first use, sits where the installed app looks.
+    if (QFileInfo::exists(TELL_BINARY_DIR "/src/platform/ui/webengine/libtell_webengine.so"))
+        QVERIFY(QFileInfo::exists(prefix + "/lib/tellarion/libtell_webengine.so"));
 
     QCOMPARE(entry.value("Icon"), QStringLiteral("tellarion"));
     QVERIFY(QFileInfo::exists(prefix + "/share/icons/hicolor/scalable/apps/tellarion.svg"));

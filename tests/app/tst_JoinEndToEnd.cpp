@@ -9,6 +9,7 @@
 #include "FileStorageServer.h"
 #include "MediaServer.h"
 #include "ServerApplication.h"
+#include "ScriptedMeeting.h"
 #include "ServerClient.h"
 #include "SkinFolder.h"
 #include "TestGateway.h"
@@ -25,13 +26,14 @@ const QString kApp = QStringLiteral(TELL_BINARY_DIR "/src/app/tellarion");
 
 struct Peers {
     QStringList mediaEvents; // "connect depo/101", "disconnect depo/101"
+    QStringList screenCalls; // "depo/101": the deposition screen's transcript pane asked for the transcript so far
     testgateway::TestGateway gateway;
     testgateway::TestGateway dashboard;
     testpeer::FileStorageServer web;
     mediaserver::MediaServer media;
     QList<DepositionMeeting> meetings;
 
-    bool start(const testgateway::TestCertificate &certificate)
+    bool start(const testcert::TestCertificate &certificate)
     {
         if (!gateway.listenLoopback().ok() || !dashboard.listenTls(certificate).ok() || !web.listen() || !media.listen())
             return false;
@@ -39,6 +41,7 @@ struct Peers {
         a.key = QStringLiteral("k-alpha-7731");
         a.meetingId = 101;
         a.meetingName = QStringLiteral("Smith v. Jones");
+        a.inviteName = QStringLiteral("Walt Witness"); // a participant of the scripted deposition
         a.msPort = media.rtmpPort();
         DepositionMeeting b = a;
         b.key = QStringLiteral("k-beta-9902");
@@ -52,15 +55,21 @@ struct Peers {
         web.addHandler(QStringLiteral("/getamf.php"), [gatewayAddress](const QHttpServerRequest &) {
             return QHttpServerResponse("text/plain", gatewayAddress);
         });
+        const auto fixture = mediaserver::ScriptedMeeting::loadFixture(QStringLiteral(TELL_SOURCE_DIR "/testing/mediaserver/fixtures/deposition.json"));
+        if (!fixture.ok())
+            return false;
         for (const int id : {101, 202}) {
             const QString path = QStringLiteral("depo/%1").arg(id);
             mediaserver::ServerApplication &app = media.addApplication(path);
-            QObject::connect(&app, &mediaserver::ServerApplication::clientConnected, &app, [this, path](mediaserver::ServerClient *c) {
-                mediaEvents << QStringLiteral("connect ") + path;
-                c->call(QStringLiteral("receiveInitMeetVars"),
-                        {amf::Value::list(), amf::Value::record(), amf::Value::record(), amf::Value::record(), "u-1",
-                         amf::Value::list(), true, true, false, ""});
-            });
+            // The scripted deposition admits the client and sends it the initial meeting data.
+            new mediaserver::ScriptedMeeting(app, *fixture, QStringLiteral(TELL_SOURCE_DIR "/testing/mediaserver/fixtures"), &media);
+            QObject::connect(&app, &mediaserver::ServerApplication::clientConnected, &app,
+                             [this, path](mediaserver::ServerClient *) { mediaEvents << QStringLiteral("connect ") + path; });
+            QObject::connect(&app, &mediaserver::ServerApplication::callReceived, &app,
+                             [this, path](mediaserver::ServerClient *, const QString &name, const QList<amf::Value> &) {
+                                 if (name == u"getDocData")
+                                     screenCalls << path;
+                             });
             QObject::connect(&app, &mediaserver::ServerApplication::clientDisconnected, &app,
                              [this, path](mediaserver::ServerClient *) { mediaEvents << QStringLiteral("disconnect ") + path; });
         }
@@ -78,7 +87,7 @@ struct Home {
     QTemporaryDir dir;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
 
-    bool prepare(const Peers &peers, const testgateway::TestCertificate &certificate)
+    bool prepare(const Peers &peers, const testcert::TestCertificate &certificate)
     {
         for (const char *sub : {"home", "config/Tellarion", "data", "cache", "runtime"})
             QDir().mkpath(dir.filePath(QString::fromLatin1(sub)));
@@ -177,7 +186,7 @@ private slots:
 
     void linkJoinsThenASecondStartHandsOverAndNothingSecretIsWritten()
     {
-        const auto certificate = testgateway::TestCertificate::make();
+        const auto certificate = testcert::TestCertificate::make();
         QVERIFY(certificate.ok());
         Peers peers;
         QVERIFY(peers.start(*certificate));
@@ -188,6 +197,8 @@ private slots:
         first.start(home, {peers.link(0)});
         QTRY_VERIFY2_WITH_TIMEOUT(peers.mediaEvents == QStringList{"connect depo/101"}, first.output.right(3000).constData(), 40000);
         QTRY_VERIFY_WITH_TIMEOUT(first.saw("FMSEndpoint state Connected -> Live"), 10000);
+        // The session asked for the deposition screen, whose pane fetches the transcript so far.
+        QTRY_VERIFY2_WITH_TIMEOUT(peers.screenCalls.contains(u"depo/101"), first.output.right(3000).constData(), 20000);
         // The splash fetched the account's sheet and pictures, never the movie piece.
         const QStringList requests = peers.web.requests();
         QVERIFY2(requests.contains("/skins/acme/customSkin.css"), qPrintable(requests.join(u' ')));
@@ -202,6 +213,7 @@ private slots:
         QCOMPARE(second.process.exitCode(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(peers.mediaEvents,
                                   (QStringList{"connect depo/101", "disconnect depo/101", "connect depo/202"}), 40000);
+        QTRY_VERIFY_WITH_TIMEOUT(peers.screenCalls.contains(u"depo/202"), 20000);
         QTest::qWait(500); // the saves that the joins asked for
         first.stop();
 

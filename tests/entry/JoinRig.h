@@ -13,8 +13,11 @@
 #include "clock/Clock.h"
 #include "entry/EntryScreens.h"
 #include "entry/Welcome.h"
+#include "transcript/depo/DepoScreens.h"
 #include "remoting/RemotingClient.h"
 #include "session/FMSEndpoint.h"
+#include "storage/Storage.h"
+#include "transcript/SavedTranscripts.h"
 #include "shell/MessagePopup.h"
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "shell/webservice/AMFRemote.h"
@@ -31,6 +34,7 @@
 struct JoinRig {
     using App = meetingApp_Tellarion_Android;
     QStringList mediaEvents;
+    bool autoInit = true; // the server sends the initial meeting data on connect
     clk::VirtualClock clock;
     QTemporaryDir dir;
     testgateway::TestGateway gateway;
@@ -38,6 +42,7 @@ struct JoinRig {
     testpeer::FileStorageServer web;
     mediaserver::MediaServer media;
     QList<testgateway::DepositionMeeting> meetings;
+    std::shared_ptr<SavedTranscripts> store;
     std::unique_ptr<App> app;
 
     explicit JoinRig(const std::function<void(testgateway::DepositionMeeting &)> &adjust = {})
@@ -45,7 +50,8 @@ struct JoinRig {
         clk::Clock::install(&clock);
         AMFRemote::setAMFEndpoint({});
         entry::registerScreens();
-        static const auto certificate = testgateway::TestCertificate::make();
+        transcript::registerDepositionScreens();
+        static const auto certificate = testcert::TestCertificate::make();
         remoting::RemotingClient::shared().setExtraCaCertificates({certificate->authority});
         [[maybe_unused]] const bool up = gateway.listenLoopback().ok() && dashboard.listenTls(*certificate).ok() && web.listen()
                                          && media.listen();
@@ -67,14 +73,16 @@ struct JoinRig {
         mediaserver::ServerApplication &ms = media.addApplication(QStringLiteral("depo/101"));
         QObject::connect(&ms, &mediaserver::ServerApplication::clientConnected, &ms, [this](mediaserver::ServerClient *c) {
             mediaEvents << QStringLiteral("connect");
-            c->call(QStringLiteral("receiveInitMeetVars"), {amf::Value::list(), amf::Value::record(), amf::Value::record(),
-                                                            amf::Value::record(), "u-1", amf::Value::list(), true, true, false, ""});
+            if (autoInit)
+                sendInitialData(c);
         });
         QObject::connect(&ms, &mediaserver::ServerApplication::clientDisconnected, &ms,
                          [this](mediaserver::ServerClient *) { mediaEvents << QStringLiteral("disconnect"); });
         HostMap::shared().clear();
         HostMap::shared().add(QStringLiteral("acme.example"), web.baseUrl().authority());
         HostMap::shared().add(QStringLiteral("dashboard.tellarion.com"), dashboard.domain());
+        store = std::make_shared<SavedTranscripts>(storage::Storage(dir.path() + QStringLiteral("/store")));
+        App::setTranscriptStoreMaker([s = store] { return s; });
         App::Options o;
         o.dataRoot = dir.path();
         o.showWindow = false;
@@ -86,9 +94,15 @@ struct JoinRig {
     ~JoinRig()
     {
         app.reset();
+        App::setTranscriptStoreMaker(nullptr);
         HostMap::shared().clear();
         AMFRemote::setAMFEndpoint({});
         clk::Clock::install(nullptr);
+    }
+    static void sendInitialData(mediaserver::ServerClient *c)
+    {
+        c->call(QStringLiteral("receiveInitMeetVars"), {amf::Value::list(), amf::Value::record(), amf::Value::record(),
+                                                        amf::Value::record(), "u-1", amf::Value::list(), true, true, false, ""});
     }
     entry::Welcome *welcome() const { return qobject_cast<entry::Welcome *>(app->navigator()->activeView()); }
     QString popupText() const

@@ -9,6 +9,11 @@
 #include "shell/services/MeetingBackground.h"
 #include "ui/ViewRegistry.h"
 
+#include "shell/brevaxis/overlays/QuestionPopup.h"
+#include "transcript/MobileLineObject.h"
+#include "transcript/depo/MeetingView.h"
+
+#include <QListWidget>
 #include <QPushButton>
 
 using testgateway::DepositionMeeting;
@@ -19,6 +24,7 @@ private slots:
     void keyAndNameStepsJoinAndTheSplashTakesTheAccountColours()
     {
         JoinRig rig;
+        rig.autoInit = false; // the splash stays until the test lets the meeting start
         rig.typeKeyAndName(QStringLiteral("K-Alpha"));
         entry::Welcome *w = rig.welcome();
         QCOMPARE(w->yourToken_ti->text(), QStringLiteral("k-alpha")); // sent and shown lower-cased
@@ -57,8 +63,13 @@ private slots:
         for (const QString &r : rig.web.requests())
             QVERIFY2(!r.endsWith(u".swf"), qPrintable(r));
         // The session's first screen request replaces the splash.
-        ep->dispatchEvent(session::MeetingEvent(session::MeetingEvent::SWITCH_VIEW, QStringLiteral("Transcript")));
-        QCOMPARE(rig.app->navigator()->activeViewName(), QStringLiteral("TranscriptHorizontal"));
+        QVERIFY(rig.media.clients().size() == 1);
+        JoinRig::sendInitialData(rig.media.clients().first());
+        QVERIFY(rig.runUntil([&] { return rig.app->navigator()->activeViewName() == u"TranscriptHorizontal"; }));
+        // Named after the meeting.
+        auto *depo = qobject_cast<brevaxis::views::MeetingView *>(rig.app->navigator()->activeView());
+        QVERIFY(depo);
+        QTRY_COMPARE(depo->lbl_MeetingName->text(), QStringLiteral("Smith v. Jones"));
         QCOMPARE(rig.app->navigator()->length(), 1);
         // Leaving returns to the first screen and drops the session.
         rig.app->announce(QString::fromLatin1(ApplicationEvent::EXIT_APP));
@@ -128,6 +139,55 @@ private slots:
         QVERIFY(!skin.contains(u"viewColor")); // the record is replaced whole
     }
 
+    void savedDepositions()
+    {
+        JoinRig rig;
+        ui::ViewRegistry::instance().add(QStringLiteral("TranscriptReader"), [] { return new ui::View(QStringLiteral("TranscriptReader")); });
+        entry::Welcome *w = rig.welcome();
+        QVERIFY(!w->btn_SavedDepos->isVisibleTo(w));
+        QVERIFY(!w->savedRow->isVisibleTo(w));
+        const QString id = rig.store->createTranscript(
+            QStringLiteral("Smith v. Jones"), {MobileLineObject(amf::Value::record({{"buffer", "Q. Where were you?"}, {"pagenum", 1}, {"linenum", 1}}))});
+        w->showMainMenu();
+        QVERIFY(w->btn_SavedDepos->isVisibleTo(w));
+        QVERIFY(!w->btn_SavedFiles->isVisibleTo(w));
+        w->openSavedDepositions();
+        QCOMPARE(w->li_Transcripts->count(), 1);
+        QVERIFY(!w->deleteStored_btn->isEnabled() && !w->loadStored_btn->isEnabled());
+        w->li_Transcripts->setCurrentRow(0);
+        QVERIFY(w->deleteStored_btn->isEnabled() && w->loadStored_btn->isEnabled());
+        // Delete asks once; a second Delete while it is open does nothing; "No" keeps it.
+        w->deleteStored_btn->click();
+        w->deleteStored_btn->click();
+        auto questions = rig.app->window()->findChildren<brevaxis::overlays::QuestionPopup *>();
+        QCOMPARE(questions.size(), 1);
+        QCOMPARE(questions[0]->lbl_Message->text(), QStringLiteral("Are you sure you want to delete this transcript?"));
+        questions[0]->btn_No->click();
+        QTest::qWait(20);
+        QCOMPARE(rig.store->transcriptList().size(), 1);
+        // Open hands the reader the rows, the id and the title.
+        w->li_Transcripts->setCurrentRow(0);
+        w->loadStored_btn->click();
+        QCOMPARE(rig.app->navigator()->activeViewName(), QStringLiteral("TranscriptReader"));
+        const amf::Value data = rig.app->navigator()->activeView()->data();
+        QCOMPARE(data.get(u"s_ID").toString(), id);
+        QCOMPARE(data.get(u"s_Title").toString(), QStringLiteral("Smith v. Jones"));
+        QCOMPARE(data.get(u"ac_Content").size(), 1);
+        QCOMPARE(data.get(u"ac_Content").at(0).get(u"buffer").toString(), QStringLiteral("Q. Where were you?"));
+        rig.app->navigator()->popView();
+        w = rig.welcome();
+        w->openSavedDepositions();
+        w->li_Transcripts->setCurrentRow(0);
+        w->deleteStored_btn->click();
+        QTRY_COMPARE(rig.app->window()->findChildren<brevaxis::overlays::QuestionPopup *>().size(), 1);
+        rig.app->window()->findChildren<brevaxis::overlays::QuestionPopup *>()[0]->btn_Yes->click();
+        QTRY_COMPARE(rig.store->transcriptList().size(), 0);
+        QCOMPARE(w->li_Transcripts->count(), 0);
+        QVERIFY(!w->deleteStored_btn->isEnabled() && !w->loadStored_btn->isEnabled());
+        w->showMainMenu();
+        QVERIFY(!w->btn_SavedDepos->isVisibleTo(w));
+    }
+
     void keyStepErrors()
     {
         JoinRig rig;
@@ -192,7 +252,9 @@ private slots:
         QFETCH(QString, view);
         QFETCH(QStringList, stack);
         JoinRig rig;
-        ui::ViewRegistry::instance().add(QStringLiteral("Chat"), [] { return new ui::View(QStringLiteral("Chat")); });
+        // Plain screens under the names: this is about the stack, not the screens.
+        for (const QString &name : {QStringLiteral("Chat"), QStringLiteral("com.brevaxis.views.TranscriptHorizontal")})
+            ui::ViewRegistry::instance().add(name, [name] { return new ui::View(name); });
         rig.app->navigator()->popAll();
         rig.app->navigator()->pushView(showing);
         rig.app->handleSwitchView(view);

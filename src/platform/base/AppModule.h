@@ -12,7 +12,7 @@ namespace base {
 
 struct AppModule {
     const char *environmentVariable;
-    QString fileName;   // e.g. libtell_cameras.so
+    QString fileName;   // e.g. libtell_webengine.so
     QString installDir; // e.g. lib/tellarion
     QString buildPath;  // the module in the build tree
 

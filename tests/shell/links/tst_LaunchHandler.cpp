@@ -44,7 +44,7 @@ struct Rig {
         ui::ViewRegistry::instance().add(QStringLiteral("MeetingAutoJoin"),
                                          [] { return new ui::View(QStringLiteral("MeetingAutoJoin")); });
         [[maybe_unused]] const bool ok = gateway.listenLoopback().ok();
-        static const auto certificate = testgateway::TestCertificate::make();
+        static const auto certificate = testcert::TestCertificate::make();
         [[maybe_unused]] const bool tls = dashboard.listenTls(*certificate).ok();
         remoting::RemotingClient::shared().setExtraCaCertificates({certificate->authority});
         // The account's domain and the dashboard both lead to the test gateway.
