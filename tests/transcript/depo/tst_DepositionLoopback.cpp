@@ -112,9 +112,9 @@ private slots:
         auto *panel = screen->recordingWin()->findChild<brevaxis::overlays::RecordingControls *>();
         QVERIFY(panel);
         panel->start_rb->click();
+        QVERIFY(!screen->lbl_RecordingStatus->isVisible()); // not before the server's answer
         QTRY_COMPARE_WITH_TIMEOUT(meeting.meetingState()[u"RecState"].toString(), QStringLiteral("start"), 10000);
-
-        QVERIFY(!screen->lbl_RecordingStatus->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(screen->lbl_RecordingStatus->isVisible(), 10000); // the meeting echoes the state
 
         // The demo buttons send their calls; labels wait for the server.
         ep->isDemo = true;
@@ -125,9 +125,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(lastCall(QStringLiteral("startDemoVid")).value(0).toDouble(), 0.0, 10000);
         QCOMPARE(screen->btn_PlayPauseVideo->text(), QStringLiteral("Play"));
         screen->btn_MuteVideo->click();
+        QCOMPARE(screen->btn_MuteVideo->text(), QStringLiteral("Mute")); // not before the server's answer
         QTRY_VERIFY_WITH_TIMEOUT(lastCall(QStringLiteral("sendUpdateMeetingState")).value(0).size() == 2, 10000);
         QCOMPARE(lastCall(QStringLiteral("sendUpdateMeetingState")).value(0).at(0)[u"label"].toString(), QStringLiteral("DemoVideoMute"));
-        QCOMPARE(screen->btn_MuteVideo->text(), QStringLiteral("Mute"));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->btn_MuteVideo->text(), QStringLiteral("Unmute"), 10000); // the meeting echoes it
 
         // The markup users of the exhibit options: a mark sends the full list.
         screen->toggleExhibitOptions();
