@@ -2,6 +2,7 @@
 
 #include "MeetingListing.h"
 #include "MeetingProperties.h"
+#include "ResultGuard.h"
 #include "shell/webservice/AMFRemote.h"
 
 #include <QCryptographicHash>
@@ -45,12 +46,12 @@ void MeetingJoinForm::open()
     if (m_registrationMode)
         checkRegistration();
     if (m_edition.hostSection)
-        AMFRemote::call(QString(), kMain, QStringLiteral("authLevel"), [this](const AMFResultEvent &e) {
+        AMFRemote::call(QString(), kMain, QStringLiteral("authLevel"), guarded(this, [this](const AMFResultEvent &e) {
             if (e.result.toString() == u"host") {
                 m_host = true;
                 emit changed();
             }
-        });
+        }));
     emit changed();
 }
 
@@ -67,7 +68,7 @@ bool MeetingJoinForm::recordingNoticeShown() const
 void MeetingJoinForm::fetchAccount()
 {
     AMFRemote::call(QString(), QStringLiteral("meeting.Guest"), QStringLiteral("getAccount"),
-                    [this](const AMFResultEvent &e) { accountArrived(e.result); },
+                    guarded(this, [this](const AMFResultEvent &e) { accountArrived(e.result); }),
                     {m_meeting.get(u"Acc_Domain").toString()});
 }
 
@@ -144,7 +145,7 @@ void MeetingJoinForm::checkRegistration()
     const QString email = m_email;
     const QString password = m_password;
     AMFRemote::call(QString(), QStringLiteral("meeting.Registration"), QStringLiteral("registrantAttend"),
-                    [this, email, password](const AMFResultEvent &e) { registrationAnswered(email, password, e.result); },
+                    guarded(this, [this, email, password](const AMFResultEvent &e) { registrationAnswered(email, password, e.result); }),
                     {m_meeting.get(u"Meet_ID"), email, password});
     emit changed();
 }
@@ -210,9 +211,9 @@ void MeetingJoinForm::join()
 void MeetingJoinForm::hostLogin()
 {
     m_loggingIn = true;
-    AMFRemote::call(QString(), kMain, QStringLiteral("getSessionID"), [this](const AMFResultEvent &session) {
+    AMFRemote::call(QString(), kMain, QStringLiteral("getSessionID"), guarded(this, [this](const AMFResultEvent &session) {
         AMFRemote::call(QString(), kMain, QStringLiteral("doLogin"),
-                        [this](const AMFResultEvent &e) {
+                        guarded(this, [this](const AMFResultEvent &e) {
                             m_loggingIn = false;
                             if (e.result.toString() == u"Success") {
                                 m_host = true;
@@ -223,11 +224,11 @@ void MeetingJoinForm::hostLogin()
                             mark(Field::HostPassword, QString::fromLatin1(kHostLoginFailed));
                             emit popup(QString::fromLatin1(kHostLoginFailed));
                             emit changed();
-                        },
+                        }),
                         {m_meeting.get(u"Acc_Domain").toString(), m_hostUser,
                          QString::fromLatin1(loginDigest(session.result.toString(), m_hostPassword)),
                          QStringLiteral("host")});
-    });
+    }));
 }
 
 void MeetingJoinForm::release(const QString &text)
