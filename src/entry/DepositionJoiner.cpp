@@ -1,12 +1,10 @@
 #include "DepositionJoiner.h"
 
+#include "EndpointSetup.h"
 #include "MeetingProperties.h"
 #include "session/FMSEndpoint.h"
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "shell/webservice/AMFRemote.h"
-
-#include <QAudioDevice>
-#include <QMediaDevices>
 
 namespace entry {
 
@@ -94,32 +92,16 @@ void DepositionJoiner::propertiesAnswered(const amf::Value &properties)
         refuse(QString::fromLatin1(kMeetingClosed));
         return;
     }
-    m_app.leaveRunningMeeting();
-    auto *endpoint = new FMSEndpoint(&m_app, properties, &m_app);
-    m_app.o_MediaServer = endpoint;
-    setUpEndpoint(properties);
-    endpoint->connect();
-    m_app.announce(QString::fromLatin1(ApplicationEvent::FMS_ENDPOINT_CREATED));
+    EndpointSetup::connectNew(m_app, properties, [this, &properties] { setUpEndpoint(properties); });
     finish();
 }
 
 void DepositionJoiner::setUpEndpoint(const amf::Value &p)
 {
     FMSEndpoint &ep = *m_app.o_MediaServer;
-    const amf::Value &rights = p.get(u"Meet_DefaultUserPerms");
-    ep.clientVersion = m_app.s_AppVer();
-    ep.meetingID = m_meetingId;
-    ep.meetingName = p.get(u"Meet_Name").toString();
-    ep.userName = m_userName;
+    EndpointSetup::sharedFields(m_app, ep, p, m_meetingId, m_userName);
     ep.userEmail = p.get(u"Guest_Email").toString();
     ep.userPassword = QString();
-    ep.setRequireEncryption(p.get(u"Acc_MSEncrypt").toDouble() != 0);
-    ep.canReceiveAudio = MeetingProperties::grants(rights, QStringLiteral("ReceiveAudio"));
-    ep.canReceiveVideo = MeetingProperties::grants(rights, QStringLiteral("ReceiveVideo"));
-    ep.canChat = !MeetingProperties::readsAsZero(p.get(u"Meet_EnableChat"));
-    ep.canUserList = !MeetingProperties::readsAsZero(p.get(u"Meet_EnableUserList"));
-    ep.canVidLayout = MeetingProperties::grants(rights, QStringLiteral("VidLayout"));
-    ep.setVideoLayout(p.get(u"Meet_DefaultVidLayout").toString());
 
     if (MeetingProperties::equalsOne(p.get(u"Meet_EnableDepo"))) {
         ep.meetingType = QStringLiteral("Deposition");
@@ -156,13 +138,7 @@ void DepositionJoiner::setUpEndpoint(const amf::Value &p)
         }
     }
 
-    const bool front = m_app.o_userSettings.get(u"usefrontcamera").isBool() && m_app.o_userSettings.get(u"usefrontcamera").toBool();
-    if (m_app.getCamera(front ? QStringLiteral("front") : QStringLiteral("back"))) {
-        ep.hasVideo = true;
-        ep.camBandwidth = m_camBandwidth;
-    }
-    if (!QMediaDevices::defaultAudioInput().isNull())
-        ep.hasMic = true;
+    EndpointSetup::devices(m_app, ep, m_camBandwidth);
 }
 
 void DepositionJoiner::refuse(const QString &text)
