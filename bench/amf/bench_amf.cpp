@@ -7,6 +7,7 @@
 #include "amf/Amf0Writer.h"
 #include "amf/Amf3Reader.h"
 #include "amf/Amf3Writer.h"
+#include "base/HeapSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,6 +77,8 @@ void writeSample(const QString &name, const QByteArray &bytes)
 
 int main(int argc, char **argv)
 {
+    // As the app runs: its heap settings first (see HeapSettings.h).
+    base::applyHeapSettings();
     const QByteArray records3 = amf::encodeAmf3(recordsValue());
     const QByteArray records0 = amf::encodeAmf0(recordsValue());
     const QByteArray mb3 = amf::encodeAmf3(megabyteValue());

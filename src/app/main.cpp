@@ -2,11 +2,14 @@
 // application object, which restores the saved screens and settings and shows
 // the first screen.
 #include "AppArguments.h"
+#include "base/HeapSettings.h"
 #include "device/LaunchLinks.h"
 #include "entry/EntryScreens.h"
 #include "realtime/ui/RealtimeScreens.h"
 #include "shell/meetingApp_Tellarion_Android.h"
+#include "transcript/depo/DepoScreens.h"
 #include "transcript/reader/ReaderScreens.h"
+#include "ui/StartupReport.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -23,6 +26,8 @@ extern "C" const char *__asan_default_options()
 
 int main(int argc, char **argv)
 {
+    // First of all: the heap keeps its storage between web-service answers.
+    base::applyHeapSettings();
     // The browser engine, loaded later for the first web view, shares the
     // application's graphics contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -30,11 +35,13 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Tellarion"));
     QApplication::setOrganizationName(QStringLiteral("Tellarion"));
     QApplication::setApplicationVersion(QStringLiteral(TELL_VERSION));
+    ui::StartupReport::install(); // only for the start-up benchmark
 
     // Each subsystem's screens are known by name before the stack restores.
     entry::registerScreens();
     realtime::registerScreens();
     transcript::registerReaderScreen();
+    transcript::registerDepositionScreens();
     meetingApp_Tellarion_Android tellarion;
     const QString scheme = tellarion.config().linkScheme;
     const AppArguments args = AppArguments::parse(QApplication::arguments(), scheme);

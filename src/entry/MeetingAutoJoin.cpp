@@ -48,6 +48,7 @@ void MeetingAutoJoin::viewAdded()
     QNetworkAccessManager *network = AMFRemote::client().network();
     m_background = new MeetingBackground(network, this);
     m_background->lower();
+    m_background->show();
     m_background->load(folder, [app](const QString &) { return app->skinLoader()->pieceExtension(); });
     QNetworkRequest request{QUrl(folder + QStringLiteral("customSkin.css"))};
     m_sheet = network->get(request);

@@ -42,6 +42,7 @@ QLineEdit *field(const QString &name, const QString &prompt, QWidget *parent)
     auto *f = new QLineEdit(parent);
     f->setObjectName(name);
     f->setPlaceholderText(prompt);
+    f->setMinimumWidth(300);
     f->setMaximumWidth(420);
     return f;
 }

@@ -16,6 +16,9 @@ public:
     // its connection-lost text over the active screen and leaves the meeting
     // as on "ExitApp" (it may drop the endpoint from inside this call too).
     virtual void connectionFailed() = 0;
+    // The class name, without package, of the active screen ("Webcams",
+    // "WVP", "VTL", "WhiteboardView", ...); empty when none is known.
+    virtual QString activeScreenName() const { return {}; }
 };
 
 } // namespace session

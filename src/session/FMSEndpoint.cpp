@@ -2,6 +2,7 @@
 
 #include "device/KeepAwake.h"
 #include "rtmp/Connection.h"
+#include "rtmp/SharedObject.h"
 #include "session/ConnectInfo.h"
 #include "session/EndpointHost.h"
 #include "session/MeetingEvent.h"
@@ -198,7 +199,9 @@ bool FMSEndpoint::disconnect()
 void FMSEndpoint::shutdownAllListeners()
 {
     m_keepAlive.stop();
-    // The "flvPos" shared object ends here once the initial data open it.
+    if (m_flvPos)
+        m_flvPos->close();
+    closeBridgeStream();
     if (!m_attemptTimers.empty()) {
         m_attemptTimers.back().stop();
         m_attemptTimers.pop_back();

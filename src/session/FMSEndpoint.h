@@ -11,7 +11,8 @@
 //   FMSEndpointInit.cpp         initial meeting data, admission, first screen
 //   FMSEndpointMeetingState.cpp the meeting state
 //   FMSEndpointRelay.cpp        transcript relay and server notices
-//   FMSEndpointParticipants.cpp participants, rights, chat-group members
+//   FMSEndpointParticipants.cpp participants, records, receiving, chat-group members
+//   FMSEndpointUpdates.cpp      participant field and identifier updates, own rights
 //   FMSEndpointChat.cpp         chat and alert history
 //   FMSEndpointPublicState.cpp  read-only values and small accessors
 #include "amf/AmfValue.h"
@@ -19,6 +20,7 @@
 #include "rtmp/ClientObject.h"
 #include "rtmp/Connection.h"
 #include "rtmp/Responder.h"
+#include "rtmp/SharedObject.h"
 #include "rtmp/Stream.h"
 #include "session/ConnectionPath.h"
 #include "session/EndpointFields.h"
@@ -26,6 +28,7 @@
 #include "session/FMSInterface.h"
 #include "session/RuntimeFacts.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -36,7 +39,14 @@
 namespace session {
 class EndpointHost;
 class VTLClient;
-}
+
+// One stored chat line or notice.
+struct ChatHistoryEntry {
+    QString message;
+    QDateTime date;
+};
+using ChatHistory = QList<ChatHistoryEntry>;
+} // namespace session
 namespace media {
 class AudioOutput;
 class VideoObject;
@@ -118,6 +128,8 @@ public:
     void enterMeetingPassword(const amf::Value &text) override;
     void receiveUpdateMeetingState(const amf::Value &meetingState) override;
     void updateMessages(const amf::Value &chatLine, const amf::Value &recipients) override;
+    // The same with the sender's id as the server names it (undefined when it does not).
+    void updateMessages(const amf::Value &chatLine, const amf::Value &recipients, const amf::Value &senderID);
     void clearChatHistory() override;
     void clearAlertHistory() override;
     void bulkSingleUpdate(const amf::Value &fieldUpdates) override;
@@ -153,6 +165,42 @@ public:
     virtual void playFMGStream(const amf::Value &streamName);
     virtual void receiveAllUsers(const amf::Value &userRecords);
     virtual void beginTechHelpSession(const amf::Value &list);
+
+    // --- initialisation, admission, first screen -------------------------
+    // Raises SWITCH_VIEW with the first screen's name.
+    void gotoCurrentView();
+    QString currentViewName() const;
+    bool processingInitialData() const { return b_processingReceiveInitMeetVars; }
+
+    // --- participants and rights ------------------------------------------
+    // The participant's record (the own one included), none for an unknown id;
+    // "/demo/_DEMO_" and live-encoder stream names as the webcam tiles need them.
+    std::optional<amf::Value> getUser(const QString &userID);
+    void updateSingleUser(amf::Value record);
+    void updateStreamPermissions(bool videoOn, bool videoOff, bool audioOn, bool audioOff);
+    void muteIncomingAudioStream(const QString &streamName, bool mute = false);
+    void muteIncomingVideoStream(const QString &streamName, bool mute = false);
+    // True when any mute holds or the server does not let the user send audio.
+    bool muteState() const;
+    const amf::Value &ownRecord() const { return userRecord(m_userID); }
+
+    // --- transcript relay and notices ---------------------------------------
+    double getDemoVideoTime() const;
+    bool intentionalDisconnect() const { return b_IntentionalDisconnect; }
+    QString disconnectMessage() const { return s_DisconnectMsg; }
+
+    // --- chat and alert history -----------------------------------------
+    void addPrivateHistory(const QString &key, const QString &line);
+    session::ChatHistory chatAndAlertHistory() const;
+    const session::ChatHistory *getPrivateChatHistory(const QString &key) const;
+    const session::ChatHistory &publicChatHistory() const { return a_PublicChatHistory; }
+    const session::ChatHistory &alertHistory() const { return a_AlertHistory; }
+    // A chat line as every sender builds it: the name and the text escaped
+    // ("<" as "&lt;", ":" as "&#58;"), "<b>" name ":</b> " text "\n".
+    static QString chatLine(const QString &userName, const QString &text);
+    // The conversation key of a received private line: the part before the
+    // first ": ", then ": ".
+    static QString conversationKey(const QString &line);
 
     // --- own and incoming streams (FMSEndpointStreams.cpp) ------------------
     // Stream names of the meeting connection.
@@ -239,6 +287,29 @@ public:
     bool transcript() const { return m_transcript; }
     const QList<amf::Value> &users() const { return m_users; }
     QList<amf::Value> &incomingStreamNames() { return m_incomingStreams; }
+    bool exhibit() const { return b_isExhibit; }
+    // The CurrentExhibit while one is shown, else a new {isController: false}.
+    amf::Value exhibitObject() const;
+    bool wvp() const { return b_isWVP; }
+    bool vtl() const { return b_isVTL; }
+    double vtlWidth() const { return m_vtlWidth; }
+    double vtlHeight() const { return m_vtlHeight; }
+    QString vtlVersion() const { return m_vtlVersion; }
+    bool recording() const;
+    bool recordingPaused() const;
+    bool whiteboard() const { return b_isWhiteboard; }
+    const std::optional<amf::Value> &defaultVideoProfile() const { return m_defaultProfile; }
+    // The "list" slot of "fileshareData"; empty without the download right.
+    QList<amf::Value> fileList() const;
+    // The ratio text of the participant's profile ("4:3" without one).
+    QString getAspectRatio(const QString &userID) const;
+    QString getWVPSource() const { return wvp_vidSource; }
+    QString getWVPType() const { return wvp_vidType; }
+    bool getWVPPause() const { return wvp_vidPause; }
+    bool isVidSynced() const { return b_isVidSynced; }
+    rtmp::SharedObject *flvPos() const { return m_flvPos; }
+    rtmp::SharedObject *fileShare() const { return m_fileShare; }
+    rtmp::Stream *phoneBridgeStream() const { return m_bridgeStream; }
 
     // rtmp::ClientObject: the server's calls by name.
     bool invoke(const QString &name, const QList<amf::Value> &args, amf::Value *result) override;
@@ -247,6 +318,29 @@ public:
     static const QStringList &serverCallNames();
 
 private:
+    // initialisation
+    void openFlvPos();
+    void openFileShare();
+    void onFlvPosSync();
+    void closeBridgeStream();
+    // meeting state
+    void applyVideoPlayer(const amf::Value &state, const QString &value, const QString &screen);
+    void applyVistrel(const amf::Value &state, const QString &value, const QString &screen);
+    void applyDemoVideo(const amf::Value &state, const QString &value);
+    void applyExhibit(const amf::Value &state, const QString &value);
+    void raiseMuteChange();
+    // participants
+    void applyOwnRight(bool &right, const amf::Value &value, const QString &onEvent, const QString &offEvent,
+                       bool depoEvent);
+    void setOwnPermission(const QString &key, const amf::Value &value);
+    amf::Value *record(const QString &userID);
+    void receiveSetPermissions(const amf::Value &update);
+    void receiveUpdateVideo(const amf::Value &update);
+    void takeInUser(const QString &userID, amf::Value record);
+    // Writes Permissions[key] of a record (nothing when it holds that value).
+    static void setPermission(amf::Value &record, const QString &key, const amf::Value &value);
+    bool isHostStream(const QString &streamName) const;
+
     void setState(State s);
     void tryConnection();
     void connectionExhausted();
@@ -284,6 +378,37 @@ private:
     bool m_transcript = false;
     QList<amf::Value> m_users;            // UserListEntry records
     QList<amf::Value> m_incomingStreams;  // IncomingStream records
+
+    // initialisation and meeting information
+    bool b_processingReceiveInitMeetVars = false;
+    bool b_isVidSynced = false;
+    std::optional<amf::Value> m_defaultProfile;
+    QPointer<rtmp::SharedObject> m_flvPos;
+    QPointer<rtmp::SharedObject> m_fileShare;
+    QPointer<rtmp::Stream> m_bridgeStream;
+
+    // meeting state
+    bool b_isVTL = false;
+    bool b_isVTLWebcamPaused = false;
+    double m_vtlWidth = 0;
+    double m_vtlHeight = 0;
+    QString m_vtlVersion;
+    bool b_isWhiteboard = false;
+    bool b_isWVP = false;
+    QString wvp_vidSource;
+    QString wvp_vidType = QStringLiteral("standard");
+    bool wvp_vidPause = false;
+    bool b_isExhibit = false;
+    std::optional<amf::Value> m_currentExhibit;
+    bool b_isDepoRecording = false;
+    bool b_isDepoRecordingPaused = false;
+    double m_demoVideoTime = 0; // where the demo video was last started or paused
+
+    // notices and chat
+    bool b_isRecording = false;
+    session::ChatHistory a_PublicChatHistory;
+    session::ChatHistory a_AlertHistory;
+    QHash<QString, session::ChatHistory> a_PrivateChatHistory;
 
     // Stream duty (FMSEndpointStreams.cpp).
     void dropStreams();

@@ -45,7 +45,13 @@ const QList<std::pair<QString, Call>> &callTable()
         {"changeDuplicateUserName", none([](FMSEndpoint &e, const Args &a) { e.changeDuplicateUserName(arg(a, 0)); })},
         {"enterMeetingPassword", none([](FMSEndpoint &e, const Args &a) { e.enterMeetingPassword(arg(a, 0)); })},
         {"receiveUpdateMeetingState", none([](FMSEndpoint &e, const Args &a) { e.receiveUpdateMeetingState(arg(a, 0)); })},
-        {"updateMessages", none([](FMSEndpoint &e, const Args &a) { e.updateMessages(arg(a, 0), arg(a, 1)); })},
+        {"updateMessages", none([](FMSEndpoint &e, const Args &a) { 
+             // A server that names the sender adds its id as a third argument.
+             if (a.size() > 2)
+                 e.updateMessages(arg(a, 0), arg(a, 1), arg(a, 2));
+             else
+                 e.updateMessages(arg(a, 0), arg(a, 1));
+         })},
         {"clearChatHistory", none([](FMSEndpoint &e, const Args &) { e.clearChatHistory(); })},
         {"clearAlertHistory", none([](FMSEndpoint &e, const Args &) { e.clearAlertHistory(); })},
         {"bulkSingleUpdate", none([](FMSEndpoint &e, const Args &a) { e.bulkSingleUpdate(arg(a, 0)); })},

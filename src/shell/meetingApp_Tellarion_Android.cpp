@@ -32,7 +32,6 @@
 #include <QDebug>
 #include <QHash>
 #include <QLabel>
-#include <QMediaDevices>
 
 using session::MeetingEvent;
 
@@ -372,13 +371,19 @@ QImage meetingApp_Tellarion_Android::img_Tutorial(int page) const
     return TutorialPictures::page(page);
 }
 
-std::optional<QCameraDevice> meetingApp_Tellarion_Android::getCamera(const QString &position) const
+std::optional<media::CameraDevice> meetingApp_Tellarion_Android::getCamera(const QString &position) const
 {
-    const QList<QCameraDevice> cameras = QMediaDevices::videoInputs();
+    const QList<media::CameraDevice> cameras = media::CameraDevices::available();
     QList<QCameraDevice::Position> positions;
-    for (const QCameraDevice &c : cameras)
-        positions.append(c.position());
-    const int chosen = shell::chooseCamera(positions, int(cameras.indexOf(QMediaDevices::defaultVideoInput())), position);
+    int defaultIndex = -1;
+    for (const media::CameraDevice &c : cameras) {
+        if (c.isDefault && defaultIndex < 0)
+            defaultIndex = int(positions.size());
+        positions.append(c.position == QLatin1String("front")  ? QCameraDevice::FrontFace
+                         : c.position == QLatin1String("back") ? QCameraDevice::BackFace
+                                                               : QCameraDevice::UnspecifiedPosition);
+    }
+    const int chosen = shell::chooseCamera(positions, defaultIndex, position);
     if (chosen < 0)
         return std::nullopt;
     return cameras.at(chosen);
@@ -437,8 +442,8 @@ void meetingApp_Tellarion_Android::addFMSListeners(FMSEndpoint *endpoint)
     for (const QString &type : {MeetingEvent::ERROR_CONNECTION_REJECTED, MeetingEvent::ERROR_CONNECTION_DENIED,
                                 MeetingEvent::ERROR_CONNECTION_TERMINATED}) {
         endpoint->listen<MeetingEvent>(type, this, [this](const MeetingEvent &e) {
-            if (!e.data.isEmpty())
-                showError(e.data);
+            // A close the server gave no reason for reads as the lost connection.
+            showError(e.data.isEmpty() ? s_connectionLost() : e.data);
         });
     }
 }
@@ -531,6 +536,11 @@ void meetingApp_Tellarion_Android::onAutojoinStarted()
     m_navigator->popAll();
     if (!m_navigator->pushView(QString::fromLatin1(kAutoJoinView)))
         m_navigator->pushFirstView(); // the join splash is not part of this build
+}
+
+QString meetingApp_Tellarion_Android::activeScreenName() const
+{
+    return m_navigator ? m_navigator->activeViewName() : QString();
 }
 
 void meetingApp_Tellarion_Android::connectionFailed()

@@ -32,6 +32,8 @@
 #include "shell/AppConfig.h"
 #include "ui/EventTarget.h"
 
+#include "media/CameraDevices.h"
+
 #include <QCameraDevice>
 #include <QImage>
 #include <QObject>
@@ -120,6 +122,8 @@ public:
     // Every address failed: the connection-lost text over the active screen,
     // then leaving as on "ExitApp".
     void connectionFailed() override;
+    // The endpoint's meeting-state checks compare the active screen by name.
+    QString activeScreenName() const override;
 
     // ---- shared state ----
     FMSEndpoint *o_MediaServer = nullptr; // a QObject child of this object while a meeting is joined
@@ -196,8 +200,12 @@ public:
     QString getAppVersion() const;
     QString s_AppVer() const { return getAppVersion(); }
     // The first camera at `position` ("front"/"back"), else the default one;
-    // empty when the device has none.
-    std::optional<QCameraDevice> getCamera(const QString &position) const;
+    // empty when the device has none. The list is the machine's cameras, or
+    // synthetic ones from the TELL_CAMERAS setting or a test
+    // (media::CameraDevices); media::Camera::make turns one into the camera
+    // the endpoint attaches.
+    std::optional<media::CameraDevice> getCamera(const QString &position) const;
+    bool hasCamera() const { return !media::CameraDevices::available().isEmpty(); }
 
     // Screen switching plugs in here: attach subscribes the application to a
     // new endpoint's screen and name requests (with the application as the

@@ -298,35 +298,6 @@ bool SavedTranscripts::pruneHighlights(const QDate &today)
     return commit(m_highlights, next);
 }
 
-bool SavedTranscripts::shiftHighlights(const QString &highlightId, int from, int delta)
-{
-    const amf::Value &map = m_highlights.root[highlightId];
-    if (!map.isRecord() || delta == 0) {
-        return true;
-    }
-    amf::Value moved = amf::Value::record();
-    bool changed = false;
-    for (const QString &key : map.keys()) {
-        bool ok = false;
-        const int row = key.toInt(&ok);
-        if (!ok || row < from) {
-            moved.set(key, map[key]);
-            continue;
-        }
-        changed = true;
-        if (delta < 0 && row < from - delta) {
-            continue; // the row itself was removed
-        }
-        moved.set(QString::number(row + delta), map[key]);
-    }
-    if (!changed) {
-        return true;
-    }
-    amf::Value next = m_highlights.root;
-    next.set(highlightId, moved);
-    return commit(m_highlights, next);
-}
-
 bool SavedTranscripts::saveHighlight(const QString &highlightId, int row, bool marked)
 {
     amf::Value next = withoutPastDays(m_highlights.root, QDate::currentDate(), highlightId);

@@ -61,10 +61,6 @@ public:
     // a readable date stay. True when nothing needed writing or the write
     // landed.
     bool pruneHighlights(const QDate &today = QDate::currentDate());
-    // Rows were inserted (`delta` > 0) or removed (`delta` < 0) at `from`:
-    // the marks at and after it move with their rows, the marks of removed
-    // rows go.
-    bool shiftHighlights(const QString &highlightId, int from, int delta);
     bool hasHighlights(const QString &highlightId) const;
     amf::Value getAllHighlights(const QString &highlightId) const;
 

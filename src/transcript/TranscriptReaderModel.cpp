@@ -3,7 +3,7 @@
 #include "SavedTranscripts.h"
 
 TranscriptReaderModel::TranscriptReaderModel(SavedTranscripts &store, const amf::Value &viewData)
-    : m_store(store), m_id(viewData[u"s_ID"].toString()), m_storedTitle(viewData[u"s_Title"].toString()),
+    : m_id(viewData[u"s_ID"].toString()), m_storedTitle(viewData[u"s_Title"].toString()),
       m_rows(rowsOf(viewData[u"ac_Content"])), m_flow(TranscriptSaveFlow::Screen::Reader, store)
 {
     m_flow.openStored(m_id, m_storedTitle);
@@ -22,42 +22,16 @@ QList<MobileLineObject> TranscriptReaderModel::rowsOf(const amf::Value &records)
     return out;
 }
 
-bool TranscriptReaderModel::toggleMark(int row)
+TranscriptSaveFlow::Outcome TranscriptReaderModel::writeBack(const QList<MobileLineObject> &rows)
 {
-    if (row < 0 || row >= m_rows.size()) {
-        return false;
-    }
-    m_rows[row].setMarked(!m_rows[row].marked());
-    return true;
+    return m_flow.writeBack(rows);
 }
 
-void TranscriptReaderModel::clearAllHighlights()
-{
-    for (MobileLineObject &row : m_rows) {
-        row.setMarked(false);
-    }
-}
-
-bool TranscriptReaderModel::setSearchResult(int row, bool on)
-{
-    return row >= 0 && row < m_rows.size() && m_rows[row].setSearchResult(on);
-}
-
-QList<MarkupRecord> TranscriptReaderModel::markupDetails(int linesBefore, int linesAfter, const QString &mode) const
-{
-    return MarkupReport::getStenoMarkupDetails(m_rows, linesBefore, linesAfter, mode);
-}
-
-TranscriptSaveFlow::Outcome TranscriptReaderModel::writeBack()
-{
-    return m_flow.writeBack(m_rows);
-}
-
-amf::Value TranscriptReaderModel::viewData() const
+amf::Value TranscriptReaderModel::viewData(const QList<MobileLineObject> &rows) const
 {
     QList<amf::Value> records;
-    records.reserve(m_rows.size());
-    for (const MobileLineObject &row : m_rows) {
+    records.reserve(rows.size());
+    for (const MobileLineObject &row : rows) {
         records.append(SavedTranscripts::breakMLO(row));
     }
     return amf::Value::record({{QStringLiteral("ac_Content"), amf::Value::list(records)},

@@ -2,6 +2,7 @@
 
 #include "FlvFilePublisher.h"
 #include "ServerClient.h"
+#include "TranscriptFeed.h"
 #include "amf/AmfJson.h"
 #include "clock/Clock.h"
 
@@ -119,6 +120,8 @@ ScriptedMeeting::ScriptedMeeting(ServerApplication &app, Value fixture, const QS
     connect(&m_app, &ServerApplication::clientConnected, this, &ScriptedMeeting::onConnected);
     connect(&m_app, &ServerApplication::clientDisconnected, this, &ScriptedMeeting::onDisconnected);
     installCalls();
+    if (!m_fixture[u"transcriptFeed"].isUndefined())
+        new TranscriptFeed(*this, m_fixture[u"transcriptFeed"]);
     clk::Clock::instance().defer([this] { startPublishers(); }, this);
 }
 

@@ -172,6 +172,14 @@ void StenoHost::playNext()
     m_timer.start(m_next < m_script.size() ? m_script.at(m_next).pauseMs : 0);
 }
 
+void StenoHost::send(const QByteArray &bytes)
+{
+    if (m_client && m_client->state() == QAbstractSocket::ConnectedState) {
+        m_client->write(bytes);
+        m_client->flush();
+    }
+}
+
 QByteArray StenoHost::readHexDump(const QByteArray &dump)
 {
     QByteArray hex;

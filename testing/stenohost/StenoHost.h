@@ -53,6 +53,9 @@ public:
     // `bytes` cut into chunks of at most `size`, each after `pauseMs`.
     static QList<Chunk> chunked(const QByteArray &bytes, qsizetype size, int pauseMs);
 
+    // Writes `bytes` to the client now (outside the script).
+    void send(const QByteArray &bytes);
+
     // What the last client sent: the login, the client information XML, and
     // every byte after the login.
     QByteArray login() const { return m_login; }

@@ -1,6 +1,6 @@
 // `cmake --install` into a scratch prefix: the app, its desktop entry naming
 // the installed command (so the launch-link scheme handler starts it), the
-// icon the entry names, and the browser engine module beside the app.
+// icon the entry names, and the modules it loads on first use.
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -79,6 +79,9 @@ void tst_Install::installsAWorkingEntry()
     QVERIFY2(command.isAbsolute() && command.isExecutable(), qPrintable(exec));
     QCOMPARE(command.canonicalFilePath(), app.canonicalFilePath());
     QCOMPARE(QFileInfo(entry.value("TryExec")).canonicalFilePath(), app.canonicalFilePath());
+
+    // The modules loaded on first use sit where the installed app looks.
+    QVERIFY(QFileInfo::exists(prefix + "/lib/tellarion/libtell_cameras.so"));
 
     QCOMPARE(entry.value("Icon"), QStringLiteral("tellarion"));
     QVERIFY(QFileInfo::exists(prefix + "/share/icons/hicolor/scalable/apps/tellarion.svg"));

@@ -16,17 +16,6 @@ using namespace session;
 
 namespace {
 
-QStringList g_log;
-QtMessageHandler g_previous = nullptr;
-
-void capture(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    g_log << text;
-    // Debug lines (the trace) are kept for the tests; TELL_TRACE=1 prints them too.
-    if (g_previous && (type != QtDebugMsg || qEnvironmentVariableIsSet("TELL_TRACE")))
-        g_previous(type, context, text);
-}
-
 struct Position {
     const char *protocol;
     quint16 port;
@@ -55,8 +44,6 @@ void RecordingHost::connectionFailed()
 
 EndpointRig::EndpointRig()
 {
-    g_log.clear();
-    g_previous = qInstallMessageHandler(capture);
     clk::Clock::install(&clock);
     host.journal = &journal;
 
@@ -91,7 +78,6 @@ EndpointRig::~EndpointRig()
     rtmp::ConnectionSettings::defaults().remap.clear();
     rtmp::ConnectionSettings::defaults().extraCaCertificates.clear();
     clk::Clock::install(nullptr);
-    qInstallMessageHandler(g_previous);
 }
 
 void EndpointRig::accept(const QSet<QString> &positions, bool silentOthers)
@@ -172,7 +158,7 @@ QStringList EndpointRig::attempts() const
 {
     static const QRegularExpression re(QStringLiteral("^FMSEndpoint initiating outbound connection to: (\\w*)://[^:/]+:(\\d+)/"));
     QStringList out;
-    for (const QString &line : std::as_const(g_log))
+    for (const QString &line : TraceCapture::lines())
         if (const auto m = re.match(line); m.hasMatch())
             out << m.captured(1) + u' ' + m.captured(2);
     return out;
@@ -182,7 +168,7 @@ QStringList EndpointRig::statusCodes() const
 {
     const QString prefix = QStringLiteral("FMSEndpoint public connectHandler event.info.code: ");
     QStringList out;
-    for (const QString &line : std::as_const(g_log))
+    for (const QString &line : TraceCapture::lines())
         if (line.startsWith(prefix))
             out << line.mid(prefix.size());
     return out;
@@ -190,10 +176,7 @@ QStringList EndpointRig::statusCodes() const
 
 bool EndpointRig::logged(const QString &text) const
 {
-    for (const QString &line : std::as_const(g_log))
-        if (line.contains(text))
-            return true;
-    return false;
+    return TraceCapture::contains(text);
 }
 
 mediaserver::ServerClient *EndpointRig::serverClient() const

@@ -5,6 +5,7 @@
 // recording stand-in for the application object, and the trace lines and
 // session events the endpoint produced.
 #include "MediaServer.h"
+#include "TraceCapture.h"
 #include "clock/Clock.h"
 #include "session/EndpointHost.h"
 #include "session/FMSEndpoint.h"
@@ -69,6 +70,7 @@ public:
     QList<std::pair<QString, QList<amf::Value>>> calls;
     QStringList callNames() const;
 
+    TraceCapture trace;
     clk::VirtualClock clock;
     mediaserver::MediaServer server;
     mediaserver::ServerApplication *app = nullptr;

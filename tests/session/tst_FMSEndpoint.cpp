@@ -699,6 +699,7 @@ void TestFMSEndpoint::disconnectWhileOpen()
     QVERIFY(rig.connectFirst(meetingType));
     FMSEndpoint &e = *rig.endpoint;
     QVERIFY(rig.deliverInitialData());
+    rig.calls.clear(); // "noStream" of the initial data (no camera, no microphone then)
     QObject camera, microphone;
     e.hasMic = true;
     e.hasVideo = true;

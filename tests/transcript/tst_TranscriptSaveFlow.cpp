@@ -214,20 +214,19 @@ private slots:
              {"s_ID", id},
              {"s_Title", "T"}});
         TranscriptReaderModel reader(store, data);
-        QCOMPARE(reader.rowCount(), 3);
-        QVERIFY(reader.rows()[0].marked() && reader.rows()[1].marked() && !reader.rows()[2].marked());
-        QVERIFY(reader.toggleMark(2));
-        QVERIFY(!reader.toggleMark(3));
-        QCOMPARE(reader.markupDetails(0, 0, "").size(), 3);
-        reader.clearAllHighlights();
-        QVERIFY(reader.markupDetails(0, 0, "").isEmpty());
-        QVERIFY(reader.toggleMark(1));
-        QCOMPARE(reader.writeBack().kind, Kind::Saved);
+        QList<MobileLineObject> rows = reader.openedRows();
+        QCOMPARE(rows.size(), 3);
+        QVERIFY(rows[0].marked() && rows[1].marked() && !rows[2].marked());
+        rows[0].setMarked(false);
+        QCOMPARE(reader.writeBack(rows).kind, Kind::Saved);
         QCOMPARE(store.readTranscript(id).size(), 3);
-        QVERIFY(store.readTranscript(id)[1].marked());
-        const TranscriptReaderModel again(store, reader.viewData());
-        QVERIFY(again.rows()[1].marked() && !again.rows()[0].marked());
+        QVERIFY(!store.readTranscript(id)[0].marked() && store.readTranscript(id)[1].marked());
+        const TranscriptReaderModel again(store, reader.viewData(rows));
+        QVERIFY(again.openedRows()[1].marked() && !again.openedRows()[0].marked());
         QCOMPARE(again.storedTitle(), QString("T"));
+        // Writing back over an id that is no longer listed fails and says so.
+        QVERIFY(store.deleteTranscript(id));
+        QCOMPARE(reader.writeBack(rows).kind, Kind::Failed);
     }
 
     void highlightIds()
@@ -265,21 +264,6 @@ private slots:
         QVERIFY(reread.hasHighlights(now));
         QVERIFY(reread.hasHighlights(odd));
         QVERIFY(!reread.hasHighlights(older));
-    }
-
-    void marksShiftWithTheirRows()
-    {
-        SavedTranscripts store{storage()};
-        const QString id = HighlightId::local("h");
-        for (int row : {1, 4, 5, 9}) {
-            QVERIFY(store.saveHighlight(id, row, true));
-        }
-        QVERIFY(store.shiftHighlights(id, 4, 2)); // two rows inserted at 4
-        QCOMPARE(store.getAllHighlights(id).keys(), (QStringList{"1", "6", "7", "11"}));
-        QVERIFY(store.shiftHighlights(id, 6, -3)); // rows 6, 7, 8 removed
-        QCOMPARE(store.getAllHighlights(id).keys(), (QStringList{"1", "8"}));
-        QVERIFY(store.shiftHighlights("LOCAL,none", 0, 5));
-        QVERIFY(!store.hasHighlights("LOCAL,none"));
     }
 };
 

@@ -54,6 +54,7 @@ bool AudioDecoder::fail(const QString &message)
 
 bool AudioDecoder::open(int format, int rate, int channels, int bits, const QByteArray &extradata)
 {
+    ff::quietLog();
     m_ctx.reset();
     m_format = format;
     m_rate = rate;

@@ -24,6 +24,7 @@ protected:
 
 private:
     int m_listeners = 0;
+    bool m_announced = false;
 };
 
 } // namespace media

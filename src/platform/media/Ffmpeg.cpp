@@ -9,6 +9,16 @@ QString errorText(int code)
     return QString::fromUtf8(buf);
 }
 
+void quietLog()
+{
+    static const bool once = [] {
+        if (av_log_get_level() > AV_LOG_ERROR)
+            av_log_set_level(AV_LOG_ERROR);
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
 FramePtr makeFrame()
 {
     return FramePtr(av_frame_alloc());

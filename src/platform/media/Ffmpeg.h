@@ -31,6 +31,9 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
 
 FramePtr makeFrame();
+// FFmpeg's own log keeps to errors: a stream joined between key frames or a
+// rate-control note is no news; our own messages say what failed and where.
+void quietLog();
 // Copies `bytes` (with the padding decoders need) into the codec's extradata.
 void setExtradata(AVCodecContext *codec, const QByteArray &bytes);
 PacketPtr makePacket();

@@ -82,6 +82,10 @@ int PatternSource::readCounter(const QImage &image)
     const int bw = blockWidth(w), bh = blockHeight(h);
     if (bw < 2 || bh + 2 > h)
         return -1;
+    // The grey strip behind the blocks says this is a pattern picture.
+    const int strip = qGray(image.pixel(bw / 2, 1 + bh / 2));
+    if (strip < 80 || strip > 176)
+        return -1;
     int n = 0;
     for (int b = 0; b < kBits; ++b) {
         const QRgb c = image.pixel(bw * (b + 1) + bw / 2, 1 + bh / 2);

@@ -35,6 +35,7 @@ void SpeexEncoder::onListened(bool listened)
 
 bool SpeexEncoder::open()
 {
+    ff::quietLog();
     const AVCodec *codec = avcodec_find_encoder_by_name("libspeex");
     if (!codec) {
         emit error(QStringLiteral("microphone: this FFmpeg has no libspeex encoder"));
@@ -93,7 +94,9 @@ void SpeexEncoder::encode(const Pcm &pcm)
         while (avcodec_receive_packet(x.codec.get(), x.packet.get()) == 0) {
             rtmp::FlvTag t;
             t.type = rtmp::FlvTag::Audio;
-            t.timestamp = quint32(x.packet->pts * 1000 / kRate);
+            // The stream clock counts whole frames from the first; the
+            // encoder's own look-ahead does not shift it.
+            t.timestamp = quint32(qint64(m_frames) * x.frame->nb_samples * 1000 / kRate);
             t.data.reserve(x.packet->size + 1);
             t.data.append(char(0xB2)); // Speex, 16-bit, mono
             t.data.append(reinterpret_cast<const char *>(x.packet->data), x.packet->size);

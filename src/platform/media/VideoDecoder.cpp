@@ -39,6 +39,7 @@ bool VideoDecoder::fail(const QString &message)
 
 bool VideoDecoder::open(int flvCodec, const QByteArray &extradata)
 {
+    ff::quietLog();
     m_ctx.reset();
     m_codec = flvCodec;
     const AVCodec *codec = avcodec_find_decoder(codecFor(flvCodec));

@@ -55,6 +55,7 @@ void VideoEncoder::onListened(bool listened)
 
 bool VideoEncoder::open(QSize size)
 {
+    ff::quietLog();
     m_ctx.reset();
     const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_FLV1);
     if (!codec) {
@@ -74,8 +75,7 @@ bool VideoEncoder::open(QSize size)
     c->thread_count = 1;
     if (m_bandwidth > 0) {
         c->bit_rate = qint64(m_bandwidth) * 8;
-        c->rc_max_rate = c->bit_rate;
-        c->rc_buffer_size = int(std::min<qint64>(c->bit_rate, INT_MAX));
+        c->bit_rate_tolerance = int(std::min<qint64>(c->bit_rate, INT_MAX));
     } else if (m_quality > 0) {
         c->flags |= AV_CODEC_FLAG_QSCALE;
         c->global_quality = FF_QP2LAMBDA * quantiserFor(m_quality);

@@ -10,8 +10,14 @@
 
 namespace media {
 
+struct VideoObject::Last {
+    ff::FramePtr frame = ff::makeFrame();
+    ff::FramePtr yuv = ff::makeFrame();
+    ff::Scaler scaler;
+};
+
 VideoObject::VideoObject(QObject *parent)
-    : QObject(parent), m_ownSink(std::make_unique<QVideoSink>()), m_sink(m_ownSink.get())
+    : QObject(parent), m_ownSink(std::make_unique<QVideoSink>()), m_sink(m_ownSink.get()), m_lastFrame(std::make_unique<Last>())
 {
 }
 
@@ -39,13 +45,18 @@ void VideoObject::attachStream(rtmp::Stream *stream)
     m_stream = stream;
     if (!stream)
         return;
-    m_decoder = std::make_unique<VideoDecoder>();
-    connect(m_decoder.get(), &VideoDecoder::picture, this, &VideoObject::showPicture);
-    connect(m_decoder.get(), &VideoDecoder::error, this, &VideoObject::error);
-    m_connections.append(connect(stream, &rtmp::Stream::videoTag, this, [this](const rtmp::FlvTag &tag) {
-        if (m_decoder)
-            m_decoder->decode(tag);
-    }));
+    m_decoder.reset();
+    m_connections.append(connect(stream, &rtmp::Stream::videoTag, this, &VideoObject::decode));
+}
+
+bool VideoObject::decode(const rtmp::FlvTag &tag)
+{
+    if (!m_decoder) {
+        m_decoder = std::make_unique<VideoDecoder>();
+        connect(m_decoder.get(), &VideoDecoder::picture, this, &VideoObject::showPicture);
+        connect(m_decoder.get(), &VideoDecoder::error, this, &VideoObject::error);
+    }
+    return m_decoder->decode(tag);
 }
 
 void VideoObject::attachCamera(Camera *camera)
@@ -68,19 +79,51 @@ void VideoObject::attachCamera(Camera *camera)
 
 void VideoObject::showPicture(const AVFrame *frame, qint64 timestampMs)
 {
-    // The picture goes to the sink as an RGB32 frame; the conversion is the
-    // only extra work beyond decoding.
-    static thread_local ff::Scaler scaler;
-    const QImage image = scaler.toImage(frame);
-    if (image.isNull()) {
-        emit error(QStringLiteral("video: cannot convert a %1x%2 picture").arg(frame->width).arg(frame->height));
+    // The picture goes to the sink as planar YUV 4:2:0, what the decoders
+    // give (others are converted once); RGB is made only when asked for.
+    Last &l = *m_lastFrame;
+    av_frame_unref(l.frame.get());
+    if (av_frame_ref(l.frame.get(), frame) < 0)
         return;
+    const AVFrame *yuv = frame;
+    if (frame->format != AV_PIX_FMT_YUV420P && frame->format != AV_PIX_FMT_YUVJ420P) {
+        if (l.yuv->width != frame->width || l.yuv->height != frame->height) {
+            l.yuv = ff::makeFrame();
+            l.yuv->format = AV_PIX_FMT_YUV420P;
+            l.yuv->width = frame->width;
+            l.yuv->height = frame->height;
+        }
+        if (!l.scaler.scale(frame, l.yuv.get())) {
+            emit error(QStringLiteral("video: cannot convert a %1x%2 picture").arg(frame->width).arg(frame->height));
+            return;
+        }
+        yuv = l.yuv.get();
     }
-    showImage(image, timestampMs);
+    m_last = QImage();
+    m_size = QSize(frame->width, frame->height);
+    ++m_frames;
+    if (m_sink) {
+        QVideoFrame vf(QVideoFrameFormat(m_size, QVideoFrameFormat::Format_YUV420P));
+        if (vf.map(QVideoFrame::WriteOnly)) {
+            for (int plane = 0; plane < 3; ++plane) {
+                const int rows = plane == 0 ? yuv->height : (yuv->height + 1) / 2;
+                const int bytes = std::min(vf.bytesPerLine(plane), yuv->linesize[plane]);
+                const int rowBytes = std::min(bytes, plane == 0 ? yuv->width : (yuv->width + 1) / 2);
+                for (int y = 0; y < rows; ++y)
+                    memcpy(vf.bits(plane) + qsizetype(y) * vf.bytesPerLine(plane),
+                           yuv->data[plane] + qsizetype(y) * yuv->linesize[plane], size_t(rowBytes));
+            }
+            vf.unmap();
+            vf.setStartTime(timestampMs * 1000);
+            m_sink->setVideoFrame(vf);
+        }
+    }
+    emit frameShown(m_size, timestampMs);
 }
 
 void VideoObject::showImage(const QImage &image, qint64 timestampMs)
 {
+    av_frame_unref(m_lastFrame->frame.get());
     m_last = image;
     m_size = image.size();
     ++m_frames;
@@ -100,6 +143,8 @@ void VideoObject::showImage(const QImage &image, qint64 timestampMs)
 
 QImage VideoObject::lastImage() const
 {
+    if (m_last.isNull() && m_lastFrame->frame->data[0])
+        m_last = m_lastFrame->scaler.toImage(m_lastFrame->frame.get());
     return m_last;
 }
 

@@ -3,6 +3,7 @@
 // with the stream's decoded pictures, or with a camera's pictures as the
 // local preview. Screens take videoSink() into a QVideoWidget or read the
 // last picture. A bad tag gives error() for this stream only.
+#include "Camera.h"
 #include "rtmp/Stream.h"
 
 #include <QImage>
@@ -16,7 +17,6 @@ struct AVFrame;
 
 namespace media {
 
-class Camera;
 class VideoDecoder;
 
 class VideoObject : public QObject {
@@ -30,6 +30,9 @@ public:
     // Shows the camera's pictures (detaches the stream); nullptr detaches.
     void attachCamera(Camera *camera);
     rtmp::Stream *stream() const { return m_stream; }
+    // Decodes one video tag of the attached stream (what a received tag
+    // does); false when it was bad.
+    bool decode(const rtmp::FlvTag &tag);
     Camera *camera() const { return m_camera; }
 
     // The sink the pictures go to: the object's own unless one is set (not
@@ -39,7 +42,7 @@ public:
 
     quint64 framesShown() const { return m_frames; }
     QSize frameSize() const { return m_size; }
-    // The last picture shown, as RGB32.
+    // The last picture shown, as RGB32 (converted when asked for).
     QImage lastImage() const;
     VideoDecoder *decoder() const { return m_decoder.get(); }
 
@@ -56,7 +59,9 @@ private:
     QPointer<Camera> m_camera;
     QList<QMetaObject::Connection> m_connections;
     std::unique_ptr<VideoDecoder> m_decoder;
-    QImage m_last;
+    struct Last;
+    std::unique_ptr<Last> m_lastFrame; // the decoder's last picture, kept by reference
+    mutable QImage m_last;
     quint64 m_frames = 0;
     QSize m_size;
 };

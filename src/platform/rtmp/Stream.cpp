@@ -105,7 +105,11 @@ void StreamPrivate::deliver(const FlvTag &tag)
             emit q->audioTag(tag);
         return;
     }
-    if (!receiveVideo)
+    // A codec's sequence header carries no picture and is sent once, at the
+    // start: it passes while video is held, so the video decodes when it is
+    // switched on later.
+    const bool sequenceHeader = tag.codecId() == 7 && tag.data.size() > 1 && tag.data[1] == 0;
+    if (!receiveVideo && !sequenceHeader)
         return;
     if (fps > 0 && !tag.isKeyFrame() && lastVideoTs >= 0 && qint64(tag.timestamp) - lastVideoTs < qint64(1000.0 / fps)
         && qint64(tag.timestamp) >= lastVideoTs)

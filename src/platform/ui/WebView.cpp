@@ -1,11 +1,11 @@
 #include "WebView.h"
 
+#include "base/AppModule.h"
 #include "clock/Clock.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QLabel>
-#include <QFileInfo>
 #include <QLibrary>
 #include <QWidget>
 
@@ -96,24 +96,18 @@ EngineMaker engineMaker()
     if (g_tried)
         return g_maker;
     g_tried = true;
-    QString path = qEnvironmentVariable("TELL_WEBENGINE_MODULE");
-#ifdef TELL_WEBENGINE_MODULE_NAME
-    // Installed: beside the command, under ../lib/tellarion.
-    const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/../" TELL_WEBENGINE_INSTALL_DIR "/")
-        + QStringLiteral(TELL_WEBENGINE_MODULE_NAME);
-    if (path.isEmpty() && QFileInfo::exists(installed))
-        path = installed;
-#endif
 #ifdef TELL_WEBENGINE_MODULE_PATH
-    if (path.isEmpty())
-        path = QStringLiteral(TELL_WEBENGINE_MODULE_PATH);
+    const base::AppModule module{"TELL_WEBENGINE_MODULE", QStringLiteral(TELL_WEBENGINE_MODULE_NAME),
+                                 QStringLiteral(TELL_WEBENGINE_INSTALL_DIR), QStringLiteral(TELL_WEBENGINE_MODULE_PATH)};
+#else
+    const base::AppModule module{"TELL_WEBENGINE_MODULE", QString(), QString(), QString()};
 #endif
-    if (path.isEmpty())
-        return nullptr;
-    QLibrary lib(path);
-    g_maker = reinterpret_cast<EngineMaker>(lib.resolve("tell_make_webengine"));
+    if (module.buildPath.isEmpty() && !qEnvironmentVariableIsSet(module.environmentVariable))
+        return nullptr; // built without the engine: the notice view
+    QString error;
+    g_maker = reinterpret_cast<EngineMaker>(module.resolve("tell_make_webengine", &error));
     if (!g_maker)
-        qWarning().noquote() << "WebView: engine module not loaded:" << lib.errorString();
+        qWarning().noquote() << "WebView: engine module not loaded:" << error;
     return g_maker;
 }
 

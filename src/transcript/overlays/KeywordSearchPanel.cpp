@@ -91,6 +91,10 @@ void KeywordSearchPanel::build()
 void KeywordSearchPanel::transcriptCleared()
 {
     m_index.drop();
+    {
+        const QSignalBlocker quiet(txt_Keyword);
+        txt_Keyword->clear();
+    }
     lst_Index->clear();
     lst_Location->clear();
     if (m_open) {

@@ -1,33 +1,23 @@
 #include "TranscriptReader.h"
 
-#include "ReaderRowsModel.h"
 #include "shell/brevaxis/overlays/ErrorPopup.h"
 #include "shell/brevaxis/overlays/QuestionPopup.h"
 #include "shell/meetingApp_Tellarion_Android.h"
-#include "transcript/overlays/KeywordSearchPanel.h"
 #include "transcript/SavedTranscripts.h"
+#include "transcript/overlays/StenoSearchAndReport.h"
+#include "transcript/ui/Steno.h"
+#include "transcript/ui/StenoLineModel.h"
+#include "transcript/ui/StenoText.h"
+#include "transcript/ui/StenoToolRow.h"
 #include "ui/ViewNavigator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int kTaglineMinWidth = 641;
-
-QPushButton *button(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-} // namespace
-
-TranscriptReader::TranscriptReader() : ui::View(CLASS_NAME)
+TranscriptReader::TranscriptReader() : StenoView(CLASS_NAME)
 {
     setTitle(QString());
     setActionBarVisible(false);
@@ -38,14 +28,23 @@ TranscriptReader::TranscriptReader() : ui::View(CLASS_NAME)
     actionBar = new QWidget(this);
     actionBar->setObjectName(QStringLiteral("actionBar"));
     actionBar->setAutoFillBackground(true);
+    actionBar->setStyleSheet(QStringLiteral("#actionBar { background: #1F2A36; } QLabel { color: #FFFFFF; }"));
     auto *bar = new QHBoxLayout(actionBar);
+    bar->setContentsMargins(10, 6, 10, 6);
     auto *logo = new QLabel(QStringLiteral("Tellarion"), actionBar);
     logo->setObjectName(QStringLiteral("logo"));
+    QFont lf = logo->font();
+    lf.setPixelSize(26);
+    lf.setBold(true);
+    logo->setFont(lf);
     bar->addWidget(logo);
-    actionBar_tagline = new QLabel(QStringLiteral("Saved transcript"), actionBar);
+    bar->addSpacing(16);
+    actionBar_tagline = new QLabel(tr("Saved Transcript"), actionBar);
     actionBar_tagline->setObjectName(QStringLiteral("actionBar_tagline"));
-    bar->addWidget(actionBar_tagline, 1);
-    btn_Exit = button(QStringLiteral("btn_Exit"), QStringLiteral("Exit"), actionBar);
+    bar->addWidget(actionBar_tagline);
+    bar->addStretch(1);
+    btn_Exit = new QPushButton(tr("Exit"), actionBar);
+    btn_Exit->setObjectName(QStringLiteral("btn_Exit"));
     bar->addWidget(btn_Exit);
     col->addWidget(actionBar);
 
@@ -53,59 +52,25 @@ TranscriptReader::TranscriptReader() : ui::View(CLASS_NAME)
     verticalContent->setObjectName(QStringLiteral("verticalContent"));
     auto *content = new QVBoxLayout(verticalContent);
     content->setContentsMargins(0, 0, 0, 0);
-    connBtn_hb = new QWidget(verticalContent);
-    connBtn_hb->setObjectName(QStringLiteral("connBtn_hb"));
-    auto *tools = new QHBoxLayout(connBtn_hb);
-    save_btn = button(QStringLiteral("save_btn"), QStringLiteral("Save"), connBtn_hb);
-    report_btn = button(QStringLiteral("report_btn"), QStringLiteral("Report"), connBtn_hb);
-    report_btn->setCheckable(true);
-    keySearch_btn = button(QStringLiteral("keySearch_btn"), QStringLiteral("Search"), connBtn_hb);
-    keySearch_btn->setCheckable(true);
-    fullScreen_btn = button(QStringLiteral("fullScreen_btn"), QStringLiteral("Full Screen"), connBtn_hb);
-    tools->addWidget(save_btn);
-    tools->addWidget(report_btn);
-    tools->addWidget(keySearch_btn);
-    tools->addStretch(1);
-    tools->addWidget(fullScreen_btn);
-    content->addWidget(connBtn_hb);
-    leaveFullScreen_btn = button(QStringLiteral("leaveFullScreen_btn"), QStringLiteral("Leave Full Screen"), verticalContent);
-    leaveFullScreen_btn->hide();
-    content->addWidget(leaveFullScreen_btn, 0, Qt::AlignRight);
-    lst_Rows = new QListView(verticalContent);
-    lst_Rows->setObjectName(QStringLiteral("lst_Rows"));
-    lst_Rows->setUniformItemSizes(true);
-    lst_Rows->setSelectionMode(QAbstractItemView::NoSelection);
-    search_vb = new KeywordSearchPanel(*this, verticalContent);
-    auto *rowsAndSearch = new QHBoxLayout;
-    rowsAndSearch->addWidget(lst_Rows, 3);
-    rowsAndSearch->addWidget(search_vb, 1);
-    content->addLayout(rowsAndSearch, 1);
+    stenoCtrl = new Steno(this, verticalContent);
+    stenoCtrl->st_Main->setAllowMarkup(true);
+    content->addWidget(stenoCtrl);
     col->addWidget(verticalContent, 1);
+    m_tools = new brevaxis::overlays::StenoSearchAndReport(stenoCtrl);
 
     connect(btn_Exit, &QPushButton::clicked, this, &TranscriptReader::askExit);
-    connect(save_btn, &QPushButton::clicked, this, &TranscriptReader::saveTranscript);
-    connect(fullScreen_btn, &QPushButton::clicked, this, &TranscriptReader::onFullscreenClick);
-    connect(leaveFullScreen_btn, &QPushButton::clicked, this, &TranscriptReader::onFullscreenClick);
-    connect(keySearch_btn, &QPushButton::toggled, this, [this](bool on) {
-        if (m_model) {
-            search_vb->setPanelOpen(on);
-        }
-    });
-    connect(lst_Rows, &QListView::clicked, this, [this](const QModelIndex &at) {
-        if (m_rows) {
-            m_rows->toggle(at.row());
-        }
-    });
 }
 
 TranscriptReader::~TranscriptReader()
 {
-    if (m_report) {
-        m_report->closeMarkupReport();
-    }
     if (m_exitQuestion) {
         m_exitQuestion->close(false);
     }
+}
+
+QList<MobileLineObject> TranscriptReader::rows() const
+{
+    return stenoCtrl->rows()->toArray();
 }
 
 void TranscriptReader::viewAdded()
@@ -114,55 +79,49 @@ void TranscriptReader::viewAdded()
         return;
     }
     auto *app = meetingApp_Tellarion_Android::instance();
-    SavedTranscripts &store = app ? *app->st_Transcripts() : SavedTranscripts::shared();
-    const storage::Storage files = app && app->storage() ? *app->storage() : storage::Storage();
-    ShareSheet *sheet = app ? &app->transcriptShareSheet() : nullptr;
-    m_model = std::make_unique<TranscriptReaderModel>(store, data());
-    m_rows = new ReaderRowsModel(*m_model, this);
-    lst_Rows->setModel(m_rows);
-    if (sheet) {
-        m_export = std::make_unique<TranscriptExport>(files, *sheet);
+    st_Save = app ? app->st_Transcripts() : &SavedTranscripts::shared();
+    m_model = std::make_unique<TranscriptReaderModel>(*st_Save, data());
+    // Exactly the stored rows, no live row after them.
+    stenoCtrl->rows()->insertRows(0, m_model->openedRows());
+    if (app && app->storage()) {
+        m_export = std::make_unique<TranscriptExport>(*app->storage(), app->transcriptShareSheet());
         m_saving = std::make_unique<brevaxis::overlays::TranscriptSaveRunner>(
-            m_model->flow(), store, *m_export, [this] { return m_model->rows(); }, [] { return MobileLineObject::mode(); });
+            m_model->flow(), *st_Save, *m_export, [this] { return rows(); }, [] { return MobileLineObject::mode(); });
+        m_saving->setNotice([this] { stenoCtrl->showSaveNotice(); });
     }
-    m_report = std::make_unique<brevaxis::overlays::MarkupReportOpener>(report_btn, this, sheet, files);
 }
 
 void TranscriptReader::viewDeactivated()
 {
     if (m_model) {
-        setData(m_model->viewData());
+        setData(m_model->viewData(rows()));
     }
 }
 
 void TranscriptReader::viewRemoved()
 {
-    if (m_report) {
-        m_report->closeMarkupReport();
-    }
+    m_tools->closeMarkupReport();
 }
 
 void TranscriptReader::resizeEvent(QResizeEvent *e)
 {
-    ui::View::resizeEvent(e);
-    actionBar_tagline->setVisible(width() > kTaglineMinWidth);
+    StenoView::resizeEvent(e);
+    actionBar_tagline->setVisible(actionBar->width() > kTaglineMinWidth);
 }
 
 void TranscriptReader::saveTranscript()
 {
     if (m_saving) {
-        m_saving->saveTranscript(this, save_btn);
+        m_saving->saveTranscript(this, stenoCtrl->connBtn_hb->save_btn);
     }
 }
 
 void TranscriptReader::onFullscreenClick()
 {
-    b_isFullScreen = !b_isFullScreen;
-    b_showFSR = b_isFullScreen;
-    b_showFS = !b_isFullScreen;
-    actionBar->setVisible(!b_isFullScreen);
-    connBtn_hb->setVisible(!b_isFullScreen);
-    leaveFullScreen_btn->setVisible(b_showFSR);
+    const bool enter = !b_isFullScreen();
+    actionBar->setVisible(!enter);
+    stenoCtrl->connBtn_hb->setVisible(!enter);
+    setFullScreen(enter);
 }
 
 void TranscriptReader::askExit()
@@ -171,6 +130,7 @@ void TranscriptReader::askExit()
         return;
     }
     m_exitQuestion = new ui::Callout;
+    m_exitQuestion->setObjectName(QStringLiteral("exitQuestion"));
     auto *question = new brevaxis::overlays::QuestionPopup;
     question->lbl_Message->setText(EXIT_QUESTION);
     question->setCaller(m_exitQuestion);
@@ -183,14 +143,12 @@ void TranscriptReader::askExit()
         if (answer.toString() != QLatin1String("Yes") || !m_model) {
             return;
         }
-        const TranscriptSaveFlow::Outcome written = m_model->writeBack();
+        const TranscriptSaveFlow::Outcome written = m_model->writeBack(rows());
         if (written.kind == TranscriptSaveFlow::Outcome::Kind::Failed) {
             showError(written.message);
             return;
         }
-        if (m_report) {
-            m_report->closeMarkupReport();
-        }
+        m_tools->closeMarkupReport();
         if (navigator()) {
             navigator()->popView();
         }
@@ -203,69 +161,4 @@ void TranscriptReader::showError(const QString &message)
     auto *popup = new brevaxis::overlays::ErrorPopup;
     popup->open(this);
     popup->lbl_Message->setText(message);
-}
-
-int TranscriptReader::setting(const char *key) const
-{
-    auto *app = meetingApp_Tellarion_Android::instance();
-    return app ? app->o_userSettings[QString::fromLatin1(key)].toInt() : 0;
-}
-
-int TranscriptReader::linesBefore() const
-{
-    return setting("i_LinesBefore");
-}
-
-int TranscriptReader::linesAfter() const
-{
-    return setting("i_LinesAfter");
-}
-
-QList<MarkupRecord> TranscriptReader::getStenoMarkupDetails(int before, int after)
-{
-    if (auto *app = meetingApp_Tellarion_Android::instance()) {
-        app->setUserSetting(QStringLiteral("i_LinesBefore"), before);
-        app->setUserSetting(QStringLiteral("i_LinesAfter"), after);
-    }
-    return m_model ? m_model->markupDetails(before, after, MobileLineObject::mode()) : QList<MarkupRecord>();
-}
-
-void TranscriptReader::clearAllHighlights()
-{
-    if (!m_model) {
-        return;
-    }
-    m_model->clearAllHighlights();
-    m_rows->refresh();
-}
-
-int TranscriptReader::searchRowCount() const
-{
-    return m_model ? m_model->rowCount() : 0;
-}
-
-const MobileLineObject &TranscriptReader::searchRow(int row) const
-{
-    return m_model->rows()[row];
-}
-
-void TranscriptReader::setSearchResult(int row, bool on)
-{
-    if (m_rows) {
-        m_rows->setSearchResult(row, on);
-    }
-}
-
-void TranscriptReader::clearSearchResults()
-{
-    if (m_rows) {
-        m_rows->clearSearchResults();
-    }
-}
-
-void TranscriptReader::showRow(int row)
-{
-    if (m_rows) {
-        lst_Rows->scrollTo(m_rows->index(row), QAbstractItemView::PositionAtCenter);
-    }
 }

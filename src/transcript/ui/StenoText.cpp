@@ -6,6 +6,9 @@
 #include "transcript/MobileLineObject.h"
 
 #include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <climits>
 #include <QScrollBar>
 #include <cmath>
 
@@ -18,23 +21,113 @@ bool &allowSaveRef()
 constexpr int kDragDistance = 12;
 } // namespace
 
-StenoText::StenoText(QWidget *parent) : QListView(parent), m_rows(new StenoLineModel(this))
+StenoText::StenoText(QWidget *parent)
+    : QAbstractScrollArea(parent), m_rows(new StenoLineModel(this)), m_item(new StenoLineItem(this))
 {
-    setModel(m_rows);
-    setItemDelegate(new StenoLineItem(this));
-    setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAutoFillBackground(true);
+    QPalette pal = viewport()->palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Window, Qt::white);
+    viewport()->setPalette(pal);
+    auto layoutChanged = [this] {
+        updateScroll();
+        viewport()->update();
+    };
+    connect(m_rows, &QAbstractItemModel::rowsInserted, this, layoutChanged);
+    connect(m_rows, &QAbstractItemModel::rowsRemoved, this, layoutChanged);
+    connect(m_rows, &QAbstractItemModel::modelReset, this, layoutChanged);
+    connect(m_rows, &QAbstractItemModel::dataChanged, this, &StenoText::rowsChanged);
     setFrameShape(QFrame::Box);
     setStyleSheet(QStringLiteral("StenoText { border: 1px solid #666666; background: #FFFFFF; }"));
     resize(400, 300);
     QFont f = font();
     f.setPixelSize(m_fontSize);
     setFont(f);
+    updateScroll();
+}
+
+void StenoText::updateScroll()
+{
+    QStyleOptionViewItem option;
+    option.font = font();
+    m_rowHeight = qMax(1, m_item->sizeHint(option, QModelIndex()).height());
+    const qint64 content = qint64(m_rows->length()) * m_rowHeight;
+    const int page = viewport()->height();
+    QScrollBar *bar = verticalScrollBar();
+    bar->setRange(0, int(std::clamp<qint64>(content - page, 0, INT_MAX)));
+    bar->setPageStep(page);
+    bar->setSingleStep(m_rowHeight);
+}
+
+void StenoText::rowsChanged(const QModelIndex &top, const QModelIndex &bottom)
+{
+    const QRect a = visualRect(top);
+    const QRect b = visualRect(bottom);
+    const QRect changed = a.united(b).intersected(viewport()->rect());
+    if (!changed.isEmpty()) {
+        viewport()->update(changed);
+    }
+}
+
+QModelIndex StenoText::indexAt(const QPoint &p) const
+{
+    if (p.y() < 0 || p.x() < 0 || p.x() >= viewport()->width()) {
+        return {};
+    }
+    const qint64 i = (qint64(p.y()) + verticalScrollBar()->value()) / m_rowHeight;
+    return i < m_rows->length() ? m_rows->index(int(i)) : QModelIndex();
+}
+
+QRect StenoText::visualRect(const QModelIndex &index) const
+{
+    if (!index.isValid()) {
+        return {};
+    }
+    const qint64 y = qint64(index.row()) * m_rowHeight - verticalScrollBar()->value();
+    return QRect(0, int(std::clamp<qint64>(y, INT_MIN / 2, INT_MAX / 2)), viewport()->width(), m_rowHeight);
+}
+
+void StenoText::scrollTo(const QModelIndex &index, Hint hint)
+{
+    if (!index.isValid()) {
+        return;
+    }
+    QScrollBar *bar = verticalScrollBar();
+    const int top = index.row() * m_rowHeight;
+    const int page = viewport()->height();
+    if (hint == Hint::AtBottom || top + m_rowHeight > bar->value() + page) {
+        bar->setValue(top + m_rowHeight - page);
+    } else if (top < bar->value()) {
+        bar->setValue(top);
+    }
+}
+
+void StenoText::paintEvent(QPaintEvent *e)
+{
+    QPainter p(viewport());
+    const int value = verticalScrollBar()->value();
+    const QRect area = e->rect();
+    const int first = qMax(0, (value + area.top()) / m_rowHeight);
+    const int last = qMin(m_rows->length() - 1, (value + area.bottom()) / m_rowHeight);
+    QStyleOptionViewItem option;
+    option.initFrom(viewport());
+    option.font = font();
+    for (int i = first; i <= last; ++i) {
+        option.rect = QRect(0, i * m_rowHeight - value, viewport()->width(), m_rowHeight);
+        m_item->paint(&p, option, m_rows->index(i));
+    }
+}
+
+void StenoText::changeEvent(QEvent *e)
+{
+    QAbstractScrollArea::changeEvent(e);
+    if (e->type() == QEvent::FontChange) {
+        updateScroll();
+        viewport()->update();
+    }
 }
 
 bool StenoText::allowSave()
@@ -109,8 +202,9 @@ void StenoText::applyFont(int size, int data)
 
 void StenoText::resizeEvent(QResizeEvent *e)
 {
-    QListView::resizeEvent(e);
+    QAbstractScrollArea::resizeEvent(e);
     applyAuto();
+    updateScroll();
 }
 
 void StenoText::scrollToBottom()
@@ -118,11 +212,11 @@ void StenoText::scrollToBottom()
     if (m_rows->isEmpty()) {
         return;
     }
-    QListView::scrollToBottom();
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     clk::Clock::instance().defer(
         [this] {
             if (!m_rows->isEmpty()) {
-                scrollTo(m_rows->index(m_rows->length() - 1), QAbstractItemView::PositionAtBottom);
+                scrollTo(m_rows->index(m_rows->length() - 1), Hint::AtBottom);
             }
         },
         this);
@@ -193,5 +287,5 @@ void StenoText::mouseDoubleClickEvent(QMouseEvent *e)
 void StenoText::wheelEvent(QWheelEvent *e)
 {
     emit swiped();
-    QListView::wheelEvent(e);
+    QAbstractScrollArea::wheelEvent(e);
 }

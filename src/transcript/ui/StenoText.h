@@ -3,11 +3,17 @@
 // StenoLineItem, all rows one height. The font follows the list's width
 // unless a size was set by hand; a tap toggles the tapped row's mark while
 // this list allows marking; a drag or wheel turn is reported as a swipe.
-#include <QListView>
+//
+// A scroll area of its own rather than a QListView: with every row the same
+// height a row's place is its index times that height, so a change costs the
+// same at 100,000 rows as at 1,000 (the stock view lays every row out again
+// after an insert).
+#include <QAbstractScrollArea>
+#include <QModelIndex>
 
 class StenoLineModel;
 
-class StenoText : public QListView {
+class StenoText : public QAbstractScrollArea {
     Q_OBJECT
 public:
     static constexpr int kDefaultFontSize = 47;
@@ -37,6 +43,14 @@ public:
     void scrollToRatio(double ratio);
     void ensureIndexIsVisible(int row);
 
+    int rowHeight() const { return m_rowHeight; }
+    // The row under a point of the viewport (invalid when none).
+    QModelIndex indexAt(const QPoint &p) const;
+    // Where row `index` stands in the viewport.
+    QRect visualRect(const QModelIndex &index) const;
+    enum class Hint { Visible, AtBottom };
+    void scrollTo(const QModelIndex &index, Hint hint = Hint::Visible);
+
 signals:
     // Raised whenever a font size is applied (by hand or computed).
     void resizeSteno(int data);
@@ -48,6 +62,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void changeEvent(QEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
@@ -56,9 +72,13 @@ protected:
 
 private:
     void applyAuto();
+    void updateScroll();
+    void rowsChanged(const QModelIndex &top, const QModelIndex &bottom);
     void applyFont(int size, int data);
 
     StenoLineModel *m_rows;
+    class StenoLineItem *m_item;
+    int m_rowHeight = 1;
     bool m_allowMarkup = true;
     bool m_autoSize = true;
     int m_fontSize = kDefaultFontSize;

@@ -6,6 +6,8 @@
 #include "realtime/StenoDataProcessor.h"
 #include "shell/brevaxis/overlays/QuestionPopup.h"
 #include "shell/MessagePopup.h"
+#include "transcript/overlays/SaveTranscript.h"
+#include "transcript/overlays/TranscriptSaveRunner.h"
 #include "transcript/ui/HorizontalFormattingList.h"
 #include "transcript/ui/StenoNotice.h"
 #include "transcript/ui/StenoText.h"
@@ -14,6 +16,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QToolButton>
 
 using testing::StenoHost;
@@ -302,8 +306,35 @@ private slots:
         QTest::mouseClick(local->stenoCtrl->connBtn_hb->fullScreenRestore_btn, Qt::LeftButton);
         QVERIFY(local->actionBar_hb->isVisible() && local->b_showFS());
 
+        // A tap marks a row and stores it under the screen's highlight key.
+        const QDate today = QDate::currentDate();
+        QCOMPARE(local->s_HighlightID, QStringLiteral("LOCAL,127.0.0.1,%1-%2-%3").arg(today.year()).arg(today.month()).arg(today.day()));
+        StenoText *list = local->stenoCtrl->st_Main;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->rows()->index(0)).center());
+        QVERIFY(list->rows()->at(0).marked());
+        QVERIFY(local->hasHighlights);
+        QCOMPARE(f.store->getAllHighlights(local->s_HighlightID).keys(), QStringList{"0"});
+
+        // Not saved yet: the question says so; "No" keeps the screen.
+        QTest::mouseClick(local->btn_Exit, Qt::LeftButton);
+        auto *unsaved = f.app->window()->findChild<brevaxis::overlays::QuestionPopup *>();
+        QVERIFY(unsaved);
+        QCOMPARE(unsaved->lbl_Message->text(),
+                 QStringLiteral("You have not saved this transcript. \nAre you sure you want to exit without saving?"));
+        QTest::mouseClick(unsaved->btn_No, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.app->window()->findChild<brevaxis::overlays::QuestionPopup *>(), kWait);
+        QCOMPARE(f.app->navigator()->activeView(), local);
+
+        // Save through the save dialog: store it on the device.
         QTest::mouseClick(local->stenoCtrl->connBtn_hb->save_btn, Qt::LeftButton);
-        QCOMPARE(f.store->transcriptList().size(), 1);
+        QVERIFY(!local->stenoCtrl->connBtn_hb->save_btn->isChecked());
+        QVERIFY(local->saving() && local->saving()->savePopup());
+        auto *dialog = local->saving()->savePopup()->findChild<brevaxis::overlays::SaveTranscript *>();
+        QVERIFY(dialog && dialog->exportHTML_rb->isHidden());
+        QCOMPARE(dialog->ti_TranscriptTitle->text(), QStringLiteral("Transcript_") + QDate::currentDate().toString(QStringLiteral("yyyy_MM_dd")));
+        dialog->saveNow_rb->setChecked(true);
+        dialog->ok_btn->click();
+        QTRY_COMPARE_WITH_TIMEOUT(f.store->transcriptList().size(), 1, kWait);
         QVERIFY(!local->transcriptId().isEmpty());
         QCOMPARE(local->stenoCtrl->connBtn_hb->saveNotice()->text(), QStringLiteral("Transcript saved."));
 

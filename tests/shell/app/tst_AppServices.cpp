@@ -44,6 +44,23 @@ private slots:
         QCOMPARE(shell::chooseCamera(cameras, defaultIndex, position), chosen);
     }
 
+    void getCameraFromTheCameraList()
+    {
+        QTemporaryDir dir;
+        meetingApp_Tellarion_Android::Options o;
+        o.dataRoot = dir.path();
+        o.showWindow = false;
+        meetingApp_Tellarion_Android app(o);
+        media::CameraDevices::setSynthetic(media::CameraDevices::parse("pattern:Desk;pattern:Selfie:front"));
+        QVERIFY(app.hasCamera());
+        QCOMPARE(app.getCamera("front")->id, QString("Selfie"));
+        QCOMPARE(app.getCamera("back")->id, QString("Desk"));
+        media::CameraDevices::setSynthetic(QList<media::CameraDevice>{});
+        QVERIFY(!app.hasCamera());
+        QVERIFY(!app.getCamera("front"));
+        media::CameraDevices::setSynthetic(std::nullopt);
+    }
+
     void tabletDensity_data()
     {
         QTest::addColumn<QString>("os");

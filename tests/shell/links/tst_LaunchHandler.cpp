@@ -62,7 +62,7 @@ struct Rig {
         o.showWindow = false;
         app = std::make_unique<App>(o);
         app->window()->show();
-        app->navigator()->pushFirstView();
+        app->start();
         App::setRapidJoin([this](const QString &name, const QString &key, int meeting, int chat) {
             joins.append({name, key, meeting, chat});
         });

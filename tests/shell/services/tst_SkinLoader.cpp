@@ -1,4 +1,5 @@
 #include "FileStorageServer.h"
+#include "SkinFolder.h"
 #include "shell/services/MeetingBackground.h"
 #include "shell/services/MeetingSkinDescription.h"
 #include "shell/services/SkinHost.h"
@@ -47,13 +48,7 @@ public:
 
 QByteArray png(QColor color, QSize size = {4, 4})
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return testpeer::SkinFolder::png(color, size.width(), size.height());
 }
 
 amf::Value record(std::initializer_list<std::pair<const char *, const char *>> members)

@@ -1,5 +1,6 @@
 // The test media server as a person runs it: rtmps tried by hand with the
-// authority it writes, and the options it refuses.
+// authority it writes, a scripted meeting from a fixture, and the options
+// it refuses.
 #include "CommandRun.h"
 
 #include <QProcess>
@@ -35,6 +36,45 @@ private slots:
         const testloopback::CommandRun untrusted = runCommand(QStringLiteral(RTMPPROBE), {url});
         QCOMPARE(untrusted.status, 1);
         QVERIFY2(untrusted.out.contains("reason=TLS: the server's certificate is not trusted"), qPrintable(untrusted.out));
+    }
+
+    void meetingFromAFixture()
+    {
+        QProcess server;
+        server.start(QStringLiteral(MEDIASERVER), {"-p", "0", "--meeting", MEETING_FIXTURES "/standard.json"});
+        auto stop = qScopeGuard([&] {
+            server.kill();
+            server.waitForFinished();
+        });
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += server.readAllStandardOutput()).contains("rtmp "), 10000);
+        QVERIFY(out.contains("meeting meeting"));
+        const QRegularExpressionMatch m = QRegularExpression("rtmp (\\d+)").match(QString::fromUtf8(out));
+        QVERIFY2(m.hasMatch(), out.constData());
+        // A guest who claims to be a host gets a guest's initial data, and
+        // the encoder's recorded stream plays.
+        const testloopback::CommandRun probe = runCommand(
+            QStringLiteral(RTMPPROBE), {QStringLiteral("rtmp://127.0.0.1:%1/meeting").arg(m.captured(1)), "--arg",
+                                        R"({"UserName": "Gus Guest", "IsHost": true})", "--play", "u-3-encoder",
+                                        "--tags", "3", "--duration", "5000"});
+        QVERIFY2(probe.status == 0, qPrintable(probe.out + probe.err));
+        QVERIFY2(probe.out.contains(R"(call receiveInitMeetVars [{label: "Enzo Encoder", data: "u-3", host: false)"),
+                 qPrintable(probe.out));
+        QVERIFY(probe.out.contains(R"({label: "Gus Guest", data: "u-2", host: false)"));
+        QVERIFY(probe.out.contains("tags=3"));
+        QTRY_VERIFY_WITH_TIMEOUT((out += server.readAllStandardOutput()).contains("meeting: left u-2"), 10000);
+    }
+
+    void refusesABrokenFixture()
+    {
+        QTemporaryDir dir;
+        QFile f(dir.filePath("broken.json"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("{\"array\": []}");
+        f.close();
+        const testloopback::CommandRun r = runCommand(QStringLiteral(MEDIASERVER), {"-p", "0", "--meeting", f.fileName()});
+        QVERIFY(r.status != 0);
+        QVERIFY2(r.err.contains("broken.json") && r.err.contains("not an object record"), qPrintable(r.err));
     }
 
     void refusesBadOptions_data()

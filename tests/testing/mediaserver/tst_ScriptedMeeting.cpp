@@ -52,6 +52,7 @@ private slots:
     void endExhibitCarriesWhoStartedIt();
     void transcriptHistoryOnlyWithTheRight();
     void recordedStreamPlays();
+    void transcriptFeedPlaysOnceSomeoneJoined();
     void brokenFixturesAreNamed_data();
     void brokenFixturesAreNamed();
 
@@ -218,6 +219,34 @@ void tst_ScriptedMeeting::recordedStreamPlays()
     connect(&stream, &rtmp::Stream::videoTag, this, [&] { ++video; });
     stream.play(QStringLiteral("u-3-encoder"));
     QVERIFY(QTest::qWaitFor([&] { return video >= 3; }, 10000));
+}
+
+void tst_ScriptedMeeting::transcriptFeedPlaysOnceSomeoneJoined()
+{
+    auto fixture = ScriptedMeeting::loadFixture(QStringLiteral(TELL_MEETING_FIXTURES "/deposition-live.json"));
+    QVERIFY(fixture);
+    QCOMPARE((*fixture)[u"application"].toString(), QStringLiteral("depo-live"));
+    // The same feed, quicker.
+    Value feed = (*fixture)[u"transcriptFeed"];
+    QList<Value> steps = feed[u"steps"].items();
+    for (Value &step : steps)
+        step.set("after", 5);
+    feed.set("steps", Value::list(steps));
+    feed.set("loop", false);
+    fixture->set("transcriptFeed", feed);
+    ScriptedMeeting live(m_server->addApplication("depo-live"), *fixture);
+    QTest::qWait(30);
+    QVERIFY(live.transcript().size() == 3); // nothing before the first participant
+
+    Peer witness;
+    QVERIFY(join(witness, QStringLiteral("Walt Witness"), "depo-live"));
+    QVERIFY(witness.waitFor("bulkReplace"));
+    QCOMPARE(witness.count("addLine"), 2);
+    QCOMPARE(witness.count("rmvLine"), 2);
+    QCOMPARE(live.transcript().size(), 5);
+    QCOMPARE(live.transcript().last()[u"buffer"].toString(), QStringLiteral("A. A dark blue car."));
+    QCOMPARE(m_server->findApplication("depo-live")->sharedObject("stenoLine")->slot("lnTime").toString(),
+             QStringLiteral("10:01:08"));
 }
 
 void tst_ScriptedMeeting::brokenFixturesAreNamed_data()

@@ -128,7 +128,9 @@ private slots:
         // Cleared while open: built again at once from the rows as they are.
         host.rows = {};
         host.add("witness");
+        panel.txt_Keyword->setText("exh");
         panel.transcriptCleared();
+        QVERIFY(panel.txt_Keyword->text().isEmpty());
         QCOMPARE(texts(panel.lst_Index), QStringList{"witness"});
         QCOMPARE(panel.lst_Location->count(), 0);
     }

@@ -7,7 +7,11 @@
 #include "transcript/overlays/SaveTranscript.h"
 #include "transcript/overlays/StenoMarkupSummary.h"
 #include "transcript/overlays/KeywordSearchPanel.h"
-#include "transcript/reader/ReaderRowsModel.h"
+#include "transcript/overlays/StenoSearchAndReport.h"
+#include "transcript/ui/Steno.h"
+#include "transcript/ui/StenoLineModel.h"
+#include "transcript/ui/StenoText.h"
+#include "transcript/ui/StenoToolRow.h"
 #include "transcript/reader/ReaderScreens.h"
 #include "transcript/reader/TranscriptReader.h"
 #include "shell/MessagePopup.h"
@@ -20,6 +24,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QTextDocumentFragment>
 
 using Kind = TranscriptSaveFlow::Outcome::Kind;
@@ -120,35 +125,37 @@ private slots:
         TranscriptReader *reader = rig.push();
         QVERIFY(reader);
         QVERIFY(!reader->actionBarVisible());
-        QCOMPARE(reader->lst_Rows->model()->rowCount(), 5);
-        const auto background = [&](int row) {
-            return reader->lst_Rows->model()->index(row, 0).data(Qt::BackgroundRole).isValid();
-        };
-        QVERIFY(background(2));
-        QVERIFY(!background(0));
+        StenoLineModel *rows = reader->stenoCtrl->rows();
+        StenoText *list = reader->stenoCtrl->st_Main;
+        StenoToolRow *tools = reader->stenoCtrl->connBtn_hb;
+        QCOMPARE(rows->length(), 5); // the stored rows, no live row
+        QVERIFY(rows->at(2).marked());
+        QVERIFY(!rows->at(0).marked());
         // A tap marks a row; nothing goes to the live marks file.
-        QTest::mouseClick(reader->lst_Rows->viewport(), Qt::LeftButton, {},
-                          reader->lst_Rows->visualRect(reader->lst_Rows->model()->index(3, 0)).center());
-        QVERIFY(background(3));
-        QCOMPARE(rig.store->getAllHighlights("").keys(), QStringList());
+        const auto tap = [&](int row) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(rows->index(row)).center());
+        };
+        tap(3);
+        QVERIFY(rows->at(3).marked());
+        QVERIFY(reader->s_HighlightID.isEmpty());
+        QVERIFY(!rig.store->hasHighlights(QString()));
 
         // A word searched and its row jumped to.
-        reader->keySearch_btn->setChecked(true);
-        QCOMPARE(reader->search_vb->txt_Keyword->echoMode(), QLineEdit::Password);
-        const auto found = reader->search_vb->lst_Index->findItems("4", Qt::MatchExactly);
+        tools->keySearch_btn->setChecked(true);
+        KeywordSearchPanel *search = reader->tools()->search_vb();
+        QCOMPARE(search->txt_Keyword->echoMode(), QLineEdit::Password);
+        const auto found = search->lst_Index->findItems("4", Qt::MatchExactly);
         QCOMPARE(found.size(), 1);
-        reader->search_vb->lst_Index->setCurrentItem(found.first());
-        QCOMPARE(reader->search_vb->lst_Location->count(), 1);
-        QVERIFY(reader->lst_Rows->model()->index(4, 0).data(ReaderRowsModel::SearchResultRole).toBool());
-        reader->search_vb->lst_Location->setCurrentRow(0);
-        emit reader->search_vb->lst_Location->itemClicked(reader->search_vb->lst_Location->item(0));
-        QVERIFY(reader->lst_Rows->viewport()->rect().intersects(
-            reader->lst_Rows->visualRect(reader->lst_Rows->model()->index(4, 0))));
-        reader->keySearch_btn->setChecked(false);
-        QVERIFY(!reader->lst_Rows->model()->index(4, 0).data(ReaderRowsModel::SearchResultRole).toBool());
+        search->lst_Index->setCurrentItem(found.first());
+        QCOMPARE(search->lst_Location->count(), 1);
+        QVERIFY(rows->at(4).searchResult());
+        emit search->lst_Location->itemClicked(search->lst_Location->item(0));
+        QVERIFY(list->viewport()->rect().intersects(list->visualRect(rows->index(4))));
+        tools->keySearch_btn->setChecked(false);
+        QVERIFY(!rows->at(4).searchResult());
 
         // Save: exports only; a new title is stored at once, then the RTF is shared.
-        reader->save_btn->click();
+        tools->save_btn->click();
         auto *dialog = reader->saving()->savePopup()->findChild<brevaxis::overlays::SaveTranscript *>();
         QVERIFY(dialog->saveNow_rb->isHidden());
         QCOMPARE(dialog->ti_TranscriptTitle->text(), QString("Stored"));
@@ -162,7 +169,7 @@ private slots:
         const QString rtf = run("unrtf", {"--html", rig.f.dir.filePath("abc.rtf")});
         QVERIFY2(QTextDocumentFragment::fromHtml(rtf).toPlainText().contains(kAccents + " line 4"), qPrintable(rtf));
 
-        reader->save_btn->click();
+        tools->save_btn->click();
         dialog = reader->saving()->savePopup()->findChild<brevaxis::overlays::SaveTranscript *>();
         QCOMPARE(dialog->ti_TranscriptTitle->text(), QString("abc"));
         dialog->exportHTML_rb->setChecked(true);
@@ -172,7 +179,7 @@ private slots:
         QVERIFY2(!tidied.startsWith("FAILED"), qPrintable(tidied));
         QVERIFY2(QTextDocumentFragment::fromHtml(tidied).toPlainText().contains(kAccents + " line 0"), qPrintable(tidied));
 
-        reader->save_btn->click();
+        tools->save_btn->click();
         dialog = reader->saving()->savePopup()->findChild<brevaxis::overlays::SaveTranscript *>();
         dialog->exportPTF_rb->setChecked(true);
         dialog->ok_btn->click();
@@ -180,24 +187,20 @@ private slots:
         QVERIFY(QFileInfo(rig.f.dir.filePath("abc.ptf")).size() > 0);
 
         // The report with one line before and after, shared as a text file.
-        reader->report_btn->setChecked(true);
-        brevaxis::overlays::StenoMarkupSummary *report = reader->report()->summary();
-        QTRY_VERIFY(report->isVisible());
-        report->setMarkupDetails(reader->getStenoMarkupDetails(1, 1));
+        reader->tools()->getStenoMarkupDetails(1, 1);
         QCOMPARE(rig.f.app->o_userSettings[u"i_LinesBefore"].toInt(), 1);
-        QVERIFY(!report->btn_HighlightReport->isHidden());
         MobileLineObject::setMode(MobileLineObject::MODE_PAGE);
-        reader->report_btn->setChecked(false);
-        reader->report_btn->setChecked(true);
-        report = reader->report()->summary();
+        tools->report_btn->setChecked(true);
+        brevaxis::overlays::StenoMarkupSummary *report = reader->tools()->report()->summary();
         QTRY_VERIFY(report->isVisible());
+        QVERIFY(!report->btn_HighlightReport->isHidden());
         QCOMPARE(report->summaryText().count("page 3"), 1); // one block: rows 3 and 4 marked together
         report->btn_HighlightReport->click();
         QCOMPARE(rig.shareTitleAndOpen(), QString("TranscriptMarkup.txt"));
         QFile txt(rig.f.dir.filePath("TranscriptMarkup.txt"));
         QVERIFY(txt.open(QIODevice::ReadOnly));
         const QByteArray bytes = txt.readAll();
-        QVERIFY(bytes.startsWith("page 3, line 3 - line 4\r\n\r\n2  "));
+        QVERIFY2(bytes.startsWith("page 3, line 3 - line 4\r\n\r\n2  "), bytes.constData());
         QVERIFY(!bytes.contains("\n\n") && !bytes.startsWith("\xef\xbb\xbf"));
         QVERIFY(bytes.contains(kAccents.toUtf8()));
         MobileLineObject::setMode(MobileLineObject::MODE_TIME);
@@ -208,22 +211,21 @@ private slots:
         answer(reader->exitQuestion(), "btn_No");
         QVERIFY(!reader->btn_Exit->isDown());
         QCOMPARE(rig.f.app->navigator()->activeView(), reader);
-        QTest::mouseClick(reader->lst_Rows->viewport(), Qt::LeftButton, {},
-                          reader->lst_Rows->visualRect(reader->lst_Rows->model()->index(0, 0)).center());
+        tap(0);
         reader->btn_Exit->click();
         answer(reader->exitQuestion(), "btn_Yes");
-        QVERIFY(!reader->report()->co_MarkupWin());
+        QVERIFY(!reader->tools()->co_MarkupWin());
         QTRY_VERIFY(rig.f.app->navigator()->activeView() != reader);
 
         // Opened again from the store on disk: title and marks kept.
         SavedTranscripts disk{storage::Storage(rig.f.dir.path())};
         QCOMPARE(disk.transcriptList().first()[u"label"].toString(), QString("abc"));
-        const auto rows = disk.readTranscript(rig.id);
-        QCOMPARE(rows.size(), 5);
-        QVERIFY(rows[0].marked() && !rows[1].marked() && rows[2].marked() && rows[3].marked() && !rows[4].marked());
+        const auto stored = disk.readTranscript(rig.id);
+        QCOMPARE(stored.size(), 5);
+        QVERIFY(stored[0].marked() && !stored[1].marked() && stored[2].marked() && stored[3].marked() && !stored[4].marked());
         reader = rig.push();
         QCOMPARE(reader->model()->flow().currentTitle(), QString("abc"));
-        QVERIFY(reader->lst_Rows->model()->index(0, 0).data(Qt::BackgroundRole).isValid());
+        QVERIFY(reader->stenoCtrl->rows()->at(0).marked());
     }
 
     void failedWriteBackKeepsTheReaderOpen()
@@ -247,12 +249,12 @@ private slots:
         ReaderRig rig;
         rig.id = rig.store->createTranscript("Empty", {});
         TranscriptReader *reader = rig.push();
-        QCOMPARE(reader->lst_Rows->model()->rowCount(), 0);
+        QCOMPARE(reader->stenoCtrl->rows()->length(), 0);
         const QDateTime before = rig.store->getTranscriptMeta(rig.id)[u"dateUpdated"].toDateTime();
         QTest::qWait(5);
         reader->onFullscreenClick();
-        QVERIFY(reader->b_isFullScreen && reader->b_showFSR && !reader->b_showFS);
-        QVERIFY(reader->actionBar->isHidden() && reader->connBtn_hb->isHidden());
+        QVERIFY(reader->b_isFullScreen() && reader->b_showFSR() && !reader->b_showFS());
+        QVERIFY(reader->actionBar->isHidden() && reader->stenoCtrl->connBtn_hb->isHidden());
         reader->onFullscreenClick();
         QVERIFY(!reader->actionBar->isHidden());
         reader->btn_Exit->click();

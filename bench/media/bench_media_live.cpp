@@ -1,0 +1,169 @@
+// Live media on loopback through the test media server, in real time.
+// - Latency: 320x240 pattern pictures at 15 a second encoded and published
+//   on one connection and played on another; each shown picture's burnt-in
+//   number says when it entered the encoder. Reports the median and the 95th
+//   percentile in milliseconds over 10 seconds.
+// - NineStreams: nine 320x240 streams at 15 a second, published by ffmpeg,
+//   played and shown at once by one connection for 10 seconds; reports this
+//   process's CPU (server relay, nine decoders, nine video objects) as a
+//   share of one core, and its resident memory after 2 seconds and at the end.
+#include "MediaServer.h"
+#include "media/PatternSource.h"
+#include "media/VideoEncoder.h"
+#include "media/VideoObject.h"
+#include "rtmp/Connection.h"
+#include "rtmp/Stream.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+namespace {
+
+QString url(const mediaserver::MediaServer &server)
+{
+    return QStringLiteral("rtmp://127.0.0.1:%1/meet/42").arg(server.rtmpPort());
+}
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+long residentKb()
+{
+    QFile f("/proc/self/statm");
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toLong() * 4 : -1;
+}
+
+void Latency(benchmark::State &state)
+{
+    for (auto _ : state) {
+        mediaserver::MediaServer server;
+        server.listen();
+        server.addApplication("meet/42");
+        rtmp::Connection pub, sub;
+        pub.connect(url(server));
+        sub.connect(url(server));
+        if (!QTest::qWaitFor([&] { return pub.isConnected() && sub.isConnected(); }, 5000)) {
+            state.SkipWithError("no connection");
+            return;
+        }
+        media::VideoEncoder enc;
+        enc.setQuality(0, 80);
+        enc.setKeyFrameInterval(15);
+        rtmp::Stream out(&pub), in(&sub);
+        out.setBufferTime(0);
+        out.publish("lat");
+        out.attachVideo(&enc);
+        QTest::qWait(300);
+        in.setBufferTime(0);
+        in.play("lat");
+        media::VideoObject video;
+        video.attachStream(&in);
+        QElapsedTimer clock;
+        clock.start();
+        QHash<int, qint64> entered;
+        QList<double> latencies;
+        QObject::connect(&video, &media::VideoObject::frameShown, &video, [&] {
+            const int n = media::PatternSource::readCounter(video.lastImage());
+            if (entered.contains(n))
+                latencies << double(clock.elapsed() - entered.value(n));
+        });
+        quint32 n = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
+            const QImage picture = media::PatternSource::render(n, QSize(320, 240));
+            entered.insert(int(n), clock.elapsed());
+            enc.encode(picture, qint64(n) * 1000 / 15);
+            ++n;
+        });
+        tick.start(1000 / 15);
+        QTest::qWait(10000);
+        tick.stop();
+        std::sort(latencies.begin(), latencies.end());
+        if (latencies.isEmpty()) {
+            state.SkipWithError("no picture arrived");
+            return;
+        }
+        state.SetIterationTime(latencies[latencies.size() / 2] / 1000);
+        state.counters["median_ms"] = latencies[latencies.size() / 2];
+        state.counters["p95_ms"] = latencies[latencies.size() * 95 / 100];
+        state.counters["pictures"] = double(latencies.size());
+    }
+}
+
+void NineStreams(benchmark::State &state)
+{
+    // TELL_BENCH_SECONDS runs it longer (600 for the ten-minute memory check).
+    const int seconds = std::max(10, qEnvironmentVariableIntValue("TELL_BENCH_SECONDS"));
+    for (auto _ : state) {
+        mediaserver::MediaServer server;
+        server.listen();
+        server.addApplication("meet/42");
+        std::vector<std::unique_ptr<QProcess>> publishers;
+        for (int i = 0; i < 9; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
+                                "testsrc=size=320x240:rate=15", "-t", QString::number(seconds + 20), "-c:v", "flv", "-q:v", "8", "-g", "15",
+                                "-f", "flv", "-rtmp_app", "meet/42", "-rtmp_playpath", QStringLiteral("s%1").arg(i),
+                                QStringLiteral("rtmp://127.0.0.1:%1").arg(server.rtmpPort())});
+            publishers.push_back(std::move(p));
+        }
+        rtmp::Connection sub;
+        sub.connect(url(server));
+        QTest::qWaitFor([&] { return sub.isConnected(); }, 5000);
+        QTest::qWait(1500);
+        std::vector<std::unique_ptr<rtmp::Stream>> streams;
+        std::vector<std::unique_ptr<media::VideoObject>> videos;
+        for (int i = 0; i < 9; ++i) {
+            streams.push_back(std::make_unique<rtmp::Stream>(&sub));
+            streams.back()->play(QStringLiteral("s%1").arg(i));
+            videos.push_back(std::make_unique<media::VideoObject>());
+            videos.back()->attachStream(streams.back().get());
+        }
+        QTest::qWait(2000);
+        const long rssAt2 = residentKb();
+        const double cpu0 = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        QTest::qWait((seconds - 2) * 1000);
+        const double cpu = cpuSeconds() - cpu0;
+        const double elapsed = double(wall.elapsed()) / 1000;
+        quint64 frames = 0;
+        for (const auto &v : videos)
+            frames += v->framesShown();
+        for (auto &p : publishers) {
+            p->kill();
+            p->waitForFinished(2000);
+        }
+        state.SetIterationTime(cpu);
+        state.counters["core_share"] = cpu / elapsed;
+        state.counters["frames_shown"] = double(frames);
+        state.counters["rss_kb_at_2s"] = double(rssAt2);
+        state.counters["rss_kb_at_end"] = double(residentKb());
+    }
+}
+
+} // namespace
+
+BENCHMARK(Latency)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(NineStreams)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

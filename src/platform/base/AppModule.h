@@ -1,0 +1,43 @@
+#pragma once
+// One of the app's own modules: a library loaded on first use, so that it and
+// what it links stay out of the app's start. Found, in this order, at the path
+// in the environment variable (tests, by hand), installed beside the command
+// (<command's folder>/../<installDir>/<fileName>), and in the build tree.
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QString>
+
+namespace base {
+
+struct AppModule {
+    const char *environmentVariable;
+    QString fileName;   // e.g. libtell_cameras.so
+    QString installDir; // e.g. lib/tellarion
+    QString buildPath;  // the module in the build tree
+
+    // The entry point `symbol`, or null with `*error` saying why.
+    QFunctionPointer resolve(const char *symbol, QString *error) const
+    {
+        QString path = qEnvironmentVariable(environmentVariable);
+        if (path.isEmpty() && !fileName.isEmpty() && QCoreApplication::instance()) {
+            const QString installed =
+                QCoreApplication::applicationDirPath() + QStringLiteral("/../") + installDir + QLatin1Char('/') + fileName;
+            if (QFileInfo::exists(installed))
+                path = installed;
+        }
+        if (path.isEmpty())
+            path = buildPath;
+        if (path.isEmpty()) {
+            *error = QStringLiteral("no module %1 in this build").arg(fileName);
+            return nullptr;
+        }
+        QLibrary lib(path);
+        QFunctionPointer f = lib.resolve(symbol);
+        if (!f)
+            *error = lib.errorString();
+        return f;
+    }
+};
+
+} // namespace base

@@ -1,0 +1,18 @@
+#pragma once
+// For the start-up benchmark: when TELL_STARTUP_REPORT holds the moment the
+// process was started (CLOCK_MONOTONIC nanoseconds, as the benchmark read it
+// just before starting it), the first paint of a top-level window prints
+//   first-screen ms=<since that moment> rss-kb=<resident> peak-kb=<peak>
+//                installed-ms=<when install() was called, since that moment>
+// on standard error and ends the program. Without the variable it does
+// nothing. The app and the bare window it is compared with both use it.
+class QObject;
+
+namespace ui {
+
+class StartupReport {
+public:
+    static void install();
+};
+
+} // namespace ui

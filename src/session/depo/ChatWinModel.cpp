@@ -1,0 +1,117 @@
+#include "ChatWinModel.h"
+
+#include <algorithm>
+
+namespace brevaxis::views {
+
+void ChatWinModel::updateChatList(const QList<amf::Value> &members)
+{
+    m_targets.clear();
+    m_targets.append({ENTIRE_GROUP, std::nullopt});
+    for (const amf::Value &m : members)
+        m_targets.append({m[u"label"].toString(), m[u"data"].toString()});
+    m_inputEnabled = true;
+    if (!m_chosenID) {
+        m_selected = 0;
+        return;
+    }
+    int match = -1;
+    for (int i = 1; i < m_targets.size(); ++i) {
+        if (m_targets[i].id == m_chosenID)
+            match = i;
+    }
+    m_selected = match;
+    // The chosen member left the group or the meeting: nothing can be sent
+    // to them until another target is picked; the log keeps what it shows.
+    if (match < 0)
+        m_inputEnabled = false;
+}
+
+QString ChatWinModel::choose(int row, const QString &chatGroupName)
+{
+    if (row < 0 || row >= m_targets.size())
+        return {};
+    m_selected = row;
+    m_chosenName = m_targets[row].label;
+    m_chosenID = m_targets[row].id;
+    m_inputEnabled = true;
+    if (!m_chosenID)
+        return QStringLiteral("Chat With: ") + chatGroupName;
+    return QStringLiteral("Chat With: ") + m_chosenName + QStringLiteral(" (Private)");
+}
+
+QString ChatWinModel::timePrefix(const QDateTime &date)
+{
+    const QTime t = date.toLocalTime().time();
+    return QStringLiteral("%1:%2:%3 ")
+        .arg(t.hour())
+        .arg(t.minute(), 2, 10, QLatin1Char('0'))
+        .arg(t.second(), 2, 10, QLatin1Char('0'));
+}
+
+void ChatWinModel::appendEntry(const QString &text, const QDateTime &date)
+{
+    m_log += timePrefix(date) + text;
+}
+
+void ChatWinModel::reloadGroup(const QList<LogEntry> &history)
+{
+    m_log.clear();
+    for (const LogEntry &e : history)
+        appendEntry(e.message, e.date);
+}
+
+void ChatWinModel::reloadPrivate(const QList<LogEntry> *history)
+{
+    m_log.clear();
+    if (!history)
+        return;
+    QList<LogEntry> sorted = *history;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const LogEntry &a, const LogEntry &b) { return a.date < b.date; });
+    for (const LogEntry &e : sorted)
+        appendEntry(e.message, e.date);
+}
+
+ChatWinModel::PrivateLine ChatWinModel::privateLine(const QString &text) const
+{
+    PrivateLine out;
+    if (m_chosenID && text.startsWith(privateKey())) {
+        out.append = true;
+        return out;
+    }
+    const qsizetype colon = text.indexOf(QStringLiteral(": "));
+    const QString sender = colon < 0 ? text : text.left(colon);
+    for (int i = 0; i < m_targets.size(); ++i) {
+        if (m_targets[i].label == sender)
+            out.previewRows << i;
+    }
+    return out;
+}
+
+QString ChatWinModel::escape(const QString &text)
+{
+    QString t = text;
+    t.replace(u'<', QStringLiteral("&lt;"));
+    t.replace(u':', QStringLiteral("&#58;"));
+    return t;
+}
+
+std::optional<ChatWinModel::Send> ChatWinModel::send(const QString &text, const QString &userName) const
+{
+    if (text.isEmpty() || !m_inputEnabled)
+        return std::nullopt;
+    const QString escaped = escape(text);
+    Send s;
+    s.line = QStringLiteral("<b>") + userName + QStringLiteral(":</b> ") + escaped + u'\n';
+    if (!m_chosenID) {
+        s.target = ALL;
+        return s;
+    }
+    s.target = *m_chosenID;
+    s.privateKey = privateKey();
+    s.privateLine = s.line;
+    s.localEcho = userName + QStringLiteral(": ") + escaped + u'\n';
+    return s;
+}
+
+} // namespace brevaxis::views

@@ -1,0 +1,317 @@
+#include "MeetingView.h"
+
+#include "session/DepoEvent.h"
+#include "session/FMSEndpoint.h"
+#include "session/MeetingEvent.h"
+#include "session/ui/RecordingControls.h"
+#include "shell/ApplicationEvent.h"
+#include "shell/ApplicationLink.h"
+#include "shell/brevaxis/overlays/InfoPopup.h"
+#include "shell/brevaxis/overlays/QuestionPopup.h"
+#include "shell/meetingApp_Tellarion_Android.h"
+#include "ui/Callout.h"
+#include "ui/ViewNavigator.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace brevaxis::views {
+
+using session::DepoEvent;
+using session::MeetingEvent;
+
+namespace {
+QPushButton *barButton(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+} // namespace
+
+MeetingView::MeetingView(const QString &className, QWidget *parent) : ui::View(className, parent)
+{
+    setTitle(QString());
+    setActionBarVisible(false);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    actionBar = new QWidget(this);
+    actionBar->setObjectName(QStringLiteral("depoActionBar"));
+    actionBar->setAutoFillBackground(true);
+    auto *bar = new QHBoxLayout(actionBar);
+    bar->setContentsMargins(10, 6, 10, 6);
+    btn_CurLayout = barButton(QStringLiteral("btn_CurLayout"), QString(), actionBar);
+    lbl_MeetingName = new QLabel(actionBar);
+    lbl_MeetingName->setObjectName(QStringLiteral("lbl_MeetingName"));
+    lbl_MeetingName->setTextFormat(Qt::PlainText);
+    QFont tf = lbl_MeetingName->font();
+    tf.setBold(true);
+    tf.setPixelSize(20);
+    lbl_MeetingName->setFont(tf);
+    lbl_RecordingStatus = new QLabel(actionBar);
+    lbl_RecordingStatus->setObjectName(QStringLiteral("lbl_RecordingStatus"));
+    lbl_RecordingStatus->setTextFormat(Qt::PlainText);
+    lbl_RecordingStatus->setVisible(false);
+    btn_Exit = barButton(QStringLiteral("btn_Exit"), tr("Exit"), actionBar);
+    btn_OpenCam = barButton(QStringLiteral("btn_OpenCam"), tr("Camera"), actionBar);
+    btn_OpenMic = barButton(QStringLiteral("btn_OpenMic"), tr("Mic"), actionBar);
+    btn_OpenRecording = barButton(QStringLiteral("btn_OpenRecording"), tr("Rec"), actionBar);
+    btn_Exhibits = barButton(QStringLiteral("btn_Exhibits"), tr("Exhibits"), actionBar);
+    btn_expandChat = barButton(QStringLiteral("btn_expandChat"), tr("Chat"), actionBar);
+    btn_Resize = barButton(QStringLiteral("btn_Resize"), tr("Resize"), actionBar);
+    btn_Demo = barButton(QStringLiteral("btn_Demo"), tr("Demo"), actionBar);
+    btn_Demo->setVisible(false);
+    bar->addWidget(btn_CurLayout);
+    bar->addWidget(lbl_MeetingName);
+    bar->addWidget(lbl_RecordingStatus);
+    bar->addStretch(1);
+    for (QPushButton *b : {btn_Demo, btn_Resize, btn_expandChat, btn_Exhibits, btn_OpenRecording, btn_OpenMic, btn_OpenCam, btn_Exit})
+        bar->addWidget(b);
+    col->addWidget(actionBar);
+    content = new QWidget(this);
+    content->setObjectName(QStringLiteral("depoContent"));
+    col->addWidget(content, 1);
+
+    // Colours come from the skin as numbers; only "#rrggbb" reaches the sheet.
+    const QString fg = DepoScreenRules::colorName(getMenuBarLabelColor());
+    actionBar->setStyleSheet(QStringLiteral("#depoActionBar { background: #1F2A36; } #depoActionBar QLabel { color: %1; }").arg(fg));
+
+    connect(btn_CurLayout, &QPushButton::clicked, this, [this] { openNavigation(); });
+    connect(btn_Exit, &QPushButton::clicked, this, [this] { exit(); });
+    connect(btn_OpenRecording, &QPushButton::clicked, this, &MeetingView::toggleRecording);
+    connect(btn_Exhibits, &QPushButton::clicked, this, &MeetingView::toggleExhibitPopup);
+    connect(btn_expandChat, &QPushButton::clicked, this, [this] { openChat(); });
+    connect(btn_Resize, &QPushButton::clicked, this, [this] {
+        if (m_endpoint)
+            m_endpoint->raise(DepoEvent(DepoEvent::RESIZE_STENO, amf::Value()));
+    });
+    connect(btn_Demo, &QPushButton::clicked, this, &MeetingView::toggleDemoOptions);
+    buildDemoControls();
+}
+
+MeetingView::~MeetingView()
+{
+    if (m_endpoint)
+        m_endpoint->removeListenersOf(this);
+    closeMicControl();
+    closeCamControl();
+    closeRecordingControl();
+    closeAllCallouts();
+    for (const QPointer<QWidget> &n : std::as_const(m_notices))
+        delete n.data();
+}
+
+void MeetingView::viewAdded()
+{
+    m_navigationString = QStringLiteral("Menu");
+    btn_CurLayout->setText(m_navigationString);
+    auto *app = meetingApp_Tellarion_Android::instance();
+    m_endpoint = app ? app->o_MediaServer : nullptr;
+    if (!m_endpoint)
+        return;
+    FMSEndpoint &ep = *m_endpoint;
+    m_listening = true;
+    ep.listen<MeetingEvent>(MeetingEvent::WEBCAM_STATUS_CHANGE, this, [this](const MeetingEvent &e) { handleCamStatus(e.data); });
+    ep.listen<MeetingEvent>(MeetingEvent::MICROPHONE_STATUS_CHANGE, this, [this](const MeetingEvent &e) { handleMicStatus(e.data); });
+    ep.listen<MeetingEvent>(MeetingEvent::MICROPHONE_LOCK_CHANGE, this, [this](const MeetingEvent &e) { handleMicLock(e.data); });
+    ep.addEventListener(MeetingEvent::NAVIGATION_OPTIONS_CHANGE, this, [this](const session::SessionEvent &) {
+        auto *a = meetingApp_Tellarion_Android::instance();
+        if (!a || !m_endpoint || !a->navigator())
+            return;
+        const QString active = a->navigator()->activeViewName();
+        if ((active == u"Chat" && !m_endpoint->canChat) || (active == u"Users" && !m_endpoint->canUserList))
+            m_endpoint->raise(MeetingEvent(MeetingEvent::SWITCH_VIEW, QStringLiteral("Webcams")));
+    });
+    handleMicLock(session::SessionEvent::flagText(!ep.micMuted));
+    ep.addEventListener(DepoEvent::DISABLE_EXHIBIT, this, [this](const session::SessionEvent &) { handleExhibitOff(); });
+    using R = DepoScreenRules::Recording;
+    ep.addEventListener(DepoEvent::START_RECORDING, this, [this](const session::SessionEvent &) { onRecording(R::On); });
+    ep.addEventListener(DepoEvent::PAUSE_RECORDING, this, [this](const session::SessionEvent &) { onRecording(R::Paused); });
+    ep.addEventListener(DepoEvent::STOP_RECORDING, this, [this](const session::SessionEvent &) { onRecording(R::Off); });
+    ep.listen<DepoEvent>(DepoEvent::NEW_HOST_NOTIFICATION, this, [this](const DepoEvent &e) { showNotification(e.data.toString()); });
+    if (!ep.notification.isEmpty())
+        showNotification(ep.notification);
+    for (const QString &type : {DepoEvent::IS_DEMO_CHANGED, DepoEvent::DEMO_STENO_PLAYING, DepoEvent::DEMO_STENO_STOPPED,
+                                DepoEvent::DEMO_STENO_ENABLED, DepoEvent::DEMO_STENO_DISABLED, DepoEvent::DEMO_VIDEO_PAUSED,
+                                DepoEvent::DEMO_VIDEO_PLAYING, DepoEvent::DEMO_VIDEO_STOPPED, DepoEvent::DEMO_VIDEO_MUTED,
+                                DepoEvent::DEMO_VIDEO_UNMUTED}) {
+        ep.addEventListener(type, this, [this](const session::SessionEvent &) { setDemoAppearance(); });
+    }
+    btn_OpenMic->setVisible(ep.hasMic && ep.canToggleMic);
+    btn_OpenCam->setVisible(ep.hasVideo && ep.hasSWVideo() && ep.canToggleCam);
+    btn_OpenRecording->setVisible(ep.canRecord);
+    setDemoAppearance();
+}
+
+void MeetingView::viewActivated()
+{
+    if (!m_endpoint || !m_endpoint->connected())
+        announceExit();
+}
+
+void MeetingView::viewRemoved()
+{
+    closeAllCallouts();
+    if (m_endpoint && m_listening)
+        m_endpoint->removeListenersOf(this);
+    m_listening = false;
+}
+
+void MeetingView::announceExit()
+{
+    if (auto *app = meetingApp_Tellarion_Android::instance())
+        app->announce(QString::fromLatin1(ApplicationEvent::EXIT_APP));
+}
+
+void MeetingView::sendCall(const DepoScreenRules::Call &call)
+{
+    if (m_endpoint)
+        m_endpoint->callFMServer(call.name, std::nullopt, call.args);
+}
+
+void MeetingView::onRecording(DepoScreenRules::Recording r)
+{
+    m_recording = r;
+    const QString label = DepoScreenRules::recordingLabel(r);
+    lbl_RecordingStatus->setText(label);
+    lbl_RecordingStatus->setVisible(!label.isEmpty());
+    btn_OpenRecording->setText(r == DepoScreenRules::Recording::On       ? tr("Rec ●")
+                               : r == DepoScreenRules::Recording::Paused ? tr("Rec ❚❚")
+                                                                         : tr("Rec"));
+}
+
+void MeetingView::handleCamStatus(const QString &flag)
+{
+    const bool on = flag == u"true";
+    btn_OpenCam->setVisible(on);
+    if (!on)
+        closeCamControl();
+}
+
+void MeetingView::handleMicStatus(const QString &flag)
+{
+    const bool on = flag == u"true";
+    btn_OpenMic->setVisible(on);
+    if (!on)
+        closeMicControl();
+}
+
+void MeetingView::handleMicLock(const QString &flag)
+{
+    if (flag == u"true") {
+        btn_OpenMic->setText(tr("Mic on"));
+        btn_OpenMic->setVisible(true);
+    } else {
+        btn_OpenMic->setText(tr("Mic off"));
+    }
+}
+
+void MeetingView::toggleRecording()
+{
+    if (co_RecordingWin) {
+        closeRecordingControl();
+        return;
+    }
+    co_RecordingWin = new ui::Callout;
+    co_RecordingWin->setObjectName(QStringLiteral("co_RecordingWin"));
+    // Forgotten whenever it closes, by a choice too.
+    connect(co_RecordingWin, &ui::Popup::closed, this, [this] { co_RecordingWin = nullptr; });
+    auto *panel = new overlays::RecordingControls(m_endpoint);
+    panel->setCaller(co_RecordingWin);
+    if (m_endpoint) {
+        // Before the endpoint keeps the recording state itself, the state
+        // this screen was told is the one shown.
+        panel->applyOpeningState(m_recording == DepoScreenRules::Recording::On,
+                                 m_recording == DepoScreenRules::Recording::Paused);
+    }
+    co_RecordingWin->setContent(panel);
+    co_RecordingWin->setVerticalPosition(ui::CalloutPosition::Before);
+    co_RecordingWin->setHorizontalPosition(ui::CalloutPosition::Middle);
+    co_RecordingWin->open(btn_OpenRecording, false);
+}
+
+void MeetingView::closeRecordingControl()
+{
+    if (co_RecordingWin)
+        co_RecordingWin->close(false);
+    co_RecordingWin = nullptr;
+}
+
+void MeetingView::closeMicControl()
+{
+    if (co_MicrophoneWin)
+        co_MicrophoneWin->close(false);
+    co_MicrophoneWin = nullptr;
+}
+
+void MeetingView::closeCamControl()
+{
+    if (co_CameraWin)
+        co_CameraWin->close(false);
+    co_CameraWin = nullptr;
+}
+
+void MeetingView::showNotification(const QString &text)
+{
+    auto *popup = new overlays::InfoPopup;
+    auto *app = meetingApp_Tellarion_Android::instance();
+    QWidget *over = app && app->navigator() && app->navigator()->activeView() ? app->navigator()->activeView() : this;
+    popup->open(over);
+    popup->lbl_Message->setTextFormat(Qt::PlainText); // a notice is text, markup or not
+    popup->lbl_Message->setText(text);
+    popup->lbl_Message->setMinimumWidth(qMin(900, qMax(100, window()->width() - 100)));
+    m_notices.append(popup);
+}
+
+QList<QWidget *> MeetingView::notices() const
+{
+    QList<QWidget *> out;
+    for (const QPointer<QWidget> &n : m_notices) {
+        if (n && n->isVisible())
+            out << n.data();
+    }
+    return out;
+}
+
+void MeetingView::exit()
+{
+    if (co_ConfirmExitBase && co_ConfirmExitBase->isOpen())
+        return;
+    co_ConfirmExitBase = new ui::Callout;
+    co_ConfirmExitBase->setObjectName(QStringLiteral("co_ConfirmExit"));
+    auto *question = new overlays::QuestionPopup;
+    question->lbl_Message->setText(DepoScreenRules::EXIT_QUESTION);
+    question->setCaller(co_ConfirmExitBase);
+    co_ConfirmExitBase->setContent(question);
+    connect(co_ConfirmExitBase, &ui::Popup::closed, this, [this](bool commit, const amf::Value &data) {
+        if (commit && data.toString() == u"Yes") {
+            closeAllCallouts();
+            announceExit();
+        }
+    });
+    co_ConfirmExitBase->setVerticalPosition(ui::CalloutPosition::Before);
+    co_ConfirmExitBase->setHorizontalPosition(ui::CalloutPosition::Middle);
+    co_ConfirmExitBase->open(btn_Exit, false);
+}
+
+quint32 MeetingView::getMenuBarLabelColor() const
+{
+    std::optional<QString> skin;
+    if (auto *app = meetingApp_Tellarion_Android::instance()) {
+        const amf::Value &v = app->o_skinSettings.get(u"menuBarLabelColor");
+        if (!v.isUndefined())
+            skin = v.toString();
+    }
+    return DepoScreenRules::menuBarLabelColor(skin, 0xFFFFFF);
+}
+
+quint32 MeetingView::getMenuBarLabelShadowColor() const
+{
+    return DepoScreenRules::menuBarLabelShadowColor(getMenuBarLabelColor());
+}
+
+} // namespace brevaxis::views

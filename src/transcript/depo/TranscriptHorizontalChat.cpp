@@ -1,0 +1,145 @@
+// The deposition screen's chat preview and full chat. Chat lines are plain
+// text: the preview shows the sender's name bold in a label of its own and the
+// rest as it came; nothing of a line is read as markup.
+#include "TranscriptHorizontal.h"
+
+#include "session/FMSEndpoint.h"
+#include "session/ui/ChatWin.h"
+#include "shell/mobile/uicomponents/HugeCallout.h"
+#include "ui/Callout.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace brevaxis::views {
+
+namespace {
+// A preview line shows at most this much of a (possibly huge) message.
+constexpr int kPreviewMaxChars = 2000;
+
+QLabel *plainLabel(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
+    return l;
+}
+} // namespace
+
+void TranscriptHorizontal::chatPreview(const QString &message)
+{
+    if (co_fullChatWin && co_fullChatWin->isOpen())
+        return;
+    const DepoScreenRules::PreviewLine line = DepoScreenRules::previewLine(message);
+    if (!co_chatPrev) {
+        co_chatPrev = new ui::Callout;
+        co_chatPrev->setObjectName(QStringLiteral("co_chatPrev"));
+        vg_chatPrev = new QWidget;
+        auto *col = new QVBoxLayout(vg_chatPrev);
+        col->setContentsMargins(10, 10, 10, 10);
+        co_chatPrev->setContent(vg_chatPrev);
+        co_chatPrev->open(btn_expandChat, false);
+    }
+    auto *row = new QWidget(vg_chatPrev);
+    row->setObjectName(QStringLiteral("previewLine"));
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    QLabel *name = plainLabel(line.boldName, row);
+    name->setObjectName(QStringLiteral("previewName"));
+    QFont f = name->font();
+    f.setBold(true);
+    name->setFont(f);
+    QString text = line.text.trimmed();
+    if (text.size() > kPreviewMaxChars)
+        text = text.left(kPreviewMaxChars) + QStringLiteral("…");
+    QLabel *body = plainLabel(text, row);
+    body->setObjectName(QStringLiteral("previewText"));
+    body->setWordWrap(true);
+    body->setMaximumWidth(520);
+    h->addWidget(name, 0, Qt::AlignTop);
+    h->addWidget(body, 1);
+    vg_chatPrev->layout()->addWidget(row);
+    vg_chatPrev->adjustSize();
+    co_chatPrev->adjustSize();
+    co_chatPrev->updatePlacement();
+    // 5000 ms after the last line, repeating until a tick finds nothing open.
+    m_expire = clk::Clock::instance().repeating(kPreviewExpireMs, [this] { hideChatPreview(); }, this);
+}
+
+void TranscriptHorizontal::hideChatPreview()
+{
+    if (co_chatPrev) {
+        co_chatPrev->close(false);
+        co_chatPrev = nullptr;
+        vg_chatPrev = nullptr;
+    } else {
+        m_expire.stop();
+    }
+}
+
+QStringList TranscriptHorizontal::previewLines() const
+{
+    QStringList out;
+    if (!vg_chatPrev)
+        return out;
+    for (QWidget *row : vg_chatPrev->findChildren<QWidget *>(QStringLiteral("previewLine"))) {
+        out << row->findChild<QLabel *>(QStringLiteral("previewName"))->text()
+                   + row->findChild<QLabel *>(QStringLiteral("previewText"))->text();
+    }
+    return out;
+}
+
+void TranscriptHorizontal::openChat()
+{
+    if (co_fullChatWin) {
+        closeFullChat();
+        return;
+    }
+    FMSEndpoint *ep = endpoint();
+    co_fullChatWin = new mobile::uicomponents::HugeCallout;
+    co_fullChatWin->setObjectName(QStringLiteral("co_fullChatWin"));
+    auto *box = new QWidget;
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *bar = new QWidget(box);
+    bar->setObjectName(QStringLiteral("chatActionBar"));
+    bar->setAutoFillBackground(true);
+    const QString fg = DepoScreenRules::colorName(getMenuBarLabelColor());
+    bar->setStyleSheet(QStringLiteral("#chatActionBar { background: #1F2A36; } #chatActionBar QLabel, #chatActionBar QPushButton { color: %1; }").arg(fg));
+    auto *barRow = new QHBoxLayout(bar);
+    lbl_ChatTitle->setParent(bar);
+    lbl_ChatTitle->setText(QStringLiteral("Chat: ") + (ep ? ep->chatGroupName : QString()));
+    lbl_ChatTitle->show();
+    auto *close = new QPushButton(tr("Close"), bar);
+    close->setObjectName(QStringLiteral("btn_CloseChat"));
+    barRow->addWidget(lbl_ChatTitle, 1);
+    barRow->addWidget(close);
+    col->addWidget(bar);
+    m_fullChatWin = new ChatWin(ep, lbl_ChatTitle, box);
+    col->addWidget(m_fullChatWin, 1);
+    co_fullChatWin->setContent(box);
+    connect(close, &QPushButton::clicked, this, &TranscriptHorizontal::closeFullChat);
+    co_fullChatWin->open(btn_expandChat, false);
+    m_fullChatWin->start();
+}
+
+void TranscriptHorizontal::closeFullChat()
+{
+    if (m_fullChatWin)
+        m_fullChatWin->cleanup();
+    if (lbl_ChatTitle && co_fullChatWin) {
+        // The title label is the screen's, made once: keep it.
+        lbl_ChatTitle->hide();
+        lbl_ChatTitle->setParent(this);
+    }
+    if (co_fullChatWin)
+        co_fullChatWin->close(false);
+    co_fullChatWin = nullptr;
+    m_fullChatWin = nullptr;
+}
+
+} // namespace brevaxis::views

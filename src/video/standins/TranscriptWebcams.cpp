@@ -1,0 +1,125 @@
+// Stand-in for the deposition's webcams pane until the video subsystem
+// lands: one plain tile per incoming participant with a stream, showing the
+// stream's decoded pictures and the participant's id, so that the media path
+// shows on the deposition screen before the real tiles and layouts come.
+#include "media/Camera.h"
+#include "media/VideoObject.h"
+#include "session/FMSEndpoint.h"
+#include "session/MeetingEvent.h"
+#include "shell/meetingApp_Tellarion_Android.h"
+#include "transcript/depo/DepoPaneHost.h"
+#include "ui/View.h"
+#include "ui/ViewRegistry.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+
+namespace {
+
+class StandInTile : public QWidget {
+public:
+    StandInTile(const QString &user, media::VideoObject *video, QWidget *parent) : QWidget(parent), m_user(user), m_video(video)
+    {
+        setObjectName(QStringLiteral("videoTile"));
+        setMinimumSize(160, 120);
+        if (video)
+            connect(video, &media::VideoObject::frameShown, this, [this] { update(); });
+    }
+    QString user() const { return m_user; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0x10, 0x10, 0x10));
+        if (m_video) {
+            const QImage img = m_video->lastImage();
+            if (!img.isNull()) {
+                const QSize s = img.size().scaled(size(), Qt::KeepAspectRatio);
+                p.drawImage(QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s), img);
+            }
+        }
+        p.setPen(Qt::white);
+        p.drawText(rect().adjusted(6, 6, -6, -6), Qt::AlignLeft | Qt::AlignBottom, m_user);
+    }
+
+private:
+    QString m_user;
+    QPointer<media::VideoObject> m_video;
+};
+
+class TranscriptWebcamsStandIn : public ui::View, public DepoWebcamsPane {
+public:
+    TranscriptWebcamsStandIn() : ui::View(QStringLiteral("TranscriptWebcams"))
+    {
+        setActionBarVisible(false);
+        m_grid = new QGridLayout(this);
+        m_grid->setContentsMargins(4, 4, 4, 4);
+    }
+    ~TranscriptWebcamsStandIn() override
+    {
+        if (m_endpoint)
+            m_endpoint->removeListenersOf(this);
+    }
+    int tileCount() const override { return int(m_tiles.size()); }
+    bool webcamsFullScreen() const override { return false; }
+
+protected:
+    void viewAdded() override
+    {
+        auto *app = meetingApp_Tellarion_Android::instance();
+        m_endpoint = app ? app->o_MediaServer : nullptr;
+        if (!m_endpoint)
+            return;
+        using session::MeetingEvent;
+        for (const QString &type : {MeetingEvent::WEBCAM_NEW, MeetingEvent::WEBCAM_DELETE, MeetingEvent::WEBCAM_REFRESH_ALL})
+            m_endpoint->addEventListener(type, this, [this](const session::SessionEvent &) { rebuild(); });
+        rebuild();
+    }
+    void viewRemoved() override
+    {
+        if (m_endpoint)
+            m_endpoint->removeListenersOf(this);
+    }
+
+private:
+    void rebuild()
+    {
+        if (!m_endpoint)
+            return;
+        const int before = int(m_tiles.size());
+        qDeleteAll(m_tiles);
+        m_tiles.clear();
+        for (const amf::Value &entry : m_endpoint->incomingStreamNames()) {
+            const QString user = entry[u"user"].toString();
+            const QString stream = entry[u"stream"].toString();
+            if (user == m_endpoint->userID())
+                continue;
+            m_endpoint->setStreamReceives(stream, std::nullopt, true);
+            auto *tile = new StandInTile(user, m_endpoint->getIncomingVideo(stream), this);
+            const int i = int(m_tiles.size());
+            m_grid->addWidget(tile, 0, i);
+            m_tiles.append(tile);
+        }
+        DepoPaneHost *host = DepoPaneHost::of(this);
+        if (!host || before == m_tiles.size())
+            return;
+        if (m_tiles.size() > before)
+            host->showDepoElements(m_endpoint->canReceiveSteno);
+        else
+            host->hideDepoElements(!m_endpoint->canReceiveSteno);
+    }
+
+    QPointer<FMSEndpoint> m_endpoint;
+    QGridLayout *m_grid;
+    QList<StandInTile *> m_tiles;
+};
+
+const bool registered = [] {
+    ui::registerView<TranscriptWebcamsStandIn>(QStringLiteral("TranscriptWebcams"));
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,230 @@
+// The unmodified app, started offscreen with deposition links, against the
+// test gateway (the account's and the dashboard's), the account's web server
+// (gateway lookup and skin folder) and the test media server, all on
+// loopback: the splash's colours come from the account's style sheet, the
+// deposition screen appears named after the meeting, a second start hands
+// its link over and the first meeting is left before the second is joined,
+// and afterwards no file of the app holds a key or a link secret.
+#include "DepositionFixtures.h"
+#include "FileStorageServer.h"
+#include "MediaServer.h"
+#include "ServerApplication.h"
+#include "ServerClient.h"
+#include "SkinFolder.h"
+#include "TestGateway.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+using testgateway::DepositionMeeting;
+
+const QString kApp = QStringLiteral(TELL_BINARY_DIR "/src/app/tellarion");
+
+struct Peers {
+    QStringList mediaEvents; // "connect depo/101", "disconnect depo/101"
+    testgateway::TestGateway gateway;
+    testgateway::TestGateway dashboard;
+    testpeer::FileStorageServer web;
+    mediaserver::MediaServer media;
+    QList<DepositionMeeting> meetings;
+
+    bool start(const testgateway::TestCertificate &certificate)
+    {
+        if (!gateway.listenLoopback().ok() || !dashboard.listenTls(certificate).ok() || !web.listen() || !media.listen())
+            return false;
+        DepositionMeeting a;
+        a.key = QStringLiteral("k-alpha-7731");
+        a.meetingId = 101;
+        a.meetingName = QStringLiteral("Smith v. Jones");
+        a.msPort = media.rtmpPort();
+        DepositionMeeting b = a;
+        b.key = QStringLiteral("k-beta-9902");
+        b.meetingId = 202;
+        b.meetingName = QStringLiteral("Doe v. Roe");
+        meetings = {a, b};
+        testgateway::DepositionFixtures::scriptGateway(gateway, meetings);
+        testgateway::DepositionFixtures::scriptDashboard(dashboard, meetings, QStringLiteral("acme.example"));
+        testpeer::SkinFolder::add(web, QStringLiteral("/skins/acme/"));
+        const QByteArray gatewayAddress = gateway.address().toUtf8();
+        web.addHandler(QStringLiteral("/getamf.php"), [gatewayAddress](const QHttpServerRequest &) {
+            return QHttpServerResponse("text/plain", gatewayAddress);
+        });
+        for (const int id : {101, 202}) {
+            const QString path = QStringLiteral("depo/%1").arg(id);
+            mediaserver::ServerApplication &app = media.addApplication(path);
+            QObject::connect(&app, &mediaserver::ServerApplication::clientConnected, &app, [this, path](mediaserver::ServerClient *c) {
+                mediaEvents << QStringLiteral("connect ") + path;
+                c->call(QStringLiteral("receiveInitMeetVars"),
+                        {amf::Value::list(), amf::Value::record(), amf::Value::record(), amf::Value::record(), "u-1",
+                         amf::Value::list(), true, true, false, ""});
+            });
+            QObject::connect(&app, &mediaserver::ServerApplication::clientDisconnected, &app,
+                             [this, path](mediaserver::ServerClient *) { mediaEvents << QStringLiteral("disconnect ") + path; });
+        }
+        return true;
+    }
+    QString link(int index, const QString &extra = {}) const
+    {
+        return QStringLiteral("tellarion:acme.example/depo/key=%1&mpass=s3cret-mpass-55%2").arg(meetings[index].key, extra);
+    }
+};
+
+// A private home for the app: its settings point the account's domain and the
+// dashboard at the peers and trust the test authority.
+struct Home {
+    QTemporaryDir dir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+
+    bool prepare(const Peers &peers, const testgateway::TestCertificate &certificate)
+    {
+        for (const char *sub : {"home", "config/Tellarion", "data", "cache", "runtime"})
+            QDir().mkpath(dir.filePath(QString::fromLatin1(sub)));
+        QFile(dir.filePath("runtime")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile ca(dir.filePath("ca.pem"));
+        if (!ca.open(QIODevice::WriteOnly))
+            return false;
+        ca.write(certificate.authority.toPem());
+        ca.close();
+        QFile conf(dir.filePath("config/Tellarion/Tellarion.conf"));
+        if (!conf.open(QIODevice::WriteOnly))
+            return false;
+        conf.write(QStringLiteral("[webservice]\nhostMap=\"acme.example=%1,dashboard.tellarion.com=%2\"\n[remoting]\ncaFile=%3\n")
+                       .arg(peers.web.baseUrl().authority(), peers.dashboard.domain(), ca.fileName())
+                       .toUtf8());
+        conf.close();
+        env.insert("HOME", dir.filePath("home"));
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        env.insert("XDG_DATA_HOME", dir.filePath("data"));
+        env.insert("XDG_CACHE_HOME", dir.filePath("cache"));
+        env.insert("XDG_RUNTIME_DIR", dir.filePath("runtime"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_LOGGING_RULES", "tell.*.debug=true");
+        return true;
+    }
+    // Every file the app wrote, except the test's own settings and authority.
+    QStringList writtenFiles() const
+    {
+        QStringList out;
+        for (const char *sub : {"home", "data", "cache", "config"}) {
+            QDirIterator it(dir.filePath(QString::fromLatin1(sub)), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                if (!path.endsWith(u"Tellarion.conf"))
+                    out << path;
+            }
+        }
+        return out;
+    }
+};
+
+struct AppRun {
+    QProcess process;
+    QByteArray output;
+
+    void start(const Home &home, const QStringList &args)
+    {
+        process.setProcessEnvironment(home.env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&process, &QProcess::readyRead, &process, [this] { output += process.readAll(); });
+        process.start(kApp, args);
+    }
+    bool saw(const QByteArray &text) const { return output.contains(text); }
+    void stop()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(10000))
+            process.kill();
+        process.waitForFinished(5000);
+        output += process.readAll();
+    }
+};
+} // namespace
+
+class TestJoinEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("help") << QStringList{"--help"} << 0 << "Usage: tellarion";
+        QTest::addRow("version") << QStringList{"--version"} << 0 << "tellarion ";
+        QTest::addRow("unknown option") << QStringList{"--frobnicate"} << 2 << "unknown argument \"--frobnicate\"";
+        QTest::addRow("not a link") << QStringList{"http://acme.example/"} << 2 << "unknown argument";
+        QTest::addRow("two links") << QStringList{"tellarion:a/b/key=1", "tellarion:a/b/key=2"} << 2 << "only one launch link";
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(kApp, args);
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), status);
+        const QByteArray out = status == 0 ? p.readAllStandardOutput() : p.readAllStandardError();
+        QVERIFY2(out.contains(text.toUtf8()), out.constData());
+    }
+
+    void linkJoinsThenASecondStartHandsOverAndNothingSecretIsWritten()
+    {
+        const auto certificate = testgateway::TestCertificate::make();
+        QVERIFY(certificate.ok());
+        Peers peers;
+        QVERIFY(peers.start(*certificate));
+        Home home;
+        QVERIFY(home.prepare(peers, *certificate));
+
+        AppRun first;
+        first.start(home, {peers.link(0)});
+        QTRY_VERIFY2_WITH_TIMEOUT(peers.mediaEvents == QStringList{"connect depo/101"}, first.output.right(3000).constData(), 40000);
+        QTRY_VERIFY_WITH_TIMEOUT(first.saw("FMSEndpoint state Connected -> Live"), 10000);
+        // The splash fetched the account's sheet and pictures, never the movie piece.
+        const QStringList requests = peers.web.requests();
+        QVERIFY2(requests.contains("/skins/acme/customSkin.css"), qPrintable(requests.join(u' ')));
+        QVERIFY(requests.contains("/skins/acme/appBackground.png"));
+        for (const QString &r : requests)
+            QVERIFY2(!r.endsWith(u".swf"), qPrintable(r));
+
+        // A second start hands its link to the running app and exits.
+        AppRun second;
+        second.start(home, {peers.link(1)});
+        QVERIFY(second.process.waitForFinished(30000));
+        QCOMPARE(second.process.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(peers.mediaEvents,
+                                  (QStringList{"connect depo/101", "disconnect depo/101", "connect depo/202"}), 40000);
+        QTest::qWait(500); // the saves that the joins asked for
+        first.stop();
+
+        // The account's colours reached the saved skin record.
+        bool colours = false;
+        const QStringList files = home.writtenFiles();
+        QVERIFY(!files.isEmpty());
+        for (const QString &path : files) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            colours = colours || bytes.contains("0x8B1A1A");
+            for (const QByteArray secret : {QByteArray("k-alpha-7731"), QByteArray("k-beta-9902"), QByteArray("s3cret-mpass-55")})
+                QVERIFY2(!bytes.contains(secret), qPrintable(path + QStringLiteral(" holds ") + QString::fromLatin1(secret)));
+        }
+        QVERIFY2(colours, qPrintable(files.join(u' ')));
+        for (const QByteArray secret : {QByteArray("k-alpha-7731"), QByteArray("s3cret-mpass-55")})
+            QVERIFY2(!first.output.contains(secret), "a secret reached the log");
+        // The properties requests were checked by the gateway: no fault came back.
+        QCOMPARE(peers.gateway.callsOf("getMeetingProperties").size(), 2);
+        QVERIFY(!first.saw("bad request"));
+    }
+};
+
+QTEST_MAIN(TestJoinEndToEnd)
+#include "tst_JoinEndToEnd.moc"

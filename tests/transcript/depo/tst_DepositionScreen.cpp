@@ -1,0 +1,278 @@
+// The deposition screen over the real application object and an endpoint
+// that is not connected: the events an endpoint raises drive it as the
+// media server's would. Panes, the notice row, recording look, demo labels
+// following only the server's events, the exit question before and after a
+// save, the lost-connection report, chat previews and notices as plain text.
+#include "../../shell/ShellFixture.h"
+#include "session/DepoEvent.h"
+#include "session/FMSEndpoint.h"
+#include "session/MeetingEvent.h"
+#include "session/ui/RecordingControls.h"
+#include "shell/MessagePopup.h"
+#include "transcript/SavedTranscripts.h"
+#include "transcript/TranscriptSaveFlow.h"
+#include "transcript/depo/DepoScreens.h"
+#include "transcript/depo/TranscriptHorizontal.h"
+#include "transcript/depo/TranscriptSteno.h"
+#include "transcript/overlays/StenoMarkupSummary.h"
+#include "transcript/overlays/StenoSearchAndReport.h"
+#include "transcript/ui/Steno.h"
+#include "transcript/ui/StenoLineModel.h"
+#include "transcript/ui/StenoText.h"
+#include "transcript/ui/StenoToolRow.h"
+#include "ui/Callout.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+using brevaxis::views::TranscriptHorizontal;
+using session::DepoEvent;
+using session::MeetingEvent;
+
+namespace {
+struct DepoRig {
+    ShellFixture f;
+    std::shared_ptr<SavedTranscripts> store;
+    FMSEndpoint *ep = nullptr;
+    TranscriptHorizontal *screen = nullptr;
+
+    explicit DepoRig(bool receiveSteno = true, bool demo = false)
+    {
+        transcript::registerDepositionScreens();
+        store = std::make_shared<SavedTranscripts>(storage::Storage(f.dir.path()));
+        meetingApp_Tellarion_Android::setTranscriptStoreMaker([s = store] { return s; });
+        ep = new FMSEndpoint(f.app.get(), amf::Value::record({{"Meet_MSDomain", "127.0.0.1"}}), f.app.get());
+        ep->meetingType = QStringLiteral("Deposition");
+        ep->meetingName = QStringLiteral("Smith v. Jones");
+        ep->meetingID = 42;
+        ep->userName = QStringLiteral("Dana Defense");
+        ep->chatGroupName = QStringLiteral("Defense");
+        ep->canReceiveSteno = receiveSteno;
+        ep->canExportSteno = true;
+        ep->canGroupChat = true;
+        ep->canRecord = true;
+        ep->isDemo = demo;
+        f.app->o_MediaServer = ep;
+        screen = qobject_cast<TranscriptHorizontal *>(f.app->navigator()->pushView(TranscriptHorizontal::CLASS_NAME));
+    }
+    ~DepoRig()
+    {
+        f.app->navigator()->popAll();
+        f.app->o_MediaServer = nullptr;
+        delete ep;
+        meetingApp_Tellarion_Android::setTranscriptStoreMaker({});
+    }
+    Steno *steno() const { return screen->transcriptPane()->stenoCtrl; }
+    QString rowText(int i) const { return steno()->rows()->at(i).rawdata(); }
+};
+} // namespace
+
+class tst_DepositionScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void transcriptAloneWithoutVideos()
+    {
+        DepoRig rig;
+        QVERIFY(rig.screen);
+        QVERIFY(rig.screen->transcriptPane());
+        const auto &s = rig.screen->paneLayout().shares();
+        QVERIFY(s.transcriptShown);
+        QVERIFY(!s.emptyShown);
+        QCOMPARE(s.transcript, 100.0);
+        QVERIFY(rig.screen->vn_Steno->isVisible());
+        QVERIFY(!rig.screen->vn_Empty->isVisible());
+        // The relay's lines reach the control.
+        rig.ep->raise(DepoEvent(DepoEvent::ADD_LINE, amf::Value::record({{"buffer", "Q. State your name."}, {"pagenum", 1}, {"linenum", 1}})));
+        QCOMPARE(rig.rowText(0), QStringLiteral("Q. State your name."));
+        // A reversed replace range is refused; the rows stay.
+        const int before = rig.steno()->rows()->length();
+        rig.ep->raise(DepoEvent(DepoEvent::BRIDGE_SECTIONAL_REPLACE,
+                                amf::Value::record({{"start", 500}, {"end", 100}, {"data", amf::Value::list()}})));
+        QCOMPARE(rig.steno()->rows()->length(), before);
+        QCOMPARE(rig.rowText(0), QStringLiteral("Q. State your name."));
+    }
+
+    void withdrawnRightShowsTheNoticeRow()
+    {
+        DepoRig rig(false);
+        QCOMPARE(rig.steno()->rows()->length(), 2);
+        QCOMPARE(rig.rowText(0), TranscriptSaveFlow::FEED_DISABLED_TEXT);
+        QVERIFY(!rig.steno()->isEnabled());
+        QVERIFY(rig.screen->paneLayout().shares().emptyShown);
+        // Granted again: cleared, enabled, the transcript pane shows.
+        rig.ep->canReceiveSteno = true;
+        rig.ep->raise(DepoEvent(DepoEvent::ENABLE_STENO, amf::Value(QString())));
+        QVERIFY(rig.steno()->isEnabled());
+        QVERIFY(rig.rowText(0) != TranscriptSaveFlow::FEED_DISABLED_TEXT);
+        QVERIFY(rig.screen->paneLayout().shares().transcriptShown);
+        // Withdrawn while full screen: full screen is left first.
+        rig.screen->transcriptPane()->onFullscreenClick();
+        QVERIFY(rig.screen->transcriptPane()->b_isFullScreen());
+        QVERIFY(!rig.screen->actionBar->isVisible());
+        rig.ep->canReceiveSteno = false;
+        rig.ep->raise(DepoEvent(DepoEvent::DISABLE_STENO, amf::Value(QString())));
+        QVERIFY(!rig.screen->transcriptPane()->b_isFullScreen());
+        QVERIFY(rig.screen->actionBar->isVisible());
+        QCOMPARE(rig.rowText(0), TranscriptSaveFlow::FEED_DISABLED_TEXT);
+    }
+
+    // The pane's control has the keyword search and the report; the report
+    // offers no sharing here, and a withdrawn right closes it.
+    void paneSearchAndReport()
+    {
+        DepoRig rig;
+        auto *tools = brevaxis::overlays::StenoSearchAndReport::of(rig.steno());
+        QVERIFY(tools);
+        rig.ep->raise(DepoEvent(DepoEvent::ADD_LINE, amf::Value::record({{"buffer", "Q. Where is the exhibit?"}, {"pagenum", 1}, {"linenum", 1}})));
+        rig.steno()->connBtn_hb->keySearch_btn->setChecked(true);
+        QVERIFY(tools->search_vb()->index().words().contains("exhibit"));
+        rig.steno()->connBtn_hb->report_btn->setChecked(true);
+        QVERIFY(tools->co_MarkupWin());
+        QTRY_VERIFY(tools->report()->summary()->isVisible());
+        QVERIFY(tools->report()->summary()->btn_HighlightReport->isHidden());
+        rig.ep->canReceiveSteno = false;
+        rig.ep->raise(DepoEvent(DepoEvent::DISABLE_STENO, amf::Value(QString())));
+        QVERIFY(!tools->co_MarkupWin());
+        QVERIFY(!rig.steno()->connBtn_hb->report_btn->isChecked());
+    }
+
+    void recordingFollowsTheServer()
+    {
+        DepoRig rig;
+        QVERIFY(!rig.screen->lbl_RecordingStatus->isVisible());
+        QVERIFY(rig.screen->btn_OpenRecording->isVisible());
+        rig.screen->btn_OpenRecording->click();
+        ui::Callout *win = rig.screen->recordingWin();
+        QVERIFY(win && win->isOpen());
+        auto *panel = win->findChild<brevaxis::overlays::RecordingControls *>();
+        QVERIFY(panel);
+        QVERIFY(panel->start_rb->isEnabled());
+        // The server's answer moves the open panel and the title.
+        rig.ep->raise(DepoEvent(DepoEvent::START_RECORDING, amf::Value(QStringLiteral("start"))));
+        QCOMPARE(rig.screen->lbl_RecordingStatus->text(), QStringLiteral("Recording"));
+        QVERIFY(rig.screen->lbl_RecordingStatus->isVisible());
+        QVERIFY(panel->start_rb->isChecked());
+        QVERIFY(!panel->start_rb->isEnabled());
+        rig.ep->raise(DepoEvent(DepoEvent::STOP_RECORDING, amf::Value(QStringLiteral("stop"))));
+        QVERIFY(!panel->pause_rb->isEnabled());
+        QVERIFY(!panel->stop_rb->isEnabled());
+        QVERIFY(!rig.screen->lbl_RecordingStatus->isVisible());
+        // A choice closes the callout at once; the title waits for the server.
+        panel->start_rb->click();
+        QVERIFY(!win->isOpen());
+        QVERIFY(!rig.screen->lbl_RecordingStatus->isVisible());
+        // Pressed twice: opened, then closed.
+        rig.screen->btn_OpenRecording->click();
+        QVERIFY(rig.screen->recordingWin()->isOpen());
+        rig.screen->btn_OpenRecording->click();
+        QVERIFY(!rig.screen->recordingWin());
+    }
+
+    void demoLabelsChangeOnlyOnTheServersWord()
+    {
+        DepoRig rig(true, true);
+        QCOMPARE(rig.screen->lbl_MeetingName->text(), QStringLiteral("Event Demo"));
+        QVERIFY(rig.screen->btn_Demo->isVisible());
+        rig.screen->btn_Demo->click();
+        QVERIFY(rig.screen->demoOptions() && rig.screen->demoOptions()->isOpen());
+        QVERIFY(!rig.screen->hg_DemoStenoControls->isVisible()); // "DemoTextButton" not "show"
+        QCOMPARE(rig.screen->btn_PlayPauseVideo->text(), QStringLiteral("Play"));
+        rig.screen->btn_PlayPauseVideo->click();
+        QCOMPARE(rig.screen->btn_PlayPauseVideo->text(), QStringLiteral("Play"));
+        rig.ep->isDemoVideoPlaying = true;
+        rig.ep->raise(DepoEvent(DepoEvent::DEMO_VIDEO_PLAYING, amf::Value(true)));
+        QCOMPARE(rig.screen->btn_PlayPauseVideo->text(), QStringLiteral("Pause"));
+        rig.ep->isDemoVideoPaused = true;
+        rig.ep->raise(DepoEvent(DepoEvent::DEMO_VIDEO_PAUSED, amf::Value(true)));
+        QCOMPARE(rig.screen->btn_PlayPauseVideo->text(), QStringLiteral("Play"));
+        rig.ep->isDemoStenoEnabled = true;
+        rig.ep->raise(DepoEvent(DepoEvent::DEMO_STENO_ENABLED, amf::Value(true)));
+        QVERIFY(rig.screen->hg_DemoStenoControls->isVisible());
+        // Closed and opened again: the same buttons, handlers once.
+        rig.screen->btn_Demo->click();
+        QVERIFY(!rig.screen->demoOptions());
+        rig.screen->btn_Demo->click();
+        QVERIFY(rig.screen->demoOptions()->isOpen());
+        QVERIFY(rig.screen->btn_PlayPauseRealtime->isVisible());
+    }
+
+    void exitQuestionBeforeAndAfterASave()
+    {
+        DepoRig rig;
+        rig.ep->raise(DepoEvent(DepoEvent::ADD_LINE, amf::Value::record({{"buffer", "A. Yes."}, {"pagenum", 1}, {"linenum", 1}})));
+        rig.screen->btn_Exit->click();
+        ui::Callout *q = rig.screen->exitQuestion();
+        QVERIFY(q && q->isOpen());
+        QCOMPARE(q->findChild<QLabel *>(QStringLiteral("lbl_Message"))->text(),
+                 QStringLiteral("You have not saved this transcript. \nAre you sure you want to exit without saving?"));
+        rig.screen->btn_Exit->click(); // never twice at once
+        QCOMPARE(rig.screen->exitQuestion(), q);
+        q->close(true, amf::Value(QStringLiteral("No")));
+        QVERIFY(rig.screen->transcriptPane()->writeTranscriptToDisk());
+        const QString id = rig.screen->transcriptPane()->s_TranscriptID();
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(rig.store->readTranscript(id).first().rawdata(), QStringLiteral("A. Yes."));
+        rig.screen->btn_Exit->click();
+        q = rig.screen->exitQuestion();
+        QCOMPARE(q->findChild<QLabel *>(QStringLiteral("lbl_Message"))->text(), QStringLiteral("Are you sure you want to exit?"));
+        q->close(false);
+    }
+
+    void lostConnectionAndNoticesArePlainText()
+    {
+        DepoRig rig;
+        rig.ep->raise(MeetingEvent(MeetingEvent::ERROR_CONNECTION_TERMINATED));
+        QTRY_VERIFY(!rig.f.window()->findChildren<MessagePopup *>().isEmpty());
+        bool lost = false;
+        for (MessagePopup *p : rig.f.window()->findChildren<MessagePopup *>())
+            lost = lost || p->lbl_Message->text() == u"Remote connection lost.";
+        QVERIFY(lost);
+        const QString markup = QStringLiteral("<b>Break</b> <img src=x> at 3");
+        rig.ep->raise(DepoEvent(DepoEvent::NEW_HOST_NOTIFICATION, amf::Value(markup)));
+        QList<QWidget *> notices = rig.screen->notices();
+        QCOMPARE(notices.size(), 1);
+        auto *label = static_cast<MessagePopup *>(notices.first())->lbl_Message;
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), markup);
+    }
+
+    void chatPreviewIsPlainText()
+    {
+        DepoRig rig;
+        rig.ep->raise(MeetingEvent(MeetingEvent::CHAT_NEW, QStringLiteral("<b>Walt:</b> <i>hi</i> <b>x</b>\n")));
+        QVERIFY(rig.screen->chatPreview() && rig.screen->chatPreview()->isOpen());
+        rig.ep->raise(MeetingEvent(MeetingEvent::CHAT_NEW, QString(1 << 20, QLatin1Char('a'))));
+        const QStringList lines = rig.screen->previewLines();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QStringLiteral("Walt:<i>hi</i> <b>x</b>"));
+        QVERIFY(lines[1].size() < 3000);
+        for (QLabel *l : rig.screen->chatPreview()->findChildren<QLabel *>())
+            QCOMPARE(l->textFormat(), Qt::PlainText);
+        // Withdrawn group chat hides the preview and the chat button.
+        rig.ep->canGroupChat = false;
+        rig.ep->raise(DepoEvent(DepoEvent::DISABLE_GROUP_CHAT, amf::Value(QString())));
+        QVERIFY(!rig.screen->chatPreview());
+        QVERIFY(!rig.screen->btn_expandChat->isVisible());
+    }
+
+    void fullChatOpensOnTheGroup()
+    {
+        DepoRig rig;
+        rig.ep->chatGroupMembers = {amf::Value::record({{"label", "Walt Witness"}, {"data", "d-2"}, {"chatGroupID", 1}})};
+        rig.screen->btn_expandChat->click();
+        QVERIFY(rig.screen->fullChat() && rig.screen->fullChat()->isOpen());
+        QCOMPARE(rig.screen->lbl_ChatTitle->text(), QStringLiteral("Chat: Defense"));
+        QCOMPARE(rig.screen->fullChatWin()->model().targets().size(), 2);
+        // A line while the full chat is open opens no preview; the log gets it.
+        rig.ep->raise(MeetingEvent(MeetingEvent::CHAT_NEW, QStringLiteral("Walt Witness: <b>ok</b>\n")));
+        QVERIFY(!rig.screen->chatPreview());
+        QVERIFY(rig.screen->fullChatWin()->model().log().endsWith(QStringLiteral("Walt Witness: <b>ok</b>\n")));
+        rig.screen->btn_expandChat->click();
+        QVERIFY(!rig.screen->fullChat());
+    }
+};
+
+QTEST_MAIN(tst_DepositionScreen)
+#include "tst_DepositionScreen.moc"
