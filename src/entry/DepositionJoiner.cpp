@@ -1,14 +1,10 @@
 #include "DepositionJoiner.h"
 
+#include "EndpointSetup.h"
 #include "MeetingProperties.h"
 #include "session/FMSEndpoint.h"
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "shell/webservice/AMFRemote.h"
-
-#include "media/Camera.h"
-#include "media/MicrophoneDevices.h"
-
-#include <cmath>
 
 namespace entry {
 
@@ -96,32 +92,16 @@ void DepositionJoiner::propertiesAnswered(const amf::Value &properties)
         refuse(QString::fromLatin1(kMeetingClosed));
         return;
     }
-    m_app.leaveRunningMeeting();
-    auto *endpoint = new FMSEndpoint(&m_app, properties, &m_app);
-    m_app.o_MediaServer = endpoint;
-    setUpEndpoint(properties);
-    endpoint->connect();
-    m_app.announce(QString::fromLatin1(ApplicationEvent::FMS_ENDPOINT_CREATED));
+    EndpointSetup::connectNew(m_app, properties, [this, &properties] { setUpEndpoint(properties); });
     finish();
 }
 
 void DepositionJoiner::setUpEndpoint(const amf::Value &p)
 {
     FMSEndpoint &ep = *m_app.o_MediaServer;
-    const amf::Value &rights = p.get(u"Meet_DefaultUserPerms");
-    ep.clientVersion = m_app.s_AppVer();
-    ep.meetingID = m_meetingId;
-    ep.meetingName = p.get(u"Meet_Name").toString();
-    ep.userName = m_userName;
+    EndpointSetup::sharedFields(m_app, ep, p, m_meetingId, m_userName);
     ep.userEmail = p.get(u"Guest_Email").toString();
     ep.userPassword = QString();
-    ep.setRequireEncryption(p.get(u"Acc_MSEncrypt").toDouble() != 0);
-    ep.canReceiveAudio = MeetingProperties::grants(rights, QStringLiteral("ReceiveAudio"));
-    ep.canReceiveVideo = MeetingProperties::grants(rights, QStringLiteral("ReceiveVideo"));
-    ep.canChat = !MeetingProperties::readsAsZero(p.get(u"Meet_EnableChat"));
-    ep.canUserList = !MeetingProperties::readsAsZero(p.get(u"Meet_EnableUserList"));
-    ep.canVidLayout = MeetingProperties::grants(rights, QStringLiteral("VidLayout"));
-    ep.setVideoLayout(p.get(u"Meet_DefaultVidLayout").toString());
 
     if (MeetingProperties::equalsOne(p.get(u"Meet_EnableDepo"))) {
         ep.meetingType = QStringLiteral("Deposition");
@@ -158,23 +138,7 @@ void DepositionJoiner::setUpEndpoint(const amf::Value &p)
         }
     }
 
-    // The camera and microphone belong to the endpoint and go with it.
-    const bool front = m_app.o_userSettings.get(u"usefrontcamera").isBool() && m_app.o_userSettings.get(u"usefrontcamera").toBool();
-    if (const std::optional<media::CameraDevice> device = m_app.getCamera(front ? QStringLiteral("front") : QStringLiteral("back"))) {
-        if (media::Camera *camera = media::Camera::make(*device, &ep)) {
-            ep.userCamera = camera;
-            ep.hasVideo = true;
-            ep.camBandwidth = m_camBandwidth;
-        }
-    }
-    if (media::Microphone *mic = media::MicrophoneDevices::makeDefault(&ep)) {
-        mic->setGain(kMicrophoneGain);
-        const amf::Value &stored = m_app.o_userSettings.get(u"gain");
-        if (stored.isNumber())
-            mic->setGain(int(std::lround(stored.toDouble())));
-        ep.userMicrophone = mic;
-        ep.hasMic = true;
-    }
+    EndpointSetup::devices(m_app, ep, m_camBandwidth);
 }
 
 void DepositionJoiner::refuse(const QString &text)

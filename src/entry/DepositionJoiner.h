@@ -24,8 +24,6 @@ public:
     static constexpr const char *kMeetingClosed = "The meeting is no longer active. Can not join.";
     // The chat group id for "the validation named no group".
     static constexpr int kNoChatGroup = -1;
-    // The microphone's gain unless the user settings hold one ("gain").
-    static constexpr int kMicrophoneGain = 15;
 
     DepositionJoiner(meetingApp_Tellarion_Android &app, const QString &userName, const QString &depositionKey = {});
     ~DepositionJoiner() override;

@@ -2,6 +2,8 @@
 
 #include "DepositionJoiner.h"
 #include "MeetingAutoJoin.h"
+#include "MeetingList.h"
+#include "MeetingLoading.h"
 #include "Welcome.h"
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "ui/ViewRegistry.h"
@@ -12,6 +14,8 @@ void registerScreens()
 {
     ui::registerView<Welcome>(QString::fromLatin1(meetingApp_Tellarion_Android::kWelcomeView));
     ui::registerView<MeetingAutoJoin>(QString::fromLatin1(meetingApp_Tellarion_Android::kAutoJoinView));
+    ui::registerView<MeetingList>(QStringLiteral("MeetingList"));
+    ui::registerView<MeetingLoading>(QString::fromLatin1(meetingApp_Tellarion_Android::kMeetingLoadingView));
     meetingApp_Tellarion_Android::setRapidJoin([](const QString &name, const QString &key, int meetingId, int chatGroupId) {
         auto *app = meetingApp_Tellarion_Android::instance();
         if (!app)

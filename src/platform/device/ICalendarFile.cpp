@@ -46,8 +46,19 @@ icaltimetype icalMoment(const QDateTime &d)
     return icaltime_from_timet_with_zone(time_t(d.toSecsSinceEpoch()), 0, icaltimezone_get_utc_timezone());
 }
 
-void addText(icalcomponent *c, icalproperty *(*make)(const char *), const QString &value)
+// Values are written so that the file reads again: a text value's line
+// breaks go out escaped, but a lone carriage return would go out as it is and
+// end the line, so every break becomes "\n" (an address, not a text value,
+// keeps none); and a value of blanks alone makes the line malformed, so
+// values are trimmed (reading drops those blanks anyway).
+enum class Value { Text, Address };
+
+void addText(icalcomponent *c, icalproperty *(*make)(const char *), QString value, Value kind = Value::Text)
 {
+    value.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    if (kind == Value::Address)
+        value.remove(u'\n');
+    value = value.trimmed();
     if (!value.isEmpty())
         icalcomponent_add_property(c, make(value.toUtf8().constData()));
 }
@@ -106,8 +117,10 @@ QByteArray ICalendarFile::write(const ICalendarData &data)
     Component cal(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
     icalcomponent_add_property(cal.get(), icalproperty_new_version("2.0"));
     icalcomponent_add_property(cal.get(), icalproperty_new_prodid("-//Tellarion//Calendar//EN"));
-    if (!data.info.title.isEmpty()) {
-        icalproperty *name = icalproperty_new_x(data.info.title.toUtf8().constData());
+    if (!data.info.title.trimmed().isEmpty()) {
+        // An unescaped value: a line break would end it.
+        const QString title = QString(data.info.title).replace(u'\r', u' ').replace(u'\n', u' ').trimmed();
+        icalproperty *name = icalproperty_new_x(title.toUtf8().constData());
         icalproperty_set_x_name(name, kNameProperty);
         icalcomponent_add_property(cal.get(), name);
     }
@@ -121,7 +134,7 @@ QByteArray ICalendarFile::write(const ICalendarData &data)
         if (ev.endDate.isValid())
             icalcomponent_add_property(e, icalproperty_new_dtend(icalMoment(ev.endDate)));
         addText(e, icalproperty_new_location, ev.location);
-        addText(e, icalproperty_new_url, ev.url);
+        addText(e, icalproperty_new_url, ev.url, Value::Address);
         addText(e, icalproperty_new_description, ev.notes);
         for (int offset : ev.alarms) {
             icalcomponent *a = icalcomponent_new(ICAL_VALARM_COMPONENT);
@@ -130,8 +143,7 @@ QByteArray ICalendarFile::write(const ICalendarData &data)
             trigger.time = icaltime_null_time();
             trigger.duration = icaldurationtype_from_int(offset);
             icalcomponent_add_property(a, icalproperty_new_trigger(trigger));
-            icalcomponent_add_property(a, icalproperty_new_description(ev.title.isEmpty() ? "Event"
-                                                                                           : ev.title.toUtf8().constData()));
+            addText(a, icalproperty_new_description, ev.title.isEmpty() ? QStringLiteral("Event") : ev.title);
             icalcomponent_add_component(e, a);
         }
         icalcomponent_add_component(cal.get(), e);

@@ -57,6 +57,7 @@ private slots:
     void eventsInARange();
     void unreadableFileIsNeverOverwritten();
     void outOfRangeTimeKeepsTheFileReadable();
+    void awkwardTextsKeepTheFileReadable();
     void calendarIdsCannotLeaveTheFolder();
     void movingToAnotherCalendar_data();
     void movingToAnotherCalendar();
@@ -229,6 +230,27 @@ void tst_CalendarStore::outOfRangeTimeKeepsTheFileReadable()
     QCOMPARE(back->startText, QStringLiteral("2026-05-01T09:00:00Z"));
     QVERIFY2(!back->endDate.isValid() || back->endDate.date().year() <= 9999, qPrintable(back->endText));
     QVERIFY(other.event(*added));
+}
+
+// Texts from a meeting or a typed title with a lone carriage return or only
+// blanks: the event is written so that the calendar reads again.
+void tst_CalendarStore::awkwardTextsKeepTheFileReadable()
+{
+    grant();
+    CalendarEvent e = makeEvent("Line one\rline two\r\nthree", at(2, 10), at(2, 11));
+    e.location = "   ";
+    e.url = "https://example.com/a\r\nb";
+    e.notes = " ";
+    const auto added = m_store->add(e);
+    QVERIFY2(added.ok(), qPrintable(added.ok() ? QString() : added.error()));
+    CalendarStore other(m_dir->path());
+    other.setAccessPrompt([](auto answer) { answer(true); });
+    other.requestAccess();
+    const auto back = other.event(*added);
+    QVERIFY(back);
+    QCOMPARE(back->title, QStringLiteral("Line one\nline two\nthree"));
+    QCOMPARE(back->location, QString());
+    QCOMPARE(back->url, QStringLiteral("https://example.com/ab"));
 }
 
 void tst_CalendarStore::calendarIdsCannotLeaveTheFolder()

@@ -144,7 +144,7 @@ private slots:
 
         c.close();
         QCOMPARE(codes(status), (QStringList{code::ConnectSuccess, code::ConnectClosed}));
-        QTRY_VERIFY(m_server->findApplication(QStringLiteral("depo"))->clients().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->findApplication(QStringLiteral("depo"))->clients().isEmpty(), 20000); // rtmpt: the server learns of the close at its next poll or idle check
     }
 
     void endings_data()

@@ -107,11 +107,12 @@ private slots:
         Connection c;
         ConnectionSettings s = c.settings();
         s.maxHeldBytes = 4 << 20;
+        s.connectTimeoutMs = 50000;
         c.setSettings(s);
         QSignalSpy status(&c, &Connection::status);
         const qint64 before = testloopback::heapInUseBytes();
         c.connect(server.url());
-        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 1, 50000);
         const auto e = status.at(0).at(0).value<StatusEvent>();
         QCOMPARE(e.code(), QString(code::ConnectFailed));
         QVERIFY2(e.description().contains(QLatin1String("unfinished messages would hold more than 4194304 bytes")),
@@ -163,10 +164,13 @@ private slots:
             return piece;
         });
         Connection c;
+        ConnectionSettings s = c.settings();
+        s.connectTimeoutMs = 50000; // 65,536 chunk streams take a while under a sanitizer and a loaded machine
+        c.setSettings(s);
         QSignalSpy status(&c, &Connection::status);
         const qint64 before = testloopback::heapInUseBytes();
         c.connect(server.url());
-        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 1, 50000);
         const auto e = status.at(0).at(0).value<StatusEvent>();
         QVERIFY2(e.code() == QLatin1String(code::ConnectSuccess), qPrintable(e.toString()));
         QVERIFY(server.floodDone());

@@ -61,7 +61,7 @@ private slots:
         QVERIFY2(probe.out.contains(R"(call receiveInitMeetVars [{label: "Enzo Encoder", data: "u-3", host: false)"),
                  qPrintable(probe.out));
         QVERIFY(probe.out.contains(R"({label: "Gus Guest", data: "u-2", host: false)"));
-        QVERIFY(probe.out.contains("tags=3"));
+        QVERIFY2(probe.out.contains("stream u-3-encoder video=") && probe.out.contains("increasing=yes"), qPrintable(probe.out));
         QTRY_VERIFY_WITH_TIMEOUT((out += server.readAllStandardOutput()).contains("meeting: left u-2"), 10000);
     }
 

@@ -1,0 +1,24 @@
+#pragma once
+// One meeting as the meeting search answers it ("appFindMeetingsByDomain"):
+// the reading rules for its flags and the label of its row in the meeting
+// list. Rows travel whole; only the fields read here are looked at.
+#include "amf/AmfValue.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace entry {
+
+struct MeetingListing {
+    // On when the value, taken as a number, is a number other than 0; an
+    // absent field, an empty text or a text that is no number is off.
+    static bool flag(const amf::Value &v);
+    // "Meet_ScheduledDateTime" ("Y-M-D h:m:s", UTC) in the device zone;
+    // invalid when the text is missing or malformed.
+    static QDateTime scheduled(const amf::Value &row);
+    // The list row's label: the name, " : " and the local date as "MMM D YYYY"
+    // (just the name when the date is unreadable).
+    static QString rowLabel(const amf::Value &row);
+};
+
+} // namespace entry

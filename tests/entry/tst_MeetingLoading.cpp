@@ -1,0 +1,133 @@
+// The lookup screen over a TLS gateway standing in for the data server: the
+// screen it leads to for none, one and several meetings, a fault's text, and
+// going back from the result without searching again.
+#include "TestGateway.h"
+#include "entry/EntryScreens.h"
+#include "entry/MeetingList.h"
+#include "entry/MeetingLoading.h"
+#include "remoting/RemotingClient.h"
+#include "shell/MessagePopup.h"
+#include "shell/meetingApp_Tellarion_Android.h"
+#include "shell/webservice/AMFRemote.h"
+#include "shell/webservice/HostMap.h"
+#include "ui/MainWindow.h"
+#include "ui/ViewNavigator.h"
+#include "ui/ViewRegistry.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+using App = meetingApp_Tellarion_Android;
+using testgateway::ScriptedAnswer;
+Q_DECLARE_METATYPE(testgateway::ScriptedAnswer)
+
+namespace {
+amf::Value rows(int n)
+{
+    QList<amf::Value> list;
+    for (int i = 0; i < n; ++i)
+        list << amf::Value::record({{"Acc_Domain", "acme"}, {"Meet_Name", QStringLiteral("M%1").arg(i)}, {"Meet_ID", i + 1},
+                                    {"Meet_EnableMeetingList", 1}});
+    return amf::Value::list(list);
+}
+
+struct Rig {
+    QTemporaryDir dir;
+    testgateway::TestGateway gateway;
+    std::unique_ptr<App> app;
+
+    bool start()
+    {
+        static const auto certificate = testgateway::TestCertificate::make();
+        remoting::RemotingClient::shared().setExtraCaCertificates({certificate->authority});
+        if (!gateway.listenTls(*certificate).ok())
+            return false;
+        App::Options o;
+        o.dataRoot = dir.path();
+        o.showWindow = false;
+        app = std::make_unique<App>(o);
+        HostMap::shared().clear();
+        HostMap::shared().add(QUrl(app->s_dataServer()).host(), gateway.domain());
+        app->navigator()->pushFirstView();
+        app->navigator()->pushView(QStringLiteral("MeetingLoading"),
+                                   amf::Value::record({{"domain", "acme"}, {"meeting", 77}}));
+        return true;
+    }
+    ~Rig() { HostMap::shared().clear(); }
+    QString active() const { return app->navigator()->activeViewName(); }
+    QString popupText() const
+    {
+        const auto popups = app->window()->findChildren<MessagePopup *>();
+        return popups.isEmpty() ? QString() : popups.last()->lbl_Message->text();
+    }
+};
+} // namespace
+
+class TestMeetingLoading : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        entry::registerScreens();
+        ui::ViewRegistry::instance().add(QStringLiteral("MeetingJoin"), [] { return new ui::View(QStringLiteral("MeetingJoin")); });
+    }
+
+    void leadsOn_data()
+    {
+        QTest::addColumn<ScriptedAnswer>("answer");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("text"); // popup, or the label for a fault
+        QTest::addRow("none: first screen") << ScriptedAnswer::value(rows(0)) << "Welcome" << "No meetings were found.";
+        QTest::addRow("one: join form") << ScriptedAnswer::value(rows(1)) << "MeetingJoin" << "";
+        QTest::addRow("three: list") << ScriptedAnswer::value(rows(3)) << "MeetingList" << "";
+        QTest::addRow("fault: stays with the text")
+            << ScriptedAnswer::faultOf("E", "Search is down", "x #Down") << "MeetingLoading" << "Search is down\n\nError Details: #Down";
+    }
+    void leadsOn()
+    {
+        QFETCH(ScriptedAnswer, answer);
+        QFETCH(QString, screen);
+        QFETCH(QString, text);
+        Rig rig;
+        rig.gateway.script("meeting.Main", "appFindMeetingsByDomain", answer);
+        QVERIFY(rig.start());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.gateway.callsOf("appFindMeetingsByDomain").size(), 1, 10000);
+        QVERIFY((rig.gateway.calls().first().request.arguments == QList<amf::Value>{QStringLiteral("acme"), QStringLiteral("77")}));
+        if (screen == u"MeetingLoading") {
+            auto *label = rig.app->navigator()->activeView()->findChild<QLabel *>("lbl_Info");
+            QTRY_COMPARE_WITH_TIMEOUT(label->text(), text, 10000);
+            QCOMPARE(rig.active(), screen);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(rig.active(), screen, 10000);
+        QCOMPARE(rig.popupText(), text);
+        const amf::Value data = rig.app->navigator()->activeView()->data();
+        if (screen == u"MeetingJoin") {
+            QVERIFY(!data["showBack"].toBool());
+            QCOMPARE(data["meeting"]["Meet_Name"].toString(), QStringLiteral("M0"));
+        } else if (screen == u"MeetingList") {
+            QCOMPARE(qobject_cast<entry::MeetingList *>(rig.app->navigator()->activeView())->li_Meetings->count(), 3);
+        } else {
+            QCOMPARE(rig.app->navigator()->length(), 1);
+        }
+    }
+
+    void backFromTheResultDoesNotSearchAgain()
+    {
+        Rig rig;
+        rig.gateway.script("meeting.Main", "appFindMeetingsByDomain", ScriptedAnswer::value(rows(1)));
+        QVERIFY(rig.start());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.active(), QStringLiteral("MeetingJoin"), 10000);
+        rig.app->navigator()->popView(); // back to the lookup screen...
+        QTRY_COMPARE_WITH_TIMEOUT(rig.active(), QStringLiteral("Welcome"), 10000); // ...which goes back further
+        QTest::qWait(50);
+        QCOMPARE(rig.active(), QStringLiteral("Welcome"));
+        QCOMPARE(rig.gateway.calls().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestMeetingLoading)
+#include "tst_MeetingLoading.moc"
