@@ -1,5 +1,5 @@
 # The two commands people need: `make run` and `make test`.
-.PHONY: all deps run test build-debug build-release build-app fuzz bench clean
+.PHONY: all deps run test demo build-debug build-release build-app fuzz bench clean
 
 DEBUG_DIR   ?= build/debug
 RELEASE_DIR ?= build/release
@@ -29,6 +29,13 @@ run: build-app
 
 test: build-debug
 	@scripts/run-tests $(DEBUG_DIR)
+
+# A whole deposition on one machine: the test peers and the app joined to them
+# (DEMO_OFFSCREEN=1 without a screen). Builds only the app and the peers.
+demo: deps
+	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTELL_BENCH=ON >/dev/null
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target tellarion tell-demopeers
+	@scripts/demo $(RELEASE_DIR)
 
 fuzz: deps
 	@CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELL_FUZZ=ON -DTELL_BENCH=OFF >/dev/null

@@ -1,0 +1,124 @@
+// tell-demopeers: every peer a deposition needs, in one process on loopback,
+// for trying the app by hand (scripts/demo runs it):
+//
+//   tell-demopeers --home DIR [--fixture FILE]
+//
+// The account's gateway (plain HTTP), the dashboard's gateway (HTTPS with a
+// throw-away authority), the account's web server (gateway lookup and skin
+// folder) and the media server running the scripted deposition of FILE
+// (default: the demo deposition, whose witness publishes video and audio
+// from a recorded file and whose reporter writes lines). It writes the
+// authority and the app's settings under DIR (DIR/config/Tellarion) and then
+// prints "link <launch link>". Exit status: 1 when a peer cannot start or a
+// file cannot be written, 2 for bad options.
+#include "DepositionFixtures.h"
+#include "FileStorageServer.h"
+#include "MediaServer.h"
+#include "ScriptedMeeting.h"
+#include "ServerApplication.h"
+#include "SkinFolder.h"
+#include "TestGateway.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cstdio>
+
+namespace {
+int fail(const QString &why)
+{
+    std::fprintf(stderr, "tell-demopeers: %s\n", qPrintable(why));
+    return 1;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral("The deposition's test peers in one process, for a demo on one machine."));
+    cli.addHelpOption();
+    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Folder for the authority and the app's settings."), QStringLiteral("dir"));
+    const QCommandLineOption fixture(QStringLiteral("fixture"), QStringLiteral("Scripted deposition (media-server fixture)."), QStringLiteral("file"),
+                                     QStringLiteral(TELL_MEETING_FIXTURES "/deposition-demo.json"));
+    cli.addOptions({home, fixture});
+    if (!cli.parse(app.arguments())) {
+        std::fprintf(stderr, "tell-demopeers: %s\n", qPrintable(cli.errorText()));
+        return 2;
+    }
+    if (cli.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(cli.helpText()), stdout);
+        return 0;
+    }
+    if (!cli.isSet(home) || !cli.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "tell-demopeers: wants --home DIR and no other argument\n");
+        return 2;
+    }
+
+    const auto certificate = testcert::TestCertificate::make();
+    if (!certificate)
+        return fail(certificate.error());
+    testgateway::TestGateway gateway;
+    testgateway::TestGateway dashboard;
+    testpeer::FileStorageServer web;
+    mediaserver::MediaServer media;
+    if (const base::Status s = gateway.listenLoopback(); !s)
+        return fail(QStringLiteral("gateway: ") + s.error());
+    if (const base::Status s = dashboard.listenTls(*certificate); !s)
+        return fail(QStringLiteral("dashboard: ") + s.error());
+    if (!web.listen())
+        return fail(QStringLiteral("web server: cannot listen"));
+    if (!media.listen(0))
+        return fail(QStringLiteral("media server: ") + media.errorString());
+
+    testgateway::DepositionMeeting meeting;
+    meeting.key = QStringLiteral("demo-key-4711");
+    meeting.meetingId = 101;
+    meeting.meetingName = QStringLiteral("Deposition of Walt Witness");
+    meeting.inviteName = QStringLiteral("Dana Defense"); // the scripted deposition's host
+    meeting.msPort = media.rtmpPort();
+    testgateway::DepositionFixtures::scriptGateway(gateway, {meeting});
+    testgateway::DepositionFixtures::scriptDashboard(dashboard, {meeting}, QStringLiteral("acme.example"));
+    testpeer::SkinFolder::add(web, QStringLiteral("/skins/acme/"));
+    const QByteArray gatewayAddress = gateway.address().toUtf8();
+    web.addHandler(QStringLiteral("/getamf.php"),
+                   [gatewayAddress](const QHttpServerRequest &) { return QHttpServerResponse("text/plain", gatewayAddress); });
+
+    const QString fixturePath = cli.value(fixture);
+    const auto script = mediaserver::ScriptedMeeting::loadFixture(fixturePath);
+    if (!script)
+        return fail(script.error());
+    const QString appPath = QStringLiteral("%1/%2").arg(meeting.msApplication).arg(meeting.meetingId);
+    mediaserver::ScriptedMeeting scripted(media.addApplication(appPath), *script, QFileInfo(fixturePath).absolutePath());
+    QObject::connect(&scripted, &mediaserver::ScriptedMeeting::noted, &app, [](const QString &line) {
+        std::printf("meeting: %s\n", qPrintable(line));
+        std::fflush(stdout);
+    });
+
+    const QDir dir(cli.value(home));
+    const QString caFile = dir.absoluteFilePath(QStringLiteral("ca.pem"));
+    if (!dir.mkpath(QStringLiteral("config/Tellarion")) || !writeFile(caFile, certificate->authority.toPem()))
+        return fail(QStringLiteral("cannot write %1").arg(caFile));
+    const QString settings = QStringLiteral("[webservice]\nhostMap=\"acme.example=%1,dashboard.tellarion.com=%2\"\n[remoting]\ncaFile=%3\n")
+                                 .arg(web.baseUrl().authority(), dashboard.domain(), caFile);
+    const QString conf = dir.absoluteFilePath(QStringLiteral("config/Tellarion/Tellarion.conf"));
+    if (!writeFile(conf, settings.toUtf8()))
+        return fail(QStringLiteral("cannot write %1").arg(conf));
+
+    QObject::connect(&gateway, &testgateway::TestGateway::called, &app, [](const testgateway::RecordedCall &call) {
+        std::printf("call %s\n", qPrintable(call.toString()));
+        std::fflush(stdout);
+    });
+    std::printf("media rtmp://127.0.0.1:%d/%s\n", int(media.rtmpPort()), qPrintable(appPath));
+    std::printf("link tellarion:acme.example/depo/key=%s\n", qPrintable(meeting.key));
+    std::fflush(stdout);
+    return app.exec();
+}
