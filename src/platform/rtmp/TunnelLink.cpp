@@ -160,7 +160,10 @@ void TunnelLink::close()
         return;
     const bool wasOpen = m_state == State::Open;
     m_poll.stop();
-    if (wasOpen && !m_inFlight && m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {
+    // The close request goes out even while a poll is waiting for its answer
+    // (HTTP/1.1 lets it follow on the same connection); held back, the server
+    // would only learn of the close from its idle limit.
+    if (wasOpen && m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {
         post(TunnelFraming::Command::Close, QByteArray(1, '\0'));
         m_socket->flush();
     }

@@ -144,7 +144,7 @@ private slots:
 
         c.close();
         QCOMPARE(codes(status), (QStringList{code::ConnectSuccess, code::ConnectClosed}));
-        QTRY_VERIFY_WITH_TIMEOUT(m_server->findApplication(QStringLiteral("depo"))->clients().isEmpty(), 20000); // rtmpt: the server learns of the close at its next poll or idle check
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->findApplication(QStringLiteral("depo"))->clients().isEmpty(), 20000); // rtmpt: the close request follows a poll still in flight
     }
 
     void endings_data()
