@@ -31,6 +31,11 @@ StandInScreen::StandInScreen(const QString &className, Details details)
 
 void StandInScreen::viewAdded()
 {
+    showData();
+}
+
+void StandInScreen::showData()
+{
     QString text = m_details ? m_details() : QString();
     if (!data().isUndefined()) {
         const QJsonValue json = amf::toJson(data());
@@ -49,4 +54,15 @@ void StandInScreen::registerStandIn(const QString &className, Details details)
     if (registry.contains(className))
         return;
     registry.add(className, [className, details] { return new StandInScreen(className, details); });
+}
+
+ui::View *StandInScreen::createWithData(const QString &className, const amf::Value &data)
+{
+    ui::View *view = ui::ViewRegistry::instance().create(className);
+    if (!view)
+        return nullptr;
+    view->setData(data);
+    if (auto *standIn = qobject_cast<StandInScreen *>(view))
+        standIn->showData();
+    return view;
 }

@@ -22,9 +22,15 @@ public:
     // Registers a stand-in under `className` unless a real screen has it.
     static void registerStandIn(const QString &className, Details details = {});
 
+    // Makes the screen registered under `className` with `data`, for a
+    // pop-over rather than the navigator; a stand-in shows its data at once.
+    static ui::View *createWithData(const QString &className, const amf::Value &data);
+
 protected:
     void viewAdded() override;
 
 private:
+    void showData();
+
     Details m_details;
 };

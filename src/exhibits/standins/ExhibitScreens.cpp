@@ -1,11 +1,12 @@
 // Stand-ins for the screens of the exhibits subsystem until it lands: the
 // dashboard login (opened from the first screen, with the last e-mail address
-// or the password-reset mode as its data) and the saved-file viewer.
+// or the password-reset mode as its data), the saved-file viewer and the
+// exhibit browser (opened from the deposition's exhibits button, in-meeting).
 #include "shell/StandInScreen.h"
 
 namespace {
 const bool registered = [] {
-    for (const char *name : {"ExhibitLogin", "ExhibitViewer"})
+    for (const char *name : {"ExhibitLogin", "ExhibitViewer", "ExhibitBrowser"})
         StandInScreen::registerStandIn(QString::fromLatin1(name));
     return true;
 }();

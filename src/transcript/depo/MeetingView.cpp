@@ -6,6 +6,7 @@
 #include "session/ui/RecordingControls.h"
 #include "shell/ApplicationEvent.h"
 #include "shell/ApplicationLink.h"
+#include "shell/StandInScreen.h"
 #include "shell/brevaxis/overlays/InfoPopup.h"
 #include "shell/brevaxis/overlays/QuestionPopup.h"
 #include "shell/meetingApp_Tellarion_Android.h"
@@ -82,6 +83,8 @@ MeetingView::MeetingView(const QString &className, QWidget *parent) : ui::View(c
 
     connect(btn_CurLayout, &QPushButton::clicked, this, [this] { openNavigation(); });
     connect(btn_Exit, &QPushButton::clicked, this, [this] { exit(); });
+    connect(btn_OpenCam, &QPushButton::clicked, this, &MeetingView::toggleCamControl);
+    connect(btn_OpenMic, &QPushButton::clicked, this, &MeetingView::toggleMicControl);
     connect(btn_OpenRecording, &QPushButton::clicked, this, &MeetingView::toggleRecording);
     connect(btn_Exhibits, &QPushButton::clicked, this, &MeetingView::toggleExhibitPopup);
     connect(btn_expandChat, &QPushButton::clicked, this, [this] { openChat(); });
@@ -239,6 +242,46 @@ void MeetingView::closeRecordingControl()
     if (co_RecordingWin)
         co_RecordingWin->close(false);
     co_RecordingWin = nullptr;
+}
+
+// The camera and microphone pop-overs hold the video subsystem's controls,
+// made by class name; they work on the endpoint, so their data is what they
+// set themselves up from.
+ui::Callout *MeetingView::openDeviceControl(const QString &className, const amf::Value &data, QPushButton *anchor)
+{
+    auto *co = new ui::Callout;
+    if (ui::View *controls = StandInScreen::createWithData(className, data))
+        co->setContent(controls);
+    co->setVerticalPosition(ui::CalloutPosition::Before);
+    co->setHorizontalPosition(ui::CalloutPosition::Middle);
+    co->open(anchor, false);
+    return co;
+}
+
+void MeetingView::toggleCamControl()
+{
+    if (co_CameraWin) {
+        closeCamControl();
+        return;
+    }
+    const FMSEndpoint *ep = m_endpoint;
+    const amf::Value data = ep ? amf::Value::record({{"camMuted", ep->camMuted}, {"canToggleCam", ep->canToggleCam}}) : amf::Value();
+    co_CameraWin = openDeviceControl(QStringLiteral("com.brevaxis.overlays.CamControls"), data, btn_OpenCam);
+    co_CameraWin->setObjectName(QStringLiteral("co_CameraWin"));
+    // Forgotten whenever it closes, by a choice too.
+    connect(co_CameraWin, &ui::Popup::closed, this, [this] { co_CameraWin = nullptr; });
+}
+
+void MeetingView::toggleMicControl()
+{
+    if (co_MicrophoneWin) {
+        closeMicControl();
+        return;
+    }
+    const FMSEndpoint *ep = m_endpoint;
+    const amf::Value data = ep ? amf::Value::record({{"hasMic", ep->hasMic}, {"micMuted", ep->micMuted}, {"canToggleMic", ep->canToggleMic}}) : amf::Value();
+    co_MicrophoneWin = openDeviceControl(QStringLiteral("com.brevaxis.overlays.MicControls"), data, btn_OpenMic);
+    co_MicrophoneWin->setObjectName(QStringLiteral("co_MicrophoneWin"));
 }
 
 void MeetingView::closeMicControl()

@@ -60,7 +60,13 @@ public:
     void closeMicControl();
     void closeCamControl();
     void closeRecordingControl();
+    void toggleCamControl();
+    void toggleMicControl();
+    void toggleExhibitBrowser();
     ui::Callout *recordingWin() const { return co_RecordingWin; }
+    ui::Callout *cameraWin() const { return co_CameraWin; }
+    ui::Callout *microphoneWin() const { return co_MicrophoneWin; }
+    ui::Callout *exhibitBrowserWin() const { return co_ExhibitBrowser; }
     ui::Callout *demoOptions() const { return co_DemoOptions; }
     ui::Callout *exhibitOptions() const { return co_ExhibitOptions; }
 
@@ -109,6 +115,7 @@ private:
     void handleMicLock(const QString &flag);
     void toggleExhibitPopup();
     void buildDemoControls();
+    ui::Callout *openDeviceControl(const QString &className, const amf::Value &data, QPushButton *anchor);
     double demoVideoTime() const;
 
     QPointer<FMSEndpoint> m_endpoint;
@@ -121,6 +128,7 @@ private:
     QPointer<ui::Callout> co_RecordingWin;
     QPointer<ui::Callout> co_DemoOptions;
     QPointer<ui::Callout> co_ExhibitOptions;
+    QPointer<ui::Callout> co_ExhibitBrowser;
     QList<QPointer<QWidget>> m_notices;
 };
 

@@ -5,6 +5,8 @@
 #include "session/FMSEndpoint.h"
 #include "session/ui/MultiUserList.h"
 #include "shell/ApplicationLink.h"
+#include "shell/StandInScreen.h"
+#include "shell/mobile/uicomponents/HugeCallout.h"
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "ui/Callout.h"
 
@@ -164,6 +166,30 @@ void MeetingView::toggleExhibitPopup()
 {
     if (exhibitRecord(endpoint())[u"isController"].toBool())
         toggleExhibitOptions();
+    else
+        toggleExhibitBrowser();
+}
+
+// The exhibit browser, in-meeting (its lists come from the meeting's exhibit
+// object), below the exhibits button; closing it closes the other pop-overs.
+void MeetingView::toggleExhibitBrowser()
+{
+    if (co_ExhibitBrowser) {
+        co_ExhibitBrowser->close(false);
+        return;
+    }
+    co_ExhibitBrowser = new mobile::uicomponents::HugeCallout;
+    co_ExhibitBrowser->setObjectName(QStringLiteral("co_ExhibitBrowser"));
+    connect(co_ExhibitBrowser, &ui::Popup::closed, this, [this] {
+        co_ExhibitBrowser = nullptr;
+        closeAllCallouts();
+    });
+    if (ui::View *browser = StandInScreen::createWithData(QStringLiteral("ExhibitBrowser"),
+                                                          amf::Value::record({{"inMeeting", true}, {"record", amf::Value::record()}})))
+        co_ExhibitBrowser->setContent(browser);
+    co_ExhibitBrowser->setVerticalPosition(ui::CalloutPosition::After);
+    co_ExhibitBrowser->setHorizontalPosition(ui::CalloutPosition::End);
+    co_ExhibitBrowser->open(btn_Exhibits, false);
 }
 
 void MeetingView::toggleExhibitOptions()
@@ -226,6 +252,12 @@ void MeetingView::closeAllCallouts()
 {
     if (co_DemoOptions)
         toggleDemoOptions();
+    if (co_ExhibitBrowser) {
+        ui::Callout *browser = co_ExhibitBrowser;
+        co_ExhibitBrowser = nullptr;
+        browser->disconnect(this);
+        browser->close(false);
+    }
     if (co_ExhibitOptions)
         toggleExhibitOptions();
 }

@@ -59,6 +59,8 @@ TranscriptHorizontal::~TranscriptHorizontal()
 {
     hideChatPreview();
     closeFullChat();
+    if (o_TechHelpWin)
+        o_TechHelpWin->close(false);
     if (co_ConfirmExit)
         co_ConfirmExit->close(false);
     if (FMSEndpoint *ep = endpoint())
@@ -94,6 +96,7 @@ void TranscriptHorizontal::viewAdded()
     // The webcams pane lays out on the transcript right as it changes.
     ep->addEventListener(DepoEvent::ENABLE_STENO, this, [this](const session::SessionEvent &) { showDepoElements(true); });
     ep->addEventListener(DepoEvent::DISABLE_STENO, this, [this](const session::SessionEvent &) { hideDepoElements(true); });
+    ep->listen<DepoEvent>(DepoEvent::BEGIN_TECH_HELP, this, [this](const DepoEvent &e) { openTechHelp(e.data); });
     applyGroupChat();
     showDepoElements(ep->canReceiveSteno);
 }
@@ -116,6 +119,9 @@ void TranscriptHorizontal::viewRemoved()
         t->closePopups();
     hideChatPreview();
     closeFullChat();
+    // The help chat belongs to this meeting: it does not outlive the screen.
+    if (o_TechHelpWin)
+        o_TechHelpWin->close(false);
     if (!m_skip) {
         if (FMSEndpoint *ep = endpoint())
             ep->removeListenersOf(this);

@@ -57,6 +57,7 @@ public:
     ui::Callout *fullChat() const { return co_fullChatWin; }
     ChatWin *fullChatWin() const { return m_fullChatWin; }
     ui::Callout *exitQuestion() const { return co_ConfirmExit; }
+    ui::Popup *techHelpWin() const { return o_TechHelpWin; }
     // The chat preview's lines, as plain text (name and text).
     QStringList previewLines() const;
 
@@ -76,6 +77,7 @@ private:
     void chatPreview(const QString &message);
     void hideChatPreview();
     void closeFullChat();
+    void openTechHelp(const amf::Value &data);
 
     DepoPaneLayout m_layout;
     bool m_skip = false;
@@ -85,6 +87,7 @@ private:
     clk::Timer m_expire;
     QPointer<ui::Callout> co_fullChatWin;
     QPointer<ChatWin> m_fullChatWin;
+    QPointer<ui::Popup> o_TechHelpWin;
 };
 
 } // namespace brevaxis::views

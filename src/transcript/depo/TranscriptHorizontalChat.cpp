@@ -5,8 +5,11 @@
 
 #include "session/FMSEndpoint.h"
 #include "session/ui/ChatWin.h"
+#include "shell/StandInScreen.h"
+#include "shell/meetingApp_Tellarion_Android.h"
 #include "shell/mobile/uicomponents/HugeCallout.h"
 #include "ui/Callout.h"
+#include "ui/ViewNavigator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -140,6 +143,29 @@ void TranscriptHorizontal::closeFullChat()
         co_fullChatWin->close(false);
     co_fullChatWin = nullptr;
     m_fullChatWin = nullptr;
+}
+
+// A help session from the media server replaces any earlier help chat: the
+// meeting session's tech-support window, as wide as the screens, centred
+// over the active screen and not modal.
+void TranscriptHorizontal::openTechHelp(const amf::Value &data)
+{
+    if (o_TechHelpWin)
+        o_TechHelpWin->close(false);
+    auto *app = meetingApp_Tellarion_Android::instance();
+    ui::ViewNavigator *nav = app ? app->navigator() : nullptr;
+    QWidget *over = nav && nav->activeView() ? nav->activeView() : static_cast<QWidget *>(this);
+    o_TechHelpWin = new ui::Popup;
+    o_TechHelpWin->setObjectName(QStringLiteral("o_TechHelpWin"));
+    auto *col = new QVBoxLayout(o_TechHelpWin);
+    col->setContentsMargins(0, 0, 0, 0);
+    const amf::Value chatData = amf::Value::record({{"fmsConnectionPath", data[u"s_TechHelpPath"].toString()},
+                                                    {"techUserName", data[u"s_TechUserName"].toString()}});
+    if (ui::View *chat = StandInScreen::createWithData(QStringLiteral("com.brevaxis.overlays.TechHelpChatMobile"), chatData))
+        col->addWidget(chat);
+    o_TechHelpWin->setFixedSize(nav ? nav->width() : 1000, 600);
+    o_TechHelpWin->open(over, false);
+    o_TechHelpWin->centerOverOwner();
 }
 
 } // namespace brevaxis::views

@@ -14,6 +14,7 @@
 #include "transcript/ui/StenoNotice.h"
 #include "transcript/ui/StenoToolRow.h"
 #include "shell/MessagePopup.h"
+#include "shell/StandInScreen.h"
 #include "transcript/SavedTranscripts.h"
 #include "transcript/TranscriptSaveFlow.h"
 #include "transcript/depo/DepoScreens.h"
@@ -74,6 +75,16 @@ struct DepoRig {
     Steno *steno() const { return screen->transcriptPane()->stenoCtrl; }
     QString rowText(int i) const { return steno()->rows()->at(i).rawdata(); }
 };
+// The screen a pop-over holds, by the class name it was made under.
+StandInScreen *standInIn(QWidget *popover, const QString &className)
+{
+    if (!popover)
+        return nullptr;
+    for (StandInScreen *s : popover->findChildren<StandInScreen *>())
+        if (s->className() == className)
+            return s;
+    return nullptr;
+}
 } // namespace
 
 class tst_DepositionScreen : public QObject {
@@ -312,6 +323,74 @@ private slots:
         QVERIFY(rig.screen->fullChatWin()->model().log().endsWith(QStringLiteral("Walt Witness: <b>ok</b>\n")));
         rig.screen->btn_expandChat->click();
         QVERIFY(!rig.screen->fullChat());
+    }
+
+    // The later subsystems' pop-overs open from the bar under their real
+    // class names, each with the data it sets itself up from.
+    void camMicAndExhibitPopovers()
+    {
+        DepoRig rig;
+        rig.ep->raise(MeetingEvent(MeetingEvent::WEBCAM_STATUS_CHANGE, QStringLiteral("true")));
+        QVERIFY(rig.screen->btn_OpenCam->isVisibleTo(rig.screen));
+        rig.screen->btn_OpenCam->click();
+        QPointer<ui::Callout> cam = rig.screen->cameraWin();
+        QVERIFY(cam && cam->isOpen());
+        StandInScreen *controls = standInIn(cam, QStringLiteral("com.brevaxis.overlays.CamControls"));
+        QVERIFY(controls);
+        QCOMPARE(controls->lbl_Name->text(), QStringLiteral("com.brevaxis.overlays.CamControls (stand-in)"));
+        QVERIFY2(controls->lbl_Details->text().contains(QStringLiteral("[\"canToggleCam\",true]")), qPrintable(controls->lbl_Details->text()));
+        rig.screen->btn_OpenCam->click();
+        QVERIFY(!rig.screen->cameraWin());
+        QVERIFY(!cam || !cam->isOpen());
+        // The microphone pop-over stays until the microphone is withdrawn.
+        rig.ep->raise(MeetingEvent(MeetingEvent::MICROPHONE_STATUS_CHANGE, QStringLiteral("true")));
+        rig.screen->btn_OpenMic->click();
+        QPointer<ui::Callout> mic = rig.screen->microphoneWin();
+        QVERIFY(mic && mic->isOpen());
+        QVERIFY(standInIn(mic, QStringLiteral("com.brevaxis.overlays.MicControls")));
+        rig.ep->raise(MeetingEvent(MeetingEvent::MICROPHONE_STATUS_CHANGE, QStringLiteral("false")));
+        QVERIFY(!rig.screen->microphoneWin());
+        QVERIFY(!mic || !mic->isOpen());
+        // Not the exhibit's controller: the exhibit browser, in-meeting.
+        rig.screen->btn_Exhibits->click();
+        QPointer<ui::Callout> browser = rig.screen->exhibitBrowserWin();
+        QVERIFY(browser && browser->isOpen());
+        QVERIFY(!rig.screen->exhibitOptions());
+        StandInScreen *b = standInIn(browser, QStringLiteral("ExhibitBrowser"));
+        QVERIFY(b);
+        QVERIFY(b->lbl_Details->text().contains(QStringLiteral("[\"inMeeting\",true]")));
+        rig.screen->btn_Exhibits->click();
+        QVERIFY(!rig.screen->exhibitBrowserWin());
+        QVERIFY(!browser || !browser->isOpen());
+        // Leaving the screen closes an open browser too.
+        rig.screen->btn_Exhibits->click();
+        browser = rig.screen->exhibitBrowserWin();
+        QVERIFY(browser);
+        rig.screen->closeAllCallouts();
+        QVERIFY(!rig.screen->exhibitBrowserWin());
+        QVERIFY(!browser || !browser->isOpen());
+    }
+
+    void techHelpOpensAndReplacesTheEarlierChat()
+    {
+        DepoRig rig;
+        QVERIFY(!rig.screen->techHelpWin());
+        rig.ep->raise(DepoEvent(DepoEvent::BEGIN_TECH_HELP, amf::Value::record({{"s_TechHelpPath", "rtmp://127.0.0.1/help"},
+                                                                                 {"s_TechUserName", "Support Staff"}})));
+        QPointer<ui::Popup> first = rig.screen->techHelpWin();
+        QVERIFY(first && first->isOpen());
+        QVERIFY(!first->isModal());
+        StandInScreen *chat = standInIn(first, QStringLiteral("com.brevaxis.overlays.TechHelpChatMobile"));
+        QVERIFY(chat);
+        QVERIFY2(chat->lbl_Details->text().contains(QStringLiteral("[\"fmsConnectionPath\",\"rtmp://127.0.0.1/help\"]")), qPrintable(chat->lbl_Details->text()));
+        QVERIFY(chat->lbl_Details->text().contains(QStringLiteral("[\"techUserName\",\"Support Staff\"]")));
+        QCOMPARE(first->width(), rig.f.app->navigator()->width());
+        rig.ep->raise(DepoEvent(DepoEvent::BEGIN_TECH_HELP, amf::Value::record({{"s_TechHelpPath", "rtmp://127.0.0.1/help2"},
+                                                                                 {"s_TechUserName", "Pat"}})));
+        QVERIFY(!first || !first->isOpen());
+        ui::Popup *second = rig.screen->techHelpWin();
+        QVERIFY(second && second != first && second->isOpen());
+        QVERIFY(standInIn(second, QStringLiteral("com.brevaxis.overlays.TechHelpChatMobile"))->lbl_Details->text().contains(QStringLiteral("Pat")));
     }
 };
 
