@@ -9,6 +9,7 @@
 //   played and shown at once by one connection for 10 seconds; reports this
 //   process's CPU (server relay, nine decoders, nine video objects) as a
 //   share of one core, and its resident memory after 2 seconds and at the end.
+#include "../ProcessUsage.h"
 #include "MediaServer.h"
 #include "media/AudioDecoder.h"
 #include "media/PatternSource.h"
@@ -26,29 +27,12 @@
 #include <QTest>
 #include <QTimer>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 namespace {
 
 QString url(const mediaserver::MediaServer &server)
 {
     return QStringLiteral("rtmp://127.0.0.1:%1/meet/42").arg(server.rtmpPort());
-}
-
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-long residentKb()
-{
-    QFile f("/proc/self/statm");
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * 4 : -1;
 }
 
 void Latency(benchmark::State &state)
@@ -211,12 +195,12 @@ void NineStreams(benchmark::State &state)
             videos.back()->attachStream(streams.back().get());
         }
         QTest::qWait(2000);
-        const long rssAt2 = residentKb();
-        const double cpu0 = cpuSeconds();
+        const long rssAt2 = bench::residentKb();
+        const double cpu0 = bench::cpuSeconds();
         QElapsedTimer wall;
         wall.start();
         QTest::qWait((seconds - 2) * 1000);
-        const double cpu = cpuSeconds() - cpu0;
+        const double cpu = bench::cpuSeconds() - cpu0;
         const double elapsed = double(wall.elapsed()) / 1000;
         quint64 frames = 0;
         for (const auto &v : videos)
@@ -229,7 +213,7 @@ void NineStreams(benchmark::State &state)
         state.counters["core_share"] = cpu / elapsed;
         state.counters["frames_shown"] = double(frames);
         state.counters["rss_kb_at_2s"] = double(rssAt2);
-        state.counters["rss_kb_at_end"] = double(residentKb());
+        state.counters["rss_kb_at_end"] = double(bench::residentKb());
     }
 }
 

@@ -3,14 +3,13 @@
 // line from "stenoLine", the relay's lines arrive, saving stores the rows, and
 // the recording choice reaches the server while the title waits for the
 // server's recording state.
-#include "../../shell/ShellFixture.h"
+#include "DepositionJoin.h"
 #include "MediaServer.h"
 #include "ScriptedMeeting.h"
 #include "ServerApplication.h"
 #include "media/Camera.h"
 #include "media/VideoObject.h"
 #include "rtmp/ConnectionSettings.h"
-#include "session/FMSEndpoint.h"
 #include "session/ui/ChatWin.h"
 #include "session/ui/MultiUserList.h"
 #include "session/ui/RecordingControls.h"
@@ -32,27 +31,6 @@
 using brevaxis::views::TranscriptHorizontal;
 using mediaserver::ScriptedMeeting;
 
-namespace {
-FMSEndpoint *join(ShellFixture &f)
-{
-    auto *ep = new FMSEndpoint(f.app.get(),
-                               amf::Value::record({{"Meet_MSDefaultProtocol", "rtmp"},
-                                                   {"Meet_MSDefaultPort", "1935"},
-                                                   {"Meet_MSDomain", "ms.example.net"},
-                                                   {"Meet_MSApplication", "depo"}}),
-                               f.app.get());
-    ep->meetingType = QStringLiteral("Deposition");
-    ep->userName = QStringLiteral("Dana Defense");
-    ep->meetingName = QStringLiteral("Smith v. Jones");
-    ep->canReceiveSteno = true;
-    ep->canExportSteno = true;
-    ep->canRecord = true;
-    ep->canReceiveVideo = true;
-    f.app->o_MediaServer = ep;
-    ep->connect();
-    return ep;
-}
-} // namespace
 
 class tst_DepositionLoopback : public QObject {
     Q_OBJECT
@@ -87,7 +65,7 @@ private slots:
         rtmp::ConnectionSettings::defaults().remap.add(QStringLiteral("rtmp"), 1935, QStringLiteral("localhost"), server.rtmpPort());
         ShellFixture f;
         transcript::registerDepositionScreens();
-        FMSEndpoint *ep = join(f);
+        FMSEndpoint *ep = joinDeposition(f);
         QTRY_VERIFY_WITH_TIMEOUT(ep->state() == FMSEndpoint::State::Live, 10000);
         auto *screen = qobject_cast<TranscriptHorizontal *>(f.app->navigator()->pushView(TranscriptHorizontal::CLASS_NAME));
         QVERIFY(screen);
@@ -144,7 +122,7 @@ private slots:
         transcript::registerDepositionScreens();
         auto store = std::make_shared<SavedTranscripts>(storage::Storage(f.dir.path()));
         meetingApp_Tellarion_Android::setTranscriptStoreMaker([store] { return store; });
-        FMSEndpoint *ep = join(f);
+        FMSEndpoint *ep = joinDeposition(f);
         QTRY_VERIFY_WITH_TIMEOUT(ep->state() == FMSEndpoint::State::Live, 10000);
 
         auto *screen = qobject_cast<TranscriptHorizontal *>(f.app->navigator()->pushView(TranscriptHorizontal::CLASS_NAME));
