@@ -35,19 +35,30 @@ QString url(const mediaserver::MediaServer &server)
     return QStringLiteral("rtmp://127.0.0.1:%1/meet/42").arg(server.rtmpPort());
 }
 
+// A publisher and a player connected to one test media server on loopback.
+struct LoopbackPair {
+    mediaserver::MediaServer server;
+    rtmp::Connection pub, sub;
+
+    bool connect()
+    {
+        server.listen();
+        server.addApplication("meet/42");
+        pub.connect(url(server));
+        sub.connect(url(server));
+        return QTest::qWaitFor([&] { return pub.isConnected() && sub.isConnected(); }, 5000);
+    }
+};
+
 void Latency(benchmark::State &state)
 {
     for (auto _ : state) {
-        mediaserver::MediaServer server;
-        server.listen();
-        server.addApplication("meet/42");
-        rtmp::Connection pub, sub;
-        pub.connect(url(server));
-        sub.connect(url(server));
-        if (!QTest::qWaitFor([&] { return pub.isConnected() && sub.isConnected(); }, 5000)) {
+        LoopbackPair pair;
+        if (!pair.connect()) {
             state.SkipWithError("no connection");
             return;
         }
+        rtmp::Connection &pub = pair.pub, &sub = pair.sub;
         media::VideoEncoder enc;
         enc.setQuality(0, 80);
         enc.setKeyFrameInterval(15);
@@ -98,16 +109,12 @@ void Latency(benchmark::State &state)
 void AudioLatency(benchmark::State &state)
 {
     for (auto _ : state) {
-        mediaserver::MediaServer server;
-        server.listen();
-        server.addApplication("meet/42");
-        rtmp::Connection pub, sub;
-        pub.connect(url(server));
-        sub.connect(url(server));
-        if (!QTest::qWaitFor([&] { return pub.isConnected() && sub.isConnected(); }, 5000)) {
+        LoopbackPair pair;
+        if (!pair.connect()) {
             state.SkipWithError("no connection");
             return;
         }
+        rtmp::Connection &pub = pair.pub, &sub = pair.sub;
         media::SpeexEncoder enc;
         rtmp::Stream out(&pub), in(&sub);
         out.setBufferTime(0);
