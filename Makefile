@@ -5,6 +5,7 @@ DEBUG_DIR   ?= build/debug
 RELEASE_DIR ?= build/release
 FUZZ_DIR    ?= build/fuzz
 JOBS        ?= $(shell nproc)
+MEETING     ?= deposition
 
 all: build-release
 
@@ -31,11 +32,12 @@ test: build-debug
 	@scripts/run-tests $(DEBUG_DIR)
 
 # A whole deposition on one machine: the test peers and the app joined to them
-# (DEMO_OFFSCREEN=1 without a screen). Builds only the app and the peers.
+# (DEMO_OFFSCREEN=1 without a screen; MEETING=standard: a standard meeting).
+# Builds only the app and the peers.
 demo: deps
 	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTELL_BENCH=ON >/dev/null
 	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target tellarion tell-demopeers
-	@scripts/demo $(RELEASE_DIR)
+	@DEMO_MEETING=$(MEETING) scripts/demo $(RELEASE_DIR)
 
 fuzz: deps
 	@CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELL_FUZZ=ON -DTELL_BENCH=OFF >/dev/null

@@ -10,6 +10,7 @@
 #include "transcript/depo/DepoScreens.h"
 #include "transcript/reader/ReaderScreens.h"
 #include "ui/StartupReport.h"
+#include "ui/TestDriver.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -60,6 +61,8 @@ int main(int argc, char **argv)
     case AppArguments::Action::Run:
         break;
     }
+
+    ui::TestDriver::startIfAsked(); // only for end-to-end tests (TELL_TEST_DRIVER=1)
 
     // Links are taken from the first moment: from the command line, and from
     // later starts, which hand theirs to this process and exit.

@@ -1,7 +1,12 @@
 // tell-demopeers: every peer a deposition needs, in one process on loopback,
 // for trying the app by hand (scripts/demo runs it):
 //
-//   tell-demopeers --home DIR [--fixture FILE]
+//   tell-demopeers --home DIR [--meeting deposition|standard] [--fixture FILE]
+//
+// With "--meeting standard" the peers are those of a standard meeting instead
+// (StandardMeetingPeers: the data server's search, the account's gateway and
+// web server, the scripted standard meeting of FILE, by default the demo
+// meeting with its scripted events).
 //
 // The account's gateway (plain HTTP), the dashboard's gateway (HTTPS with a
 // throw-away authority), the account's web server (gateway lookup and skin
@@ -17,6 +22,7 @@
 #include "ScriptedMeeting.h"
 #include "ServerApplication.h"
 #include "SkinFolder.h"
+#include "StandardMeetingPeers.h"
 #include "TestGateway.h"
 
 #include <QCommandLineParser>
@@ -38,6 +44,62 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     QSaveFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
 }
+
+// The authority and the app's settings under `home`.
+bool writeHome(const QDir &dir, const testcert::TestCertificate &certificate, const QString &hostMap, QString *failed)
+{
+    const QString caFile = dir.absoluteFilePath(QStringLiteral("ca.pem"));
+    if (!dir.mkpath(QStringLiteral("config/Tellarion")) || !writeFile(caFile, certificate.authority.toPem())) {
+        *failed = caFile;
+        return false;
+    }
+    const QString settings = QStringLiteral("[webservice]\nhostMap=\"%1\"\n[remoting]\ncaFile=%2\n").arg(hostMap, caFile);
+    const QString conf = dir.absoluteFilePath(QStringLiteral("config/Tellarion/Tellarion.conf"));
+    if (!writeFile(conf, settings.toUtf8())) {
+        *failed = conf;
+        return false;
+    }
+    return true;
+}
+
+void printCalls(testgateway::TestGateway &gateway, QObject *context)
+{
+    QObject::connect(&gateway, &testgateway::TestGateway::called, context, [](const testgateway::RecordedCall &call) {
+        std::printf("call %s\n", qPrintable(call.toString()));
+        std::fflush(stdout);
+    });
+}
+
+void printMeeting(mediaserver::ScriptedMeeting &meeting, QObject *context)
+{
+    QObject::connect(&meeting, &mediaserver::ScriptedMeeting::noted, context, [](const QString &line) {
+        std::printf("meeting: %s\n", qPrintable(line));
+        std::fflush(stdout);
+    });
+}
+
+int runStandard(QCoreApplication &app, const QDir &home, const QString &fixturePath)
+{
+    const auto certificate = testcert::TestCertificate::make();
+    if (!certificate)
+        return fail(certificate.error());
+    const auto script = mediaserver::ScriptedMeeting::loadFixture(fixturePath);
+    if (!script)
+        return fail(script.error());
+    demopeers::StandardMeetingPeers peers;
+    if (const base::Status s = peers.start(*certificate, *script, QFileInfo(fixturePath).absolutePath()); !s)
+        return fail(s.error());
+    printMeeting(*peers.scripted, &app);
+    QString failed;
+    if (!writeHome(home, *certificate, peers.hostMap(), &failed))
+        return fail(QStringLiteral("cannot write %1").arg(failed));
+    printCalls(peers.gateway, &app);
+    printCalls(peers.dataServer, &app);
+    std::printf("media %s\n", qPrintable(peers.mediaAddress()));
+    std::printf("link %s\n", qPrintable(peers.link()));
+    std::fflush(stdout);
+    return app.exec();
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -47,9 +109,10 @@ int main(int argc, char **argv)
     cli.setApplicationDescription(QStringLiteral("The deposition's test peers in one process, for a demo on one machine."));
     cli.addHelpOption();
     const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Folder for the authority and the app's settings."), QStringLiteral("dir"));
-    const QCommandLineOption fixture(QStringLiteral("fixture"), QStringLiteral("Scripted deposition (media-server fixture)."), QStringLiteral("file"),
-                                     QStringLiteral(TELL_MEETING_FIXTURES "/deposition-demo.json"));
-    cli.addOptions({home, fixture});
+    const QCommandLineOption meetingKind(QStringLiteral("meeting"), QStringLiteral("deposition (default) or standard."), QStringLiteral("kind"),
+                                         QStringLiteral("deposition"));
+    const QCommandLineOption fixture(QStringLiteral("fixture"), QStringLiteral("Scripted meeting (media-server fixture)."), QStringLiteral("file"));
+    cli.addOptions({home, meetingKind, fixture});
     if (!cli.parse(app.arguments())) {
         std::fprintf(stderr, "tell-demopeers: %s\n", qPrintable(cli.errorText()));
         return 2;
@@ -62,6 +125,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "tell-demopeers: wants --home DIR and no other argument\n");
         return 2;
     }
+    const QString kind = cli.value(meetingKind);
+    if (kind != u"deposition" && kind != u"standard") {
+        std::fprintf(stderr, "tell-demopeers: --meeting wants deposition or standard, got \"%s\"\n", qPrintable(kind));
+        return 2;
+    }
+    if (kind == u"standard")
+        return runStandard(app, QDir(cli.value(home)),
+                           cli.isSet(fixture) ? cli.value(fixture) : QStringLiteral(TELL_MEETING_FIXTURES "/standard-demo.json"));
 
     const auto certificate = testcert::TestCertificate::make();
     if (!certificate)
@@ -92,31 +163,19 @@ int main(int argc, char **argv)
     web.addHandler(QStringLiteral("/getamf.php"),
                    [gatewayAddress](const QHttpServerRequest &) { return QHttpServerResponse("text/plain", gatewayAddress); });
 
-    const QString fixturePath = cli.value(fixture);
+    const QString fixturePath = cli.isSet(fixture) ? cli.value(fixture) : QStringLiteral(TELL_MEETING_FIXTURES "/deposition-demo.json");
     const auto script = mediaserver::ScriptedMeeting::loadFixture(fixturePath);
     if (!script)
         return fail(script.error());
     const QString appPath = QStringLiteral("%1/%2").arg(meeting.msApplication).arg(meeting.meetingId);
     mediaserver::ScriptedMeeting scripted(media.addApplication(appPath), *script, QFileInfo(fixturePath).absolutePath());
-    QObject::connect(&scripted, &mediaserver::ScriptedMeeting::noted, &app, [](const QString &line) {
-        std::printf("meeting: %s\n", qPrintable(line));
-        std::fflush(stdout);
-    });
+    printMeeting(scripted, &app);
 
-    const QDir dir(cli.value(home));
-    const QString caFile = dir.absoluteFilePath(QStringLiteral("ca.pem"));
-    if (!dir.mkpath(QStringLiteral("config/Tellarion")) || !writeFile(caFile, certificate->authority.toPem()))
-        return fail(QStringLiteral("cannot write %1").arg(caFile));
-    const QString settings = QStringLiteral("[webservice]\nhostMap=\"acme.example=%1,dashboard.tellarion.com=%2\"\n[remoting]\ncaFile=%3\n")
-                                 .arg(web.baseUrl().authority(), dashboard.domain(), caFile);
-    const QString conf = dir.absoluteFilePath(QStringLiteral("config/Tellarion/Tellarion.conf"));
-    if (!writeFile(conf, settings.toUtf8()))
-        return fail(QStringLiteral("cannot write %1").arg(conf));
-
-    QObject::connect(&gateway, &testgateway::TestGateway::called, &app, [](const testgateway::RecordedCall &call) {
-        std::printf("call %s\n", qPrintable(call.toString()));
-        std::fflush(stdout);
-    });
+    QString failed;
+    if (!writeHome(QDir(cli.value(home)), *certificate,
+                   QStringLiteral("acme.example=%1,dashboard.tellarion.com=%2").arg(web.baseUrl().authority(), dashboard.domain()), &failed))
+        return fail(QStringLiteral("cannot write %1").arg(failed));
+    printCalls(gateway, &app);
     std::printf("media rtmp://127.0.0.1:%d/%s\n", int(media.rtmpPort()), qPrintable(appPath));
     std::printf("link tellarion:acme.example/depo/key=%s\n", qPrintable(meeting.key));
     std::fflush(stdout);

@@ -11,6 +11,7 @@ struct RecordedCall {
     QString path;                      // request path ("/amfphp/gateway.php")
     bool secure = false;               // arrived over TLS
     QByteArray cookie;                 // the request's Cookie header ("" when none)
+    QString session;                   // the web session the call belongs to ("s1", ...): its cookie's or a new one
     remoting::RemotingRequest request; // the decoded remoting message
     QString decodeError;               // why the body did not decode ("" when it did)
 

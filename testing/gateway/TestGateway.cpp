@@ -65,10 +65,15 @@ QString TestGateway::domain() const
 
 void TestGateway::script(const QString &service, const QString &method, const ScriptedAnswer &answer)
 {
-    m_methods.insert(key(service, method), [answer](const remoting::RemotingRequest &) { return answer; });
+    m_methods.insert(key(service, method), [answer](const RecordedCall &) { return answer; });
 }
 
 void TestGateway::handle(const QString &service, const QString &method, Handler handler)
+{
+    m_methods.insert(key(service, method), [handler = std::move(handler)](const RecordedCall &call) { return handler(call.request); });
+}
+
+void TestGateway::handleCall(const QString &service, const QString &method, CallHandler handler)
 {
     m_methods.insert(key(service, method), std::move(handler));
 }
@@ -116,8 +121,16 @@ void TestGateway::answerCall(const QHttpServerRequest &request, QTcpSocket *sock
     call.secure = m_tls;
     call.cookie = request.value("cookie");
     QByteArray setCookie;
-    if (!call.cookie.contains("PHPSESSID="))
-        setCookie = "PHPSESSID=s" + QByteArray::number(++m_sessions) + "; path=/";
+    const qsizetype at = call.cookie.indexOf("PHPSESSID=");
+    if (at < 0) {
+        call.session = QStringLiteral("s%1").arg(++m_sessions);
+        setCookie = "PHPSESSID=" + call.session.toLatin1() + "; path=/";
+    } else {
+        QByteArray value = call.cookie.mid(at + 10);
+        if (const qsizetype end = value.indexOf(';'); end >= 0)
+            value.truncate(end);
+        call.session = QString::fromLatin1(value.trimmed());
+    }
 
     auto decoded = remoting::RemotingEnvelope::decodeRequest(request.body());
     if (!decoded) {
@@ -133,7 +146,7 @@ void TestGateway::answerCall(const QHttpServerRequest &request, QTcpSocket *sock
 
     auto it = m_methods.constFind(key(call.request.service, call.request.method));
     const ScriptedAnswer answer = it != m_methods.constEnd()
-        ? (*it)(call.request)
+        ? (*it)(call)
         : ScriptedAnswer::faultOf(QStringLiteral("AMFPHP_INEXISTANT_METHOD"),
                                   QStringLiteral("Method %1 does not exist").arg(key(call.request.service, call.request.method)),
                                   QStringLiteral("gateway.php#unscripted"));

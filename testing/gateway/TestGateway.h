@@ -32,6 +32,8 @@ class TestGateway : public QAbstractHttpServer {
     Q_OBJECT
 public:
     using Handler = std::function<ScriptedAnswer(const remoting::RemotingRequest &)>;
+    // A handler that also sees the call's web session (RecordedCall::session).
+    using CallHandler = std::function<ScriptedAnswer(const RecordedCall &)>;
     static constexpr const char *kGatewayPath = "/amfphp/gateway.php";
 
     explicit TestGateway(QObject *parent = nullptr);
@@ -49,6 +51,7 @@ public:
 
     void script(const QString &service, const QString &method, const ScriptedAnswer &answer);
     void handle(const QString &service, const QString &method, Handler handler);
+    void handleCall(const QString &service, const QString &method, CallHandler handler);
     // The body and status of "/getamf.php".
     void setEndpointAnswer(const QByteArray &body, int status = 200);
 
@@ -73,7 +76,7 @@ private:
 
     quint16 m_port = 0;
     bool m_tls = false;
-    QHash<QString, Handler> m_methods;
+    QHash<QString, CallHandler> m_methods;
     QByteArray m_endpointBody;
     int m_endpointStatus = 200;
     QList<RecordedCall> m_calls;

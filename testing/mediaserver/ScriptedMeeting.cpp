@@ -2,11 +2,11 @@
 
 #include "FlvFilePublisher.h"
 #include "ServerClient.h"
+#include "MeetingEvents.h"
 #include "TranscriptFeed.h"
 #include "amf/AmfJson.h"
 #include "clock/Clock.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -65,17 +65,17 @@ QString rightFor(const QString &mainKey)
     return {};
 }
 
-bool truthy(const Value &v)
+// Fields of a fixture participant that only the server reads.
+const QStringList kServerOnly{"present", "admission", "denyReason", "password"};
+
+} // namespace
+
+bool ScriptedMeeting::truthy(const Value &v)
 {
     if (v.isString())
         return v.toString().trimmed().toDouble() != 0 || v.toString() == QLatin1String("true");
     return v.toBool();
 }
-
-// Fields of a fixture participant that only the server reads.
-const QStringList kServerOnly{"present", "admission", "denyReason", "password"};
-
-} // namespace
 
 base::Expected<Value> ScriptedMeeting::loadFixture(const QString &path)
 {
@@ -115,6 +115,8 @@ ScriptedMeeting::ScriptedMeeting(ServerApplication &app, Value fixture, const QS
     }
     for (const Value &line : m_fixture[u"transcript"].items())
         m_transcript.append(line);
+    for (const Value &session : m_fixture[u"hostSessions"].items())
+        trustHostSession(session.toString());
 
     m_app.setConnectPolicy([](ServerClient &, const rtmp::Command &) { return ConnectDecision::accepted(); });
     connect(&m_app, &ServerApplication::clientConnected, this, &ScriptedMeeting::onConnected);
@@ -122,6 +124,8 @@ ScriptedMeeting::ScriptedMeeting(ServerApplication &app, Value fixture, const QS
     installCalls();
     if (!m_fixture[u"transcriptFeed"].isUndefined())
         new TranscriptFeed(*this, m_fixture[u"transcriptFeed"]);
+    if (!m_fixture[u"events"].isUndefined())
+        new MeetingEvents(*this, m_fixture[u"events"]);
     clk::Clock::instance().defer([this] { startPublishers(); }, this);
 }
 
@@ -192,6 +196,13 @@ void ScriptedMeeting::setRight(const QString &userId, const QString &right, cons
     }
 }
 
+void ScriptedMeeting::setField(const QString &userId, const QString &field, const Value &value)
+{
+    for (amf::Member &m : m_users.membersRef())
+        if (m.first == userId)
+            m.second.set(field, value);
+}
+
 Value ScriptedMeeting::recordOf(const QString &userId) const
 {
     Value rec = m_users[userId];
@@ -229,96 +240,6 @@ void ScriptedMeeting::callPresent(const QString &name, const QList<Value> &args,
             c->call(name, args);
 }
 
-// --- admission --------------------------------------------------------------
-
-void ScriptedMeeting::onConnected(ServerClient *client)
-{
-    const Value info = client->connectCommand().args.value(0);
-    const QString name = info[u"UserName"].toString();
-    for (const QString &id : std::as_const(m_present)) {
-        if (m_users[id][u"UserName"].toString() == name) {
-            note(QStringLiteral("duplicate name %1").arg(name));
-            client->call(QStringLiteral("changeDuplicateUserName"), {name + QStringLiteral(" 2")});
-            return;
-        }
-    }
-    QString userId;
-    for (const amf::Member &m : m_users.members()) {
-        if (m.second[u"UserName"].toString() == name && !m_present.contains(m.first) && !m_clients.contains(m.first)) {
-            userId = m.first;
-            break;
-        }
-    }
-    if (userId.isEmpty()) {
-        userId = QStringLiteral("g-%1").arg(m_nextGuest++);
-        Value guest = m_fixture[u"guest"].isRecord() ? m_fixture[u"guest"] : Value::record();
-        guest.set(QStringLiteral("id"), userId);
-        guest.set(QStringLiteral("UserName"), name);
-        guest.set(QStringLiteral("IsHost"), false);
-        m_users.set(userId, guest);
-    }
-    client->setUserId(userId);
-    m_clients.insert(userId, client);
-    const QString admission = m_users[userId][u"admission"].toString();
-    if (admission == QLatin1String("deny")) {
-        note(QStringLiteral("refused %1").arg(userId));
-        client->call(QStringLiteral("hostApproval"), {false, m_users[userId][u"denyReason"].toString()});
-        return;
-    }
-    if (admission == QLatin1String("wait")) {
-        note(QStringLiteral("waiting %1").arg(userId));
-        m_waiting.append(userId);
-        client->call(QStringLiteral("waitForHost"), {});
-        return;
-    }
-    seat(client, userId);
-}
-
-void ScriptedMeeting::admit(const QString &userId, bool approved, const QString &reason)
-{
-    ServerClient *client = clientOf(userId);
-    if (!m_waiting.removeOne(userId) || !client)
-        return note(QStringLiteral("admit: %1 is not waiting").arg(userId));
-    client->call(QStringLiteral("hostApproval"), {approved, reason});
-    if (approved)
-        seat(client, userId);
-}
-
-void ScriptedMeeting::seat(ServerClient *client, const QString &userId)
-{
-    for (amf::Member &m : m_users.membersRef())
-        if (m.first == userId)
-            m.second.set(QStringLiteral("ConnOrder"), Value(m_nextOrder++));
-    m_present.append(userId);
-    sendInitialData(client, userId);
-    callPresent(QStringLiteral("receiveUserList"), {userList()}, client);
-    callPresent(QStringLiteral("receiveAllUsers"), {recordsFor({userId})}, client);
-    note(QStringLiteral("joined %1").arg(userId));
-    emit joined(userId);
-}
-
-void ScriptedMeeting::sendInitialData(ServerClient *client, const QString &userId)
-{
-    const Value perms = m_users[userId][u"Permissions"];
-    client->call(QStringLiteral("receiveInitMeetVars"),
-                 {userList(), recordsFor(m_present), m_info, m_state, userId, Value::list(), truthy(perms[u"hasSWVideo"]),
-                  truthy(perms[u"hasSWAudio"]), false, m_fixture[u"phoneBridge"].toString()});
-}
-
-void ScriptedMeeting::onDisconnected(ServerClient *client)
-{
-    const QString userId = userIdOf(client);
-    if (userId.isEmpty())
-        return;
-    m_clients.remove(userId);
-    m_waiting.removeOne(userId);
-    if (!m_present.removeOne(userId))
-        return;
-    note(QStringLiteral("left %1").arg(userId));
-    callPresent(QStringLiteral("deleteUser"), {userId, false});
-    callPresent(QStringLiteral("receiveUserList"), {userList()});
-    emit left(userId);
-}
 
 // --- the clients' calls -------------------------------------------------------
 
@@ -327,6 +248,7 @@ void ScriptedMeeting::installCalls()
     const auto ok = [](ServerClient &, const QList<Value> &) { return CallAnswer::result(); };
     for (const char *name : {"stillHere", "noStream", "setVideoStreamStatus", "refreshExhibits"})
         m_app.onCall(QString::fromLatin1(name), ok);
+    installAdmissionCalls();
 
     m_app.onCall(QStringLiteral("sendChat"), [this](ServerClient &c, const QList<Value> &a) {
         chat(c, a.value(0).items(), a.value(1).toString());
@@ -350,6 +272,11 @@ void ScriptedMeeting::installCalls()
         return CallAnswer::result();
     });
     m_app.onCall(QStringLiteral("setTransmittingAudio"), [this](ServerClient &c, const QList<Value> &a) {
+        // A microphone reserved for hosts: the server's own record decides who is one.
+        if (a.value(0).toBool() && truthy(m_info[u"Meet_RestrictAudioToHost"]) && !isHost(userIdOf(&c))) {
+            note(QStringLiteral("refused setTransmittingAudio from %1").arg(userIdOf(&c)));
+            return CallAnswer::error(QStringLiteral("The microphone is reserved for hosts."));
+        }
         callPresent(QStringLiteral("singleUpdate"),
                     {Value::record({{"client", userIdOf(&c)}, {"fieldName", "isTransmittingAudio"},
                                     {"fieldValue", a.value(0).toBool()}})},
@@ -371,10 +298,6 @@ void ScriptedMeeting::installCalls()
         rec.set(QStringLiteral("id"), id);
         return CallAnswer::result(rec);
     });
-    m_app.onCall(QStringLiteral("setUserName"), [this](ServerClient &, const QList<Value> &a) {
-        note(QStringLiteral("new name %1").arg(a.value(0).toString()));
-        return CallAnswer::result();
-    });
     m_app.onCall(QStringLiteral("getDocData"), [this](ServerClient &c, const QList<Value> &) {
         if (!hasRight(userIdOf(&c), QStringLiteral("ReceiveSteno"))) {
             note(QStringLiteral("refused getDocData from %1").arg(userIdOf(&c)));
@@ -386,19 +309,6 @@ void ScriptedMeeting::installCalls()
         if (!isHost(userIdOf(&c)))
             return CallAnswer::error(QStringLiteral("Only a host admits participants."));
         admit(a.value(0).toString(), a.value(1).toBool(), a.value(2).toString());
-        return CallAnswer::result();
-    });
-    m_app.onCall(QStringLiteral("doMobileHostLogin"), [this](ServerClient &c, const QList<Value> &a) {
-        const QString id = userIdOf(&c);
-        const QString password = m_fixture[u"hostLogins"][a.value(0).toString()].toString();
-        const QByteArray expected =
-            QCryptographicHash::hash((id + u':' + password).toUtf8(), QCryptographicHash::Md5).toHex();
-        const bool success = !password.isEmpty() && a.value(1).toString().toLatin1() == expected;
-        if (success)
-            for (amf::Member &m : m_users.membersRef())
-                if (m.first == id)
-                    m.second.set(QStringLiteral("IsHost"), true);
-        c.call(QStringLiteral("receiveMobileHostLoginResult"), {success ? "Success" : "Failed"});
         return CallAnswer::result();
     });
     for (const char *state : {"start", "pause", "stop"}) {
@@ -428,7 +338,8 @@ void ScriptedMeeting::installCalls()
 void ScriptedMeeting::chat(ServerClient &from, const QList<Value> &targets, const QString &line)
 {
     const QString sender = userIdOf(&from);
-    if (!m_present.contains(sender) || !hasRight(sender, QStringLiteral("Chat")))
+    const Value enabled = m_info[u"Meet_EnableChat"];
+    if (!m_present.contains(sender) || !hasRight(sender, QStringLiteral("Chat")) || (!enabled.isUndefined() && !truthy(enabled)))
         return note(QStringLiteral("refused sendChat from %1").arg(sender));
     if (targets.isEmpty() || line.isEmpty())
         return note(QStringLiteral("empty sendChat from %1").arg(sender));
@@ -448,7 +359,9 @@ void ScriptedMeeting::setRecording(ServerClient &from, const QString &state)
         return note(QStringLiteral("refused %1Recording from %2").arg(state, id));
     if (isDeposition())
         return updateMeetingState({{QStringLiteral("RecState"), state}});
-    callPresent(QStringLiteral("receiveRecordingStatus"), {state == QLatin1String("start")});
+    if (const int delay = int(m_fixture[u"recordingDelay"].toDouble()); delay > 0 && state == QLatin1String("start"))
+        return startRecordingAfter(delay);
+    sendRecordingStatus(state == QLatin1String("start"));
 }
 
 // --- meeting state ------------------------------------------------------------
@@ -510,6 +423,29 @@ void ScriptedMeeting::sendMeetingInfo(const Value &info)
 {
     m_info = info;
     callPresent(QStringLiteral("receiveMeetingInfo"), {info});
+}
+
+void ScriptedMeeting::updateMeetingInfo(const Value &changes)
+{
+    Value info = m_info;
+    for (const amf::Member &m : changes.members())
+        info.set(m.first, m.second);
+    note(QStringLiteral("meeting information changed"));
+    sendMeetingInfo(info);
+}
+
+void ScriptedMeeting::startRecordingAfter(int seconds)
+{
+    note(QStringLiteral("recording in %1 s").arg(seconds));
+    callPresent(QStringLiteral("receiveRecordingDelay"), {Value(seconds)});
+    m_recordingDelay = clk::Clock::instance().singleShot(qMax(0, seconds) * 1000, [this] { sendRecordingStatus(true); }, this);
+}
+
+void ScriptedMeeting::sendRecordingStatus(bool recording)
+{
+    m_recordingDelay.stop();
+    note(recording ? QStringLiteral("recording") : QStringLiteral("not recording"));
+    callPresent(QStringLiteral("receiveRecordingStatus"), {recording});
 }
 
 void ScriptedMeeting::serverMessage(const QString &message, int kind)

@@ -12,7 +12,8 @@
 // an unknown name joins as a guest with the fixture's "guest" rights.
 //
 // On connect the meeting admits the client (or makes it wait for the host,
-// refuses it, or asks for another name when the name is taken), then sends
+// refuses it, or asks for another name when the name is taken, admitting it
+// under the name its "setUserName" gives), then sends
 // it the initial meeting data and tells the others. It relays chat to the
 // addressees, merges and relays meeting-state changes, sends user updates and
 // departures, echoes the recording and demo controls, answers "getDocData"
@@ -21,6 +22,7 @@
 #include "ServerClient.h"
 #include "amf/AmfValue.h"
 #include "base/Expected.h"
+#include "clock/Clock.h"
 
 #include <QHash>
 #include <QObject>
@@ -74,6 +76,17 @@ public:
     // participant; the server's own record of the affected user follows it.
     void userUpdate(const amf::Value &update);
     void sendMeetingInfo(const amf::Value &info);
+    // Merges `changes` into the meeting information and sends the whole of it
+    // ("Meet_EnableChat": "0" withdraws the chat right from everyone).
+    void updateMeetingInfo(const amf::Value &changes);
+    // The recording starts after `seconds`: "receiveRecordingDelay" now, then
+    // "receiveRecordingStatus" true when they have passed (app clock).
+    void startRecordingAfter(int seconds);
+    // "receiveRecordingStatus" to everyone (a countdown still running ends).
+    void sendRecordingStatus(bool recording);
+    // A web session that logged in as host: a client that connects with the
+    // host flag and this session is a host; the flag alone never is.
+    void trustHostSession(const QString &session);
     void serverMessage(const QString &message, int kind = 0);
 
     // --- transcript relay -------------------------------------------------
@@ -96,7 +109,11 @@ signals:
     void noted(const QString &line);
 
 private:
+    static bool truthy(const amf::Value &v);
     void onConnected(ServerClient *client);
+    void admitAs(ServerClient *client, const QString &name);
+    void installAdmissionCalls();
+    void setField(const QString &userId, const QString &field, const amf::Value &value);
     void onDisconnected(ServerClient *client);
     void seat(ServerClient *client, const QString &userId);
     void sendInitialData(ServerClient *client, const QString &userId);
@@ -122,6 +139,9 @@ private:
     QStringList m_present;                       // ids in the meeting, connection order
     QHash<QString, QPointer<ServerClient>> m_clients; // id -> its connection
     QStringList m_waiting;                       // ids waiting for the host
+    QList<QPointer<ServerClient>> m_renaming;    // connected, asked for another name
+    QStringList m_hostSessions;                  // web sessions that logged in as host
+    clk::Timer m_recordingDelay;
     QList<amf::Value> m_transcript;
     QStringList m_log;
     int m_nextGuest = 1;

@@ -13,16 +13,15 @@
 #include "ServerClient.h"
 #include "SkinFolder.h"
 #include "TestGateway.h"
+#include "AppProcess.h"
 
-#include <QDirIterator>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
+using apptest::AppRun;
+using apptest::Home;
+using apptest::kApp;
 using testgateway::DepositionMeeting;
-
-const QString kApp = QStringLiteral(TELL_BINARY_DIR "/src/app/tellarion");
 
 struct Peers {
     QStringList mediaEvents; // "connect depo/101", "disconnect depo/101"
@@ -81,77 +80,6 @@ struct Peers {
     }
 };
 
-// A private home for the app: its settings point the account's domain and the
-// dashboard at the peers and trust the test authority.
-struct Home {
-    QTemporaryDir dir;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-
-    bool prepare(const Peers &peers, const testcert::TestCertificate &certificate)
-    {
-        for (const char *sub : {"home", "config/Tellarion", "data", "cache", "runtime"})
-            QDir().mkpath(dir.filePath(QString::fromLatin1(sub)));
-        QFile(dir.filePath("runtime")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QFile ca(dir.filePath("ca.pem"));
-        if (!ca.open(QIODevice::WriteOnly))
-            return false;
-        ca.write(certificate.authority.toPem());
-        ca.close();
-        QFile conf(dir.filePath("config/Tellarion/Tellarion.conf"));
-        if (!conf.open(QIODevice::WriteOnly))
-            return false;
-        conf.write(QStringLiteral("[webservice]\nhostMap=\"acme.example=%1,dashboard.tellarion.com=%2\"\n[remoting]\ncaFile=%3\n")
-                       .arg(peers.web.baseUrl().authority(), peers.dashboard.domain(), ca.fileName())
-                       .toUtf8());
-        conf.close();
-        env.insert("HOME", dir.filePath("home"));
-        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-        env.insert("XDG_DATA_HOME", dir.filePath("data"));
-        env.insert("XDG_CACHE_HOME", dir.filePath("cache"));
-        env.insert("XDG_RUNTIME_DIR", dir.filePath("runtime"));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("QT_LOGGING_RULES", "tell.*.debug=true");
-        return true;
-    }
-    // Every file the app wrote, except the test's own settings and authority.
-    QStringList writtenFiles() const
-    {
-        QStringList out;
-        for (const char *sub : {"home", "data", "cache", "config"}) {
-            QDirIterator it(dir.filePath(QString::fromLatin1(sub)), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString path = it.next();
-                if (!path.endsWith(u"Tellarion.conf"))
-                    out << path;
-            }
-        }
-        return out;
-    }
-};
-
-struct AppRun {
-    QProcess process;
-    QByteArray output;
-
-    void start(const Home &home, const QStringList &args)
-    {
-        process.setProcessEnvironment(home.env);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        QObject::connect(&process, &QProcess::readyRead, &process, [this] { output += process.readAll(); });
-        process.start(kApp, args);
-    }
-    bool saw(const QByteArray &text) const { return output.contains(text); }
-    void stop()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(10000))
-            process.kill();
-        process.waitForFinished(5000);
-        output += process.readAll();
-    }
-};
 } // namespace
 
 class TestJoinEndToEnd : public QObject {
@@ -191,7 +119,9 @@ private slots:
         Peers peers;
         QVERIFY(peers.start(*certificate));
         Home home;
-        QVERIFY(home.prepare(peers, *certificate));
+        QVERIFY(home.prepare(QStringLiteral("acme.example=%1,dashboard.tellarion.com=%2")
+                                 .arg(peers.web.baseUrl().authority(), peers.dashboard.domain()),
+                             certificate->authority.toPem()));
 
         AppRun first;
         first.start(home, {peers.link(0)});

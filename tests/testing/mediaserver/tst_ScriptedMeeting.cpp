@@ -1,9 +1,12 @@
 // The scripted meeting with bare RTMP clients on loopback.
 #include "MediaServer.h"
 #include "ScriptedMeeting.h"
+#include "clock/Clock.h"
 #include "rtmp/Connection.h"
 #include "rtmp/Stream.h"
 
+#include <QCryptographicHash>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -49,6 +52,11 @@ private slots:
     void rightsComeFromTheFixtureNotTheConnectObject();
     void chatReachesItsAddresseesWithTheSendersId();
     void admissionWaitsRefusesAndNamesDuplicates();
+    void duplicateNameIsAdmittedUnderTheNameItGivesNext();
+    void hostRightsComeFromAHostWebSessionNotTheFlag();
+    void reservedMicrophoneNeedsAHostLoginBoundToTheOwnId();
+    void chatComesBackToEveryoneUntilTheMeetingInformationWithdrawsIt();
+    void recordingStartsAfterItsDelay();
     void endExhibitCarriesWhoStartedIt();
     void transcriptHistoryOnlyWithTheRight();
     void recordedStreamPlays();
@@ -57,8 +65,11 @@ private slots:
     void brokenFixturesAreNamed();
 
 private:
-    // Connects `peer` as `name`, claiming host rights in the connect object.
-    bool join(Peer &peer, const QString &name, const QString &app = QStringLiteral("meeting"));
+    // Connects `peer` as `name`, claiming host rights in the connect object
+    // (with the web session `session`).
+    bool join(Peer &peer, const QString &name, const QString &app = QStringLiteral("meeting"), const QString &session = {});
+    // The demo meeting (host-reserved microphone, guests filtered, events) at "meeting-demo".
+    std::unique_ptr<ScriptedMeeting> demoMeeting();
 
     std::unique_ptr<MediaServer> m_server;
     std::unique_ptr<ScriptedMeeting> m_meeting;
@@ -85,11 +96,12 @@ void tst_ScriptedMeeting::cleanup()
     m_server.reset();
 }
 
-bool tst_ScriptedMeeting::join(Peer &peer, const QString &name, const QString &app)
+bool tst_ScriptedMeeting::join(Peer &peer, const QString &name, const QString &app, const QString &session)
 {
     peer.nc.setClient(&peer);
     const Value claim = Value::record({{"UserName", name},
                                        {"IsHost", true},
+                                       {"phpsession", session},
                                        {"Permissions", Value::record({{"Host", true}, {"Chat", true}, {"Record", true}})}});
     peer.nc.connect(m_server->url(QStringLiteral("rtmp"), app), {claim});
     return QTest::qWaitFor([&] { return peer.nc.isConnected(); }, 5000);
@@ -166,6 +178,160 @@ void tst_ScriptedMeeting::admissionWaitsRefusesAndNamesDuplicates()
     QVERIFY(twin.waitFor("changeDuplicateUserName"));
     QCOMPARE(twin.last("changeDuplicateUserName").value(0).toString(), QStringLiteral("Hana Host 2"));
     QCOMPARE(twin.count("receiveInitMeetVars"), 0);
+}
+
+std::unique_ptr<ScriptedMeeting> tst_ScriptedMeeting::demoMeeting()
+{
+    auto fixture = ScriptedMeeting::loadFixture(QStringLiteral(TELL_MEETING_FIXTURES "/standard-demo.json"));
+    if (!fixture)
+        return {};
+    return std::make_unique<ScriptedMeeting>(m_server->addApplication("meeting-demo"), *fixture);
+}
+
+namespace {
+// Waits while firing what falls due on the virtual clock.
+bool waitOn(clk::VirtualClock &clock, const std::function<bool()> &done)
+{
+    return QTest::qWaitFor([&] {
+        clock.runDue();
+        return done();
+    }, 5000);
+}
+} // namespace
+
+void tst_ScriptedMeeting::duplicateNameIsAdmittedUnderTheNameItGivesNext()
+{
+    Peer twin;
+    QVERIFY(join(twin, QStringLiteral("Enzo Encoder"))); // Enzo is in the meeting from the start
+    QVERIFY(twin.waitFor("changeDuplicateUserName"));
+    QCOMPARE(twin.last("changeDuplicateUserName").value(0).toString(), QStringLiteral("Enzo Encoder 2"));
+    // Still taken: asked again; then a free name is admitted as a guest.
+    twin.nc.call("setUserName", {"Enzo Encoder"});
+    QVERIFY(twin.waitFor("changeDuplicateUserName", 2));
+    QCOMPARE(twin.count("receiveInitMeetVars"), 0);
+    twin.nc.call("setUserName", {"Enzo Encoder 2"});
+    QVERIFY(twin.waitFor("receiveInitMeetVars"));
+    const QList<Value> init = twin.last("receiveInitMeetVars");
+    const QString id = init.value(4).toString();
+    QVERIFY(id.startsWith(u"g-"));
+    QCOMPARE(init.value(1)[id][u"UserName"].toString(), QStringLiteral("Enzo Encoder 2"));
+    QCOMPARE(init.value(1)[id][u"IsHost"].toBool(), false);
+    QCOMPARE(m_meeting->presentIds(), (QStringList{"u-3", id}));
+}
+
+void tst_ScriptedMeeting::hostRightsComeFromAHostWebSessionNotTheFlag()
+{
+    m_meeting->trustHostSession(QStringLiteral("s7"));
+    Peer claimer, host;
+    QVERIFY(join(claimer, QStringLiteral("Gus Guest"), QStringLiteral("meeting"), QStringLiteral("s1")));
+    QVERIFY(claimer.waitFor("receiveInitMeetVars"));
+    QCOMPARE(m_meeting->participant("u-2")[u"IsHost"].toBool(), false);
+    QVERIFY(m_meeting->log().contains("host flag without a host session from u-2"));
+
+    QVERIFY(join(host, QStringLiteral("Nora New"), QStringLiteral("meeting"), QStringLiteral("s7")));
+    QVERIFY(host.waitFor("receiveInitMeetVars"));
+    const QString id = host.last("receiveInitMeetVars").value(4).toString();
+    QCOMPARE(m_meeting->participant(id)[u"IsHost"].toBool(), true);
+    QVERIFY(claimer.waitFor("receiveUserList", 1));
+    const Value list = claimer.last("receiveUserList").value(0);
+    QCOMPARE(list.at(list.size() - 1)[u"host"].toBool(), true);
+    // A host session also passes the waiting room.
+    Peer wanda;
+    QVERIFY(join(wanda, QStringLiteral("Wanda Waiting"), QStringLiteral("meeting"), QStringLiteral("s7")));
+    QVERIFY(wanda.waitFor("receiveInitMeetVars"));
+    QCOMPARE(wanda.count("waitForHost"), 0);
+}
+
+void tst_ScriptedMeeting::reservedMicrophoneNeedsAHostLoginBoundToTheOwnId()
+{
+    auto demo = demoMeeting();
+    QVERIFY(demo);
+    Peer guest;
+    QVERIFY(join(guest, QStringLiteral("Gus Guest"), QStringLiteral("meeting-demo")));
+    QVERIFY(guest.waitFor("receiveInitMeetVars"));
+    const auto digest = [](const QString &id, const QString &password) {
+        return QString::fromLatin1(QCryptographicHash::hash((id + u':' + password).toLatin1(), QCryptographicHash::Md5).toHex());
+    };
+    QString refusal;
+    guest.nc.call("setTransmittingAudio", rtmp::Responder{{}, [&](const Value &e) { refusal = e[u"description"].toString(); }}, {true});
+    QVERIFY(QTest::qWaitFor([&] { return !refusal.isEmpty(); }, 5000));
+    QVERIFY(demo->log().contains("refused setTransmittingAudio from u-2"));
+
+    // A wrong password, another participant's id, an upper-case digest: refused.
+    for (const QString &wrong : {digest("u-2", "nope"), digest("u-1", "hostpass"), digest("u-2", "hostpass").toUpper()})
+        guest.nc.call("doMobileHostLogin", {"hana", wrong});
+    QVERIFY(guest.waitFor("receiveMobileHostLoginResult", 3));
+    for (const auto &c : guest.calls)
+        if (c.first == u"receiveMobileHostLoginResult")
+            QCOMPARE(c.second.value(0).toString(), QStringLiteral("Failed"));
+    QCOMPARE(demo->participant("u-2")[u"IsHost"].toBool(), false);
+
+    guest.nc.call("doMobileHostLogin", {"hana", digest("u-2", "hostpass")});
+    QVERIFY(guest.waitFor("receiveMobileHostLoginResult", 4));
+    QCOMPARE(guest.last("receiveMobileHostLoginResult").value(0).toString(), QStringLiteral("Success"));
+    QCOMPARE(demo->participant("u-2")[u"IsHost"].toBool(), true);
+    bool sent = false;
+    guest.nc.call("setTransmittingAudio", rtmp::Responder{[&](const Value &) { sent = true; }, {}}, {true});
+    QVERIFY(QTest::qWaitFor([&] { return sent; }, 5000));
+    QCOMPARE(demo->log().filter("refused setTransmittingAudio").size(), 1);
+}
+
+void tst_ScriptedMeeting::chatComesBackToEveryoneUntilTheMeetingInformationWithdrawsIt()
+{
+    auto demo = demoMeeting();
+    QVERIFY(demo);
+    Peer guest, other;
+    QVERIFY(join(guest, QStringLiteral("Gus Guest"), QStringLiteral("meeting-demo")));
+    QVERIFY(join(other, QStringLiteral("Olly Other"), QStringLiteral("meeting-demo")));
+    QVERIFY(guest.waitFor("receiveInitMeetVars") && other.waitFor("receiveInitMeetVars"));
+
+    clk::VirtualClock clock;
+    clk::Clock::install(&clock);
+    const auto restore = qScopeGuard([] { clk::Clock::install(nullptr); });
+    guest.nc.call("sendChat", {Value::list({"_ALL_"}), "<b>Gus Guest:</b> hello\n"});
+    QVERIFY(waitOn(clock, [&] { return guest.count("updateMessages") == 1 && other.count("updateMessages") == 1; }));
+    QCOMPARE(guest.last("updateMessages").value(0).toString(), QStringLiteral("<b>Gus Guest:</b> hello\n"));
+
+    // The demo withdraws the chat 4 s after the first line.
+    clock.advance(3999);
+    QTest::qWait(50);
+    QCOMPARE(guest.count("receiveMeetingInfo"), 0);
+    clock.advance(1);
+    QVERIFY(waitOn(clock, [&] { return guest.count("receiveMeetingInfo") == 1 && other.count("receiveMeetingInfo") == 1; }));
+    const Value info = guest.last("receiveMeetingInfo").value(0);
+    QCOMPARE(info[u"Meet_EnableChat"].toString(), QStringLiteral("0"));
+    QCOMPARE(info[u"Meet_Name"].toString(), QStringLiteral("Quarterly review")); // the rest of the information stays
+
+    guest.nc.call("sendChat", {Value::list({"_ALL_"}), "<b>Gus Guest:</b> anyone?\n"});
+    QVERIFY(waitOn(clock, [&] { return demo->log().contains("refused sendChat from u-2"); }));
+    QCOMPARE(other.count("updateMessages"), 1);
+}
+
+void tst_ScriptedMeeting::recordingStartsAfterItsDelay()
+{
+    auto demo = demoMeeting();
+    QVERIFY(demo);
+    Peer guest;
+    QVERIFY(join(guest, QStringLiteral("Gus Guest"), QStringLiteral("meeting-demo")));
+    QVERIFY(guest.waitFor("receiveInitMeetVars"));
+
+    clk::VirtualClock clock;
+    clk::Clock::install(&clock);
+    const auto restore = qScopeGuard([] { clk::Clock::install(nullptr); });
+    demo->startRecordingAfter(3);
+    QVERIFY(waitOn(clock, [&] { return guest.count("receiveRecordingDelay") == 1; }));
+    QCOMPARE(guest.last("receiveRecordingDelay").value(0).toDouble(), 3.0);
+    clock.advance(2999);
+    QTest::qWait(50);
+    QCOMPARE(guest.count("receiveRecordingStatus"), 0);
+    clock.advance(1);
+    QVERIFY(waitOn(clock, [&] { return guest.count("receiveRecordingStatus") == 1; }));
+    QCOMPARE(guest.last("receiveRecordingStatus").value(0).toBool(), true);
+
+    // A guest without the recording right cannot start one.
+    guest.nc.call("startRecording", QList<Value>{});
+    QVERIFY(waitOn(clock, [&] { return demo->log().contains("refused startRecording from u-2"); }));
+    QCOMPARE(guest.count("receiveRecordingDelay"), 1);
 }
 
 void tst_ScriptedMeeting::endExhibitCarriesWhoStartedIt()

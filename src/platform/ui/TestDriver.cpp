@@ -1,0 +1,204 @@
+#include "TestDriver.h"
+
+#include "View.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSocketNotifier>
+#include <QTextEdit>
+#include <QWidget>
+#include <cstdio>
+#include <unistd.h>
+
+namespace ui {
+
+namespace {
+constexpr int kPollMs = 50;
+constexpr int kDefaultWaitMs = 20000;
+
+const QHash<QString, Qt::Key> &keys()
+{
+    static const QHash<QString, Qt::Key> k{{"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Escape", Qt::Key_Escape},
+                                           {"Tab", Qt::Key_Tab},       {"Space", Qt::Key_Space}};
+    return k;
+}
+
+void sendKey(QWidget *w, Qt::Key key, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+}
+
+bool reallyVisible(const QWidget *w)
+{
+    return w->isVisible() && w->window()->isVisible() && !w->size().isEmpty();
+}
+} // namespace
+
+void TestDriver::startIfAsked()
+{
+    if (qEnvironmentVariable("TELL_TEST_DRIVER") != QLatin1String("1"))
+        return;
+    new TestDriver(qApp);
+}
+
+TestDriver::TestDriver(QObject *parent) : QObject(parent)
+{
+    m_notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TestDriver::readInput);
+    answer(QStringLiteral("ready"));
+}
+
+void TestDriver::readInput()
+{
+    char chunk[4096];
+    const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (n <= 0) {
+        m_notifier->setEnabled(false); // the test closed its end
+        return;
+    }
+    m_buffer.append(chunk, n);
+    for (qsizetype nl = m_buffer.indexOf('\n'); nl >= 0; nl = m_buffer.indexOf('\n')) {
+        const QString line = QString::fromUtf8(m_buffer.left(nl)).trimmed();
+        m_buffer.remove(0, nl + 1);
+        if (!line.isEmpty())
+            m_queue.append(line);
+    }
+    runNext();
+}
+
+void TestDriver::runNext()
+{
+    while (!m_busy && !m_queue.isEmpty()) {
+        const QString line = m_queue.takeFirst();
+        const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
+        // The rest after the command and its name: the text of "type" and the file of "grab".
+        const QString rest = words.size() > 2 ? line.section(u' ', 2, -1, QString::SectionSkipEmpty) : QString();
+        run(words, rest);
+    }
+}
+
+void TestDriver::run(const QStringList &words, const QString &rest)
+{
+    const QString command = words.value(0);
+    const QString name = words.value(1);
+    if (command == u"wait" || command == u"gone") {
+        bool ok = false;
+        const int ms = words.value(2).toInt(&ok);
+        m_busy = true;
+        poll(name, command == u"wait", clk::Clock::instance().nowMs() + (ok ? ms : kDefaultWaitMs));
+        return;
+    }
+    if (command == u"screen")
+        return answer(QStringLiteral("screen ") + activeScreen());
+    if (command == u"grab") {
+        QWidget *main = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && (!main || w->width() * w->height() > main->width() * main->height()))
+                main = w;
+        const QString file = words.value(1);
+        if (!main || file.isEmpty() || !main->grab().save(file, "PNG"))
+            return answer(QStringLiteral("failed grab ") + file);
+        return answer(QStringLiteral("grabbed %1 %2x%3").arg(file).arg(main->width()).arg(main->height()));
+    }
+    QWidget *w = find(name);
+    if (!w)
+        return answer(QStringLiteral("no %1 (active screen %2)").arg(name, activeScreen()));
+    if (command == u"click") {
+        if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            button->click();
+        } else {
+            const QPointF at = QRectF(w->rect()).center();
+            QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(w, &press);
+            QApplication::sendEvent(w, &release);
+        }
+        return answer(QStringLiteral("clicked ") + name);
+    }
+    if (command == u"type") {
+        w->setFocus(Qt::OtherFocusReason);
+        for (const QChar c : rest)
+            sendKey(w, Qt::Key_unknown, QString(c));
+        return answer(QStringLiteral("typed ") + name);
+    }
+    if (command == u"key") {
+        if (!keys().contains(words.value(2)))
+            return answer(QStringLiteral("unknown key ") + words.value(2));
+        sendKey(w, keys().value(words.value(2)), words.value(2) == u"Space" ? QStringLiteral(" ") : QString());
+        return answer(QStringLiteral("pressed %1 %2").arg(name, words.value(2)));
+    }
+    if (command == u"text")
+        return answer(QStringLiteral("text %1 %2").arg(name, textOf(w)));
+    answer(QStringLiteral("unknown command ") + command);
+}
+
+void TestDriver::poll(const QString &name, bool present, qint64 deadline)
+{
+    const bool there = find(name) != nullptr;
+    if (there == present) {
+        m_busy = false;
+        answer((present ? QStringLiteral("shown ") : QStringLiteral("gone ")) + name);
+        return runNext();
+    }
+    if (clk::Clock::instance().nowMs() >= deadline) {
+        m_busy = false;
+        answer(QStringLiteral("timeout %1 (active screen %2)").arg(name, activeScreen()));
+        return runNext();
+    }
+    m_poll = clk::Clock::instance().singleShot(kPollMs, [this, name, present, deadline] { poll(name, present, deadline); }, this);
+}
+
+void TestDriver::answer(const QString &line)
+{
+    std::fprintf(stdout, "driver: %s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+QWidget *TestDriver::find(const QString &name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (!reallyVisible(w))
+            continue;
+        if (w->objectName() == name)
+            return w;
+        if (auto *view = qobject_cast<View *>(w); view && view->isActive() && (view->className() == name || view->localName() == name))
+            return w;
+    }
+    return nullptr;
+}
+
+QString TestDriver::activeScreen()
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *view = qobject_cast<View *>(w); view && view->isActive() && reallyVisible(view))
+            return view->className();
+    return QStringLiteral("(none)");
+}
+
+QString TestDriver::textOf(QWidget *w)
+{
+    QString text;
+    if (auto *label = qobject_cast<QLabel *>(w))
+        text = label->text();
+    else if (auto *line = qobject_cast<QLineEdit *>(w))
+        text = line->echoMode() == QLineEdit::Normal ? line->text() : QStringLiteral("<hidden>");
+    else if (auto *button = qobject_cast<QAbstractButton *>(w))
+        text = button->text();
+    else if (auto *area = qobject_cast<QTextEdit *>(w))
+        text = area->toPlainText();
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
+        text = plain->toPlainText();
+    return text.replace(u'\n', QStringLiteral("\\n"));
+}
+
+} // namespace ui

@@ -1,0 +1,58 @@
+#pragma once
+// For end-to-end tests only, off unless TELL_TEST_DRIVER=1 is in the
+// environment: the running app takes commands on standard input, one a line,
+// and answers each with one line on standard output that begins "driver: ".
+// A test drives the unmodified app with it as a person would (clicks, typing,
+// keys) and reads back what the screen shows:
+//
+//   wait NAME [MS]     until a visible widget is named NAME, or the active
+//                      screen's class name (or its name without package) is
+//                      NAME: "driver: shown NAME" or "driver: timeout NAME ..."
+//   gone NAME [MS]     until no visible widget or active screen is NAME
+//   click NAME         a click at the middle of the visible widget NAME
+//   type NAME TEXT     focus to NAME, then TEXT typed key by key
+//   key NAME KEY       one key (Return, Enter, Escape, Tab, Space) to NAME
+//   text NAME          "driver: text NAME <its text>": label, button, line
+//                      (a password line answers "<hidden>"), text area;
+//                      line breaks written as "\n"
+//   screen             "driver: screen <class name of the active screen>"
+//   grab FILE          the main window as a PNG: "driver: grabbed FILE WxH"
+//
+// Names are matched in widget creation order; the first visible one counts.
+// Waits poll every 50 ms on the app clock.
+#include "clock/Clock.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+
+class QSocketNotifier;
+class QWidget;
+
+namespace ui {
+
+class TestDriver : public QObject {
+    Q_OBJECT
+public:
+    // Starts the driver when the environment asks for it; otherwise nothing.
+    static void startIfAsked();
+
+private:
+    explicit TestDriver(QObject *parent = nullptr);
+    void readInput();
+    void runNext();
+    void run(const QStringList &words, const QString &rest);
+    void poll(const QString &name, bool present, qint64 deadline);
+    void answer(const QString &line);
+    static QWidget *find(const QString &name);
+    static QString activeScreen();
+    static QString textOf(QWidget *w);
+
+    QSocketNotifier *m_notifier = nullptr;
+    QByteArray m_buffer;
+    QStringList m_queue;
+    bool m_busy = false;
+    clk::Timer m_poll;
+};
+
+} // namespace ui
