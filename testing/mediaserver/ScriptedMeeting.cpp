@@ -434,11 +434,12 @@ void ScriptedMeeting::updateMeetingInfo(const Value &changes)
     sendMeetingInfo(info);
 }
 
-void ScriptedMeeting::startRecordingAfter(int seconds)
+void ScriptedMeeting::startRecordingAfter(int seconds, int statusAfterMs)
 {
     note(QStringLiteral("recording in %1 s").arg(seconds));
     callPresent(QStringLiteral("receiveRecordingDelay"), {Value(seconds)});
-    m_recordingDelay = clk::Clock::instance().singleShot(qMax(0, seconds) * 1000, [this] { sendRecordingStatus(true); }, this);
+    const int after = statusAfterMs >= 0 ? statusAfterMs : qMax(0, seconds) * 1000;
+    m_recordingDelay = clk::Clock::instance().singleShot(after, [this] { sendRecordingStatus(true); }, this);
 }
 
 void ScriptedMeeting::sendRecordingStatus(bool recording)

@@ -80,8 +80,9 @@ public:
     // ("Meet_EnableChat": "0" withdraws the chat right from everyone).
     void updateMeetingInfo(const amf::Value &changes);
     // The recording starts after `seconds`: "receiveRecordingDelay" now, then
-    // "receiveRecordingStatus" true when they have passed (app clock).
-    void startRecordingAfter(int seconds);
+    // "receiveRecordingStatus" true when they have passed (app clock), or
+    // after `statusAfterMs` when that is given (a server running late).
+    void startRecordingAfter(int seconds, int statusAfterMs = -1);
     // "receiveRecordingStatus" to everyone (a countdown still running ends).
     void sendRecordingStatus(bool recording);
     // A web session that logged in as host: a client that connects with the

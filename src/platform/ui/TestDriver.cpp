@@ -3,6 +3,7 @@
 #include "View.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,7 +25,7 @@ constexpr int kDefaultWaitMs = 20000;
 const QHash<QString, Qt::Key> &keys()
 {
     static const QHash<QString, Qt::Key> k{{"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Escape", Qt::Key_Escape},
-                                           {"Tab", Qt::Key_Tab},       {"Space", Qt::Key_Space}};
+                                           {"Tab", Qt::Key_Tab},       {"Space", Qt::Key_Space},   {"Backspace", Qt::Key_Backspace}};
     return k;
 }
 
@@ -89,15 +90,27 @@ void TestDriver::run(const QStringList &words, const QString &rest)
 {
     const QString command = words.value(0);
     const QString name = words.value(1);
-    if (command == u"wait" || command == u"gone") {
+    if (command == u"wait" || command == u"gone" || command == u"ready") {
         bool ok = false;
         const int ms = words.value(2).toInt(&ok);
         m_busy = true;
-        poll(name, command == u"wait", clk::Clock::instance().nowMs() + (ok ? ms : kDefaultWaitMs));
+        poll(command, name, clk::Clock::instance().nowMs() + (ok ? ms : kDefaultWaitMs));
         return;
     }
     if (command == u"screen")
         return answer(QStringLiteral("screen ") + activeScreen());
+    if (command == u"names") {
+        QStringList names;
+        for (QWidget *w : QApplication::allWidgets()) {
+            if (!reallyVisible(w))
+                continue;
+            if (auto *view = qobject_cast<View *>(w))
+                names << view->className();
+            else if (!w->objectName().isEmpty() && !w->objectName().startsWith(u"qt_"))
+                names << w->objectName();
+        }
+        return answer(QStringLiteral("names ") + names.join(u' '));
+    }
     if (command == u"grab") {
         QWidget *main = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -137,15 +150,40 @@ void TestDriver::run(const QStringList &words, const QString &rest)
     }
     if (command == u"text")
         return answer(QStringLiteral("text %1 %2").arg(name, textOf(w)));
+    if (command == u"rows" || command == u"choose") {
+        auto *view = qobject_cast<QAbstractItemView *>(w);
+        if (!view || !view->model())
+            return answer(QStringLiteral("no rows in ") + name);
+        QStringList rows;
+        QAbstractItemModel *model = view->model();
+        for (int r = 0; r < model->rowCount(view->rootIndex()); ++r)
+            rows << model->index(r, 0, view->rootIndex()).data().toString().replace(u'\n', QStringLiteral("\\n"));
+        if (command == u"rows")
+            return answer(QStringLiteral("rows %1 %2").arg(name, rows.join(u'|')));
+        const int row = int(rows.indexOf(rest));
+        if (row < 0)
+            return answer(QStringLiteral("no row \"%1\" in %2 (%3)").arg(rest, name, rows.join(u'|')));
+        // A tap on the row, as a person makes it.
+        const QModelIndex index = model->index(row, 0, view->rootIndex());
+        view->scrollTo(index);
+        const QPointF at = QRectF(view->visualRect(index)).center();
+        QWidget *port = view->viewport();
+        QMouseEvent press(QEvent::MouseButtonPress, at, port->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, port->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(port, &press);
+        QApplication::sendEvent(port, &release);
+        return answer(QStringLiteral("chose %1 %2").arg(name, rest));
+    }
     answer(QStringLiteral("unknown command ") + command);
 }
 
-void TestDriver::poll(const QString &name, bool present, qint64 deadline)
+void TestDriver::poll(const QString &command, const QString &name, qint64 deadline)
 {
-    const bool there = find(name) != nullptr;
-    if (there == present) {
+    QWidget *w = find(name);
+    const bool done = command == u"gone" ? !w : command == u"ready" ? w && w->isEnabled() : w != nullptr;
+    if (done) {
         m_busy = false;
-        answer((present ? QStringLiteral("shown ") : QStringLiteral("gone ")) + name);
+        answer((command == u"gone" ? QStringLiteral("gone ") : command == u"ready" ? QStringLiteral("ready ") : QStringLiteral("shown ")) + name);
         return runNext();
     }
     if (clk::Clock::instance().nowMs() >= deadline) {
@@ -153,7 +191,7 @@ void TestDriver::poll(const QString &name, bool present, qint64 deadline)
         answer(QStringLiteral("timeout %1 (active screen %2)").arg(name, activeScreen()));
         return runNext();
     }
-    m_poll = clk::Clock::instance().singleShot(kPollMs, [this, name, present, deadline] { poll(name, present, deadline); }, this);
+    m_poll = clk::Clock::instance().singleShot(kPollMs, [this, command, name, deadline] { poll(command, name, deadline); }, this);
 }
 
 void TestDriver::answer(const QString &line)
@@ -171,7 +209,8 @@ QWidget *TestDriver::find(const QString &name)
             continue;
         if (w->objectName() == name)
             return w;
-        if (auto *view = qobject_cast<View *>(w); view && view->isActive() && (view->className() == name || view->localName() == name))
+        // Screens, and the panels laid over them, by their class names.
+        if (auto *view = qobject_cast<View *>(w); view && (view->className() == name || view->localName() == name))
             return w;
     }
     return nullptr;

@@ -5,17 +5,24 @@
 // A test drives the unmodified app with it as a person would (clicks, typing,
 // keys) and reads back what the screen shows:
 //
-//   wait NAME [MS]     until a visible widget is named NAME, or the active
-//                      screen's class name (or its name without package) is
-//                      NAME: "driver: shown NAME" or "driver: timeout NAME ..."
-//   gone NAME [MS]     until no visible widget or active screen is NAME
+//   wait NAME [MS]     until a visible widget is named NAME, or a visible
+//                      screen or panel has the class name (or the name
+//                      without package) NAME: "driver: shown NAME" or
+//                      "driver: timeout NAME ..."
+//   gone NAME [MS]     until no visible widget or screen is NAME
+//   ready NAME [MS]    until NAME is visible and enabled: "driver: ready NAME"
 //   click NAME         a click at the middle of the visible widget NAME
 //   type NAME TEXT     focus to NAME, then TEXT typed key by key
-//   key NAME KEY       one key (Return, Enter, Escape, Tab, Space) to NAME
+//   key NAME KEY       one key (Return, Enter, Escape, Tab, Space,
+//                      Backspace) to NAME
 //   text NAME          "driver: text NAME <its text>": label, button, line
 //                      (a password line answers "<hidden>"), text area;
 //                      line breaks written as "\n"
+//   rows NAME          "driver: rows NAME a|b|c": the rows of the list NAME
+//   choose NAME ROW    a tap on the row of the list NAME whose text is ROW
 //   screen             "driver: screen <class name of the active screen>"
+//   names              "driver: names ..." the visible screens' and panels'
+//                      class names and the visible widgets' names
 //   grab FILE          the main window as a PNG: "driver: grabbed FILE WxH"
 //
 // Names are matched in widget creation order; the first visible one counts.
@@ -42,7 +49,7 @@ private:
     void readInput();
     void runNext();
     void run(const QStringList &words, const QString &rest);
-    void poll(const QString &name, bool present, qint64 deadline);
+    void poll(const QString &command, const QString &name, qint64 deadline);
     void answer(const QString &line);
     static QWidget *find(const QString &name);
     static QString activeScreen();
