@@ -1,9 +1,11 @@
 // The remoting client against hostile gateways on loopback: one that drops
 // every connection after reading the call, one that streams a chunked answer
-// without end. Each call goes out once, and what the client holds stays near
-// its answer cap.
+// without end, two that never end their header block (one endless field line,
+// or field lines without end). Each call goes out once, and what the client
+// holds stays near its answer or header cap.
 #include "Flood.h"
 #include "HeapInUse.h"
+#include "clock/Clock.h"
 #include "remoting/RemotingClient.h"
 
 #include <QTcpServer>
@@ -20,7 +22,7 @@ namespace {
 
 class HostileGateway : public QObject {
 public:
-    enum class Mode { Drop, EndlessChunks };
+    enum class Mode { Drop, EndlessChunks, EndlessFieldLine, EndlessFieldLines };
 
     explicit HostileGateway(Mode mode) : m_mode(mode)
     {
@@ -58,12 +60,25 @@ private:
             QMetaObject::invokeMethod(s, &QTcpSocket::abort, Qt::QueuedConnection);
             return;
         }
-        const QByteArray piece = "100000\r\n" + QByteArray(1 << 20, 'x') + "\r\n";
+        QByteArray start = "HTTP/1.1 200 OK\r\nContent-Type: application/x-amf\r\n";
+        QByteArray piece;
+        switch (m_mode) {
+        case Mode::EndlessChunks:
+            start += "Transfer-Encoding: chunked\r\n\r\n";
+            piece = "100000\r\n" + QByteArray(1 << 20, 'x') + "\r\n";
+            break;
+        case Mode::EndlessFieldLine:
+            start += "X-Padding: ";
+            piece = QByteArray(64 << 10, 'p');
+            break;
+        default:
+            for (int i = 0; piece.size() < (64 << 10); ++i)
+                piece += "X-Padding-" + QByteArray::number(i) + ": p\r\n";
+            break;
+        }
         bool first = true;
-        auto *flood = new testloopback::Flood(s, [first, piece]() mutable -> QByteArray {
-            if (!std::exchange(first, false))
-                return piece;
-            return "HTTP/1.1 200 OK\r\nContent-Type: application/x-amf\r\nTransfer-Encoding: chunked\r\n\r\n" + piece;
+        auto *flood = new testloopback::Flood(s, [first, start, piece]() mutable -> QByteArray {
+            return std::exchange(first, false) ? start + piece : piece;
         });
         connect(s, &QTcpSocket::bytesWritten, this, [this, flood] {
             m_sent = flood->written();
@@ -133,6 +148,41 @@ private slots:
         QTRY_COMPARE(gateway.disconnects(), 1);
         QVERIFY2(gateway.sent() < 2 * cap, qPrintable(QString::number(gateway.sent())));
         QVERIFY2(grown < cap + (24 << 20), qPrintable(QStringLiteral("grew by %1 bytes").arg(grown)));
+        QCOMPARE(gateway.requests(), 1);
+    }
+
+    // A header block without end is cut off as soon as it passes the header
+    // cap: the call's timeout cannot end it here (the app clock is virtual
+    // and never advanced), and the client holds no more than the cap of it.
+    void endlessHeaderBlockStopsAtTheCap_data()
+    {
+        QTest::addColumn<HostileGateway::Mode>("mode");
+        QTest::addRow("one endless field line") << HostileGateway::Mode::EndlessFieldLine;
+        QTest::addRow("field lines without end") << HostileGateway::Mode::EndlessFieldLines;
+    }
+    void endlessHeaderBlockStopsAtTheCap()
+    {
+        QFETCH(HostileGateway::Mode, mode);
+        clk::VirtualClock clock;
+        clk::Clock::install(&clock);
+        auto restore = qScopeGuard([] { clk::Clock::install(nullptr); });
+        HostileGateway gateway(mode);
+        RemotingClient client;
+        const qsizetype cap = client.maxHeaderBytes();
+        const long long before = testloopback::heapInUseBytes();
+        auto reply = callAndWait(client, callTo(gateway.address()));
+        const long long grown = gateway.peakHeap() - before;
+        QVERIFY(reply && !reply->ok);
+        qInfo("heap grew by %lld bytes, %lld sent: %s", grown, qint64(gateway.sent()), qPrintable(reply->fault.faultDetail));
+        QCOMPARE(reply->fault.faultString, QStringLiteral("Send failed"));
+        QVERIFY2(reply->fault.faultDetail.startsWith(u"Channel.Connect.Failed"), qPrintable(reply->fault.faultDetail));
+        QVERIFY2(reply->fault.faultDetail.contains(QStringLiteral("header block exceeds the limit of %1 bytes").arg(cap)),
+                 qPrintable(reply->fault.faultDetail));
+        QTRY_COMPARE(gateway.disconnects(), 1);
+        // What the sockets' buffers took before the client let go, no more.
+        QVERIFY2(gateway.sent() < (16 << 20), qPrintable(QString::number(gateway.sent())));
+        // The gateway's own flood holds up to a MiB of it in this process too.
+        QVERIFY2(grown < (4 << 20), qPrintable(QStringLiteral("grew by %1 bytes").arg(grown)));
         QCOMPARE(gateway.requests(), 1);
     }
 };
