@@ -2,11 +2,14 @@
 // every connection after reading the call, one that streams a chunked answer
 // without end, two that never end their header block (one endless field line,
 // or field lines without end). Each call goes out once, and what the client
-// holds stays near its answer or header cap.
+// holds stays near its answer or header cap. The same raw gateway also frames
+// good answers in the less common ways (to the end of the connection,
+// chunked with a trailer, after an interim 100).
 #include "Flood.h"
 #include "HeapInUse.h"
 #include "clock/Clock.h"
 #include "remoting/RemotingClient.h"
+#include "remoting/RemotingEnvelope.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -22,7 +25,8 @@ namespace {
 
 class HostileGateway : public QObject {
 public:
-    enum class Mode { Drop, EndlessChunks, EndlessFieldLine, EndlessFieldLines };
+    // Framed*: a well-formed answer of 7, framed in an unusual way.
+    enum class Mode { Drop, EndlessChunks, EndlessFieldLine, EndlessFieldLines, FramedToTheEnd, FramedChunked, FramedAfterInterim };
 
     explicit HostileGateway(Mode mode) : m_mode(mode)
     {
@@ -54,8 +58,13 @@ private:
         const qsizetype length = at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
         if (in.size() < end + 4 + length)
             return;
+        const QByteArray body = in.mid(end + 4, length);
         in.clear();
         ++m_requests;
+        if (m_mode >= Mode::FramedToTheEnd) {
+            answerFramed(s, body);
+            return;
+        }
         if (m_mode == Mode::Drop) {
             QMetaObject::invokeMethod(s, &QTcpSocket::abort, Qt::QueuedConnection);
             return;
@@ -84,6 +93,29 @@ private:
             m_sent = flood->written();
             m_peakHeap = qMax(m_peakHeap, testloopback::heapInUseBytes());
         });
+    }
+
+    void answerFramed(QTcpSocket *s, const QByteArray &call)
+    {
+        const auto request = remoting::RemotingEnvelope::decodeRequest(call);
+        QVERIFY(request.ok());
+        const QByteArray answer = remoting::RemotingEnvelope::encodeResult(*request, 7, QStringLiteral("GW-1"));
+        const QByteArray type = "Content-Type: application/x-amf\r\n";
+        if (m_mode == Mode::FramedToTheEnd) {
+            // No length: the body ends with the connection.
+            s->write("HTTP/1.0 200 OK\r\n" + type + "\r\n" + answer);
+            s->disconnectFromHost();
+        } else if (m_mode == Mode::FramedChunked) {
+            QByteArray chunked;
+            for (qsizetype at = 0; at < answer.size(); at += 5) {
+                const QByteArray piece = answer.mid(at, 5);
+                chunked += QByteArray::number(piece.size(), 16) + ";n=" + QByteArray::number(at) + "\r\n" + piece + "\r\n";
+            }
+            s->write("HTTP/1.1 200 OK\r\n" + type + "Transfer-Encoding: chunked\r\n\r\n" + chunked + "0\r\nX-Done: 1\r\n\r\n");
+        } else {
+            s->write("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n" + type + "Content-Length: "
+                     + QByteArray::number(answer.size()) + "\r\n\r\n" + answer);
+        }
     }
 
     Mode m_mode;
@@ -148,6 +180,27 @@ private slots:
         QTRY_COMPARE(gateway.disconnects(), 1);
         QVERIFY2(gateway.sent() < 2 * cap, qPrintable(QString::number(gateway.sent())));
         QVERIFY2(grown < cap + (24 << 20), qPrintable(QStringLiteral("grew by %1 bytes").arg(grown)));
+        QCOMPARE(gateway.requests(), 1);
+    }
+
+    // Answers framed every way HTTP/1.1 allows reach the handler whole.
+    void framedAnswersAreRead_data()
+    {
+        QTest::addColumn<HostileGateway::Mode>("mode");
+        QTest::addRow("a body to the end of the connection") << HostileGateway::Mode::FramedToTheEnd;
+        QTest::addRow("a chunked body with extensions and a trailer") << HostileGateway::Mode::FramedChunked;
+        QTest::addRow("an interim 100 before the answer") << HostileGateway::Mode::FramedAfterInterim;
+    }
+    void framedAnswersAreRead()
+    {
+        QFETCH(HostileGateway::Mode, mode);
+        HostileGateway gateway(mode);
+        RemotingClient client;
+        auto reply = callAndWait(client, callTo(gateway.address()));
+        QVERIFY(reply);
+        QVERIFY2(reply->ok, qPrintable(reply->fault.toString()));
+        QCOMPARE(reply->result.toInt(), 7);
+        QCOMPARE(reply->messageId, QStringLiteral("GW-1"));
         QCOMPARE(gateway.requests(), 1);
     }
 
