@@ -156,6 +156,28 @@ private slots:
         QVERIFY(f.rig.gateway.callsOf("getAccount").isEmpty());
     }
 
+    void editionDefaultDomainAndJoinAtOnce()
+    {
+        // Another edition's captions, a build with a default domain, and the
+        // application asking to join at once: the form joins by itself once
+        // the account allows it, and the flag is used up.
+        Form f(QStringLiteral("Vitarnex"));
+        f.rig.app->default_domain = kDomain;
+        f.rig.app->autoJoinMeeting = true;
+        f.rig.app->o_userSettings.set(QStringLiteral("name"), QStringLiteral("Pat"));
+        f.rig.gateway.script("meeting.Guest", "getMeetingProperties",
+                             ScriptedAnswer::value(amf::Value::record({{"Meet_EnableJoin", "0"}})).after(1000));
+        MeetingJoin *v = f.open(meetingRow("open"));
+        QCOMPARE(v->lbl_MeetingCaption->text(), QStringLiteral("Doctor's Office Code:"));
+        QCOMPARE(v->lbl_NameCaption->text(), QStringLiteral("Patient Name:"));
+        QVERIFY(!v->domainRow->isVisibleTo(v));
+        QVERIFY(f.rig.runUntil([&] { return !f.rig.gateway.callsOf("getMeetingProperties").isEmpty(); }));
+        QCOMPARE(v->title(), QStringLiteral("please wait..."));
+        QVERIFY(!f.rig.app->autoJoinMeeting);
+        QVERIFY(!v->dateRow->isVisibleTo(v));
+        QVERIFY(!v->hostRow->isVisibleTo(v));
+    }
+
     void rowsByMode_data()
     {
         QTest::addColumn<QString>("security");
