@@ -22,6 +22,8 @@ QVariant StenoLineModel::data(const QModelIndex &index, int role) const
         return r.line.searchResult();
     case IdentityRole:
         return r.id;
+    case TextRole:
+        return r.line.text();
     default:
         return {};
     }

@@ -12,7 +12,8 @@
 class StenoLineModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { MarkedRole = Qt::UserRole + 1, SearchResultRole, IdentityRole };
+    // DisplayRole is the row's stamp and text; TextRole the text alone.
+    enum Role { MarkedRole = Qt::UserRole + 1, SearchResultRole, IdentityRole, TextRole };
 
     explicit StenoLineModel(QObject *parent = nullptr);
 

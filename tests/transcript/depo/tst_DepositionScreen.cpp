@@ -7,6 +7,7 @@
 #include "session/DepoEvent.h"
 #include "session/FMSEndpoint.h"
 #include "session/MeetingEvent.h"
+#include "session/ui/ChatWin.h"
 #include "session/ui/RecordingControls.h"
 #include "device/ShareSheet.h"
 #include "transcript/overlays/SaveTranscript.h"
@@ -22,6 +23,7 @@
 #include "transcript/depo/TranscriptSteno.h"
 #include "transcript/overlays/StenoMarkupSummary.h"
 #include "transcript/overlays/StenoSearchAndReport.h"
+#include "transcript/ui/ChatText.h"
 #include "transcript/ui/Steno.h"
 #include "transcript/ui/StenoLineModel.h"
 #include "transcript/ui/StenoText.h"
@@ -35,6 +37,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+using brevaxis::views::ChatWin;
 using brevaxis::views::TranscriptHorizontal;
 using session::DepoEvent;
 using session::MeetingEvent;
@@ -321,6 +324,13 @@ private slots:
         rig.ep->raise(MeetingEvent(MeetingEvent::CHAT_NEW, QStringLiteral("Walt Witness: <b>ok</b>\n")));
         QVERIFY(!rig.screen->chatPreview());
         QVERIFY(rig.screen->fullChatWin()->model().log().endsWith(QStringLiteral("Walt Witness: <b>ok</b>\n")));
+        ChatText *log = rig.screen->fullChatWin()->outputWindow_ta;
+        QCOMPARE(log->rows()->last().text(), QStringLiteral("Walt Witness: <b>ok</b>")); // as text
+        // A line of 1 MB: the row shows the start of it, the model keeps it whole.
+        rig.ep->raise(MeetingEvent(MeetingEvent::CHAT_NEW, QStringLiteral("Walt Witness: ") + QString(1 << 20, QLatin1Char('a'))));
+        QVERIFY(log->rows()->last().text().size() <= ChatWin::kRowMaxChars + 1);
+        QVERIFY(rig.screen->fullChatWin()->model().entries().last().message.size() > 1 << 20);
+        rig.screen->fullChat()->grab();
         rig.screen->btn_expandChat->click();
         QVERIFY(!rig.screen->fullChat());
     }
