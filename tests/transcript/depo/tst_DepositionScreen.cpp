@@ -4,6 +4,7 @@
 // following only the server's events, the exit question before and after a
 // save, the lost-connection report, chat previews and notices as plain text.
 #include "../../shell/ShellFixture.h"
+#include "clock/Clock.h"
 #include "session/DepoEvent.h"
 #include "session/FMSEndpoint.h"
 #include "session/MeetingEvent.h"
@@ -31,6 +32,7 @@
 #include "ui/Callout.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QFile>
 #include <QPushButton>
 #include <QToolButton>
@@ -333,6 +335,50 @@ private slots:
         rig.screen->fullChat()->grab();
         rig.screen->btn_expandChat->click();
         QVERIFY(!rig.screen->fullChat());
+    }
+
+    // Previews in the full chat close 500 ms after their own opening; a
+    // cleared group chat leaves a private log on screen and empties the
+    // group's.
+    void fullChatPreviewsAndClears()
+    {
+        clk::VirtualClock clock;
+        clk::Clock::install(&clock);
+        const auto restore = qScopeGuard([] { clk::Clock::install(nullptr); });
+        DepoRig rig;
+        rig.ep->chatGroupMembers = {amf::Value::record({{"label", "Walt Witness"}, {"data", "d-2"}, {"chatGroupID", 1}})};
+        const amf::Value toAll = amf::Value::list({amf::Value(QStringLiteral("_ALL_"))});
+        rig.ep->updateMessages(FMSEndpoint::chatLine(QStringLiteral("Walt Witness"), QStringLiteral("one")), toAll);
+        rig.screen->btn_expandChat->click();
+        ChatWin *chat = rig.screen->fullChatWin();
+        StenoLineModel *log = chat->outputWindow_ta->rows();
+        QCOMPARE(log->length(), 1);
+        chat->chooseTarget(1);
+        QCOMPARE(log->length(), 0); // no private history yet
+
+        rig.ep->updateMessages(FMSEndpoint::chatLine(QStringLiteral("Walt Witness"), QStringLiteral("two")), toAll);
+        clock.advance(200);
+        rig.ep->updateMessages(FMSEndpoint::chatLine(QStringLiteral("Walt Witness"), QStringLiteral("three")), toAll);
+        QCOMPARE(chat->previews().size(), 2);
+        clock.advance(300);
+        QCOMPARE(chat->previews().size(), 1);
+        QCOMPARE(chat->previews().first()->findChild<QLabel *>()->text(), QStringLiteral("Walt Witness: three\n"));
+        clock.advance(200);
+        QVERIFY(chat->previews().isEmpty());
+        QCOMPARE(log->length(), 0);
+
+        chat->chatInput_ti->setText(QStringLiteral("a word"));
+        chat->btn_Send->click();
+        QCOMPARE(log->length(), 1);
+        rig.ep->clearChatHistory();
+        QCOMPARE(log->length(), 1);
+        chat->chooseTarget(0);
+        QCOMPARE(log->length(), 0);
+        rig.ep->updateMessages(FMSEndpoint::chatLine(QStringLiteral("Walt Witness"), QStringLiteral("four")), toAll);
+        QCOMPARE(log->length(), 1);
+        rig.ep->clearChatHistory();
+        QCOMPARE(log->length(), 0);
+        rig.screen->btn_expandChat->click();
     }
 
     // The later subsystems' pop-overs open from the bar under their real
