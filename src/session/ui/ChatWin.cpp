@@ -35,6 +35,8 @@ ChatWin::ChatWin(FMSEndpoint *endpoint, QLabel *title, QWidget *parent)
     auto *right = new QVBoxLayout;
     outputWindow_ta = new ChatText(this);
     outputWindow_ta->setObjectName(QStringLiteral("outputWindow_ta"));
+    // Every entry shows the time it was kept, whatever the transcript shows.
+    outputWindow_ta->setOwnTimes(true);
     Output_hg = new QWidget(this);
     auto *input = new QHBoxLayout(Output_hg);
     input->setContentsMargins(0, 0, 0, 0);

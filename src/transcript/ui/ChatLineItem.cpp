@@ -19,9 +19,18 @@ std::pair<int, int> ChatLineItem::nameRange(const QString &label, const QString 
     return {int(label.size() - text.size()), name};
 }
 
-qreal ChatLineItem::layOut(QTextLayout &layout, const QFont &font, int width, const QModelIndex &index)
+QString ChatLineItem::label(const QModelIndex &index) const
 {
-    const QString label = index.data(Qt::DisplayRole).toString();
+    if (!m_ownTimes) {
+        return index.data(Qt::DisplayRole).toString();
+    }
+    return index.data(StenoLineModel::TimeStampRole).toString() + QStringLiteral("  ")
+        + index.data(StenoLineModel::TextRole).toString();
+}
+
+qreal ChatLineItem::layOut(QTextLayout &layout, const QFont &font, int width, const QModelIndex &index) const
+{
+    const QString label = this->label(index);
     layout.setText(label);
     layout.setFont(font);
     QTextOption wrap(Qt::AlignLeft);

@@ -3,7 +3,8 @@
 // frame) whose label wraps at word boundaries over as many lines as the text
 // needs, so the row grows with its text. The sender's name, the text before
 // the first ": ", is drawn bold; everything is drawn as plain characters,
-// nothing in a line is read as markup.
+// nothing in a line is read as markup. The stamp is the transcript's stamp
+// mode's, or, with own times, the row's own time stamp in every mode.
 #include "StenoLineItem.h"
 
 class QTextLayout;
@@ -12,6 +13,11 @@ class ChatLineItem : public StenoLineItem {
     Q_OBJECT
 public:
     explicit ChatLineItem(QObject *parent = nullptr);
+
+    bool ownTimes() const { return m_ownTimes; }
+    void setOwnTimes(bool on) { m_ownTimes = on; }
+    // What the row shows: its stamp, two blanks and its text.
+    QString label(const QModelIndex &index) const;
 
     // option.rect's width is the row's width; an invalid index gives the
     // height of a one-line row.
@@ -26,5 +32,7 @@ protected:
 
 private:
     // Lays the row's label out at `width`; gives its height.
-    static qreal layOut(QTextLayout &layout, const QFont &font, int width, const QModelIndex &index);
+    qreal layOut(QTextLayout &layout, const QFont &font, int width, const QModelIndex &index) const;
+
+    bool m_ownTimes = false;
 };

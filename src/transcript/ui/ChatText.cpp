@@ -2,6 +2,7 @@
 
 #include "ChatLineItem.h"
 #include "StenoLineModel.h"
+#include "transcript/LineModeNotifier.h"
 
 #include <QScrollBar>
 #include <algorithm>
@@ -17,6 +18,29 @@ ChatText::ChatText(QWidget *parent) : StenoText(new ChatLineItem, parent)
         updateScroll();
         viewport()->update();
     });
+    // Another stamp mode changes every label.
+    connect(&LineModeNotifier::instance(), &LineModeNotifier::modeChanged, this, [this] {
+        m_heights.clear();
+        updateScroll();
+        viewport()->update();
+    });
+}
+
+void ChatText::setOwnTimes(bool on)
+{
+    auto *item = static_cast<ChatLineItem *>(renderer());
+    if (item->ownTimes() == on) {
+        return;
+    }
+    item->setOwnTimes(on);
+    m_heights.clear();
+    updateScroll();
+    viewport()->update();
+}
+
+bool ChatText::ownTimes() const
+{
+    return static_cast<ChatLineItem *>(renderer())->ownTimes();
 }
 
 void ChatText::lineAdd(const MobileLineObject &row)

@@ -18,6 +18,11 @@ public:
     // Appends a row and scrolls to the end.
     void lineAdd(const MobileLineObject &row);
 
+    // Rows show their own time stamp whatever the transcript's stamp mode
+    // (off: the mode's stamp, as transcript rows).
+    void setOwnTimes(bool on);
+    bool ownTimes() const;
+
 protected:
     qint64 rowTop(int row) const override;
     int rowHeightAt(int row) const override;

@@ -24,6 +24,8 @@ QVariant StenoLineModel::data(const QModelIndex &index, int role) const
         return r.id;
     case TextRole:
         return r.line.text();
+    case TimeStampRole:
+        return r.line.timestamp();
     default:
         return {};
     }

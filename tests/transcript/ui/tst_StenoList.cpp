@@ -188,6 +188,30 @@ private slots:
             QCOMPARE(row.stampAndText().mid(start, length), text.left(length));
     }
 
+    // A chat row's stamp: the transcript's stamp mode, or with own times the
+    // row's own time in every mode.
+    void chatRowStamps_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("modeLabel");
+        QTest::addRow("time stamps") << MobileLineObject::MODE_TIME << QStringLiteral("9:05:07  Ann: hi");
+        QTest::addRow("page stamps") << MobileLineObject::MODE_PAGE << QStringLiteral("      00  Ann: hi");
+        QTest::addRow("no stamps") << MobileLineObject::MODE_NONE << QStringLiteral("  Ann: hi");
+    }
+    void chatRowStamps()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, modeLabel);
+        ModeGuard guard;
+        MobileLineObject::setMode(mode);
+        StenoLineModel rows;
+        rows.append(chatRow(QStringLiteral("Ann: hi"), QStringLiteral("9:05:07")));
+        ChatLineItem item;
+        QCOMPARE(item.label(rows.index(0)), modeLabel);
+        item.setOwnTimes(true);
+        QCOMPARE(item.label(rows.index(0)), QStringLiteral("9:05:07  Ann: hi"));
+    }
+
     void rowColours()
     {
         QCOMPARE(StenoLineItem::background(false, false), StenoLineItem::kWhite);
