@@ -242,14 +242,15 @@ void MeetingView::toggleExhibitOptions()
     col->addLayout(buttons);
     // The three act on the live exhibit panel of the active screen as it was
     // when the options opened, then close the options. A panel gone meanwhile
-    // (the exhibit ended) is not touched; Stop then ends the exhibit itself.
+    // (the exhibit ended) is not touched; with the exhibit still running and
+    // no panel to act on, Stop ends it itself.
     v_Exhibits = activeExhibitPanel();
     const auto act = [this](void (DepoExhibitPanel::*operation)()) {
         return [this, operation] {
             DepoExhibitPanel *panel = v_Exhibits ? dynamic_cast<DepoExhibitPanel *>(v_Exhibits.data()) : nullptr;
             if (panel)
                 (panel->*operation)();
-            else if (operation == &DepoExhibitPanel::stopExhibit)
+            else if (operation == &DepoExhibitPanel::stopExhibit && endpoint() && endpoint()->exhibit())
                 sendCall(DepoScreenRules::meetingStateCall({{QStringLiteral("Exhibit"), amf::Value(QStringLiteral("End Exhibit"))}}));
             if (co_ExhibitOptions)
                 toggleExhibitOptions();

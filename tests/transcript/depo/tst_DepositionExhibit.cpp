@@ -205,6 +205,22 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(screen->g_exhibits, 10000);
         QVERIFY(panelOf(screen)->lbl_Details->text().contains(QStringLiteral("Contract")));
         QCOMPARE(screen->content->findChildren<StandInScreen *>().size(), 1);
+
+        // Olga ends it while Dana's options are open: the panel goes, the
+        // options stay, and their Stop has nothing left to end.
+        screen->btn_Exhibits->click();
+        QVERIFY(screen->exhibitOptions());
+        rig.meeting->updateMeetingState({{QStringLiteral("Exhibit"), amf::Value(QStringLiteral("End Exhibit"))}}, QStringLiteral("d-3"));
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->g_exhibits, 10000);
+        const qsizetype ended = rig.calls.size();
+        screen->exhibitOptions()->findChild<QPushButton *>(QStringLiteral("btn_StopExhibit"))->click();
+        QVERIFY(!screen->exhibitOptions());
+        // The next state change the server gets is a later mark, not a stop.
+        screen->toggleExhibitOptions();
+        screen->li_UserList->tapRow(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.stateCalls(ended).isEmpty(), 10000);
+        QCOMPARE(rig.stateCalls(ended).first().value(0).at(0)[u"label"].toString(), QStringLiteral("Exhibit_Editors"));
+        screen->toggleExhibitOptions();
     }
 
     // The screen made while an exhibit runs that a participant nobody knows
