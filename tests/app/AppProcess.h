@@ -93,6 +93,8 @@ struct AppRun {
             line = QString::fromUtf8(output.mid(at + 8, end - at - 8));
             return true;
         }, timeoutMs);
+        if (qEnvironmentVariableIsSet("TELL_DRIVER_TRACE"))
+            qInfo().noquote() << "driver:" << command << "->" << line;
         return line;
     }
     // The tail of the output, for a failure message.

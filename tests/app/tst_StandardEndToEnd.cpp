@@ -1,84 +1,81 @@
 // The unmodified app, started offscreen with a launch link that carries a
-// meeting id, against the peers of a standard meeting on loopback (the data
-// server's search, the account's gateway and web server, the scripted
-// meeting on the media server). The test drives the app through its test
-// driver as a person would and reads back what it shows, and what the peers
-// saw.
-#include "AppProcess.h"
-#include "StandardMeetingPeers.h"
+// meeting id, joins the scripted standard meeting on loopback (the data
+// server's search, the account's gateway and web server, the media server)
+// as "Gus Guest", driven through its test driver as a person would: the
+// webcams with the one-time menu hint and the encoder's decoded video, the
+// host-reserved microphone behind the host login that the server checks,
+// and the recording countdown.
+#include "StandardRun.h"
 
-#include <QImage>
-#include <QtTest>
-
-namespace {
-using apptest::AppRun;
-using apptest::Home;
-
-const QString kFixtures = QStringLiteral(TELL_SOURCE_DIR "/testing/mediaserver/fixtures");
-
-// The demo meeting without its timed events: the test itself decides when
-// the server acts.
-amf::Value meetingFixture()
-{
-    auto fixture = mediaserver::ScriptedMeeting::loadFixture(kFixtures + QStringLiteral("/standard-demo.json"));
-    if (!fixture)
-        return {};
-    fixture->remove(QStringLiteral("events"));
-    return *fixture;
-}
-
-struct Run {
-    std::optional<testcert::TestCertificate> certificate;
-    demopeers::StandardMeetingPeers peers;
-    Home home;
-    AppRun app;
-
-    bool start()
-    {
-        auto made = testcert::TestCertificate::make();
-        if (!made)
-            return false;
-        certificate = *made;
-        const amf::Value fixture = meetingFixture();
-        return fixture.isRecord() && peers.start(*certificate, fixture, kFixtures).ok()
-               && home.prepare(peers.hostMap(), certificate->authority.toPem());
-    }
-    QStringList callNames(const testgateway::TestGateway &gateway) const
-    {
-        QStringList names;
-        for (const testgateway::RecordedCall &c : gateway.calls())
-            names << c.request.method;
-        return names;
-    }
-};
-
-#define DRIVE(run, command, expected)                                                                                          \
-    do {                                                                                                                       \
-        const QString answer_ = (run).app.drive(command);                                                                       \
-        QVERIFY2(answer_ == (expected), qPrintable(QStringLiteral("%1 -> \"%2\"\n").arg(command, answer_)                     \
-                                                  + QString::fromUtf8((run).app.tail())));                                      \
-    } while (false)
-
-} // namespace
+using apptest::StandardRun;
 
 class TestStandardEndToEnd : public QObject {
     Q_OBJECT
 private slots:
-    void linkWithAMeetingIdFindsTheMeeting()
-    {
-        Run run;
-        QVERIFY(run.start());
-        run.app.start(run.home, {run.peers.link()}, true);
-        DRIVE(run, "wait MeetingLoading 40000", "shown MeetingLoading");
-        // The search ran on the data server, over TLS, with the link's domain and id.
-        QTRY_VERIFY_WITH_TIMEOUT(!run.peers.dataServer.callsOf("appFindMeetingsByDomain").isEmpty(), 20000);
-        const testgateway::RecordedCall search = run.peers.dataServer.callsOf("appFindMeetingsByDomain").first();
-        QVERIFY(search.secure);
-        QCOMPARE(search.request.arguments.value(0).toString(), QStringLiteral("acme.example"));
-        QCOMPARE(search.request.arguments.value(1).toString(), QStringLiteral("4242"));
-        run.app.stop();
-    }
+    void guestJoinsFromALinkAndUsesTheMeeting();
 };
+
+void TestStandardEndToEnd::guestJoinsFromALinkAndUsesTheMeeting()
+{
+    StandardRun run;
+    QVERIFY(run.start());
+    // The link's meeting id: the search on the data server (over TLS), one meeting, the join form.
+    DRIVE(run, "wait MeetingLoading 40000", "shown MeetingLoading");
+    QTRY_VERIFY_WITH_TIMEOUT(!run.peers.dataServer.callsOf("appFindMeetingsByDomain").isEmpty(), 20000);
+    const testgateway::RecordedCall search = run.peers.dataServer.callsOf("appFindMeetingsByDomain").first();
+    QVERIFY(search.secure);
+    QCOMPARE(search.request.arguments, (QList<amf::Value>{"acme.example", "4242"}));
+    const QString joined = run.join(QStringLiteral("Gus Guest"));
+    QVERIFY2(joined == u"clicked btn_Join", qPrintable(joined + u'\n' + QString::fromUtf8(run.app.tail())));
+
+    // Without an e-mail the joiner asks only for the properties (which the gateway checked).
+    DRIVE(run, "wait Webcams 60000", "shown Webcams");
+    QCOMPARE(StandardRun::methods(run.peers.gateway), (QStringList{"getAccount", "getMeetingProperties"}));
+    QVERIFY(run.meeting().presentIds().contains(u"u-2"));
+    QCOMPARE(run.meeting().participant("u-2")[u"IsHost"].toBool(), false);
+    DRIVE(run, "wait NavigateMessage", "shown NavigateMessage");
+    // Enzo's video, decoded, in a tile (the picture is kept with the build's screenshots).
+    QVERIFY(QDir().mkpath(QStringLiteral(TELL_BINARY_DIR "/screenshots")));
+    const QString shot = QStringLiteral(TELL_BINARY_DIR "/screenshots/standard-webcams.png");
+    QTRY_VERIFY_WITH_TIMEOUT((run.app.drive("grab " + shot).startsWith(u"grabbed") && apptest::barColours(QImage(shot)) >= 4), 30000);
+
+    // The microphone is the hosts': the host login, refused with a wrong password, then accepted by the server.
+    DRIVE(run, "click btn_OpenMic", "clicked btn_OpenMic");
+    DRIVE(run, "wait HostLogin", "shown HostLogin");
+    DRIVE(run, "type hostUserName_txt hana", "typed hostUserName_txt");
+    DRIVE(run, "type hostPassword_txt wrong", "typed hostPassword_txt");
+    DRIVE(run, "click btn_LogIn", "clicked btn_LogIn");
+    QTRY_VERIFY_WITH_TIMEOUT(run.meeting().log().contains("host login u-2 refused"), 10000);
+    DRIVE(run, "wait lbl_Message", "shown lbl_Message");
+    DRIVE(run, "text lbl_Message", "text lbl_Message Incorrect User Name or Password. Please try again.");
+    DRIVE(run, "click btn_Close", "clicked btn_Close");
+    DRIVE(run, "gone kv3.overlays.MicControls 0", "gone kv3.overlays.MicControls"); // a refusal opens no panel
+    QVERIFY(run.app.drive("text hostPassword_txt") == u"text hostPassword_txt <hidden>");
+    for (int i = 0; i < 5; ++i)
+        run.app.drive("key hostPassword_txt Backspace");
+    DRIVE(run, "type hostPassword_txt hostpass", "typed hostPassword_txt");
+    DRIVE(run, "click btn_LogIn", "clicked btn_LogIn");
+    QTRY_VERIFY_WITH_TIMEOUT(run.meeting().log().contains("host login u-2 accepted"), 10000);
+    DRIVE(run, "wait kv3.overlays.MicControls", "shown kv3.overlays.MicControls");
+    DRIVE(run, "gone HostLogin", "gone HostLogin");
+    QCOMPARE(run.meeting().participant("u-2")[u"IsHost"].toBool(), true);
+
+    // "RecordingDelay" 3: 3, 2, 1, 0 a second apart, until the recording status removes it.
+    run.meeting().startRecordingAfter(3, 4500);
+    DRIVE(run, "wait RecDelayMsg", "shown RecDelayMsg");
+    QStringList seen;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 const QString t = run.app.drive("text recDelay_lbl");
+                                 if (!t.isEmpty() && (seen.isEmpty() || seen.last() != t))
+                                     seen << t;
+                                 return t.endsWith(u" 0 seconds");
+                             }()),
+                             10000);
+    QCOMPARE(seen, (QStringList{"text recDelay_lbl Recording will begin in 3 seconds", "text recDelay_lbl Recording will begin in 2 seconds",
+                                "text recDelay_lbl Recording will begin in 1 seconds", "text recDelay_lbl Recording will begin in 0 seconds"}));
+    DRIVE(run, "gone RecDelayMsg 10000", "gone RecDelayMsg");
+    run.app.stop();
+}
 
 QTEST_MAIN(TestStandardEndToEnd)
 #include "tst_StandardEndToEnd.moc"

@@ -1,0 +1,88 @@
+#pragma once
+// One run of the app against the peers of a standard meeting: the peers (the
+// demo meeting without its timed events, so that the test decides when the
+// server acts), a private home pointing at them, and the app started with
+// the meeting's link and its test driver on. DRIVE sends a driver command
+// and requires its answer.
+#include "AppProcess.h"
+#include "StandardMeetingPeers.h"
+
+#include <QImage>
+#include <QtTest>
+#include <optional>
+
+namespace apptest {
+
+inline const QString kMeetingFixtures = QStringLiteral(TELL_SOURCE_DIR "/testing/mediaserver/fixtures");
+
+struct StandardRun {
+    std::optional<testcert::TestCertificate> certificate;
+    demopeers::StandardMeetingPeers peers;
+    Home home;
+    AppRun app;
+
+    bool start()
+    {
+        auto made = testcert::TestCertificate::make();
+        auto fixture = mediaserver::ScriptedMeeting::loadFixture(kMeetingFixtures + QStringLiteral("/standard-demo.json"));
+        if (!made || !fixture)
+            return false;
+        fixture->remove(QStringLiteral("events"));
+        certificate = *made;
+        if (!peers.start(*certificate, *fixture, kMeetingFixtures).ok() || !home.prepare(peers.hostMap(), certificate->authority.toPem()))
+            return false;
+        app.start(home, {peers.link()}, true);
+        return app.saw("driver: ready");
+    }
+    mediaserver::ScriptedMeeting &meeting() { return *peers.scripted; }
+    // The methods called on a gateway, in order.
+    static QStringList methods(const testgateway::TestGateway &gateway)
+    {
+        QStringList names;
+        for (const testgateway::RecordedCall &c : gateway.calls())
+            names << c.request.method;
+        return names;
+    }
+    // The join form filled in with `name` and joined.
+    QString join(const QString &name)
+    {
+        for (const QString &command : {QStringLiteral("wait MeetingJoin 40000"), QStringLiteral("ready btn_Join 20000")}) {
+            const QString answer = app.drive(command);
+            if (!answer.startsWith(u"shown") && !answer.startsWith(u"ready"))
+                return command + QStringLiteral(" -> ") + answer;
+        }
+        if (const QString typed = app.drive(QStringLiteral("type ti_Name ") + name); typed != u"typed ti_Name")
+            return typed;
+        return app.drive(QStringLiteral("click btn_Join"));
+    }
+};
+
+// How many of the test card's saturated bar colours (cyan, magenta, yellow,
+// green, ...) a picture shows: a decoded video tile shows at least four.
+inline int barColours(const QImage &picture)
+{
+    QSet<int> seen;
+    for (int y = 0; y < picture.height(); y += 3) {
+        for (int x = 0; x < picture.width(); x += 3) {
+            const QColor c = picture.pixelColor(x, y);
+            int hi = 0, lo = 0, key = 0;
+            for (const int v : {c.red(), c.green(), c.blue()}) {
+                key = key * 2 + (v > 150);
+                hi += v > 150;
+                lo += v < 60;
+            }
+            if (hi + lo == 3 && hi > 0 && lo > 0)
+                seen.insert(key);
+        }
+    }
+    return int(seen.size());
+}
+
+} // namespace apptest
+
+#define DRIVE(run, command, expected)                                                                                         \
+    do {                                                                                                                      \
+        const QString answer_ = (run).app.drive(command);                                                                      \
+        QVERIFY2(answer_ == (expected),                                                                                        \
+                 qPrintable(QStringLiteral("%1 -> \"%2\"\n").arg(QString(command), answer_) + QString::fromUtf8((run).app.tail()))); \
+    } while (false)

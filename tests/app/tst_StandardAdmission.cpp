@@ -1,0 +1,67 @@
+// The unmodified app joining the scripted standard meeting under names the
+// server does not simply admit: a participant who waits for the host (the
+// wait screen, then the meeting once the host admits), one the server
+// refuses (back to the first screen with "Connection denied." and the
+// reason), and a name already in the meeting (the name change, whose Submit
+// sends "setUserName" and is admitted under the new name).
+#include "StandardRun.h"
+
+using apptest::StandardRun;
+
+class TestStandardAdmission : public QObject {
+    Q_OBJECT
+private slots:
+    void waitingForTheHost();
+    void refusedWithAReason();
+    void duplicateNameIsChanged();
+};
+
+void TestStandardAdmission::waitingForTheHost()
+{
+    StandardRun run;
+    QVERIFY(run.start());
+    const QString joined = run.join(QStringLiteral("Wanda Waiting"));
+    QVERIFY2(joined == u"clicked btn_Join", qPrintable(joined + u'\n' + QString::fromUtf8(run.app.tail())));
+    DRIVE(run, "wait MeetingWaitForHost 60000", "shown MeetingWaitForHost");
+    QVERIFY(!run.meeting().presentIds().contains(u"u-4"));
+    run.meeting().admit(QStringLiteral("u-4"), true);
+    DRIVE(run, "wait Webcams", "shown Webcams");
+    QVERIFY(run.meeting().presentIds().contains(u"u-4"));
+    run.app.stop();
+}
+
+void TestStandardAdmission::refusedWithAReason()
+{
+    StandardRun run;
+    QVERIFY(run.start());
+    const QString joined = run.join(QStringLiteral("Dario Denied"));
+    QVERIFY2(joined == u"clicked btn_Join", qPrintable(joined + u'\n' + QString::fromUtf8(run.app.tail())));
+    QTRY_VERIFY_WITH_TIMEOUT(run.meeting().log().contains("refused u-5"), 60000);
+    DRIVE(run, "wait lbl_Message", "shown lbl_Message");
+    DRIVE(run, "text lbl_Message", "text lbl_Message Connection denied.\\nThe host has closed the meeting to new guests.");
+    DRIVE(run, "screen", "screen Welcome");
+    QVERIFY(!run.meeting().presentIds().contains(u"u-5"));
+    run.app.stop();
+}
+
+void TestStandardAdmission::duplicateNameIsChanged()
+{
+    StandardRun run;
+    QVERIFY(run.start());
+    const QString joined = run.join(QStringLiteral("Enzo Encoder")); // in the meeting already
+    QVERIFY2(joined == u"clicked btn_Join", qPrintable(joined + u'\n' + QString::fromUtf8(run.app.tail())));
+    DRIVE(run, "wait GuestNameChange 60000", "shown GuestNameChange");
+    DRIVE(run, "text lbl_NewUserName", "text lbl_NewUserName Enzo Encoder 2");
+    DRIVE(run, "click btn_Submit", "clicked btn_Submit");
+    QTRY_VERIFY_WITH_TIMEOUT(run.meeting().log().contains("new name Enzo Encoder 2"), 10000);
+    DRIVE(run, "wait Webcams", "shown Webcams");
+    QString id;
+    for (const QString &p : run.meeting().presentIds())
+        if (run.meeting().participant(p)[u"UserName"].toString() == u"Enzo Encoder 2")
+            id = p;
+    QVERIFY2(id.startsWith(u"g-"), qPrintable(run.meeting().presentIds().join(u' ')));
+    run.app.stop();
+}
+
+QTEST_MAIN(TestStandardAdmission)
+#include "tst_StandardAdmission.moc"
