@@ -28,7 +28,7 @@ public:
     void close(bool commit = false, const amf::Value &data = {});
     bool isOpen() const { return m_open; }
     QWidget *owner() const { return m_owner; }
-    bool isModal() const { return m_backdrop != nullptr; }
+    bool isModal() const { return !m_backdrop.isNull(); }
 
     // Centres the popup over its owner.
     void centerOverOwner();
@@ -49,7 +49,8 @@ protected:
 
 private:
     QPointer<QWidget> m_owner;
-    QWidget *m_backdrop = nullptr;
+    // A child of the window, which may delete it first as it goes.
+    QPointer<QWidget> m_backdrop;
     bool m_open = false;
     bool m_contentMade = false;
     bool m_created = false;
