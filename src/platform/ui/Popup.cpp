@@ -13,7 +13,7 @@ Popup::Popup(QWidget *parent) : QFrame(parent)
 
 Popup::~Popup()
 {
-    delete m_backdrop.data();
+    delete m_backdrop;
 }
 
 QWidget *Popup::layerFor(QWidget *w)
@@ -67,7 +67,7 @@ void Popup::close(bool commit, const amf::Value &data)
         return;
     m_open = false;
     hide();
-    delete m_backdrop.data();
+    delete m_backdrop;
     m_backdrop = nullptr;
     emit closed(commit, data);
     deleteLater();

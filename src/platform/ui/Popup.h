@@ -28,7 +28,7 @@ public:
     void close(bool commit = false, const amf::Value &data = {});
     bool isOpen() const { return m_open; }
     QWidget *owner() const { return m_owner; }
-    bool isModal() const { return !m_backdrop.isNull(); }
+    bool isModal() const { return m_backdrop != nullptr; }
 
     // Centres the popup over its owner.
     void centerOverOwner();
@@ -49,8 +49,7 @@ protected:
 
 private:
     QPointer<QWidget> m_owner;
-    // A child of the window, which may delete it first as it goes.
-    QPointer<QWidget> m_backdrop;
+    QPointer<QWidget> m_backdrop; // a child of the layer, which may delete it first
     bool m_open = false;
     bool m_contentMade = false;
     bool m_created = false;
