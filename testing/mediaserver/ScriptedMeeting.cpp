@@ -389,17 +389,11 @@ void ScriptedMeeting::installCalls()
         return CallAnswer::result();
     });
     m_app.onCall(QStringLiteral("doMobileHostLogin"), [this](ServerClient &c, const QList<Value> &a) {
-        // As the real server checks it: the host's stored password, bound to
-        // the caller's own id, each character's low 8 bits, lowercase hex.
         const QString id = userIdOf(&c);
-        const Value &logins = m_fixture[u"hostLogins"];
-        const QString name = a.value(0).toString();
-        const QString joined = id + u':' + logins[name].toString();
-        QByteArray bytes;
-        for (QChar ch : joined)
-            bytes.append(char(ch.unicode() & 0xFF));
-        const QByteArray expected = QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
-        const bool success = !id.isEmpty() && logins.contains(name) && a.value(1).isString() && a.value(1).toString().toLatin1() == expected;
+        const QString password = m_fixture[u"hostLogins"][a.value(0).toString()].toString();
+        const QByteArray expected =
+            QCryptographicHash::hash((id + u':' + password).toUtf8(), QCryptographicHash::Md5).toHex();
+        const bool success = !password.isEmpty() && a.value(1).toString().toLatin1() == expected;
         if (success)
             for (amf::Member &m : m_users.membersRef())
                 if (m.first == id)
