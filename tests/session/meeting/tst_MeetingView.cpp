@@ -32,6 +32,11 @@ bool shown(QWidget *w)
 {
     return !w->isHidden();
 }
+
+void showButtonForTest(QPushButton *b)
+{
+    b->setVisible(true);
+}
 } // namespace
 
 class tst_MeetingView : public QObject {
@@ -231,6 +236,34 @@ private slots:
         QTRY_VERIFY(key == u"Meet_EnableChat" ? !m.ep->canChat : !m.ep->canUserList);
         QCOMPARE(m.app->navigator()->activeViewName(), landsOn);
         QCOMPARE(m.app->navigator()->length(), 1);
+    }
+
+    // The file browser pushed over a screen by the file-share button: no
+    // connection check, no hint, "Close" pops it, and so does a withdrawn
+    // download right.
+    void fileShareScreens()
+    {
+        StandardMeeting m([](FMSEndpoint &e) { e.canDownload = true; });
+        m.app->navigator()->popAll();
+        m.app->navigator()->pushView(QStringLiteral("test.Over"));
+        m.app->o_userSettings.remove(u"hideNavCallout");
+        MeetingView *over = m.active();
+        QVERIFY(over);
+        showButtonForTest(over->btn_Files);
+        over->btn_Files->click();
+        MeetingView *files = m.active();
+        QVERIFY(files);
+        QCOMPARE(files->className(), QStringLiteral("FileBrowser"));
+        QCOMPARE(files->btn_CurLayout->text(), QStringLiteral("Close"));
+        QVERIFY(!files->navigateMessage());
+        QVERIFY(!m.app->o_userSettings.contains(u"hideNavCallout"));
+        files->btn_CurLayout->click();
+        QCOMPARE(m.app->navigator()->activeViewName(), QStringLiteral("Over"));
+        m.active()->btn_Files->click();
+        QCOMPARE(m.app->navigator()->activeViewName(), QStringLiteral("FileBrowser"));
+        m.meeting->singleUpdate(QStringLiteral("u-2"), QStringLiteral("CanDownload"), 0);
+        QTRY_COMPARE(m.app->navigator()->activeViewName(), QStringLiteral("Over"));
+        QVERIFY(m.appEvents.isEmpty());
     }
 
     // The skin's colour, and its one background picture moving from screen
