@@ -336,7 +336,7 @@ private slots:
         QFETCH(QStringList, stack);
         JoinRig rig;
         // Plain screens under the names: this is about the stack, not the screens.
-        for (const QString &name : {QStringLiteral("Chat"), QStringLiteral("com.brevaxis.views.TranscriptHorizontal")})
+        for (const QString &name : {QStringLiteral("Chat"), QStringLiteral("Webcams"), QStringLiteral("com.brevaxis.views.TranscriptHorizontal")})
             ui::ViewRegistry::instance().add(name, [name] { return new ui::View(name); });
         rig.app->navigator()->popAll();
         rig.app->navigator()->pushView(showing);
