@@ -2,6 +2,7 @@
 // countdown, over the real application object and endpoint joined to the
 // scripted standard meeting, whose server checks the host login's digest.
 #include "StandardMeeting.h"
+#include "../TraceCapture.h"
 #include "session/MeetingEvent.h"
 #include "session/meeting/HostLogin.h"
 #include "session/meeting/RecDelayMsg.h"
@@ -142,6 +143,7 @@ private slots:
     // Two quick taps send one login; Enter while waiting does nothing either.
     void oneLoginAtATime()
     {
+        TraceCapture trace;
         StandardMeeting m([](FMSEndpoint &e) { e.restrictAudioToHost = true; });
         MeetingView *v = m.show();
         v->btn_OpenMic->click();
@@ -155,6 +157,10 @@ private slots:
         QTRY_COMPARE(openOn(v), QStringLiteral("mic"));
         QCOMPARE(m.callCount(QStringLiteral("doMobileHostLogin")), 1);
         QVERIFY(m.openPopups().isEmpty());
+        // Neither the password nor the digest, which would do as well, reach the log.
+        QVERIFY(TraceCapture::contains(QStringLiteral("doMobileHostLogin")));
+        QVERIFY(!TraceCapture::contains(QStringLiteral("hostpass")));
+        QVERIFY(!TraceCapture::contains(QStringLiteral("61e75e48c1aeac103a2735b35f58fb3c")));
     }
 
     // A login cancelled before its answer: the answer changes nothing.

@@ -135,6 +135,10 @@ private slots:
         QVERIFY(v->mc_MainCamControls());
         v->btn_OpenCam->click();
         QVERIFY(!v->mc_MainCamControls());
+        // Exit leaves at once, without asking.
+        v->btn_Exit->click();
+        QCOMPARE(m.appEvents, QStringList{QStringLiteral("ExitApp")});
+        QCOMPARE(m.app->navigator()->activeViewName(), QStringLiteral("Welcome"));
     }
 
     // A withdrawn download right hides the file-share button.
