@@ -120,6 +120,8 @@ private slots:
         QCOMPARE(m.openPopups().size(), 1);
         QCOMPARE(m.openPopups().first()->lbl_Message->text(), login->errorString());
         QCOMPARE(login->hostUserName_txt->text(), QStringLiteral("hana")); // the fields keep their text
+        m.clock.runDue(); // the popup sizes itself on the next frame
+        QVERIFY(m.app->window()->grab().save(QStringLiteral(TELL_BINARY_DIR "/host-login-refused.png")));
         QVERIFY(!m.ep->canHost);
         QCOMPARE(openOn(v), QStringLiteral("login"));
 
