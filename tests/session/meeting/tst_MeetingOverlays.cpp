@@ -151,9 +151,16 @@ private slots:
         v->btn_OpenMic->click();
         HostLogin *login = v->mc_HostLogin();
         QVERIFY(login);
-        login->hostUserName_txt->setText(QStringLiteral("hana"));
-        login->hostPassword_txt->setText(QStringLiteral("hostpass"));
-        login->btn_LogIn->click();
+        // Enter in the name moves on to the password; Enter there logs in.
+        m.app->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m.app->window()));
+        login->hostUserName_txt->setFocus();
+        QTest::keyClicks(login->hostUserName_txt, QStringLiteral("hana"));
+        QTest::keyClick(login->hostUserName_txt, Qt::Key_Return);
+        QVERIFY(login->hostPassword_txt->hasFocus());
+        QCOMPARE(m.callCount(QStringLiteral("doMobileHostLogin")), 0);
+        QTest::keyClicks(login->hostPassword_txt, QStringLiteral("hostpass"));
+        QTest::keyClick(login->hostPassword_txt, Qt::Key_Return);
         login->btn_LogIn->click();
         QTest::keyClick(login->hostPassword_txt, Qt::Key_Return);
         QTRY_COMPARE(openOn(v), QStringLiteral("mic"));
