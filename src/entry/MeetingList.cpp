@@ -36,15 +36,24 @@ void MeetingList::viewAdded()
     btn_Back->setVisible(data().get(u"showBack").toBool());
     const amf::Value &meetings = data().get(u"meetings");
     li_Meetings->clear();
-    if (!meetings.isList() || meetings.size() == 0) {
+    // An element that is no record is no meeting: it gets no row.
+    QList<amf::Value> rows;
+    if (meetings.isList()) {
+        rows.reserve(meetings.size());
+        for (const amf::Value &row : meetings.items()) {
+            if (row.isRecord())
+                rows.append(row);
+        }
+    }
+    if (rows.isEmpty()) {
         m_meetings = amf::Value::list();
         if (auto *app = meetingApp_Tellarion_Android::instance())
             MeetingJoiner::showError(*app, QString::fromLatin1(MeetingLookup::kNoMeetings));
         return;
     }
-    m_meetings = meetings;
+    m_meetings = rows.size() == meetings.size() ? meetings : amf::Value::list(rows);
     li_Meetings->setUpdatesEnabled(false);
-    for (const amf::Value &row : meetings.items())
+    for (const amf::Value &row : m_meetings.items())
         li_Meetings->addItem(MeetingListing::rowLabel(row)); // QListWidget items show plain text
     li_Meetings->setUpdatesEnabled(true);
 }
@@ -53,6 +62,12 @@ void MeetingList::selectMeeting(int row)
 {
     if (row < 0 || row >= m_meetings.size() || !navigator())
         return;
+    // Without an id the join form would ask for meeting 0.
+    if (m_meetings.at(row).get(u"Meet_ID").toInt() <= 0) {
+        if (auto *app = meetingApp_Tellarion_Android::instance())
+            MeetingJoiner::showError(*app, QString::fromLatin1(kNoMeetingId));
+        return;
+    }
     navigator()->pushView(QString::fromLatin1(kJoinView),
                           amf::Value::record({{"showBack", true}, {"meeting", m_meetings.at(row)}}));
 }

@@ -35,7 +35,9 @@ QDateTime MeetingListing::scheduled(const amf::Value &row)
 
 QString MeetingListing::rowLabel(const amf::Value &row)
 {
-    const QString name = row.get(u"Meet_Name").toString();
+    // A name of another type (null, a record) is no name.
+    const amf::Value &field = row.get(u"Meet_Name");
+    const QString name = field.isString() || field.isNumber() ? field.toString() : QString();
     const QDateTime when = scheduled(row);
     if (!when.isValid())
         return name;

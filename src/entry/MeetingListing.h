@@ -17,7 +17,8 @@ struct MeetingListing {
     // invalid when the text is missing or malformed.
     static QDateTime scheduled(const amf::Value &row);
     // The list row's label: the name, " : " and the local date as "MMM D YYYY"
-    // (just the name when the date is unreadable).
+    // (just the name when the date is unreadable); a name that is neither a
+    // text nor a number counts as empty.
     static QString rowLabel(const amf::Value &row);
 };
 
