@@ -4,6 +4,7 @@
 #include "MeetingListing.h"
 #include "MeetingLookup.h"
 #include "shell/meetingApp_Tellarion_Android.h"
+#include "shell/services/DateUtils.h"
 #include "ui/ViewNavigator.h"
 
 #include <QListWidget>
@@ -26,6 +27,8 @@ MeetingList::MeetingList() : ui::View(QStringLiteral("MeetingList"))
     auto *col = new QVBoxLayout(this);
     li_Meetings = new QListWidget(this);
     li_Meetings->setObjectName(QStringLiteral("li_Meetings"));
+    // One line each: laying out 10,000 rows measures one.
+    li_Meetings->setUniformItemSizes(true);
     col->addWidget(li_Meetings);
     connect(li_Meetings, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { selectMeeting(li_Meetings->row(item)); });
@@ -52,10 +55,13 @@ void MeetingList::viewAdded()
         return;
     }
     m_meetings = rows.size() == meetings.size() ? meetings : amf::Value::list(rows);
-    li_Meetings->setUpdatesEnabled(false);
+    // One insertion of every row, the device zone asked for once.
+    const QTimeZone zone = shell::DateUtils::deviceZone();
+    QStringList labels;
+    labels.reserve(m_meetings.size());
     for (const amf::Value &row : m_meetings.items())
-        li_Meetings->addItem(MeetingListing::rowLabel(row)); // QListWidget items show plain text
-    li_Meetings->setUpdatesEnabled(true);
+        labels.append(MeetingListing::rowLabel(row, zone));
+    li_Meetings->addItems(labels); // QListWidget items show plain text
 }
 
 void MeetingList::selectMeeting(int row)
