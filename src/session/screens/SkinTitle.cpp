@@ -1,0 +1,25 @@
+#include "SkinTitle.h"
+
+#include "shell/meetingApp_Tellarion_Android.h"
+#include "ui/ActionBar.h"
+#include "ui/StyleValue.h"
+#include "ui/ViewNavigator.h"
+
+#include <QLabel>
+
+namespace kv3::views {
+
+void colourTitleFromSkin(QLabel *title)
+{
+    meetingApp_Tellarion_Android *app = meetingApp_Tellarion_Android::instance();
+    if (!app || !app->o_skinSettings.contains(u"viewColor"))
+        return;
+    const std::optional<QColor> colour = ui::colorFromValue(app->navigator()->actionBar()->style(QStringLiteral("color")));
+    if (!colour)
+        return;
+    QPalette p = title->palette();
+    p.setColor(QPalette::WindowText, *colour);
+    title->setPalette(p);
+}
+
+} // namespace kv3::views
