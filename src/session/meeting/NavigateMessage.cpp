@@ -1,0 +1,29 @@
+#include "NavigateMessage.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kv3::overlays {
+
+NavigateMessage::NavigateMessage(QWidget *parent) : ui::Callout(parent)
+{
+    setObjectName(QStringLiteral("NavigateMessage"));
+    auto *box = new QWidget;
+    auto *col = new QVBoxLayout(box);
+    label = new QLabel(box);
+    label->setObjectName(QStringLiteral("label"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setMinimumWidth(280);
+    btn_Close = new QPushButton(tr("OK"), box);
+    btn_Close->setObjectName(QStringLiteral("btn_Close"));
+    col->addWidget(label);
+    col->addWidget(btn_Close, 0, Qt::AlignRight);
+    setContent(box);
+    setVerticalPosition(ui::CalloutPosition::After);
+    setHorizontalPosition(ui::CalloutPosition::Start);
+    connect(btn_Close, &QPushButton::clicked, this, [this] { close(false); });
+}
+
+} // namespace kv3::overlays
