@@ -33,6 +33,7 @@ Navigation::Navigation(QWidget *parent) : QWidget(parent)
     col->setContentsMargins(0, 0, 0, 0);
     li_Nav = new QListWidget(this);
     li_Nav->setObjectName(QStringLiteral("li_Nav"));
+    li_Nav->setStyleSheet(QStringLiteral("QListWidget::item { padding: 8px 6px; }"));
     li_Nav->setSelectionMode(QAbstractItemView::SingleSelection);
     li_Nav->setMinimumWidth(280);
     col->addWidget(li_Nav);

@@ -1,4 +1,4 @@
-#include "SkinTitle.h"
+#include "ScreenTitle.h"
 
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "ui/ActionBar.h"
@@ -8,6 +8,18 @@
 #include <QLabel>
 
 namespace kv3::views {
+
+QLabel *makeScreenTitle(const QString &text, const QString &objectName, QWidget *parent)
+{
+    auto *title = new QLabel(text, parent);
+    title->setObjectName(objectName);
+    title->setTextFormat(Qt::PlainText);
+    QFont big = title->font();
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    big.setBold(true);
+    title->setFont(big);
+    return title;
+}
 
 void colourTitleFromSkin(QLabel *title)
 {

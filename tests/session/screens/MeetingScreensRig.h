@@ -7,6 +7,7 @@
 #include "MediaServer.h"
 #include "ScriptedMeeting.h"
 #include "ServerApplication.h"
+#include "ServerClient.h"
 #include "rtmp/ConnectionSettings.h"
 #include "session/FMSEndpoint.h"
 #include "shell/ApplicationEvent.h"
@@ -56,15 +57,19 @@ struct MeetingScreensRig {
         return QTest::qWaitForWindowExposed(app->window());
     }
 
+    // The meeting properties that lead an endpoint to the server.
+    static amf::Value endpointProperties()
+    {
+        return amf::Value::record({{"Meet_MSDefaultProtocol", "rtmp"},
+                                   {"Meet_MSDefaultPort", "1935"},
+                                   {"Meet_MSDomain", "ms.example.net"},
+                                   {"Meet_MSApplication", "meeting"}});
+    }
+
     // Joins as `userName` and waits for the initial meeting data.
     FMSEndpoint *join(const QString &userName)
     {
-        auto *ep = new FMSEndpoint(app.get(),
-                                   amf::Value::record({{"Meet_MSDefaultProtocol", "rtmp"},
-                                                       {"Meet_MSDefaultPort", "1935"},
-                                                       {"Meet_MSDomain", "ms.example.net"},
-                                                       {"Meet_MSApplication", "meeting"}}),
-                                   app.get());
+        auto *ep = new FMSEndpoint(app.get(), endpointProperties(), app.get());
         ep->meetingType = QStringLiteral("Standard");
         ep->userName = userName;
         ep->meetingName = QStringLiteral("Quarterly review");
