@@ -2,9 +2,10 @@
 // the rows shown: the lookup screen searches the loopback gateway (TLS, as the
 // data server is reached), the answer arrives, is decoded, leads to the
 // meeting list, which fills its 10,000 rows and paints them. The clock starts
-// when the network layer reports the answer complete (before the remoting
-// client reads it) and stops at the list's first paint with every row in.
-// The gateway's encoding of the answer is outside the measured time.
+// when the gateway's connection has handed the answer's last byte to the
+// system (so reading it, TLS included, is inside the measured time) and stops
+// at the list's first paint with every row in. The gateway's encoding of the
+// answer is outside the measured time.
 #include "TestGateway.h"
 #include "base/HeapSettings.h"
 #include "entry/EntryScreens.h"
@@ -20,8 +21,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QListWidget>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QSet>
+#include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -91,12 +92,24 @@ void MeetingList10k(benchmark::State &state)
 
     QElapsedTimer clock;
     qint64 lastByteAt = -1;
-    bool early = false; // the list was there before the answer was complete
-    QObject::connect(remoting::RemotingClient::shared().network(), &QNetworkAccessManager::finished, &app,
-                     [&](QNetworkReply *) {
-                         lastByteAt = clock.nsecsElapsed();
-                         early = app.navigator()->activeViewIs(QStringLiteral("MeetingList"));
-                     });
+    bool early = false; // the list was there before the answer was all sent
+    // The answer's last byte: the gateway's connection has handed every byte
+    // of it to the system (the client reads it over loopback from there).
+    QSet<QSslSocket *> watched;
+    QObject::connect(&gateway, &testgateway::TestGateway::called, &app, [&](const testgateway::RecordedCall &) {
+        for (QSslSocket *socket : gateway.findChildren<QSslSocket *>()) {
+            if (watched.contains(socket))
+                continue;
+            watched.insert(socket);
+            QObject::connect(socket, &QObject::destroyed, &app, [&watched, socket] { watched.remove(socket); });
+            QObject::connect(socket, &QSslSocket::encryptedBytesWritten, &app, [&, socket](qint64) {
+                if (socket->bytesToWrite() == 0 && socket->encryptedBytesToWrite() == 0) {
+                    lastByteAt = clock.nsecsElapsed();
+                    early = app.navigator()->activeViewIs(QStringLiteral("MeetingList"));
+                }
+            });
+        }
+    });
     // When the list became the active screen (its rows are in by then).
     qint64 listAt = -1;
     QObject::connect(app.navigator(), &ui::ViewNavigator::activeViewChanged, &app, [&](ui::View *v) {
