@@ -114,6 +114,41 @@ private slots:
         callout->close();
     }
 
+    // Back in the foreground: the menu stays while the meeting is connected
+    // and closes when the meeting is gone.
+    void backInTheForeground_data()
+    {
+        QTest::addColumn<bool>("meetingGone");
+        QTest::addRow("still connected: stays open") << false;
+        QTest::addRow("meeting gone: closes") << true;
+    }
+    void backInTheForeground()
+    {
+        QFETCH(bool, meetingGone);
+        MeetingScreensRig rig;
+        QVERIFY(rig.start());
+        FMSEndpoint *ep = rig.join(QStringLiteral("Hana Host"));
+        QVERIFY(ep);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.active(), QStringLiteral("WVP"), 10000);
+        QPointer<ui::Callout> callout = Navigation::open(rig.app->navigator()->activeView(), QStringLiteral("WVP"));
+        QTRY_VERIFY(menuOf(callout)->isVisible());
+        if (meetingGone)
+            rig.app->o_MediaServer = nullptr; // as the application drops it; the rig still owns it
+        // The platform's notice, as Qt delivers it.
+        for (Qt::ApplicationState state : {Qt::ApplicationSuspended, Qt::ApplicationActive})
+            QVERIFY(QMetaObject::invokeMethod(qApp, "applicationStateChanged", Qt::DirectConnection,
+                                              Q_ARG(Qt::ApplicationState, state)));
+        QTRY_COMPARE(!callout || !callout->isOpen(), meetingGone);
+        QTest::qWait(20);
+        QCOMPARE(!callout || !callout->isOpen(), meetingGone);
+        if (meetingGone) {
+            ep->disconnect();
+            delete ep;
+        } else {
+            callout->close();
+        }
+    }
+
     void withoutAMeetingTheMenuPopsTheScreen()
     {
         MeetingScreensRig rig;
