@@ -1,8 +1,9 @@
 // The lookup screen over a TLS gateway standing in for the data server: the
-// screen it leads to for none, one and several meetings, a fault's text, and
-// going back from the result without searching again.
+// screen it leads to for none, one (the join form) and several meetings, a
+// fault's text, and going back from the result without searching again.
 #include "TestGateway.h"
 #include "entry/EntryScreens.h"
+#include "entry/MeetingJoin.h"
 #include "entry/MeetingList.h"
 #include "entry/MeetingLoading.h"
 #include "remoting/RemotingClient.h"
@@ -51,6 +52,8 @@ struct Rig {
         app = std::make_unique<App>(o);
         HostMap::shared().clear();
         HostMap::shared().add(QUrl(app->s_dataServer()).host(), gateway.domain());
+        // The join form's gateway lookup for the found meeting's account stays on loopback.
+        HostMap::shared().add(QStringLiteral("acme"), gateway.domain());
         app->navigator()->pushFirstView();
         app->navigator()->pushView(QStringLiteral("MeetingLoading"),
                                    amf::Value::record({{"domain", "acme"}, {"meeting", 77}}));
@@ -71,8 +74,7 @@ class TestMeetingLoading : public QObject {
 private slots:
     void initTestCase()
     {
-        entry::registerScreens();
-        ui::ViewRegistry::instance().add(QStringLiteral("MeetingJoin"), [] { return new ui::View(QStringLiteral("MeetingJoin")); });
+        entry::registerScreens(); // the real join form: what a found meeting leads to
     }
 
     void leadsOn_data()
@@ -106,6 +108,7 @@ private slots:
         QCOMPARE(rig.popupText(), text);
         const amf::Value data = rig.app->navigator()->activeView()->data();
         if (screen == u"MeetingJoin") {
+            QVERIFY(qobject_cast<entry::MeetingJoin *>(rig.app->navigator()->activeView()));
             QVERIFY(!data["showBack"].toBool());
             QCOMPARE(data["meeting"]["Meet_Name"].toString(), QStringLiteral("M0"));
         } else if (screen == u"MeetingList") {
