@@ -207,6 +207,33 @@ private slots:
         QCOMPARE(rig.app->navigator()->activeView(), users);
     }
 
+    // With a screen colour in the skin the title takes the action bar's text colour.
+    void titleColourFromTheSkin_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("viewColor");
+        QTest::addRow("participants, skinned") << "Users" << true;
+        QTest::addRow("chat, skinned") << "Chat" << true;
+        QTest::addRow("participants, no screen colour") << "Users" << false;
+        QTest::addRow("chat, no screen colour") << "Chat" << false;
+    }
+    void titleColourFromTheSkin()
+    {
+        QFETCH(QString, screen);
+        QFETCH(bool, viewColor);
+        MeetingScreensRig rig;
+        QVERIFY(rig.start());
+        QVERIFY(rig.join(QStringLiteral("Gus Guest")));
+        rig.app->o_skinSettings.set(QStringLiteral("color"), "0xFF8800");
+        if (viewColor)
+            rig.app->o_skinSettings.set(QStringLiteral("viewColor"), "0x223344");
+        rig.app->applySkin();
+        rig.app->handleSwitchView(screen);
+        auto *title = rig.app->navigator()->activeView()->findChild<QLabel *>(screen == u"Users" ? "Users_lbl" : "Pub_lbl");
+        QVERIFY(title);
+        QCOMPARE(title->palette().color(QPalette::WindowText) == QColor(0xFF8800), viewColor);
+    }
+
     void menuButtonOpensTheMenu()
     {
         MeetingScreensRig rig;
