@@ -118,6 +118,52 @@ private slots:
         }
     }
 
+    // A listing whose rows lack fields or carry the wrong types: every
+    // meeting gets a row (labels as plain text, a missing or unreadable name
+    // or date left out of the label), what is no meeting at all gets none,
+    // and a row without a usable meeting id says so instead of opening the
+    // join form for meeting 0.
+    void listingWithMissingFields()
+    {
+        const QString date = QStringLiteral("2026-03-06 12:00:00");
+        const amf::Value listing = amf::Value::list({
+            amf::Value::record({{"Acc_Domain", "acme"}, {"Meet_ID", 1}, {"Meet_Name", "Alpha"}, {"Meet_ScheduledDateTime", date}}),
+            amf::Value::record({{"Acc_Domain", "acme"}, {"Meet_ID", 2}, {"Meet_ScheduledDateTime", date}}),
+            amf::Value::record({{"Acc_Domain", "acme"}, {"Meet_Name", "No id"}, {"Meet_ScheduledDateTime", date}}),
+            amf::Value::record({{"Acc_Domain", "acme"}, {"Meet_ID", 4}, {"Meet_Name", "Beta"}}),
+            amf::Value::record({{"Acc_Domain", "acme"}, {"Meet_ID", "5"}, {"Meet_Name", 42}, {"Meet_ScheduledDateTime", 20260306}}),
+            amf::Value::record({{"Acc_Domain", "acme"}, {"Meet_ID", 6}, {"Meet_Name", amf::Value::null()},
+                                {"Meet_ScheduledDateTime", amf::Value::null()}}),
+            amf::Value::record({{"Acc_Domain", "acme"}, {"Meet_ID", "seven"}, {"Meet_Name", amf::Value::record({{"x", 1}})},
+                                {"Meet_ScheduledDateTime", "2026-13-45 99:00:00"}}),
+            amf::Value(QStringLiteral("not a meeting")),
+            amf::Value::null(),
+        });
+        Rig rig;
+        rig.gateway.script("meeting.Main", "appFindMeetingsByDomain", ScriptedAnswer::value(listing));
+        QVERIFY(rig.start());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.active(), QStringLiteral("MeetingList"), 10000);
+        auto *list = qobject_cast<entry::MeetingList *>(rig.app->navigator()->activeView());
+        QVERIFY(list);
+        QStringList labels;
+        for (int i = 0; i < list->li_Meetings->count(); ++i)
+            labels << list->li_Meetings->item(i)->text();
+        const QString day = QStringLiteral(" : Mar 6 2026");
+        QCOMPARE(labels, (QStringList{"Alpha" + day, day, "No id" + day, "Beta", "42", "", ""}));
+        QCOMPARE(list->meetings().size(), 7);
+
+        // Without an id: the reason, and the list stays.
+        list->selectMeeting(2);
+        QCOMPARE(rig.active(), QStringLiteral("MeetingList"));
+        QCOMPARE(rig.popupText(), QStringLiteral("This meeting cannot be joined: the meeting search gave no meeting id."));
+        list->selectMeeting(6);
+        QCOMPARE(rig.active(), QStringLiteral("MeetingList"));
+        // An id sent as a numeric text is the meeting's id.
+        list->selectMeeting(4);
+        QCOMPARE(rig.active(), QStringLiteral("MeetingJoin"));
+        QCOMPARE(rig.app->navigator()->activeView()->data()["meeting"]["Meet_ID"].toInt(), 5);
+    }
+
     void backFromTheResultDoesNotSearchAgain()
     {
         Rig rig;

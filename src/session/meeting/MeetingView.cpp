@@ -297,6 +297,7 @@ void MeetingView::showNavigationHint()
     m_navigateMessage = new overlays::NavigateMessage;
     m_navigateMessage->open(btn_CurLayout, true);
     m_navigateMessage->label->setText(QString::fromLatin1(NAV_HINT_TEXT));
+    m_navigateMessage->refit();
     a->o_userSettings.set(QString::fromLatin1(HIDE_NAV_CALLOUT), amf::Value(true));
 }
 

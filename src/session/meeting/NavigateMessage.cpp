@@ -6,6 +6,10 @@
 
 namespace kv3::overlays {
 
+namespace {
+constexpr int kLabelWidth = 300;
+}
+
 NavigateMessage::NavigateMessage(QWidget *parent) : ui::Callout(parent)
 {
     setObjectName(QStringLiteral("NavigateMessage"));
@@ -15,7 +19,7 @@ NavigateMessage::NavigateMessage(QWidget *parent) : ui::Callout(parent)
     label->setObjectName(QStringLiteral("label"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setMinimumWidth(280);
+    label->setFixedWidth(kLabelWidth);
     btn_Close = new QPushButton(tr("OK"), box);
     btn_Close->setObjectName(QStringLiteral("btn_Close"));
     col->addWidget(label);
@@ -24,6 +28,14 @@ NavigateMessage::NavigateMessage(QWidget *parent) : ui::Callout(parent)
     setVerticalPosition(ui::CalloutPosition::After);
     setHorizontalPosition(ui::CalloutPosition::Start);
     connect(btn_Close, &QPushButton::clicked, this, [this] { close(false); });
+}
+
+void NavigateMessage::refit()
+{
+    label->setFixedHeight(label->heightForWidth(kLabelWidth));
+    content()->adjustSize();
+    adjustSize();
+    updatePlacement();
 }
 
 } // namespace kv3::overlays

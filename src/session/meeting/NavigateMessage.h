@@ -16,6 +16,9 @@ public:
 
     QLabel *label;
     QPushButton *btn_Close;
+
+    // Sizes the callout to the label's text again (after the opener set it).
+    void refit();
 };
 
 } // namespace kv3::overlays

@@ -68,14 +68,13 @@ private:
         m_tiles.clear();
         m_streams.clear();
         for (const amf::Value &entry : ep->incomingStreamNames()) {
-            const QString user = entry[u"user"].toString();
             const QString stream = entry[u"stream"].toString();
-            if (user == ep->userID())
-                continue;
-            const std::optional<amf::Value> record = ep->getUser(user);
-            const QString name = record ? (*record)[u"UserName"].toString() : QString();
+            if (stream == ep->userID())
+                continue; // the self tile comes with the real screen
             ep->muteIncomingVideoStream(stream, false);
-            m_tiles.append(new StandInTile(name.isEmpty() ? user : name, ep->getIncomingVideo(stream), content));
+            auto *tile = new StandInTile(entry[u"user"].toString(), ep->getIncomingVideo(stream), content);
+            tile->setProperty("stream", stream);
+            m_tiles.append(tile);
             m_streams.append(stream);
         }
         // A near-square grid.
