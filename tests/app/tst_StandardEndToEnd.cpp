@@ -3,9 +3,13 @@
 // server's search, the account's gateway and web server, the media server)
 // as "Gus Guest", driven through its test driver as a person would: the
 // webcams with the one-time menu hint and the encoder's decoded video, the
+// menu to the participants (guests hidden) and the chat (the sent line back
+// from the server with its time), the chat withdrawn by the server, the
 // host-reserved microphone behind the host login that the server checks,
 // and the recording countdown.
 #include "StandardRun.h"
+
+#include <QRegularExpression>
 
 using apptest::StandardRun;
 
@@ -38,6 +42,30 @@ void TestStandardEndToEnd::guestJoinsFromALinkAndUsesTheMeeting()
     QVERIFY(QDir().mkpath(QStringLiteral(TELL_BINARY_DIR "/screenshots")));
     const QString shot = QStringLiteral(TELL_BINARY_DIR "/screenshots/standard-webcams.png");
     QTRY_VERIFY_WITH_TIMEOUT((run.app.drive("grab " + shot).startsWith(u"grabbed") && apptest::barColours(QImage(shot)) >= 4), 30000);
+
+    // The menu: the participants, where the meeting hides guests.
+    DRIVE(run, "click btn_CurLayout", "clicked btn_CurLayout");
+    DRIVE(run, "wait li_Nav", "shown li_Nav");
+    DRIVE(run, "choose li_Nav Users", "chose li_Nav Users");
+    DRIVE(run, "wait Users", "shown Users");
+    QTRY_COMPARE_WITH_TIMEOUT(run.app.drive("rows li_Users"), QStringLiteral("rows li_Users Hana Host"), 10000);
+
+    // The chat: the line comes back from the server and shows with its time.
+    DRIVE(run, "click btn_CurLayout", "clicked btn_CurLayout");
+    DRIVE(run, "wait li_Nav", "shown li_Nav");
+    DRIVE(run, "choose li_Nav Chat", "chose li_Nav Chat");
+    DRIVE(run, "wait Chat", "shown Chat");
+    DRIVE(run, "type chatInput_ti hello: everyone", "typed chatInput_ti");
+    DRIVE(run, "click btn_Send", "clicked btn_Send");
+    static const QRegularExpression line(QStringLiteral("^text outputWindow_ta \\d{1,2}:\\d\\d:\\d\\d Gus Guest: hello&#58; everyone\\\\n$"));
+    QTRY_VERIFY_WITH_TIMEOUT(line.match(run.app.drive("text outputWindow_ta")).hasMatch(), 10000);
+    DRIVE(run, "grab " TELL_BINARY_DIR "/screenshots/standard-chat.png", "grabbed " TELL_BINARY_DIR "/screenshots/standard-chat.png 1280x800");
+    QVERIFY(!run.meeting().log().contains("refused sendChat from u-2"));
+
+    // The server withdraws the chat: back to the webcams.
+    run.meeting().updateMeetingInfo(amf::Value::record({{"Meet_EnableChat", "0"}}));
+    DRIVE(run, "wait Webcams", "shown Webcams");
+    DRIVE(run, "gone Chat", "gone Chat");
 
     // The microphone is the hosts': the host login, refused with a wrong password, then accepted by the server.
     DRIVE(run, "click btn_OpenMic", "clicked btn_OpenMic");
