@@ -43,6 +43,23 @@ struct StandardRun {
             names << c.request.method;
         return names;
     }
+    // Runs driver commands in order, each with the answer it must give; ""
+    // when all gave theirs, else the first that did not and the app's output.
+    QString steps(const QList<std::pair<QString, QString>> &commands)
+    {
+        for (const auto &[command, expected] : commands)
+            if (const QString answer = app.drive(command); answer != expected)
+                return QStringLiteral("%1 -> \"%2\"\n").arg(command, answer) + QString::fromUtf8(app.tail());
+        return {};
+    }
+    // The in-meeting menu opened and `entry` chosen, until its screen shows.
+    QString fromMenu(const QString &entry)
+    {
+        return steps({{QStringLiteral("click btn_CurLayout"), QStringLiteral("clicked btn_CurLayout")},
+                      {QStringLiteral("wait li_Nav"), QStringLiteral("shown li_Nav")},
+                      {QStringLiteral("choose li_Nav ") + entry, QStringLiteral("chose li_Nav ") + entry},
+                      {QStringLiteral("wait ") + entry, QStringLiteral("shown ") + entry}});
+    }
     // The join form filled in with `name` and joined.
     QString join(const QString &name)
     {

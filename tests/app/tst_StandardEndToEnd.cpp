@@ -44,17 +44,13 @@ void TestStandardEndToEnd::guestJoinsFromALinkAndUsesTheMeeting()
     QTRY_VERIFY_WITH_TIMEOUT((run.app.drive("grab " + shot).startsWith(u"grabbed") && apptest::barColours(QImage(shot)) >= 4), 30000);
 
     // The menu: the participants, where the meeting hides guests.
-    DRIVE(run, "click btn_CurLayout", "clicked btn_CurLayout");
-    DRIVE(run, "wait li_Nav", "shown li_Nav");
-    DRIVE(run, "choose li_Nav Users", "chose li_Nav Users");
-    DRIVE(run, "wait Users", "shown Users");
+    const QString toUsers = run.fromMenu(QStringLiteral("Users"));
+    QVERIFY2(toUsers.isEmpty(), qPrintable(toUsers));
     QTRY_COMPARE_WITH_TIMEOUT(run.app.drive("rows li_Users"), QStringLiteral("rows li_Users Hana Host"), 10000);
 
     // The chat: the line comes back from the server and shows with its time.
-    DRIVE(run, "click btn_CurLayout", "clicked btn_CurLayout");
-    DRIVE(run, "wait li_Nav", "shown li_Nav");
-    DRIVE(run, "choose li_Nav Chat", "chose li_Nav Chat");
-    DRIVE(run, "wait Chat", "shown Chat");
+    const QString toChat = run.fromMenu(QStringLiteral("Chat"));
+    QVERIFY2(toChat.isEmpty(), qPrintable(toChat));
     DRIVE(run, "type chatInput_ti hello: everyone", "typed chatInput_ti");
     DRIVE(run, "click btn_Send", "clicked btn_Send");
     static const QRegularExpression line(QStringLiteral("^text outputWindow_ta \\d{1,2}:\\d\\d:\\d\\d Gus Guest: hello&#58; everyone\\\\n$"));
