@@ -21,7 +21,8 @@ struct StandardRun {
     Home home;
     AppRun app;
 
-    bool start()
+    // `linkExtra`: more link parameters ("&email=...").
+    bool start(const QString &linkExtra = {})
     {
         auto made = testcert::TestCertificate::make();
         auto fixture = mediaserver::ScriptedMeeting::loadFixture(kMeetingFixtures + QStringLiteral("/standard-demo.json"));
@@ -31,7 +32,7 @@ struct StandardRun {
         certificate = *made;
         if (!peers.start(*certificate, *fixture, kMeetingFixtures).ok() || !home.prepare(peers.hostMap(), certificate->authority.toPem()))
             return false;
-        app.start(home, {peers.link()}, true);
+        app.start(home, {peers.link() + linkExtra}, true);
         return app.saw("driver: ready");
     }
     mediaserver::ScriptedMeeting &meeting() { return *peers.scripted; }
@@ -60,17 +61,19 @@ struct StandardRun {
                       {QStringLiteral("choose li_Nav ") + entry, QStringLiteral("chose li_Nav ") + entry},
                       {QStringLiteral("wait ") + entry, QStringLiteral("shown ") + entry}});
     }
-    // The join form filled in with `name` and joined.
-    QString join(const QString &name)
+    // The join form filled in with `name` and joined ("" when it went as a
+    // person sees it, else what did not); with `registered`, once the form's
+    // registration check has trusted the link's e-mail (the Register button
+    // is disabled then).
+    QString join(const QString &name, bool registered = false)
     {
-        for (const QString &command : {QStringLiteral("wait MeetingJoin 40000"), QStringLiteral("ready btn_Join 20000")}) {
-            const QString answer = app.drive(command);
-            if (!answer.startsWith(u"shown") && !answer.startsWith(u"ready"))
-                return command + QStringLiteral(" -> ") + answer;
-        }
-        if (const QString typed = app.drive(QStringLiteral("type ti_Name ") + name); typed != u"typed ti_Name")
-            return typed;
-        return app.drive(QStringLiteral("click btn_Join"));
+        QList<std::pair<QString, QString>> commands{{QStringLiteral("wait MeetingJoin 40000"), QStringLiteral("shown MeetingJoin")},
+                                                    {QStringLiteral("ready btn_Join 20000"), QStringLiteral("ready btn_Join")}};
+        if (registered)
+            commands.append({QStringLiteral("off btn_Register 20000"), QStringLiteral("off btn_Register")});
+        commands.append({QStringLiteral("type ti_Name ") + name, QStringLiteral("typed ti_Name")});
+        commands.append({QStringLiteral("click btn_Join"), QStringLiteral("clicked btn_Join")});
+        return steps(commands);
     }
 };
 

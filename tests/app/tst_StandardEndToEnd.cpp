@@ -30,7 +30,7 @@ void TestStandardEndToEnd::guestJoinsFromALinkAndUsesTheMeeting()
     QVERIFY(search.secure);
     QCOMPARE(search.request.arguments, (QList<amf::Value>{"acme.example", "4242"}));
     const QString joined = run.join(QStringLiteral("Gus Guest"));
-    QVERIFY2(joined == u"clicked btn_Join", qPrintable(joined + u'\n' + QString::fromUtf8(run.app.tail())));
+    QVERIFY2(joined.isEmpty(), qPrintable(joined));
 
     // Without an e-mail the joiner asks only for the properties (which the gateway checked).
     DRIVE(run, "wait Webcams 60000", "shown Webcams");

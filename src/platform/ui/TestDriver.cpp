@@ -90,7 +90,7 @@ void TestDriver::run(const QStringList &words, const QString &rest)
 {
     const QString command = words.value(0);
     const QString name = words.value(1);
-    if (command == u"wait" || command == u"gone" || command == u"ready") {
+    if (command == u"wait" || command == u"gone" || command == u"ready" || command == u"off") {
         bool ok = false;
         const int ms = words.value(2).toInt(&ok);
         m_busy = true;
@@ -180,10 +180,13 @@ void TestDriver::run(const QStringList &words, const QString &rest)
 void TestDriver::poll(const QString &command, const QString &name, qint64 deadline)
 {
     QWidget *w = find(name);
-    const bool done = command == u"gone" ? !w : command == u"ready" ? w && w->isEnabled() : w != nullptr;
+    const bool done = command == u"gone"    ? !w
+                      : command == u"ready" ? w && w->isEnabled()
+                      : command == u"off"   ? w && !w->isEnabled()
+                                            : w != nullptr;
     if (done) {
         m_busy = false;
-        answer((command == u"gone" ? QStringLiteral("gone ") : command == u"ready" ? QStringLiteral("ready ") : QStringLiteral("shown ")) + name);
+        answer((command == u"wait" ? QStringLiteral("shown") : command) + u' ' + name);
         return runNext();
     }
     if (clk::Clock::instance().nowMs() >= deadline) {

@@ -11,6 +11,7 @@
 //                      "driver: timeout NAME ..."
 //   gone NAME [MS]     until no visible widget or screen is NAME
 //   ready NAME [MS]    until NAME is visible and enabled: "driver: ready NAME"
+//   off NAME [MS]      until NAME is visible and disabled: "driver: off NAME"
 //   click NAME         a click at the middle of the visible widget NAME
 //   type NAME TEXT     focus to NAME, then TEXT typed key by key
 //   key NAME KEY       one key (Return, Enter, Escape, Tab, Space,
