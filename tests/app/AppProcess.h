@@ -64,7 +64,8 @@ struct AppRun {
     QProcess process;
     QByteArray output;
 
-    void start(const Home &home, const QStringList &args, bool driven = false)
+    // With `driven`, the app's test driver is on; false when it did not say it is ready.
+    bool start(const Home &home, const QStringList &args, bool driven = false)
     {
         QProcessEnvironment env = home.env;
         if (driven)
@@ -73,8 +74,7 @@ struct AppRun {
         process.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&process, &QProcess::readyRead, &process, [this] { output += process.readAll(); });
         process.start(kApp, args);
-        if (driven)
-            QTest::qWaitFor([this] { return saw("driver: ready\n"); }, 30000);
+        return !driven || QTest::qWaitFor([this] { return saw("driver: ready\n"); }, 30000);
     }
     bool saw(const QByteArray &text) const { return output.contains(text); }
 
@@ -85,7 +85,7 @@ struct AppRun {
         const qsizetype from = output.size();
         process.write(command.toUtf8() + '\n');
         QString line;
-        QTest::qWaitFor([&] {
+        const bool answered = QTest::qWaitFor([&] {
             const qsizetype at = output.indexOf("driver: ", from);
             const qsizetype end = at < 0 ? -1 : output.indexOf('\n', at);
             if (end < 0)
@@ -93,6 +93,8 @@ struct AppRun {
             line = QString::fromUtf8(output.mid(at + 8, end - at - 8));
             return true;
         }, timeoutMs);
+        if (!answered)
+            line.clear();
         if (qEnvironmentVariableIsSet("TELL_DRIVER_TRACE"))
             qInfo().noquote() << "driver:" << command << "->" << line;
         return line;

@@ -32,8 +32,7 @@ struct StandardRun {
         certificate = *made;
         if (!peers.start(*certificate, *fixture, kMeetingFixtures).ok() || !home.prepare(peers.hostMap(), certificate->authority.toPem()))
             return false;
-        app.start(home, {peers.link() + linkExtra}, true);
-        return app.saw("driver: ready");
+        return app.start(home, {peers.link() + linkExtra}, true);
     }
     mediaserver::ScriptedMeeting &meeting() { return *peers.scripted; }
     // The methods called on a gateway, in order.
