@@ -165,6 +165,8 @@ private slots:
         // The properties requests were checked by the gateway: no fault came back.
         QCOMPARE(peers.gateway.callsOf("getMeetingProperties").size(), 2);
         QVERIFY(!first.saw("bad request"));
+        // The test driver is off unless asked for.
+        QVERIFY(!first.saw("driver: "));
     }
 };
 
