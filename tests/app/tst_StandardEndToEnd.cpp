@@ -2,11 +2,13 @@
 // meeting id, joins the scripted standard meeting on loopback (the data
 // server's search, the account's gateway and web server, the media server)
 // as "Gus Guest", driven through its test driver as a person would: the
+// account's licence shown as inert text (its picture never fetched), the
 // webcams with the one-time menu hint and the encoder's decoded video, the
 // menu to the participants (guests hidden) and the chat (the sent line back
 // from the server with its time), the chat withdrawn by the server, the
 // host-reserved microphone behind the host login that the server checks,
 // and the recording countdown.
+#include "FileStorageServer.h"
 #include "StandardRun.h"
 
 #include <QRegularExpression>
@@ -22,6 +24,11 @@ private slots:
 void TestStandardEndToEnd::guestJoinsFromALinkAndUsesTheMeeting()
 {
     StandardRun run;
+    // The account's licence is remote HTML with a script and a picture on another server.
+    testpeer::FileStorageServer elsewhere;
+    QVERIFY(elsewhere.listen());
+    run.peers.account.licence = QStringLiteral("<body><p>Terms of use</p><img src=\"%1\"><script>document.write('ran')</script></body>")
+                                    .arg(elsewhere.url(QStringLiteral("/tracker.png")));
     QVERIFY(run.start());
     // The link's meeting id: the search on the data server (over TLS), one meeting, the join form.
     DRIVE(run, "wait MeetingLoading 40000", "shown MeetingLoading");
@@ -29,6 +36,10 @@ void TestStandardEndToEnd::guestJoinsFromALinkAndUsesTheMeeting()
     const testgateway::RecordedCall search = run.peers.dataServer.callsOf("appFindMeetingsByDomain").first();
     QVERIFY(search.secure);
     QCOMPARE(search.request.arguments, (QList<amf::Value>{"acme.example", "4242"}));
+    DRIVE(run, "wait licence 40000", "shown licence");
+    QString licence;
+    QTRY_VERIFY_WITH_TIMEOUT((licence = run.app.drive("text licence")).startsWith(u"text licence Terms of use"), 10000);
+    QVERIFY2(!licence.contains(u"ran"), qPrintable(licence)); // the script did not run
     const QString joined = run.join(QStringLiteral("Gus Guest"));
     QVERIFY2(joined.isEmpty(), qPrintable(joined));
 
@@ -38,6 +49,7 @@ void TestStandardEndToEnd::guestJoinsFromALinkAndUsesTheMeeting()
     QVERIFY(run.meeting().presentIds().contains(u"u-2"));
     QCOMPARE(run.meeting().participant("u-2")[u"IsHost"].toBool(), false);
     DRIVE(run, "wait NavigateMessage", "shown NavigateMessage");
+    QVERIFY2(elsewhere.requests().isEmpty(), qPrintable(elsewhere.requests().join(u' '))); // the licence's picture never loaded
     // Enzo's video, decoded, in a tile (the picture is kept with the build's screenshots).
     QVERIFY(QDir().mkpath(QStringLiteral(TELL_BINARY_DIR "/screenshots")));
     const QString shot = QStringLiteral(TELL_BINARY_DIR "/screenshots/standard-webcams.png");
