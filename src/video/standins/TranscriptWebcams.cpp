@@ -2,8 +2,7 @@
 // lands: one plain tile per incoming participant with a stream, showing the
 // stream's decoded pictures and the participant's id, so that the media path
 // shows on the deposition screen before the real tiles and layouts come.
-#include "media/Camera.h"
-#include "media/VideoObject.h"
+#include "media/Video.h"
 #include "session/FMSEndpoint.h"
 #include "session/MeetingEvent.h"
 #include "shell/meetingApp_Tellarion_Android.h"
@@ -22,12 +21,12 @@ namespace {
 
 class StandInTile : public QWidget {
 public:
-    StandInTile(const QString &user, media::VideoObject *video, QWidget *parent) : QWidget(parent), m_user(user), m_video(video)
+    StandInTile(const QString &user, media::Video *video, QWidget *parent) : QWidget(parent), m_user(user), m_video(video)
     {
         setObjectName(QStringLiteral("videoTile"));
         setMinimumSize(160, 120);
         if (video)
-            connect(video, &media::VideoObject::frameShown, this, [this] { update(); });
+            connect(video, &media::Video::frameShown, this, [this] { update(); });
     }
     QString user() const { return m_user; }
 
@@ -49,7 +48,7 @@ protected:
 
 private:
     QString m_user;
-    QPointer<media::VideoObject> m_video;
+    QPointer<media::Video> m_video;
 };
 
 class TranscriptWebcamsStandIn : public ui::View, public DepoWebcamsPane {
