@@ -62,6 +62,22 @@ private:
         return stringSlow(out, entry);
     }
     bool stringSlow(QString *out, int *entry);
+    // A member name: as string(), but a one-byte reference only gives its
+    // entry (the name is then keyName(keyId(entry))) and copies nothing.
+    bool memberName(QString *out, int *entry)
+    {
+        if (!m_in->atEnd()) {
+            const quint8 b = *m_in->cursor();
+            if (!(b & 0x81) && qsizetype(b >> 1) < m_strings.size()) {
+                m_in->skip(1);
+                *entry = b >> 1;
+                return true;
+            }
+        }
+        return stringSlow(out, entry);
+    }
+    // The text of a key id, from the program's name pool where there is room.
+    const QString &keyName(int id) const { return m_keyNames[size_t(id)]; }
     // One id per distinct text used as a member name: equal names get equal
     // ids whether they came inline or by reference.
     int keyId(int entry)
@@ -100,6 +116,7 @@ private:
     QList<QString> m_strings;
     std::vector<int> m_keyIds;      // by string-table entry; -1 until used as a name
     QHash<QString, int> m_keyIdOf;
+    std::vector<QString> m_keyNames; // by key id (NamePool)
     // By key id: the record that last took the key and where. Records are
     // numbered as they start, so a mark from a lower number is stale and one
     // from a higher number (a record nested in this one) says nothing.
