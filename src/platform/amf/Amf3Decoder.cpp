@@ -161,7 +161,8 @@ int Amf3Decoder::newKeyId(int entry)
     if (it == m_keyIdOf.constEnd()) {
         it = m_keyIdOf.insert(name, int(m_keyIdOf.size()));
         m_keyMarks.emplace_back();
-        m_keyNames.push_back(NamePool::intern(name));
+        // A text of its own: the pool may give it back, and records keep it.
+        m_keyNames.push_back(NamePool::intern(tableText(entry)));
     }
     m_keyIds[size_t(entry)] = it.value();
     return it.value();
@@ -180,8 +181,7 @@ bool Amf3Decoder::stringSlow(QString *out, int *entry)
             fail(QStringLiteral("string reference %1 out of range (table has %2)").arg(ref).arg(m_strings.size()), at);
             return false;
         }
-        QString copy(m_strings[ref]);
-        out->swap(copy);
+        *out = tableText(qsizetype(ref));
         *entry = int(ref);
         return true;
     }
@@ -193,7 +193,13 @@ bool Amf3Decoder::stringSlow(QString *out, int *entry)
     *entry = -1;
     if (len > 0) {
         *entry = int(m_strings.size());
-        m_strings.append(*out);
+        if (m_in->texts().holds(*out)) {
+            m_strings.append(QString::fromRawData(out->constData(), out->size()));
+            m_stringBlocks.push_back(out->data_ptr().d_ptr());
+        } else {
+            m_strings.append(*out);
+            m_stringBlocks.push_back(nullptr);
+        }
     }
     return true;
 }

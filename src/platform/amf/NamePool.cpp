@@ -41,7 +41,7 @@ QString NamePool::intern(const QString &name)
     const QString pooled = QString::fromRawData(reinterpret_cast<const QChar *>(text.get()), name.size());
     p.storage.push_back(std::move(text));
     p.characters += name.size();
-    p.names.insert(name, pooled);
+    p.names.insert(pooled, pooled); // keyed by its own text: `name` may be a view or hold a large block
     return pooled;
 }
 

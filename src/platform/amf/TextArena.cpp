@@ -72,6 +72,8 @@ QString TextArena::fromUtf8(QByteArrayView utf8)
     }
     // n bytes never make more than n UTF-16 units; one more for the zero.
     if (m_block.isNull() || kBlockChars - m_used < n + 1) {
+        if (!m_block.isNull())
+            m_full.append(std::move(m_block));
         m_block = QString(kBlockChars, Qt::Uninitialized);
         m_used = 0;
     }
