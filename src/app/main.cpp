@@ -6,6 +6,7 @@
 #include "device/LaunchLinks.h"
 #include "entry/EntryScreens.h"
 #include "realtime/ui/RealtimeScreens.h"
+#include "session/screens/SessionScreens.h"
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "transcript/depo/DepoScreens.h"
 #include "transcript/reader/ReaderScreens.h"
@@ -40,6 +41,7 @@ int main(int argc, char **argv)
     // Each subsystem's screens are known by name before the stack restores.
     entry::registerScreens();
     realtime::registerScreens();
+    session::screens::registerScreens();
     transcript::registerReaderScreen();
     transcript::registerDepositionScreens();
     meetingApp_Tellarion_Android tellarion;

@@ -2,6 +2,7 @@
 
 #include "DepositionJoiner.h"
 #include "MeetingAutoJoin.h"
+#include "MeetingJoin.h"
 #include "MeetingList.h"
 #include "MeetingLoading.h"
 #include "Welcome.h"
@@ -15,6 +16,7 @@ void registerScreens()
     ui::registerView<Welcome>(QString::fromLatin1(meetingApp_Tellarion_Android::kWelcomeView));
     ui::registerView<MeetingAutoJoin>(QString::fromLatin1(meetingApp_Tellarion_Android::kAutoJoinView));
     ui::registerView<MeetingList>(QStringLiteral("MeetingList"));
+    ui::registerView<MeetingJoin>(QString::fromLatin1(MeetingJoin::kClassName));
     ui::registerView<MeetingLoading>(QString::fromLatin1(meetingApp_Tellarion_Android::kMeetingLoadingView));
     meetingApp_Tellarion_Android::setRapidJoin([](const QString &name, const QString &key, int meetingId, int chatGroupId) {
         auto *app = meetingApp_Tellarion_Android::instance();

@@ -34,7 +34,7 @@ MeetingJoinForm::~MeetingJoinForm()
     AMFRemote::removeEventListeners(this);
 }
 
-void MeetingJoinForm::open()
+void MeetingJoinForm::open(bool askServer)
 {
     const QString security = m_meeting.get(u"security").toString();
     m_passwordMode = security == u"pass";
@@ -44,15 +44,29 @@ void MeetingJoinForm::open()
     m_passwordTrusted = m_passwordRowShown && !m_password.isEmpty();
     m_title = m_edition.title;
     if (m_registrationMode)
-        checkRegistration();
-    if (m_edition.hostSection)
-        AMFRemote::call(QString(), kMain, QStringLiteral("authLevel"), guarded(this, [this](const AMFResultEvent &e) {
-            if (e.result.toString() == u"host") {
-                m_host = true;
-                emit changed();
-            }
-        }));
+        checkRegistration(askServer);
+    if (askServer)
+        askAuthLevel();
     emit changed();
+}
+
+void MeetingJoinForm::gatewayFound()
+{
+    if (m_registrationMode)
+        checkRegistration();
+    askAuthLevel();
+}
+
+void MeetingJoinForm::askAuthLevel()
+{
+    if (!m_edition.hostSection)
+        return;
+    AMFRemote::call(QString(), kMain, QStringLiteral("authLevel"), guarded(this, [this](const AMFResultEvent &e) {
+        if (e.result.toString() == u"host") {
+            m_host = true;
+            emit changed();
+        }
+    }));
 }
 
 QString MeetingJoinForm::passwordCaption() const
@@ -80,6 +94,7 @@ void MeetingJoinForm::accountArrived(const amf::Value &account, bool joinAtOnce)
     m_licenceBox = !m_licence.isEmpty() && MeetingListing::flag(account.get(u"Acc_ShowEULACheck"));
     m_accountOk = true;
     emit changed();
+    emit accountAccepted(account);
     if (joinAtOnce)
         join();
 }
@@ -128,7 +143,7 @@ void MeetingJoinForm::setPassword(const QString &text)
     emit changed();
 }
 
-void MeetingJoinForm::checkRegistration()
+void MeetingJoinForm::checkRegistration(bool askServer)
 {
     m_registerEnabled = true;
     if (!m_registrationMode) {
@@ -142,6 +157,8 @@ void MeetingJoinForm::checkRegistration()
         emit changed();
         return;
     }
+    if (!askServer)
+        return;
     const QString email = m_email;
     const QString password = m_password;
     AMFRemote::call(QString(), QStringLiteral("meeting.Registration"), QStringLiteral("registrantAttend"),
@@ -197,6 +214,7 @@ void MeetingJoinForm::join()
     emit changed();
     if (!ok)
         return;
+    emit nameAccepted(m_name);
     if (!m_host && m_edition.hostSection && m_hostBox) {
         hostLogin();
         return;

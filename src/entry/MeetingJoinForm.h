@@ -65,8 +65,13 @@ public:
     ~MeetingJoinForm() override;
 
     // The creation steps: modes, prefills, and in registration mode the first
-    // registration check (on the global gateway).
-    void open();
+    // registration check; with `askServer`, the check and (in the host
+    // edition) the host-level question go at once to the global gateway,
+    // else only the e-mail's own checks run until gatewayFound().
+    void open(bool askServer = true);
+    // The account's gateway is now the global one: the registration check
+    // and the host-level question go there.
+    void gatewayFound();
     // Asks "getAccount" for the meeting's domain on the global gateway; the
     // answer goes to accountArrived().
     void fetchAccount();
@@ -130,11 +135,17 @@ signals:
     // A field got an error text: the screen focuses it and scrolls it into view.
     void fieldMarked(entry::MeetingJoinForm::Field field, const QString &text);
     void popup(const QString &text);
+    // The account allows logins and Join is enabled: the screen takes the
+    // record's skin, exit address and date masks from here.
+    void accountAccepted(const amf::Value &account);
+    // The join check passed: the name is worth keeping for the next prefill.
+    void nameAccepted(const QString &name);
     // The join is handed to the joiner.
     void handOver(const entry::MeetingJoinForm::JoinRequest &request);
 
 private:
-    void checkRegistration();
+    void checkRegistration(bool askServer = true);
+    void askAuthLevel();
     void registrationAnswered(const QString &email, const QString &password, const amf::Value &answer);
     bool verifyFields();
     void hostLogin();

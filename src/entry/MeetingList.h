@@ -3,7 +3,8 @@
 // in the order found; a tap on a row opens the join form for it with a back
 // button. The back button in the action bar shows when the data's showBack
 // is set. Without meetings to list it says "No meetings were found." and
-// shows no rows. Row texts are plain text.
+// shows no rows. Row texts are plain text. Elements of the list that are no
+// records get no row; a row without a meeting id says so when tapped.
 #include "amf/AmfValue.h"
 #include "ui/View.h"
 
@@ -17,6 +18,7 @@ class MeetingList : public ui::View {
     Q_OBJECT
 public:
     static constexpr const char *kJoinView = "MeetingJoin";
+    static constexpr const char *kNoMeetingId = "This meeting cannot be joined: the meeting search gave no meeting id.";
 
     MeetingList();
 
@@ -25,7 +27,8 @@ public:
 
     // The rows' meetings, in row order.
     const amf::Value &meetings() const { return m_meetings; }
-    // Opens the join form for the row (what a tap on it does).
+    // Opens the join form for the row (what a tap on it does); a row without
+    // a positive meeting id shows kNoMeetingId instead.
     void selectMeeting(int row);
 
 protected:

@@ -2,7 +2,6 @@
 
 #include "shell/services/DateUtils.h"
 
-#include <QRegularExpression>
 
 namespace entry {
 
@@ -20,26 +19,87 @@ bool MeetingListing::flag(const amf::Value &v)
     return false;
 }
 
-QDateTime MeetingListing::scheduled(const amf::Value &row)
+namespace {
+
+// Reads "Y-M-D h:m:s" (four-digit year, one or two digits for the others,
+// blanks around and between date and time) as a UTC time; invalid for
+// anything else. By hand: a list of 10,000 meetings reads 10,000 dates.
+QDateTime parseUtc(QStringView text)
 {
-    static const QRegularExpression shape(QStringLiteral(R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})\s+(\d{1,2}):(\d{1,2}):(\d{1,2})\s*$)"));
-    const QRegularExpressionMatch m = shape.match(row.get(u"Meet_ScheduledDateTime").toString());
-    if (!m.hasMatch())
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const auto blanks = [&] {
+        const qsizetype from = i;
+        while (i < n && text[i].isSpace())
+            ++i;
+        return i - from;
+    };
+    const auto number = [&](int minDigits, int maxDigits, int &out) {
+        int digits = 0;
+        out = 0;
+        while (i < n && digits < maxDigits && text[i].isDigit()) {
+            out = out * 10 + text[i].digitValue();
+            ++i;
+            ++digits;
+        }
+        return digits >= minDigits && !(i < n && text[i].isDigit());
+    };
+    const auto expect = [&](char16_t c) { return i < n && text[i] == c ? (++i, true) : false; };
+    int y, mo, d, h, mi, sec;
+    blanks();
+    if (!number(4, 4, y) || !expect(u'-') || !number(1, 2, mo) || !expect(u'-') || !number(1, 2, d) || blanks() == 0
+        || !number(1, 2, h) || !expect(u':') || !number(1, 2, mi) || !expect(u':') || !number(1, 2, sec))
         return {};
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    blanks();
+    if (i != n)
+        return {};
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, sec);
     if (!date.isValid() || !time.isValid())
         return {};
-    return QDateTime(date, time, QTimeZone::utc()).toTimeZone(shell::DateUtils::deviceZone());
+    return QDateTime(date, time, Qt::UTC);
+}
+
+const char *const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+} // namespace
+
+QDateTime MeetingListing::scheduled(const amf::Value &row)
+{
+    return scheduled(row, shell::DateUtils::deviceZone());
+}
+
+QDateTime MeetingListing::scheduled(const amf::Value &row, const QTimeZone &zone)
+{
+    const QDateTime utc = parseUtc(row.get(u"Meet_ScheduledDateTime").toString());
+    return utc.isValid() ? utc.toTimeZone(zone) : QDateTime();
 }
 
 QString MeetingListing::rowLabel(const amf::Value &row)
 {
-    const QString name = row.get(u"Meet_Name").toString();
-    const QDateTime when = scheduled(row);
-    if (!when.isValid())
+    return rowLabel(row, shell::DateUtils::deviceZone());
+}
+
+QString MeetingListing::rowLabel(const amf::Value &row, const QTimeZone &zone)
+{
+    // A name of another type (null, a record) is no name.
+    const amf::Value &field = row.get(u"Meet_Name");
+    const QString name = field.isString() || field.isNumber() ? field.toString() : QString();
+    const QDateTime utc = parseUtc(row.get(u"Meet_ScheduledDateTime").toString());
+    if (!utc.isValid())
         return name;
-    return name + QStringLiteral(" : ") + shell::DateUtils::formatDate(when, QStringLiteral("MMM D YYYY"));
+    // "MMM D YYYY" of the local date; the zone is asked once.
+    const QDate local = utc.addSecs(zone.offsetFromUtc(utc)).date();
+    QString label;
+    label.reserve(name.size() + 16);
+    label += name;
+    label += QLatin1String(" : ");
+    label += QLatin1String(kMonths[local.month() - 1]);
+    label += u' ';
+    label += QString::number(local.day());
+    label += u' ';
+    label += QString::number(local.year());
+    return label;
 }
 
 } // namespace entry

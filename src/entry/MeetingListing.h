@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 
 namespace entry {
 
@@ -16,9 +17,13 @@ struct MeetingListing {
     // "Meet_ScheduledDateTime" ("Y-M-D h:m:s", UTC) in the device zone;
     // invalid when the text is missing or malformed.
     static QDateTime scheduled(const amf::Value &row);
+    static QDateTime scheduled(const amf::Value &row, const QTimeZone &zone);
     // The list row's label: the name, " : " and the local date as "MMM D YYYY"
-    // (just the name when the date is unreadable).
+    // (just the name when the date is unreadable); a name that is neither a
+    // text nor a number counts as empty.
     static QString rowLabel(const amf::Value &row);
+    // The same in `zone` (a long list asks for the device zone once).
+    static QString rowLabel(const amf::Value &row, const QTimeZone &zone);
 };
 
 } // namespace entry

@@ -28,9 +28,10 @@ public:
 
 protected:
     void viewAdded() override;
+    // Shows the details and the data again (a stand-in whose state changed).
+    void showData();
 
 private:
-    void showData();
 
     Details m_details;
 };

@@ -67,22 +67,21 @@ QString DepoScreenRules::connectionLostText(const QString &data)
     return data.isEmpty() ? CONNECTION_LOST : data;
 }
 
+int DepoScreenRules::chatNameLength(const QString &line)
+{
+    const qsizetype colon = line.indexOf(QStringLiteral(": "));
+    return colon > 0 ? int(colon + 1) : 0;
+}
+
 DepoScreenRules::PreviewLine DepoScreenRules::previewLine(const QString &message)
 {
-    static const QString open = QStringLiteral("<b>");
-    static const QString close = QStringLiteral("</b>");
-    const qsizetype o = message.indexOf(open);
-    const qsizetype c = message.indexOf(close, o < 0 ? 0 : o + open.size());
-    if (o < 0 || c < 0) {
-        // Only one of the two marks: take it out, nothing is bold.
-        QString t = message;
-        if (o >= 0)
-            t.remove(o, open.size());
-        else if (const qsizetype lone = t.indexOf(close); lone >= 0)
-            t.remove(lone, close.size());
-        return {{}, t};
-    }
-    return {message.mid(o + open.size(), c - o - open.size()), message.left(o) + message.mid(c + close.size())};
+    QString t = message;
+    if (const qsizetype o = t.indexOf(QStringLiteral("<b>")); o >= 0)
+        t.remove(o, 3);
+    if (const qsizetype c = t.indexOf(QStringLiteral("</b>")); c >= 0)
+        t.remove(c, 4);
+    const int name = chatNameLength(t);
+    return {t.left(name), t.mid(name)};
 }
 
 DepoScreenRules::DemoLook DepoScreenRules::demoLook(const DemoFlags &f)

@@ -40,9 +40,13 @@ public:
     static QString exitQuestion(bool transcriptSaved, bool allowMarkup);
     static QString connectionLostText(const QString &data);
 
+    // The sender's name at the start of a chat line: its length up to and
+    // with the colon of the first ": " (a sent text's own colons travel as
+    // "&#58;"); 0 when the line names no sender.
+    static int chatNameLength(const QString &line);
     // A chat line as the preview shows it: the first "<b>" and the first
-    // "</b>" taken out; the name they enclosed is shown bold, the rest as
-    // plain text exactly as it came (later tags included).
+    // "</b>" taken out (where still there); the sender's name is shown bold,
+    // the rest as plain text exactly as it came (later tags included).
     struct PreviewLine {
         QString boldName;
         QString text;

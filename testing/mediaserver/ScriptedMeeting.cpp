@@ -434,8 +434,17 @@ void ScriptedMeeting::chat(ServerClient &from, const QList<Value> &targets, cons
         return note(QStringLiteral("empty sendChat from %1").arg(sender));
     // The third argument names the sender as the session knows it.
     const QList<Value> args{line, Value::list(targets), sender};
-    if (targets.first().toString() == QLatin1String("_ALL_"))
-        return callPresent(QStringLiteral("updateMessages"), args);
+    if (targets.first().toString() == QLatin1String("_ALL_")) {
+        if (!isDeposition())
+            return callPresent(QStringLiteral("updateMessages"), args);
+        // In a deposition "_ALL_" is the sender's chat group, the sender too.
+        const double group = m_users[sender][u"chatGroupID"].toDouble();
+        for (const QString &id : std::as_const(m_present)) {
+            if (ServerClient *c = clientOf(id); c && m_users[id][u"chatGroupID"].toDouble() == group)
+                c->call(QStringLiteral("updateMessages"), args);
+        }
+        return;
+    }
     for (const Value &t : targets)
         if (ServerClient *c = clientOf(t.toString()); c && m_present.contains(t.toString()))
             c->call(QStringLiteral("updateMessages"), args);

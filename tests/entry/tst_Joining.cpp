@@ -337,8 +337,10 @@ private slots:
         QFETCH(QString, view);
         QFETCH(QStringList, stack);
         JoinRig rig;
-        // Plain screens under the names: this is about the stack, not the screens.
-        for (const QString &name : {QStringLiteral("Chat"), QStringLiteral("com.brevaxis.views.TranscriptHorizontal")})
+        // Plain screens under the names: this is about the stack, not the
+        // screens (the real meeting screens leave without a connected endpoint).
+        for (const QString &name :
+             {QStringLiteral("Chat"), QStringLiteral("Webcams"), QStringLiteral("com.brevaxis.views.TranscriptHorizontal")})
             ui::ViewRegistry::instance().add(name, [name] { return new ui::View(name); });
         rig.app->navigator()->popAll();
         rig.app->navigator()->pushView(showing);

@@ -1,8 +1,9 @@
 // The lookup screen over a TLS gateway standing in for the data server: the
-// screen it leads to for none, one and several meetings, a fault's text, and
-// going back from the result without searching again.
+// screen it leads to for none, one (the join form) and several meetings, a
+// fault's text, and going back from the result without searching again.
 #include "TestGateway.h"
 #include "entry/EntryScreens.h"
+#include "entry/MeetingJoin.h"
 #include "entry/MeetingList.h"
 #include "entry/MeetingLoading.h"
 #include "remoting/RemotingClient.h"
@@ -51,6 +52,8 @@ struct Rig {
         app = std::make_unique<App>(o);
         HostMap::shared().clear();
         HostMap::shared().add(QUrl(app->s_dataServer()).host(), gateway.domain());
+        // The join form's gateway lookup for the found meeting's account stays on loopback.
+        HostMap::shared().add(QStringLiteral("acme"), gateway.domain());
         app->navigator()->pushFirstView();
         app->navigator()->pushView(QStringLiteral("MeetingLoading"),
                                    amf::Value::record({{"domain", "acme"}, {"meeting", 77}}));
@@ -71,8 +74,7 @@ class TestMeetingLoading : public QObject {
 private slots:
     void initTestCase()
     {
-        entry::registerScreens();
-        ui::ViewRegistry::instance().add(QStringLiteral("MeetingJoin"), [] { return new ui::View(QStringLiteral("MeetingJoin")); });
+        entry::registerScreens(); // the real join form: what a found meeting leads to
     }
 
     void leadsOn_data()
@@ -106,6 +108,7 @@ private slots:
         QCOMPARE(rig.popupText(), text);
         const amf::Value data = rig.app->navigator()->activeView()->data();
         if (screen == u"MeetingJoin") {
+            QVERIFY(qobject_cast<entry::MeetingJoin *>(rig.app->navigator()->activeView()));
             QVERIFY(!data["showBack"].toBool());
             QCOMPARE(data["meeting"]["Meet_Name"].toString(), QStringLiteral("M0"));
         } else if (screen == u"MeetingList") {
@@ -113,6 +116,52 @@ private slots:
         } else {
             QCOMPARE(rig.app->navigator()->length(), 1);
         }
+    }
+
+    // A listing whose rows lack fields or carry the wrong types: every
+    // meeting gets a row (labels as plain text, a missing or unreadable name
+    // or date left out of the label), what is no meeting at all gets none,
+    // and a row without a usable meeting id says so instead of opening the
+    // join form for meeting 0.
+    void listingWithMissingFields()
+    {
+        const QString date = QStringLiteral("2026-03-06 12:00:00");
+        const amf::Value listing = amf::Value::list({
+            amf::Value::record({{"Acc_Domain", "acme"}, {"Meet_ID", 1}, {"Meet_Name", "Alpha"}, {"Meet_ScheduledDateTime", date}}),
+            amf::Value::record({{"Acc_Domain", "acme"}, {"Meet_ID", 2}, {"Meet_ScheduledDateTime", date}}),
+            amf::Value::record({{"Acc_Domain", "acme"}, {"Meet_Name", "No id"}, {"Meet_ScheduledDateTime", date}}),
+            amf::Value::record({{"Acc_Domain", "acme"}, {"Meet_ID", 4}, {"Meet_Name", "Beta"}}),
+            amf::Value::record({{"Acc_Domain", "acme"}, {"Meet_ID", "5"}, {"Meet_Name", 42}, {"Meet_ScheduledDateTime", 20260306}}),
+            amf::Value::record({{"Acc_Domain", "acme"}, {"Meet_ID", 6}, {"Meet_Name", amf::Value::null()},
+                                {"Meet_ScheduledDateTime", amf::Value::null()}}),
+            amf::Value::record({{"Acc_Domain", "acme"}, {"Meet_ID", "seven"}, {"Meet_Name", amf::Value::record({{"x", 1}})},
+                                {"Meet_ScheduledDateTime", "2026-13-45 99:00:00"}}),
+            amf::Value(QStringLiteral("not a meeting")),
+            amf::Value::null(),
+        });
+        Rig rig;
+        rig.gateway.script("meeting.Main", "appFindMeetingsByDomain", ScriptedAnswer::value(listing));
+        QVERIFY(rig.start());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.active(), QStringLiteral("MeetingList"), 10000);
+        auto *list = qobject_cast<entry::MeetingList *>(rig.app->navigator()->activeView());
+        QVERIFY(list);
+        QStringList labels;
+        for (int i = 0; i < list->li_Meetings->count(); ++i)
+            labels << list->li_Meetings->item(i)->text();
+        const QString day = QStringLiteral(" : Mar 6 2026");
+        QCOMPARE(labels, (QStringList{"Alpha" + day, day, "No id" + day, "Beta", "42", "", ""}));
+        QCOMPARE(list->meetings().size(), 7);
+
+        // Without an id: the reason, and the list stays.
+        list->selectMeeting(2);
+        QCOMPARE(rig.active(), QStringLiteral("MeetingList"));
+        QCOMPARE(rig.popupText(), QStringLiteral("This meeting cannot be joined: the meeting search gave no meeting id."));
+        list->selectMeeting(6);
+        QCOMPARE(rig.active(), QStringLiteral("MeetingList"));
+        // An id sent as a numeric text is the meeting's id.
+        list->selectMeeting(4);
+        QCOMPARE(rig.active(), QStringLiteral("MeetingJoin"));
+        QCOMPARE(rig.app->navigator()->activeView()->data()["meeting"]["Meet_ID"].toInt(), 5);
     }
 
     void backFromTheResultDoesNotSearchAgain()

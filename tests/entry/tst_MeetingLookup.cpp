@@ -115,6 +115,14 @@ private slots:
         QTest::addRow("ahead of UTC") << "Asia/Tokyo" << "2026-12-31 20:30:00" << "Review : Jan 1 2027";
         QTest::addRow("missing date: the name alone") << "UTC" << "" << "Review";
         QTest::addRow("malformed date") << "UTC" << "2026-13-45 99:00:00" << "Review";
+        QTest::addRow("one-digit fields, blanks around") << "UTC" << "  2026-3-5   2:0:7 " << "Review : Mar 5 2026";
+        QTest::addRow("summer time: four hours behind") << "America/New_York" << "2026-07-01 03:59:59" << "Review : Jun 30 2026";
+        QTest::addRow("two-digit year") << "UTC" << "26-03-05 02:00:00" << "Review";
+        QTest::addRow("three-digit month") << "UTC" << "2026-003-05 02:00:00" << "Review";
+        QTest::addRow("date without time") << "UTC" << "2026-03-05" << "Review";
+        QTest::addRow("no blank before the time") << "UTC" << "2026-03-0502:00:00" << "Review";
+        QTest::addRow("text after the time") << "UTC" << "2026-03-05 02:00:00 UTC" << "Review";
+        QTest::addRow("30 February") << "UTC" << "2026-02-30 02:00:00" << "Review";
     }
     void rowLabels()
     {

@@ -180,7 +180,10 @@ private slots:
         QTest::addRow("the name is bold") << "<b>Ann:</b> hello\n" << "Ann:" << " hello\n";
         QTest::addRow("a second bold passage stays as text") << "<b>Ann:</b> <b>x</b>\n" << "Ann:" << " <b>x</b>\n";
         QTest::addRow("no marks: all plain") << "notice <i>x</i>" << "" << "notice <i>x</i>";
-        QTest::addRow("an opening mark alone is taken out") << "<b>Ann: hi" << "" << "Ann: hi";
+        QTest::addRow("an opening mark alone is taken out") << "<b>Ann: hi" << "Ann:" << " hi";
+        QTest::addRow("a line as the endpoint passes it, marks taken out") << "Walt Witness: hi\n" << "Walt Witness:" << " hi\n";
+        QTest::addRow("sent colons are escaped: the name ends at the first") << "Ann: a&#58; b" << "Ann:" << " a&#58; b";
+        QTest::addRow("a mark in the name is not markup") << "Ann <i>x</i>: hi" << "Ann <i>x</i>:" << " hi";
     }
     void previewLine()
     {

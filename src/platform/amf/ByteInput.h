@@ -63,8 +63,9 @@ public:
     bool utf8(qsizetype n, QString *out)
     {
         QByteArrayView v;
+        const qsizetype left = remaining();
         if (!take(n, &v)) return false;
-        *out = m_texts.fromUtf8(v);
+        *out = m_texts.fromUtf8(v, left);
         return true;
     }
 

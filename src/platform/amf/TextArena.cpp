@@ -1,5 +1,6 @@
 #include "TextArena.h"
 
+#include <algorithm>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -64,17 +65,17 @@ qsizetype TextArena::decode(QByteArrayView utf8, char16_t *out)
     return o - out;
 }
 
-QString TextArena::fromUtf8(QByteArrayView utf8)
+QString TextArena::fromUtf8(QByteArrayView utf8, qsizetype bytesLeft)
 {
     const qsizetype n = utf8.size();
     if (n == 0 || n > kMaxShared) {
         return QString::fromUtf8(utf8);
     }
     // n bytes never make more than n UTF-16 units; one more for the zero.
-    if (m_block.isNull() || kBlockChars - m_used < n + 1) {
+    if (m_block.isNull() || m_block.size() - m_used < n + 1) {
         if (!m_block.isNull())
             m_full.append(std::move(m_block));
-        m_block = QString(kBlockChars, Qt::Uninitialized);
+        m_block = QString(std::clamp(bytesLeft + 1, n + 1, kBlockChars), Qt::Uninitialized);
         m_used = 0;
     }
     QString::DataPointer &block = m_block.data_ptr();

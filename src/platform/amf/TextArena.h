@@ -4,7 +4,10 @@
 // has tens of thousands of them. Each text is a full QString (its own length,
 // a terminating zero after it, the block's reference count held); writing to
 // one copies it out as for any shared QString. A text kept after its
-// neighbours are gone keeps its block (at most kBlockChars) alive.
+// neighbours are gone keeps its block alive, so a block is never larger than
+// what the rest of the input can fill (its bytes bound its texts): a small
+// message kept whole (a transcript line, for a deposition's length) holds a
+// block of its own size, not kBlockChars.
 //
 // Texts that are long or not plain well-formed UTF-8 go to QString::fromUtf8,
 // so every text reads exactly as QString::fromUtf8 would read it.
@@ -28,13 +31,15 @@ public:
     TextArena(const TextArena &) = delete;
     TextArena &operator=(const TextArena &) = delete;
 
-    QString fromUtf8(QByteArrayView utf8);
+    // `bytesLeft`: the input's bytes from this text's to the end (this text
+    // and every later one fit in that many characters, zeros included).
+    QString fromUtf8(QByteArrayView utf8, qsizetype bytesLeft = kBlockChars);
     // `text` lies in the block the arena writes into now (it stays as long as
     // the arena).
     bool holds(const QString &text) const
     {
         const QChar *block = m_block.constData();
-        return !m_block.isNull() && text.constData() >= block && text.constData() < block + kBlockChars;
+        return !m_block.isNull() && text.constData() >= block && text.constData() < block + m_block.size();
     }
 
 private:

@@ -1,14 +1,15 @@
 #include "RemotingClient.h"
 
-#include "OneShotUpload.h"
+#include "HttpExchange.h"
 #include "RemotingEnvelope.h"
 #include "clock/Clock.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QSettings>
 #include <QSslConfiguration>
+#include <QSslSocket>
 #include <QUrl>
 #include <QUuid>
 #include <utility>
@@ -30,23 +31,16 @@ struct RemotingClient::Pending {
     Handler handler;
     QPointer<const QObject> context;
     bool hasContext = false;
-    QPointer<QNetworkReply> reply;
+    QPointer<HttpExchange> exchange;
     clk::Timer timeout;
     QString url;
     QString messageId;
-    qint64 tooLarge = 0; // the size that made the answer be refused
-    // The answer so far, taken from the reply as it arrives: pieces, joined
-    // once at the end, so that growing one buffer never holds twice the cap.
-    QList<QByteArray> pieces;
-    qint64 received = 0;
-    QNetworkRequest request;
+    QUrl target; // where the body goes next
     QByteArray body;
     int redirects = 0;
 };
 
 namespace {
-// What Qt holds of an answer before we take it.
-constexpr qint64 kReadBufferBytes = 256 * 1024;
 constexpr int kMaxRedirects = 10;
 
 bool sameOrigin(const QUrl &a, const QUrl &b)
@@ -54,19 +48,20 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
     const int defaultPort = a.scheme() == u"https" ? 443 : 80;
     return a.scheme() == b.scheme() && a.host() == b.host() && a.port(defaultPort) == b.port(defaultPort);
 }
+
+void dropExchange(QPointer<HttpExchange> &exchange)
+{
+    if (exchange) {
+        exchange->disconnect();
+        exchange->deleteLater();
+    }
+    exchange.clear();
+}
 } // namespace
 
 RemotingClient::RemotingClient(QObject *parent) : QObject(parent), m_network(new QNetworkAccessManager(this)) {}
 
-RemotingClient::~RemotingClient()
-{
-    for (auto &[id, p] : m_pending) {
-        if (p->reply) {
-            p->reply->disconnect(this);
-            p->reply->abort();
-        }
-    }
-}
+RemotingClient::~RemotingClient() = default;
 
 RemotingClient &RemotingClient::shared()
 {
@@ -84,6 +79,7 @@ RemotingClient &RemotingClient::shared()
 base::Status RemotingClient::applySettings(const RemotingSettings &settings)
 {
     m_timeoutMs = settings.timeoutMs;
+    m_maxHeaderBytes = settings.maxHeaderBytes;
     auto cas = settings.caCertificates();
     if (!cas)
         return base::fail(cas.error());
@@ -113,8 +109,7 @@ quint64 RemotingClient::call(const RemotingCall &call, Handler handler, const QO
             this);
         return id;
     }
-    if (call.secure && scheme == u"http")
-        url.setScheme(QStringLiteral("https"));
+    url.setScheme(call.secure ? QStringLiteral("https") : scheme);
 
     RemotingRequest request;
     request.destination = call.destination;
@@ -125,56 +120,35 @@ quint64 RemotingClient::call(const RemotingCall &call, Handler handler, const QO
     request.messageId = raw->messageId;
     request.responseUri = QStringLiteral("/%1").arg(id);
 
-    QNetworkRequest req(url);
-    req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-amf"));
-    // Redirects are followed here, within the origin, each with a fresh upload.
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    if (!m_extraCas.isEmpty())
-        tls.addCaCertificates(m_extraCas);
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    req.setSslConfiguration(tls);
-
     raw->body = RemotingEnvelope::encodeRequest(request);
-    req.setHeader(QNetworkRequest::ContentLengthHeader, raw->body.size());
-    req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    raw->request = req;
+    raw->target = url;
     post(id, raw);
     if (m_timeoutMs > 0)
         raw->timeout = clk::Clock::instance().singleShot(m_timeoutMs, [this, id] { timedOut(id); }, this);
     return id;
 }
 
-void RemotingClient::post(quint64 id, Pending *raw)
+void RemotingClient::post(quint64 id, Pending *p)
 {
-    // Sent once: a body Qt cannot rewind is never sent again on a new connection.
-    auto *upload = new OneShotUpload(raw->body, nullptr);
-    QNetworkReply *reply = m_network->post(raw->request, upload);
-    upload->setParent(reply);
-    raw->reply = reply;
-    raw->pieces.clear();
-    raw->received = 0;
-    // Qt holds little of the answer: it is taken as it comes and checked
-    // against the cap, with or without a declared length.
-    reply->setReadBufferSize(kReadBufferBytes);
-    connect(reply, &QNetworkReply::finished, this, [this, id] { finished(id); });
-    const auto limit = [this, raw, reply](qint64 size) {
-        if (size > m_maxAnswerBytes && !raw->tooLarge) {
-            raw->tooLarge = size;
-            raw->pieces.clear();
-            reply->abort();
-        }
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, this,
-            [reply, limit] { limit(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
-    connect(reply, &QNetworkReply::readyRead, this, [raw, reply, limit] {
-        if (raw->tooLarge)
-            return;
-        raw->pieces.append(reply->read(reply->bytesAvailable()));
-        raw->pieces.last().squeeze(); // Qt's pieces come with room to spare
-        raw->received += raw->pieces.last().size();
-        limit(raw->received);
-    });
+    QList<QByteArray> fields{QByteArrayLiteral("Content-Type: application/x-amf")};
+    QByteArray cookies;
+    for (const QNetworkCookie &cookie : m_network->cookieJar()->cookiesForUrl(p->target))
+        cookies += (cookies.isEmpty() ? "" : "; ") + cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
+    if (!cookies.isEmpty())
+        fields.append("Cookie: " + cookies);
+
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    if (!m_extraCas.isEmpty())
+        tls.addCaCertificates(m_extraCas);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+
+    // Sent once, on a connection of its own: nothing is ever sent again after a dropped connection.
+    auto *exchange = new HttpExchange(this);
+    exchange->setLimits(m_maxHeaderBytes, m_maxAnswerBytes);
+    exchange->setTlsConfiguration(tls);
+    p->exchange = exchange;
+    connect(exchange, &HttpExchange::finished, this, [this, id] { finished(id); });
+    exchange->start(p->target, HttpExchange::request("POST", p->target, fields, p->body));
 }
 
 void RemotingClient::abandon(quint64 id)
@@ -184,11 +158,7 @@ void RemotingClient::abandon(quint64 id)
         return;
     std::unique_ptr<Pending> p = std::move(it->second);
     m_pending.erase(it);
-    if (p->reply) {
-        p->reply->disconnect(this);
-        p->reply->abort();
-        p->reply->deleteLater();
-    }
+    dropExchange(p->exchange);
 }
 
 void RemotingClient::timedOut(quint64 id)
@@ -197,11 +167,7 @@ void RemotingClient::timedOut(quint64 id)
     if (it == m_pending.end())
         return;
     Pending *p = it->second.get();
-    if (p->reply) {
-        p->reply->disconnect(this);
-        p->reply->abort();
-        p->reply->deleteLater();
-    }
+    dropExchange(p->exchange);
     deliver(id, {false, {}, sendFailed(QStringLiteral("no answer within %1 ms").arg(m_timeoutMs), p->url), {}});
 }
 
@@ -211,40 +177,36 @@ void RemotingClient::finished(quint64 id)
     if (it == m_pending.end())
         return;
     Pending *p = it->second.get();
-    QNetworkReply *reply = p->reply;
-    if (!reply)
+    if (!p->exchange)
         return;
-    reply->deleteLater();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int code = status.toInt();
-    if (!p->tooLarge && (code == 307 || code == 308)) {
-        const QUrl target = reply->url().resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
-        if (sameOrigin(reply->url(), target) && p->redirects++ < kMaxRedirects) {
-            p->request.setUrl(target);
+    HttpExchange *exchange = p->exchange;
+    dropExchange(p->exchange);
+    if (exchange->state() != HttpExchange::State::Done) {
+        p->timeout.stop();
+        const QString why = exchange->error();
+        deliver(id, {false, {}, sendFailed(why.startsWith(u"HTTP answer: ") ? why : QStringLiteral("HTTP: Failed: ") + why, p->url), {}});
+        return;
+    }
+    const HttpResponse response = exchange->takeResponse();
+    // Cookies are kept from every answer, redirects included, as a browser does.
+    for (const QByteArray &header : response.values("set-cookie"))
+        m_network->cookieJar()->setCookiesFromUrl(QNetworkCookie::parseCookies(header), p->target);
+    const int code = response.status;
+    if (code == 307 || code == 308) {
+        const QByteArray location = response.value("location");
+        const QUrl target = p->target.resolved(QUrl::fromEncoded(location));
+        if (!location.isEmpty() && target.isValid() && sameOrigin(p->target, target) && p->redirects++ < kMaxRedirects) {
+            p->target = target;
             post(id, p);
             return;
         }
     }
     p->timeout.stop();
-
-    if (p->tooLarge) {
-        deliver(id, {false, {}, sendFailed(QStringLiteral("answer of %1 bytes exceeds the limit of %2").arg(p->tooLarge).arg(m_maxAnswerBytes), p->url), {}});
-        return;
-    }
-    if (status.isValid() && (code < 200 || code > 299)) {
+    if (code < 200 || code > 299) {
         deliver(id, {false, {}, sendFailed(QStringLiteral("HTTP: Status %1").arg(code), p->url), {}});
         return;
     }
-    if (reply->error() != QNetworkReply::NoError) {
-        deliver(id, {false, {}, sendFailed(QStringLiteral("HTTP: Failed: %1").arg(reply->errorString()), p->url), {}});
-        return;
-    }
-    p->pieces.append(reply->readAll());
-    QByteArray body;
-    body.reserve(p->received + p->pieces.last().size());
-    for (const QByteArray &piece : std::exchange(p->pieces, {}))
-        body += piece;
-    auto answer = RemotingEnvelope::decodeAnswer(body);
+    auto answer = RemotingEnvelope::decodeAnswer(response.body);
     if (!answer) {
         deliver(id, {false, {}, {QStringLiteral("Client.Message.Encoding"), QStringLiteral("Undecodable answer"),
                                  QStringLiteral("Channel.Call.Failed error NetConnection.Call.BadVersion: %1: url: '%2'")

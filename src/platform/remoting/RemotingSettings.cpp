@@ -12,6 +12,8 @@ RemotingSettings RemotingSettings::load(QSettings &settings)
     bool ok = false;
     const int timeout = settings.value(QStringLiteral("timeoutMs"), kDefaultTimeoutMs).toInt(&ok);
     s.timeoutMs = ok && timeout >= 0 ? timeout : kDefaultTimeoutMs;
+    const qlonglong header = settings.value(QStringLiteral("maxHeaderBytes"), kDefaultMaxHeaderBytes).toLongLong(&ok);
+    s.maxHeaderBytes = ok && header > 0 ? qsizetype(header) : kDefaultMaxHeaderBytes;
     s.caFile = settings.value(QStringLiteral("caFile")).toString();
     settings.endGroup();
     return s;

@@ -2,6 +2,7 @@
 // Settings of the remoting client, from the application's settings file
 // (QSettings, group "remoting"):
 //   timeoutMs  transfer time limit in milliseconds (default 60000; 0: none)
+//   maxHeaderBytes  largest header block of an answer (default 65536)
 //   caFile     PEM file of CA certificates trusted besides the system's (a test CA)
 #include "base/Expected.h"
 
@@ -15,8 +16,10 @@ namespace remoting {
 
 struct RemotingSettings {
     static constexpr int kDefaultTimeoutMs = 60000;
+    static constexpr qsizetype kDefaultMaxHeaderBytes = 64 * 1024;
 
     int timeoutMs = kDefaultTimeoutMs;
+    qsizetype maxHeaderBytes = kDefaultMaxHeaderBytes;
     QString caFile;
 
     static RemotingSettings load(QSettings &settings);

@@ -68,6 +68,14 @@ void Callout::updatePlacement()
         vp = ar.bottom() + h <= layer->height() ? CalloutPosition::After : CalloutPosition::Before;
         hp = CalloutPosition::Middle;
     }
+    // Above an anchor with no room above (a button of a top bar) it goes
+    // below instead, and the other way round, so it never covers its anchor.
+    const bool roomAbove = ar.y() - h + kArrow >= 0;
+    const bool roomBelow = ar.bottom() - kArrow + h <= layer->height();
+    if (vp == CalloutPosition::Before && !roomAbove && roomBelow)
+        vp = CalloutPosition::After;
+    else if (vp == CalloutPosition::After && !roomBelow && roomAbove)
+        vp = CalloutPosition::Before;
     int x = along(hp, ar.x(), ar.width(), w);
     int y = along(vp, ar.y(), ar.height(), h);
     x = qBound(0, x, qMax(0, layer->width() - w));

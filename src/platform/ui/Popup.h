@@ -49,7 +49,7 @@ protected:
 
 private:
     QPointer<QWidget> m_owner;
-    QWidget *m_backdrop = nullptr;
+    QPointer<QWidget> m_backdrop; // a child of the layer, which may delete it first
     bool m_open = false;
     bool m_contentMade = false;
     bool m_created = false;

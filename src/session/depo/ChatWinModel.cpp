@@ -51,31 +51,41 @@ QString ChatWinModel::timePrefix(const QDateTime &date)
 
 void ChatWinModel::appendEntry(const QString &text, const QDateTime &date)
 {
-    m_log += timePrefix(date) + text;
+    m_entries.append({text, date});
+}
+
+QString ChatWinModel::log() const
+{
+    QString out;
+    for (const LogEntry &e : m_entries)
+        out += timePrefix(e.date) + e.message;
+    return out;
 }
 
 void ChatWinModel::reloadGroup(const QList<LogEntry> &history)
 {
-    m_log.clear();
-    for (const LogEntry &e : history)
-        appendEntry(e.message, e.date);
+    m_entries = history;
 }
 
 void ChatWinModel::reloadPrivate(const QList<LogEntry> *history)
 {
-    m_log.clear();
-    if (!history)
-        return;
-    QList<LogEntry> sorted = *history;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const LogEntry &a, const LogEntry &b) { return a.date < b.date; });
-    for (const LogEntry &e : sorted)
-        appendEntry(e.message, e.date);
+    reloadPrivate(history, nullptr);
+}
+
+void ChatWinModel::reloadPrivate(const QList<LogEntry> *byId, const QList<LogEntry> *byName)
+{
+    m_entries.clear();
+    if (byId)
+        m_entries = *byId;
+    if (byName)
+        m_entries += *byName;
+    std::stable_sort(m_entries.begin(), m_entries.end(), [](const LogEntry &a, const LogEntry &b) { return a.date < b.date; });
 }
 
 ChatWinModel::PrivateLine ChatWinModel::privateLine(const QString &text) const
 {
     PrivateLine out;
-    if (m_chosenID && text.startsWith(privateKey())) {
+    if (m_chosenID && text.startsWith(nameKey())) {
         out.append = true;
         return out;
     }

@@ -5,8 +5,9 @@
 // a new group or private line does (append or preview over which rows), and
 // the chat line a send builds.
 //
-// The log is plain text: chat lines are shown as the server stored them,
-// escapes and all; nothing in them is ever read as markup.
+// The log is a list of entries (a time and a message each); messages are
+// shown as the server stored them, escapes and all; nothing in them is ever
+// read as markup.
 #include "amf/AmfValue.h"
 
 #include <QDateTime>
@@ -49,16 +50,24 @@ public:
     bool inputEnabled() const { return m_inputEnabled; }
     bool groupChosen() const { return !m_chosenID.has_value(); }
     QString chosenName() const { return m_chosenName; }
-    // The private history key of the chosen member: name + ": ".
-    QString privateKey() const { return m_chosenName + QStringLiteral(": "); }
+    // The private history of the chosen member is kept under the user id the
+    // server gave it (lines the user sent and lines the server delivered
+    // naming that sender); a server that names no sender leaves received
+    // lines under the name key, name + ": ".
+    QString privateKey() const { return m_chosenID.value_or(QString()); }
+    QString nameKey() const { return m_chosenName + QStringLiteral(": "); }
 
-    // The log.
-    const QString &log() const { return m_log; }
-    void clearLog() { m_log.clear(); }
+    // The log's entries, in the order shown.
+    const QList<LogEntry> &entries() const { return m_entries; }
+    // The log as text: each entry's time prefix and message.
+    QString log() const;
+    void clearLog() { m_entries.clear(); }
     void appendEntry(const QString &text, const QDateTime &date);
     void reloadGroup(const QList<LogEntry> &history);
     // Oldest first by date, equal dates in stored order; none: empty log.
     void reloadPrivate(const QList<LogEntry> *history);
+    // The same over the histories under both keys of the chosen member.
+    void reloadPrivate(const QList<LogEntry> *byId, const QList<LogEntry> *byName);
     // "9:05:07 " for five past nine and seven seconds, in local time.
     static QString timePrefix(const QDateTime &date);
 
@@ -84,7 +93,7 @@ private:
     bool m_inputEnabled = true;
     QString m_chosenName = ENTIRE_GROUP;
     std::optional<QString> m_chosenID;
-    QString m_log;
+    QList<LogEntry> m_entries;
 };
 
 } // namespace brevaxis::views

@@ -4,15 +4,16 @@
 #include "session/FMSEndpoint.h"
 #include "session/MeetingEvent.h"
 #include "shell/meetingApp_Tellarion_Android.h"
+#include "transcript/MobileLineObject.h"
+#include "transcript/ui/ChatText.h"
+#include "transcript/ui/StenoLineModel.h"
 #include "ui/Callout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace brevaxis::views {
@@ -32,9 +33,10 @@ ChatWin::ChatWin(FMSEndpoint *endpoint, QLabel *title, QWidget *parent)
     li_ChatViews->setObjectName(QStringLiteral("li_ChatViews"));
     li_ChatViews->setMaximumWidth(260);
     auto *right = new QVBoxLayout;
-    outputWindow_ta = new QPlainTextEdit(this);
+    outputWindow_ta = new ChatText(this);
     outputWindow_ta->setObjectName(QStringLiteral("outputWindow_ta"));
-    outputWindow_ta->setReadOnly(true);
+    // Every entry shows the time it was kept, whatever the transcript shows.
+    outputWindow_ta->setOwnTimes(true);
     Output_hg = new QWidget(this);
     auto *input = new QHBoxLayout(Output_hg);
     input->setContentsMargins(0, 0, 0, 0);
@@ -127,23 +129,42 @@ void ChatWin::reloadLog()
     if (m_model.groupChosen()) {
         m_model.reloadGroup(m_history.group ? m_history.group() : LogEntries());
     } else {
-        const std::optional<LogEntries> h = m_history.privateChat ? m_history.privateChat(m_model.privateKey()) : std::nullopt;
-        m_model.reloadPrivate(h ? &*h : nullptr);
+        const auto read = [this](const QString &key) {
+            return m_history.privateChat ? m_history.privateChat(key) : std::nullopt;
+        };
+        const std::optional<LogEntries> byId = read(m_model.privateKey());
+        const std::optional<LogEntries> byName = read(m_model.nameKey());
+        m_model.reloadPrivate(byId ? &*byId : nullptr, byName ? &*byName : nullptr);
     }
     showLog();
 }
 
+MobileLineObject ChatWin::logRow(const ChatWinModel::LogEntry &entry)
+{
+    const QString text = entry.message.size() > kRowMaxChars ? entry.message.left(kRowMaxChars) + QStringLiteral("…") : entry.message;
+    return MobileLineObject(amf::Value::record({{"timestamp", ChatWinModel::timePrefix(entry.date).trimmed()}, {"buffer", text}}));
+}
+
 void ChatWin::showLog()
 {
-    outputWindow_ta->setPlainText(m_model.log());
-    outputWindow_ta->verticalScrollBar()->setValue(outputWindow_ta->verticalScrollBar()->maximum());
+    QList<MobileLineObject> rows;
+    rows.reserve(m_model.entries().size());
+    for (const ChatWinModel::LogEntry &e : m_model.entries())
+        rows.append(logRow(e));
+    outputWindow_ta->rows()->setRows(std::move(rows));
+    outputWindow_ta->scrollToBottom();
+}
+
+void ChatWin::appendEntry(const QString &text)
+{
+    m_model.appendEntry(text, QDateTime::currentDateTime());
+    outputWindow_ta->lineAdd(logRow(m_model.entries().constLast()));
 }
 
 void ChatWin::handleLogEntry(const QString &text)
 {
     if (m_model.groupLineAppends()) {
-        m_model.appendEntry(text, QDateTime::currentDateTime());
-        showLog();
+        appendEntry(text);
     } else {
         flashChatPreview(text, 0);
     }
@@ -153,8 +174,7 @@ void ChatWin::handlePrivateChat(const QString &text)
 {
     const ChatWinModel::PrivateLine p = m_model.privateLine(text);
     if (p.append) {
-        m_model.appendEntry(text, QDateTime::currentDateTime());
-        showLog();
+        appendEntry(text);
         return;
     }
     for (int row : p.previewRows)
@@ -171,13 +191,21 @@ void ChatWin::flashChatPreview(const QString &text, int row)
     label->setMaximumWidth(420);
     label->setText(text.size() > kPreviewMaxChars ? text.left(kPreviewMaxChars) + QStringLiteral("…") : text);
     callout->setContent(label);
-    QListWidgetItem *it = li_ChatViews->item(row);
+    // Anchored at the entry's row, or at the nearest edge of the list when
+    // that row is scrolled out of view.
     QWidget *anchor = li_ChatViews;
-    callout->open(anchor, false);
-    if (it) {
-        const QRect r = li_ChatViews->visualItemRect(it);
-        Q_UNUSED(r);
+    if (QListWidgetItem *it = li_ChatViews->item(row)) {
+        QWidget *view = li_ChatViews->viewport();
+        QRect r = li_ChatViews->visualItemRect(it);
+        r.moveTop(qBound(0, r.top(), qMax(0, view->height() - r.height())));
+        anchor = new QWidget(view);
+        anchor->setObjectName(QStringLiteral("chatPreviewAnchor"));
+        anchor->setAttribute(Qt::WA_TransparentForMouseEvents);
+        anchor->setGeometry(r);
+        anchor->show();
+        connect(callout, &QObject::destroyed, anchor, &QObject::deleteLater);
     }
+    callout->open(anchor, false);
     m_previews.append(callout);
     QPointer<ui::Callout> guard(callout);
     auto *timer = new clk::Timer(clk::Clock::instance().singleShot(kPreviewMs, [guard] {
@@ -207,8 +235,7 @@ void ChatWin::sendMessage()
     if (!s->localEcho.isEmpty()) {
         if (m_history.addPrivate)
             m_history.addPrivate(s->privateKey, s->privateLine);
-        m_model.appendEntry(s->localEcho, QDateTime::currentDateTime());
-        showLog();
+        appendEntry(s->localEcho);
     }
     chatInput_ti->clear();
     m_endpoint->callFMServer(QStringLiteral("sendChat"), std::nullopt,

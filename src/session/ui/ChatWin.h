@@ -1,7 +1,8 @@
 #pragma once
 // The deposition's chat panel in the full chat pop-over: the targets (the
 // whole group, then the other members of the user's chat group), the chosen
-// target's log as plain text, and an input row that sends "sendChat". The
+// target's log as chat rows (ChatText, one row per entry: its time, then the
+// message as plain characters), and an input row that sends "sendChat". The
 // rules are ChatWinModel's; the histories live in the endpoint and are read
 // through a ChatWin::History, so the panel keeps nothing between openings.
 #include "session/depo/ChatWinModel.h"
@@ -12,11 +13,12 @@
 #include <QWidget>
 #include <functional>
 
+class ChatText;
 class FMSEndpoint;
+class MobileLineObject;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace brevaxis::views {
@@ -28,7 +30,7 @@ public:
     // Where the panel reads and keeps the chat histories.
     struct History {
         std::function<LogEntries()> group;                            // chat and alerts, oldest first
-        std::function<std::optional<LogEntries>(const QString &)> privateChat; // by key "Name: "
+        std::function<std::optional<LogEntries>(const QString &)> privateChat; // by user id (or "Name: ")
         std::function<void(const QString &key, const QString &line)> addPrivate;
     };
     // The endpoint's own histories.
@@ -51,8 +53,12 @@ public:
     // The previews open now (each closes 500 ms after its own opening).
     QList<ui::Callout *> previews() const;
 
+    // The chat row of one log entry: its time as the stamp, the message
+    // (at most kRowMaxChars of it) as the text.
+    static MobileLineObject logRow(const ChatWinModel::LogEntry &entry);
+
     QListWidget *li_ChatViews;
-    QPlainTextEdit *outputWindow_ta;
+    ChatText *outputWindow_ta;
     QWidget *Output_hg;
     QLineEdit *chatInput_ti;
     QPushButton *btn_Send;
@@ -60,11 +66,15 @@ public:
     static constexpr int kPreviewMs = 500;
     // A preview shows at most this many characters of a line.
     static constexpr int kPreviewMaxChars = 2000;
+    // A log row shows at most this many characters of a line (the history
+    // keeps it whole).
+    static constexpr int kRowMaxChars = 20000;
 
 private:
     void updateChatList();
     void reloadLog();
     void showLog();
+    void appendEntry(const QString &text);
     void handleLogEntry(const QString &text);
     void handlePrivateChat(const QString &text);
     void flashChatPreview(const QString &text, int row);

@@ -10,6 +10,7 @@
 #include "shell/brevaxis/overlays/InfoPopup.h"
 #include "shell/brevaxis/overlays/QuestionPopup.h"
 #include "shell/meetingApp_Tellarion_Android.h"
+#include "device/ScreenOrientation.h"
 #include "ui/Callout.h"
 #include "ui/ViewNavigator.h"
 
@@ -151,6 +152,11 @@ void MeetingView::viewAdded()
     btn_OpenMic->setVisible(ep.hasMic && ep.canToggleMic);
     btn_OpenCam->setVisible(ep.hasVideo && ep.hasSWVideo() && ep.canToggleCam);
     btn_OpenRecording->setVisible(ep.canRecord);
+    // Sending one's own camera keeps the window landscape.
+    if (app && app->orientation()) {
+        const bool ownCamera = ep.hasVideo && ep.hasSWVideo() && ep.canToggleCam;
+        app->orientation()->setAspectRatio(!ownCamera && app->b_EnablePortrait() ? QStringLiteral("any") : QStringLiteral("landscape"));
+    }
     setDemoAppearance();
 }
 
@@ -306,8 +312,34 @@ void MeetingView::showNotification(const QString &text)
     popup->open(over);
     popup->lbl_Message->setTextFormat(Qt::PlainText); // a notice is text, markup or not
     popup->lbl_Message->setText(text);
-    popup->lbl_Message->setMinimumWidth(qMin(900, qMax(100, window()->width() - 100)));
+    sizeNotice(popup);
     m_notices.append(popup);
+}
+
+// A notice's message is 900 wide, at least 250 high, within the window less
+// 100 across and 50 down.
+void MeetingView::sizeNotice(MessagePopup *popup) const
+{
+    const int maxW = qMax(100, window()->width() - 100);
+    const int maxH = qMax(100, window()->height() - 50);
+    popup->lbl_Message->setMinimumSize(qMin(900, maxW), qMin(250, maxH));
+    popup->lbl_Message->setMaximumSize(maxW, maxH);
+    popup->adjustSize();
+}
+
+void MeetingView::placeCallouts()
+{
+    for (ui::Callout *co : {co_CameraWin.data(), co_MicrophoneWin.data(), co_RecordingWin.data(), co_DemoOptions.data(),
+                            co_ExhibitOptions.data(), co_ExhibitBrowser.data(), co_ConfirmExitBase.data()}) {
+        if (co && co->isOpen())
+            co->updatePlacement();
+    }
+    for (const QPointer<QWidget> &n : std::as_const(m_notices)) {
+        if (auto *popup = qobject_cast<MessagePopup *>(n.data()); popup && popup->isOpen()) {
+            sizeNotice(popup);
+            popup->centerOverOwner();
+        }
+    }
 }
 
 QList<QWidget *> MeetingView::notices() const

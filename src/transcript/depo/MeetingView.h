@@ -24,9 +24,11 @@ class QWidget;
 namespace ui {
 class Callout;
 }
+class MessagePopup;
 namespace brevaxis::components {
 class MultiUserList;
 }
+class DepoExhibitPanel;
 
 namespace brevaxis::views {
 
@@ -70,6 +72,11 @@ public:
     ui::Callout *demoOptions() const { return co_DemoOptions; }
     ui::Callout *exhibitOptions() const { return co_ExhibitOptions; }
 
+    // The live exhibit panel the exhibit options act on (none on the base).
+    virtual DepoExhibitPanel *liveExhibitPanel() const { return nullptr; }
+    // Places the open pop-overs against their buttons again (a turned window).
+    virtual void placeCallouts();
+
     quint32 getMenuBarLabelColor() const;
     quint32 getMenuBarLabelShadowColor() const;
 
@@ -87,6 +94,8 @@ public:
     QPushButton *btn_MuteVideo;
     QWidget *hg_DemoStenoControls;
     components::MultiUserList *li_UserList = nullptr;
+    // The live exhibit panel the open exhibit options act on.
+    QPointer<QWidget> v_Exhibits;
 
     // The host notices opened and still open.
     QList<QWidget *> notices() const;
@@ -114,9 +123,11 @@ private:
     void handleMicStatus(const QString &flag);
     void handleMicLock(const QString &flag);
     void toggleExhibitPopup();
+    QWidget *activeExhibitPanel() const;
     void buildDemoControls();
     ui::Callout *openDeviceControl(const QString &className, const amf::Value &data, QPushButton *anchor);
     double demoVideoTime() const;
+    void sizeNotice(MessagePopup *popup) const;
 
     QPointer<FMSEndpoint> m_endpoint;
     QString m_meetingName;

@@ -2,6 +2,7 @@
 // their requests and show only what the server confirmed.
 #include "MeetingView.h"
 
+#include "DepoExhibitPanel.h"
 #include "session/FMSEndpoint.h"
 #include "session/ui/MultiUserList.h"
 #include "shell/ApplicationLink.h"
@@ -9,6 +10,7 @@
 #include "shell/mobile/uicomponents/HugeCallout.h"
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "ui/Callout.h"
+#include "ui/ViewNavigator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -230,22 +232,46 @@ void MeetingView::toggleExhibitOptions()
     col->addWidget(li_UserList, 1);
     auto *buttons = new QHBoxLayout;
     auto *stop = new QPushButton(QStringLiteral("Stop"), box);
+    stop->setObjectName(QStringLiteral("btn_StopExhibit"));
     auto *stamp = new QPushButton(QStringLiteral("Stamp"), box);
+    stamp->setObjectName(QStringLiteral("btn_StampExhibit"));
     auto *submit = new QPushButton(QStringLiteral("Submit"), box);
-    // Stamping and submitting act on the live exhibit panel.
-    stamp->setEnabled(false);
-    submit->setEnabled(false);
+    submit->setObjectName(QStringLiteral("btn_SubmitExhibit"));
     for (QPushButton *b : {stop, stamp, submit})
         buttons->addWidget(b, 1);
     col->addLayout(buttons);
-    connect(stop, &QPushButton::clicked, this, [this] {
-        sendCall(DepoScreenRules::meetingStateCall({{QStringLiteral("Exhibit"), amf::Value(QStringLiteral("End Exhibit"))}}));
-        toggleExhibitOptions();
-    });
+    // The three act on the live exhibit panel of the active screen as it was
+    // when the options opened, then close the options. A panel gone meanwhile
+    // (the exhibit ended) is not touched; with the exhibit still running and
+    // no panel to act on, Stop ends it itself.
+    v_Exhibits = activeExhibitPanel();
+    const auto act = [this](void (DepoExhibitPanel::*operation)()) {
+        return [this, operation] {
+            DepoExhibitPanel *panel = v_Exhibits ? dynamic_cast<DepoExhibitPanel *>(v_Exhibits.data()) : nullptr;
+            if (panel)
+                (panel->*operation)();
+            else if (operation == &DepoExhibitPanel::stopExhibit && endpoint() && endpoint()->exhibit())
+                sendCall(DepoScreenRules::meetingStateCall({{QStringLiteral("Exhibit"), amf::Value(QStringLiteral("End Exhibit"))}}));
+            if (co_ExhibitOptions)
+                toggleExhibitOptions();
+        };
+    };
+    connect(stop, &QPushButton::clicked, this, act(&DepoExhibitPanel::stopExhibit));
+    connect(stamp, &QPushButton::clicked, this, act(&DepoExhibitPanel::stampExhibit));
+    connect(submit, &QPushButton::clicked, this, act(&DepoExhibitPanel::submitExhibit));
     co_ExhibitOptions->setContent(box);
     co_ExhibitOptions->setVerticalPosition(ui::CalloutPosition::Before);
     co_ExhibitOptions->setHorizontalPosition(ui::CalloutPosition::Middle);
     co_ExhibitOptions->open(btn_Exhibits, false);
+}
+
+// The panel is the active screen's: the options act on what everybody sees.
+QWidget *MeetingView::activeExhibitPanel() const
+{
+    auto *app = meetingApp_Tellarion_Android::instance();
+    auto *active = app && app->navigator() ? qobject_cast<MeetingView *>(app->navigator()->activeView()) : nullptr;
+    DepoExhibitPanel *panel = (active ? active : this)->liveExhibitPanel();
+    return dynamic_cast<QWidget *>(panel);
 }
 
 void MeetingView::closeAllCallouts()

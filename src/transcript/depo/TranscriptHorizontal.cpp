@@ -10,6 +10,7 @@
 #include "transcript/ui/Steno.h"
 #include "transcript/ui/StenoText.h"
 #include "transcript/ui/StenoToolRow.h"
+#include "device/ScreenOrientation.h"
 #include "ui/Callout.h"
 #include "ui/ViewNavigator.h"
 
@@ -97,8 +98,18 @@ void TranscriptHorizontal::viewAdded()
     ep->addEventListener(DepoEvent::ENABLE_STENO, this, [this](const session::SessionEvent &) { showDepoElements(true); });
     ep->addEventListener(DepoEvent::DISABLE_STENO, this, [this](const session::SessionEvent &) { hideDepoElements(true); });
     ep->listen<DepoEvent>(DepoEvent::BEGIN_TECH_HELP, this, [this](const DepoEvent &e) { openTechHelp(e.data); });
+    ep->addEventListener(DepoEvent::START_EXHIBIT, this, [this](const session::SessionEvent &) { openExhibitPanel(); });
+    // The panel follows an update itself.
+    ep->addEventListener(DepoEvent::UPDATE_EXHIBIT, this, [](const session::SessionEvent &) {});
+    for (const QString &type : {DepoEvent::STOP_EXHIBIT, DepoEvent::CLOSE_EXHIBIT})
+        ep->addEventListener(type, this, [this](const session::SessionEvent &) { closeExhibitPanel(); });
     applyGroupChat();
     showDepoElements(ep->canReceiveSteno);
+    if (ep->exhibit())
+        openExhibitPanel();
+    if (auto *app = meetingApp_Tellarion_Android::instance(); app && app->orientation())
+        m_orientationWatch = connect(app->orientation(), &dev::ScreenOrientation::orientationChanged, this,
+                                     &TranscriptHorizontal::orientationChanged);
 }
 
 void TranscriptHorizontal::viewActivated()
@@ -122,9 +133,12 @@ void TranscriptHorizontal::viewRemoved()
     // The help chat belongs to this meeting: it does not outlive the screen.
     if (o_TechHelpWin)
         o_TechHelpWin->close(false);
+    // The panel's own subscriptions end with the screen's.
+    closeExhibitPanel();
     if (!m_skip) {
         if (FMSEndpoint *ep = endpoint())
             ep->removeListenersOf(this);
+        disconnect(m_orientationWatch);
     }
     // The panes' screens end with the screen.
     for (ui::ViewNavigator *n : {vn_Steno, vn_Webcams, vn_Empty})

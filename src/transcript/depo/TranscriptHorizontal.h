@@ -6,7 +6,9 @@
 // that warns about a transcript never saved.
 //
 // TranscriptHorizontal.cpp holds the panes and the exit, TranscriptHorizontalChat.cpp
-// the chat preview and the full chat.
+// the chat preview and the full chat, TranscriptHorizontalExhibit.cpp the live
+// exhibit panel and what a turned window moves.
+#include "DepoExhibitPanel.h"
 #include "DepoPaneHost.h"
 #include "MeetingView.h"
 #include "clock/Clock.h"
@@ -42,6 +44,10 @@ public:
     ui::ViewNavigator *vn_Webcams;
     ui::ViewNavigator *vn_Empty;
     QLabel *lbl_ChatTitle;
+    // The live exhibit panel while an exhibit is shown, else null.
+    QPointer<ui::View> g_exhibits;
+    DepoExhibitPanel *liveExhibitPanel() const override;
+    void placeCallouts() override;
 
     TranscriptSteno *transcriptPane() const;
     const DepoPaneLayout &paneLayout() const { return m_layout; }
@@ -78,6 +84,10 @@ private:
     void hideChatPreview();
     void closeFullChat();
     void openTechHelp(const amf::Value &data);
+    // TranscriptHorizontalExhibit.cpp
+    void openExhibitPanel();
+    void closeExhibitPanel();
+    void orientationChanged();
 
     DepoPaneLayout m_layout;
     bool m_skip = false;
@@ -88,6 +98,7 @@ private:
     QPointer<ui::Callout> co_fullChatWin;
     QPointer<ChatWin> m_fullChatWin;
     QPointer<ui::Popup> o_TechHelpWin;
+    QMetaObject::Connection m_orientationWatch;
 };
 
 } // namespace brevaxis::views

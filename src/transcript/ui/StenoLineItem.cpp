@@ -30,10 +30,13 @@ void StenoLineItem::paint(QPainter *p, const QStyleOptionViewItem &option, const
     }
     p->setFont(option.font);
     p->setPen(Qt::black);
-    const QRect text = r.adjusted(kLeft, kTop, -kRight, -kBottom);
-    p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                index.data(Qt::DisplayRole).toString());
+    paintLabel(p, r.adjusted(kLeft, kTop, -kRight, -kBottom), option.font, index);
     p->restore();
+}
+
+void StenoLineItem::paintLabel(QPainter *p, const QRect &text, const QFont &, const QModelIndex &index) const
+{
+    p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, index.data(Qt::DisplayRole).toString());
 }
 
 QSize StenoLineItem::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const

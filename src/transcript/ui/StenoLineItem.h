@@ -2,7 +2,8 @@
 // Draws one transcript row: its stamp and text on one line (no word wrap),
 // margins left 5, top and bottom 18; yellow for a marked row, light grey with
 // a grey frame for a keyword location, a marked location yellow with the
-// frame. A row never shows a pressed or selected state.
+// frame. A row never shows a pressed or selected state. A derived renderer
+// draws its own label (paintLabel) inside the same margins and colours.
 #include <QStyledItemDelegate>
 
 class StenoLineItem : public QStyledItemDelegate {
@@ -23,4 +24,8 @@ public:
 
     // The background a row with these flags gets.
     static QRgb background(bool marked, bool searchResult);
+
+protected:
+    // Draws the row's label in `text` (the row less its margins).
+    virtual void paintLabel(QPainter *p, const QRect &text, const QFont &font, const QModelIndex &index) const;
 };

@@ -22,6 +22,10 @@ QVariant StenoLineModel::data(const QModelIndex &index, int role) const
         return r.line.searchResult();
     case IdentityRole:
         return r.id;
+    case TextRole:
+        return r.line.text();
+    case TimeStampRole:
+        return r.line.timestamp();
     default:
         return {};
     }

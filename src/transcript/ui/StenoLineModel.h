@@ -12,7 +12,9 @@
 class StenoLineModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { MarkedRole = Qt::UserRole + 1, SearchResultRole, IdentityRole };
+    // DisplayRole is the row's stamp and text; TextRole the text alone,
+    // TimeStampRole the record's own time stamp whatever the stamp mode.
+    enum Role { MarkedRole = Qt::UserRole + 1, SearchResultRole, IdentityRole, TextRole, TimeStampRole };
 
     explicit StenoLineModel(QObject *parent = nullptr);
 

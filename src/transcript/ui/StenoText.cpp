@@ -21,9 +21,12 @@ bool &allowSaveRef()
 constexpr int kDragDistance = 12;
 } // namespace
 
-StenoText::StenoText(QWidget *parent)
-    : QAbstractScrollArea(parent), m_rows(new StenoLineModel(this)), m_item(new StenoLineItem(this))
+StenoText::StenoText(QWidget *parent) : StenoText(new StenoLineItem, parent) {}
+
+StenoText::StenoText(StenoLineItem *renderer, QWidget *parent)
+    : QAbstractScrollArea(parent), m_rows(new StenoLineModel(this)), m_item(renderer)
 {
+    m_item->setParent(this);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
@@ -54,7 +57,8 @@ void StenoText::updateScroll()
     QStyleOptionViewItem option;
     option.font = font();
     m_rowHeight = qMax(1, m_item->sizeHint(option, QModelIndex()).height());
-    const qint64 content = qint64(m_rows->length()) * m_rowHeight;
+    measureRows();
+    const qint64 content = rowTop(m_rows->length());
     const int page = viewport()->height();
     QScrollBar *bar = verticalScrollBar();
     bar->setRange(0, int(std::clamp<qint64>(content - page, 0, INT_MAX)));
@@ -72,12 +76,27 @@ void StenoText::rowsChanged(const QModelIndex &top, const QModelIndex &bottom)
     }
 }
 
+qint64 StenoText::rowTop(int row) const
+{
+    return qint64(row) * m_rowHeight;
+}
+
+int StenoText::rowHeightAt(int) const
+{
+    return m_rowHeight;
+}
+
+qint64 StenoText::rowAtOffset(qint64 y) const
+{
+    return y / m_rowHeight;
+}
+
 QModelIndex StenoText::indexAt(const QPoint &p) const
 {
     if (p.y() < 0 || p.x() < 0 || p.x() >= viewport()->width()) {
         return {};
     }
-    const qint64 i = (qint64(p.y()) + verticalScrollBar()->value()) / m_rowHeight;
+    const qint64 i = rowAtOffset(qint64(p.y()) + verticalScrollBar()->value());
     return i < m_rows->length() ? m_rows->index(int(i)) : QModelIndex();
 }
 
@@ -86,8 +105,8 @@ QRect StenoText::visualRect(const QModelIndex &index) const
     if (!index.isValid()) {
         return {};
     }
-    const qint64 y = qint64(index.row()) * m_rowHeight - verticalScrollBar()->value();
-    return QRect(0, int(std::clamp<qint64>(y, INT_MIN / 2, INT_MAX / 2)), viewport()->width(), m_rowHeight);
+    const qint64 y = rowTop(index.row()) - verticalScrollBar()->value();
+    return QRect(0, int(std::clamp<qint64>(y, INT_MIN / 2, INT_MAX / 2)), viewport()->width(), rowHeightAt(index.row()));
 }
 
 void StenoText::scrollTo(const QModelIndex &index, Hint hint)
@@ -96,12 +115,13 @@ void StenoText::scrollTo(const QModelIndex &index, Hint hint)
         return;
     }
     QScrollBar *bar = verticalScrollBar();
-    const int top = index.row() * m_rowHeight;
+    const qint64 top = rowTop(index.row());
+    const int height = rowHeightAt(index.row());
     const int page = viewport()->height();
-    if (hint == Hint::AtBottom || top + m_rowHeight > bar->value() + page) {
-        bar->setValue(top + m_rowHeight - page);
+    if (hint == Hint::AtBottom || top + height > bar->value() + page) {
+        bar->setValue(int(std::clamp<qint64>(top + height - page, 0, INT_MAX)));
     } else if (top < bar->value()) {
-        bar->setValue(top);
+        bar->setValue(int(top));
     }
 }
 
@@ -110,13 +130,13 @@ void StenoText::paintEvent(QPaintEvent *e)
     QPainter p(viewport());
     const int value = verticalScrollBar()->value();
     const QRect area = e->rect();
-    const int first = qMax(0, (value + area.top()) / m_rowHeight);
-    const int last = qMin(m_rows->length() - 1, (value + area.bottom()) / m_rowHeight);
+    const int first = int(qMax<qint64>(0, rowAtOffset(qint64(value) + area.top())));
+    const int last = int(qMin<qint64>(m_rows->length() - 1, rowAtOffset(qint64(value) + area.bottom())));
     QStyleOptionViewItem option;
     option.initFrom(viewport());
     option.font = font();
     for (int i = first; i <= last; ++i) {
-        option.rect = QRect(0, i * m_rowHeight - value, viewport()->width(), m_rowHeight);
+        option.rect = QRect(0, int(rowTop(i) - value), viewport()->width(), rowHeightAt(i));
         m_item->paint(&p, option, m_rows->index(i));
     }
 }

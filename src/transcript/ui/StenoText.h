@@ -7,7 +7,9 @@
 // A scroll area of its own rather than a QListView: with every row the same
 // height a row's place is its index times that height, so a change costs the
 // same at 100,000 rows as at 1,000 (the stock view lays every row out again
-// after an insert).
+// after an insert). A derived list whose rows differ in height (the chat
+// list's wrapped rows) gives its own row geometry through the protected
+// rowTop / rowHeightAt / rowAtOffset.
 #include <QAbstractScrollArea>
 #include <QModelIndex>
 
@@ -43,6 +45,7 @@ public:
     void scrollToRatio(double ratio);
     void ensureIndexIsVisible(int row);
 
+    // The height of a one-line row at the current font.
     int rowHeight() const { return m_rowHeight; }
     // The row under a point of the viewport (invalid when none).
     QModelIndex indexAt(const QPoint &p) const;
@@ -61,6 +64,20 @@ signals:
     void autoSizeChanged(bool on);
 
 protected:
+    // A derived list's own row renderer, owned by the list.
+    StenoText(class StenoLineItem *renderer, QWidget *parent);
+    StenoLineItem *renderer() const { return m_item; }
+    // Row geometry in content coordinates (0 is the top of the first row).
+    virtual qint64 rowTop(int row) const;
+    virtual int rowHeightAt(int row) const;
+    // The row at content offset y (may be past the last row).
+    virtual qint64 rowAtOffset(qint64 y) const;
+    // Called before the scroll range is set, after a change of rows, font or
+    // width: a derived list measures its rows here.
+    virtual void measureRows() {}
+    // The scroll range follows the rows.
+    void updateScroll();
+
     void resizeEvent(QResizeEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void changeEvent(QEvent *e) override;
@@ -72,7 +89,6 @@ protected:
 
 private:
     void applyAuto();
-    void updateScroll();
     void rowsChanged(const QModelIndex &top, const QModelIndex &bottom);
     void applyFont(int size, int data);
 

@@ -2,6 +2,7 @@
 // lands: one plain tile per incoming participant with a stream, showing the
 // stream's decoded pictures and the participant's id, so that the media path
 // shows on the deposition screen before the real tiles and layouts come.
+#include "StandInTile.h"
 #include "media/Video.h"
 #include "session/FMSEndpoint.h"
 #include "session/MeetingEvent.h"
@@ -14,42 +15,9 @@
 #include <QGridLayout>
 #include <QPinchGesture>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 
 namespace {
-
-class StandInTile : public QWidget {
-public:
-    StandInTile(const QString &user, media::Video *video, QWidget *parent) : QWidget(parent), m_user(user), m_video(video)
-    {
-        setObjectName(QStringLiteral("videoTile"));
-        setMinimumSize(160, 120);
-        if (video)
-            connect(video, &media::Video::frameShown, this, [this] { update(); });
-    }
-    QString user() const { return m_user; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(0x10, 0x10, 0x10));
-        if (m_video) {
-            const QImage img = m_video->lastImage();
-            if (!img.isNull()) {
-                const QSize s = img.size().scaled(size(), Qt::KeepAspectRatio);
-                p.drawImage(QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s), img);
-            }
-        }
-        p.setPen(Qt::white);
-        p.drawText(rect().adjusted(6, 6, -6, -6), Qt::AlignLeft | Qt::AlignBottom, m_user);
-    }
-
-private:
-    QString m_user;
-    QPointer<media::Video> m_video;
-};
 
 class TranscriptWebcamsStandIn : public ui::View, public DepoWebcamsPane {
 public:

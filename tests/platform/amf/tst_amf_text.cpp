@@ -130,6 +130,41 @@ private slots:
             }
         }
     }
+
+    // A text kept from a small message (one transcript line, kept for the
+    // whole deposition) holds a block no larger than the message, while the
+    // texts of a large answer still share blocks.
+    void keptTextHoldsOnlyItsMessage()
+    {
+        // A dense array of two texts: marker 0x09, count 2 inline, no named part.
+        const QByteArray line = amf3String("Q. Where were you on the night of March 3rd?");
+        const QByteArray small = QByteArray("\x09\x05\x01", 3) + line + amf3String("10:00:12");
+        QString kept;
+        {
+            const auto v = amf::decodeAmf3(small);
+            if (!v.ok())
+                QFAIL(qPrintable(v.error()));
+            kept = v->items().at(0).toString();
+        }
+        QCOMPARE(kept, QStringLiteral("Q. Where were you on the night of March 3rd?"));
+        QVERIFY2(kept.capacity() <= small.size(), qPrintable(QString::number(kept.capacity())));
+
+        QByteArray big("\x09", 1);
+        const int n = 1000;
+        big += char(0x80 | ((n << 1 | 1) >> 7));
+        big += char((n << 1 | 1) & 0x7F);
+        big += char(0x01);
+        for (int i = 0; i < n; ++i)
+            big += amf3String(QByteArray("line ") + QByteArray::number(i));
+        const auto v = amf::decodeAmf3(big);
+        if (!v.ok())
+            QFAIL(qPrintable(v.error()));
+        const QString a = v->items().at(0).toString();
+        const QString b = v->items().at(1).toString();
+        QCOMPARE(b, QStringLiteral("line 1"));
+        // Neighbours in one block: b starts right after a and its zero.
+        QCOMPARE(b.constData(), a.constData() + a.size() + 1);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestAmfText)

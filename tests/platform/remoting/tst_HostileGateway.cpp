@@ -1,10 +1,15 @@
 // The remoting client against hostile gateways on loopback: one that drops
 // every connection after reading the call, one that streams a chunked answer
-// without end. Each call goes out once, and what the client holds stays near
-// its answer cap.
+// without end, two that never end their header block (one endless field line,
+// or field lines without end). Each call goes out once, and what the client
+// holds stays near its answer or header cap. The same raw gateway also frames
+// good answers in the less common ways (to the end of the connection,
+// chunked with a trailer, after an interim 100).
 #include "Flood.h"
 #include "HeapInUse.h"
+#include "clock/Clock.h"
 #include "remoting/RemotingClient.h"
+#include "remoting/RemotingEnvelope.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -20,7 +25,8 @@ namespace {
 
 class HostileGateway : public QObject {
 public:
-    enum class Mode { Drop, EndlessChunks };
+    // Framed*: a well-formed answer of 7, framed in an unusual way.
+    enum class Mode { Drop, EndlessChunks, EndlessFieldLine, EndlessFieldLines, FramedToTheEnd, FramedChunked, FramedAfterInterim };
 
     explicit HostileGateway(Mode mode) : m_mode(mode)
     {
@@ -52,23 +58,64 @@ private:
         const qsizetype length = at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
         if (in.size() < end + 4 + length)
             return;
+        const QByteArray body = in.mid(end + 4, length);
         in.clear();
         ++m_requests;
+        if (m_mode >= Mode::FramedToTheEnd) {
+            answerFramed(s, body);
+            return;
+        }
         if (m_mode == Mode::Drop) {
             QMetaObject::invokeMethod(s, &QTcpSocket::abort, Qt::QueuedConnection);
             return;
         }
-        const QByteArray piece = "100000\r\n" + QByteArray(1 << 20, 'x') + "\r\n";
+        QByteArray start = "HTTP/1.1 200 OK\r\nContent-Type: application/x-amf\r\n";
+        QByteArray piece;
+        switch (m_mode) {
+        case Mode::EndlessChunks:
+            start += "Transfer-Encoding: chunked\r\n\r\n";
+            piece = "100000\r\n" + QByteArray(1 << 20, 'x') + "\r\n";
+            break;
+        case Mode::EndlessFieldLine:
+            start += "X-Padding: ";
+            piece = QByteArray(64 << 10, 'p');
+            break;
+        default:
+            for (int i = 0; piece.size() < (64 << 10); ++i)
+                piece += "X-Padding-" + QByteArray::number(i) + ": p\r\n";
+            break;
+        }
         bool first = true;
-        auto *flood = new testloopback::Flood(s, [first, piece]() mutable -> QByteArray {
-            if (!std::exchange(first, false))
-                return piece;
-            return "HTTP/1.1 200 OK\r\nContent-Type: application/x-amf\r\nTransfer-Encoding: chunked\r\n\r\n" + piece;
+        auto *flood = new testloopback::Flood(s, [first, start, piece]() mutable -> QByteArray {
+            return std::exchange(first, false) ? start + piece : piece;
         });
         connect(s, &QTcpSocket::bytesWritten, this, [this, flood] {
             m_sent = flood->written();
             m_peakHeap = qMax(m_peakHeap, testloopback::heapInUseBytes());
         });
+    }
+
+    void answerFramed(QTcpSocket *s, const QByteArray &call)
+    {
+        const auto request = remoting::RemotingEnvelope::decodeRequest(call);
+        QVERIFY(request.ok());
+        const QByteArray answer = remoting::RemotingEnvelope::encodeResult(*request, 7, QStringLiteral("GW-1"));
+        const QByteArray type = "Content-Type: application/x-amf\r\n";
+        if (m_mode == Mode::FramedToTheEnd) {
+            // No length: the body ends with the connection.
+            s->write("HTTP/1.0 200 OK\r\n" + type + "\r\n" + answer);
+            s->disconnectFromHost();
+        } else if (m_mode == Mode::FramedChunked) {
+            QByteArray chunked;
+            for (qsizetype at = 0; at < answer.size(); at += 5) {
+                const QByteArray piece = answer.mid(at, 5);
+                chunked += QByteArray::number(piece.size(), 16) + ";n=" + QByteArray::number(at) + "\r\n" + piece + "\r\n";
+            }
+            s->write("HTTP/1.1 200 OK\r\n" + type + "Transfer-Encoding: chunked\r\n\r\n" + chunked + "0\r\nX-Done: 1\r\n\r\n");
+        } else {
+            s->write("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n" + type + "Content-Length: "
+                     + QByteArray::number(answer.size()) + "\r\n\r\n" + answer);
+        }
     }
 
     Mode m_mode;
@@ -133,6 +180,62 @@ private slots:
         QTRY_COMPARE(gateway.disconnects(), 1);
         QVERIFY2(gateway.sent() < 2 * cap, qPrintable(QString::number(gateway.sent())));
         QVERIFY2(grown < cap + (24 << 20), qPrintable(QStringLiteral("grew by %1 bytes").arg(grown)));
+        QCOMPARE(gateway.requests(), 1);
+    }
+
+    // Answers framed every way HTTP/1.1 allows reach the handler whole.
+    void framedAnswersAreRead_data()
+    {
+        QTest::addColumn<HostileGateway::Mode>("mode");
+        QTest::addRow("a body to the end of the connection") << HostileGateway::Mode::FramedToTheEnd;
+        QTest::addRow("a chunked body with extensions and a trailer") << HostileGateway::Mode::FramedChunked;
+        QTest::addRow("an interim 100 before the answer") << HostileGateway::Mode::FramedAfterInterim;
+    }
+    void framedAnswersAreRead()
+    {
+        QFETCH(HostileGateway::Mode, mode);
+        HostileGateway gateway(mode);
+        RemotingClient client;
+        auto reply = callAndWait(client, callTo(gateway.address()));
+        QVERIFY(reply);
+        QVERIFY2(reply->ok, qPrintable(reply->fault.toString()));
+        QCOMPARE(reply->result.toInt(), 7);
+        QCOMPARE(reply->messageId, QStringLiteral("GW-1"));
+        QCOMPARE(gateway.requests(), 1);
+    }
+
+    // A header block without end is cut off as soon as it passes the header
+    // cap: the call's timeout cannot end it here (the app clock is virtual
+    // and never advanced), and the client holds no more than the cap of it.
+    void endlessHeaderBlockStopsAtTheCap_data()
+    {
+        QTest::addColumn<HostileGateway::Mode>("mode");
+        QTest::addRow("one endless field line") << HostileGateway::Mode::EndlessFieldLine;
+        QTest::addRow("field lines without end") << HostileGateway::Mode::EndlessFieldLines;
+    }
+    void endlessHeaderBlockStopsAtTheCap()
+    {
+        QFETCH(HostileGateway::Mode, mode);
+        clk::VirtualClock clock;
+        clk::Clock::install(&clock);
+        auto restore = qScopeGuard([] { clk::Clock::install(nullptr); });
+        HostileGateway gateway(mode);
+        RemotingClient client;
+        const qsizetype cap = client.maxHeaderBytes();
+        const long long before = testloopback::heapInUseBytes();
+        auto reply = callAndWait(client, callTo(gateway.address()));
+        const long long grown = gateway.peakHeap() - before;
+        QVERIFY(reply && !reply->ok);
+        qInfo("heap grew by %lld bytes, %lld sent: %s", grown, qint64(gateway.sent()), qPrintable(reply->fault.faultDetail));
+        QCOMPARE(reply->fault.faultString, QStringLiteral("Send failed"));
+        QVERIFY2(reply->fault.faultDetail.startsWith(u"Channel.Connect.Failed"), qPrintable(reply->fault.faultDetail));
+        QVERIFY2(reply->fault.faultDetail.contains(QStringLiteral("header block exceeds the limit of %1 bytes").arg(cap)),
+                 qPrintable(reply->fault.faultDetail));
+        QTRY_COMPARE(gateway.disconnects(), 1);
+        // What the sockets' buffers took before the client let go, no more.
+        QVERIFY2(gateway.sent() < (16 << 20), qPrintable(QString::number(gateway.sent())));
+        // The gateway's own flood holds up to a MiB of it in this process too.
+        QVERIFY2(grown < (4 << 20), qPrintable(QStringLiteral("grew by %1 bytes").arg(grown)));
         QCOMPARE(gateway.requests(), 1);
     }
 };

@@ -276,6 +276,25 @@ private slots:
         QVERIFY2(bad.error().contains(u"missing.pem"), qPrintable(bad.error()));
         QCOMPARE(client.extraCaCertificates(), QList<QSslCertificate>{cert->authority});
     }
+
+    // The header cap comes from the settings file and holds on a real answer.
+    void headerCapFromTheSettingsFile()
+    {
+        QTemporaryDir dir;
+        QSettings ini(dir.filePath(QStringLiteral("app.ini")), QSettings::IniFormat);
+        QCOMPARE(remoting::RemotingSettings::load(ini).maxHeaderBytes, 65536);
+        ini.setValue(QStringLiteral("remoting/maxHeaderBytes"), 64);
+        TestGateway gateway;
+        QVERIFY(gateway.listenLoopback().ok());
+        gateway.script(QStringLiteral("meeting.Main"), QStringLiteral("authLevel"), ScriptedAnswer::value(3));
+        RemotingClient client;
+        QVERIFY(client.applySettings(remoting::RemotingSettings::load(ini)).ok());
+        auto reply = callAndWait(client, callTo(gateway.address(), QStringLiteral("authLevel")));
+        QVERIFY(reply && !reply->ok);
+        QCOMPARE(reply->fault.faultString, QStringLiteral("Send failed"));
+        QVERIFY2(reply->fault.faultDetail.contains(u"header block exceeds the limit of 64 bytes"), qPrintable(reply->fault.faultDetail));
+        QCOMPARE(gateway.calls().size(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRemotingClient)

@@ -146,6 +146,8 @@ private slots:
         c->setVerticalPosition(ui::CalloutPosition::Before);
         c->open(win.button);
         QVERIFY(win.w.rect().contains(c->geometry()));
+        // No room above the button: it goes below it rather than over it.
+        QVERIFY(c->geometry().top() > win.button->geometry().center().y());
         c->close();
     }
 

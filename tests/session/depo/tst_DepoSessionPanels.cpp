@@ -123,7 +123,7 @@ private slots:
         auto priv = chat.send(QStringLiteral("Note: yes"), QStringLiteral("Me"));
         QVERIFY(priv);
         QCOMPARE(priv->target, QStringLiteral("12"));
-        QCOMPARE(priv->privateKey, QStringLiteral("Ann: "));
+        QCOMPARE(priv->privateKey, QStringLiteral("12")); // the server-given id
         QCOMPARE(priv->localEcho, QStringLiteral("Me: Note&#58; yes\n"));
         QCOMPARE(priv->line.count(u':'), 1); // only the one after the name
     }

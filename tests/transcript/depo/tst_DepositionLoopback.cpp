@@ -1,13 +1,16 @@
 // The deposition screen joined to the scripted deposition on the test media
 // server over loopback: the pane's history comes from "getDocData", the live
-// line from "stenoLine", the relay's lines arrive, saving stores the rows, and
-// the recording choice reaches the server while the title waits for the
-// server's recording state.
+// line from "stenoLine", the relay's lines arrive, saving stores the rows, the
+// recording choice reaches the server while the title waits for the server's
+// recording state, and group and private chat go round with a second
+// participant (a bare RTMP client joined as the witness).
 #include "DepositionJoin.h"
 #include "MediaServer.h"
 #include "ScriptedMeeting.h"
 #include "ServerApplication.h"
 #include "media/Video.h"
+#include "rtmp/ClientObject.h"
+#include "rtmp/Connection.h"
 #include "rtmp/ConnectionSettings.h"
 #include "session/ui/ChatWin.h"
 #include "session/ui/MultiUserList.h"
@@ -16,6 +19,7 @@
 #include "transcript/depo/DepoScreens.h"
 #include "transcript/depo/TranscriptHorizontal.h"
 #include "transcript/depo/TranscriptSteno.h"
+#include "transcript/ui/ChatText.h"
 #include "transcript/ui/Steno.h"
 #include "transcript/ui/StenoLineModel.h"
 
@@ -25,10 +29,57 @@
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QListWidget>
 #include <QRadioButton>
+#include <QRegularExpression>
 
+using brevaxis::views::ChatWin;
 using brevaxis::views::TranscriptHorizontal;
 using mediaserver::ScriptedMeeting;
+
+namespace {
+// A second participant: a bare client that keeps the server's calls.
+struct Peer : rtmp::ClientObject {
+    bool invoke(const QString &name, const QList<amf::Value> &args, amf::Value *) override
+    {
+        calls.append({name, args});
+        return true;
+    }
+    QList<QList<amf::Value>> callsOf(const QString &name) const
+    {
+        QList<QList<amf::Value>> out;
+        for (const auto &c : calls) {
+            if (c.first == name)
+                out << c.second;
+        }
+        return out;
+    }
+    void say(const QString &target, const QString &text)
+    {
+        nc.call(QStringLiteral("sendChat"), {amf::Value::list({amf::Value(target)}), FMSEndpoint::chatLine(QStringLiteral("Walt Witness"), text)});
+    }
+    QList<std::pair<QString, QList<amf::Value>>> calls;
+    rtmp::Connection nc;
+};
+
+// The media-server address of the deposition leads to `server`.
+void pointRtmpAt(const mediaserver::MediaServer &server)
+{
+    rtmp::ConnectionSettings::defaults().remap.clear();
+    rtmp::ConnectionSettings::defaults().remap.add(QStringLiteral("rtmp"), 1935, QStringLiteral("localhost"), server.rtmpPort());
+}
+
+// The preview of the panel anchored at row `row` of the targets, if any.
+QLabel *previewAt(ChatWin *chat, int row)
+{
+    const QRect r = chat->li_ChatViews->visualItemRect(chat->li_ChatViews->item(row));
+    for (ui::Callout *c : chat->previews()) {
+        if (c->anchor() && c->anchor()->geometry() == r)
+            return c->findChild<QLabel *>();
+    }
+    return nullptr;
+}
+} // namespace
 
 
 class tst_DepositionLoopback : public QObject {
@@ -60,8 +111,7 @@ private slots:
         mediaserver::MediaServer server;
         QVERIFY(server.listen());
         ScriptedMeeting meeting(server.addApplication(QStringLiteral("depo")), *fixture, dir);
-        rtmp::ConnectionSettings::defaults().remap.clear();
-        rtmp::ConnectionSettings::defaults().remap.add(QStringLiteral("rtmp"), 1935, QStringLiteral("localhost"), server.rtmpPort());
+        pointRtmpAt(server);
         ShellFixture f;
         transcript::registerDepositionScreens();
         FMSEndpoint *ep = joinDeposition(f);
@@ -93,6 +143,9 @@ private slots:
         rtmp::ConnectionSettings::defaults().remap.clear();
     }
 
+    // Group and private chat with a second participant.
+    void chatWithASecondParticipant();
+
     void joinedDeposition()
     {
         mediaserver::MediaServer server;
@@ -114,8 +167,7 @@ private slots:
             }
             return QList<amf::Value>{amf::Value(QStringLiteral("none"))};
         };
-        rtmp::ConnectionSettings::defaults().remap.clear();
-        rtmp::ConnectionSettings::defaults().remap.add(QStringLiteral("rtmp"), 1935, QStringLiteral("localhost"), server.rtmpPort());
+        pointRtmpAt(server);
 
         ShellFixture f;
         transcript::registerDepositionScreens();
@@ -213,6 +265,129 @@ private slots:
         rtmp::ConnectionSettings::defaults().remap.clear();
     }
 };
+
+void tst_DepositionLoopback::chatWithASecondParticipant()
+{
+    mediaserver::MediaServer server;
+    QVERIFY(server.listen());
+    const QString dir = QStringLiteral(TELL_MEETING_FIXTURES);
+    auto fixture = ScriptedMeeting::loadFixture(dir + QStringLiteral("/deposition.json"));
+    QVERIFY2(fixture, fixture ? "" : qPrintable(fixture.error()));
+    ScriptedMeeting meeting(server.addApplication(QStringLiteral("depo")), *fixture, dir);
+    pointRtmpAt(server);
+    ShellFixture f;
+    transcript::registerDepositionScreens();
+    FMSEndpoint *ep = joinDeposition(f);
+    // The user's chat group and its chat right, as the joiner sets them from
+    // the gateway.
+    ep->chatGroupID = 1;
+    ep->chatGroupName = QStringLiteral("Defense");
+    ep->canGroupChat = true;
+    QTRY_VERIFY_WITH_TIMEOUT(ep->state() == FMSEndpoint::State::Live, 10000);
+    auto *screen = qobject_cast<TranscriptHorizontal *>(f.app->navigator()->pushView(TranscriptHorizontal::CLASS_NAME));
+    QVERIFY(screen);
+    f.app->window()->resize(1280, 800);
+    // Opposing counsel, in the other chat group.
+    Peer olga;
+    olga.nc.setClient(&olga);
+    olga.nc.connect(server.url(QStringLiteral("rtmp"), QStringLiteral("depo")), {amf::Value::record({{"UserName", "Olga Opposing"}})});
+    QTRY_VERIFY_WITH_TIMEOUT(olga.nc.isConnected() && meeting.presentIds().contains(QStringLiteral("d-3")), 10000);
+
+    // The witness joins; the server puts him in the user's chat group.
+    Peer walt;
+    walt.nc.setClient(&walt);
+    walt.nc.connect(server.url(QStringLiteral("rtmp"), QStringLiteral("depo")), {amf::Value::record({{"UserName", "Walt Witness"}})});
+    QTRY_VERIFY_WITH_TIMEOUT(walt.nc.isConnected() && meeting.presentIds().contains(QStringLiteral("d-2")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ep->chatGroupMembers.size() == 1, 10000);
+    QCOMPARE(ep->chatGroupMembers.first()[u"data"].toString(), QStringLiteral("d-2"));
+
+    // With the full chat closed, his group line shows in the screen's preview.
+    walt.say(QStringLiteral("_ALL_"), QStringLiteral("Ready"));
+    QTRY_COMPARE_WITH_TIMEOUT(screen->previewLines(), QStringList{QStringLiteral("Walt Witness:Ready")}, 10000);
+
+    screen->btn_expandChat->click();
+    ChatWin *chat = screen->fullChatWin();
+    QVERIFY(chat);
+    StenoLineModel *log = chat->outputWindow_ta->rows();
+    QCOMPARE(chat->li_ChatViews->count(), 2);
+    QCOMPARE(chat->li_ChatViews->item(1)->text(), QStringLiteral("Walt Witness"));
+    QCOMPARE(log->length(), 1);
+    QCOMPARE(log->at(0).text(), QStringLiteral("Walt Witness: Ready"));
+
+    // A group line of ours shows only when the server delivers it back, with
+    // the time it was kept.
+    chat->chatInput_ti->setText(QStringLiteral("Objection: form"));
+    chat->btn_Send->click();
+    QCOMPARE(log->length(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(log->length(), 2, 10000);
+    QCOMPARE(log->at(1).text(), QStringLiteral("Dana Defense: Objection&#58; form"));
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d{1,2}:\\d\\d:\\d\\d$")).match(log->at(1).timeStamp()).hasMatch());
+    QCOMPARE(log->at(1).timeStamp(), brevaxis::views::ChatWinModel::timePrefix(ep->publicChatHistory().last().date).trimmed());
+    QTRY_COMPARE_WITH_TIMEOUT(walt.callsOf(QStringLiteral("updateMessages")).size(), 2, 10000);
+    QCOMPARE(walt.callsOf(QStringLiteral("updateMessages")).last().value(0).toString(),
+             QStringLiteral("<b>Dana Defense:</b> Objection&#58; form\n"));
+
+    // His private line while the group is chosen: a preview over his row,
+    // kept under the id the server gave him; the group log stays.
+    walt.say(QStringLiteral("d-1"), QStringLiteral("Counsel: a word?"));
+    QTRY_VERIFY_WITH_TIMEOUT(previewAt(chat, 1), 10000);
+    QCOMPARE(previewAt(chat, 1)->text(), QStringLiteral("Walt Witness: Counsel&#58; a word?\n"));
+    QCOMPARE(previewAt(chat, 1)->textFormat(), Qt::PlainText);
+    QVERIFY(ep->getPrivateChatHistory(QStringLiteral("d-2")));
+    QCOMPARE(log->length(), 2);
+
+    // Picking him shows the private log; our reply shows at once and goes
+    // to him alone, kept under his id with his line.
+    const QRect waltRow = chat->li_ChatViews->visualItemRect(chat->li_ChatViews->item(1));
+    QTest::mouseClick(chat->li_ChatViews->viewport(), Qt::LeftButton, {}, waltRow.center());
+    QCOMPARE(screen->lbl_ChatTitle->text(), QStringLiteral("Chat With: Walt Witness (Private)"));
+    QCOMPARE(log->length(), 1);
+    QCOMPARE(log->at(0).text(), QStringLiteral("Walt Witness: Counsel&#58; a word?"));
+    chat->chatInput_ti->setText(QStringLiteral("Yes: <now>"));
+    QTest::keyClick(chat->chatInput_ti, Qt::Key_Return);
+    QCOMPARE(log->length(), 2);
+    QCOMPARE(log->at(1).text(), QStringLiteral("Dana Defense: Yes&#58; &lt;now>"));
+    QTRY_COMPARE_WITH_TIMEOUT(walt.callsOf(QStringLiteral("updateMessages")).size(), 3, 10000);
+    QCOMPARE(walt.callsOf(QStringLiteral("updateMessages")).last().value(1).at(0).toString(), QStringLiteral("d-2"));
+    QCOMPARE(ep->getPrivateChatHistory(QStringLiteral("d-2"))->size(), 2);
+
+    // His next private line lands in the open log; a group line meanwhile
+    // previews over the group's row.
+    walt.say(QStringLiteral("d-1"), QStringLiteral("Thanks"));
+    QTRY_COMPARE_WITH_TIMEOUT(log->length(), 3, 10000);
+    walt.say(QStringLiteral("_ALL_"), QStringLiteral("Back in five"));
+    QTRY_VERIFY_WITH_TIMEOUT(previewAt(chat, 0), 10000);
+    QCOMPARE(log->length(), 3);
+
+    // He leaves: the input row is disabled, nothing is sent, the log stays.
+    walt.nc.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!chat->Output_hg->isEnabled(), 10000);
+    chat->chatInput_ti->setText(QStringLiteral("Still there?"));
+    chat->btn_Send->click();
+    QTest::keyClick(chat->chatInput_ti, Qt::Key_Return);
+    QCOMPARE(chat->chatInput_ti->text(), QStringLiteral("Still there?"));
+    QCOMPARE(log->length(), 3);
+    QCOMPARE(ep->getPrivateChatHistory(QStringLiteral("d-2"))->size(), 3);
+    // Picking the group enables it again, with the whole group log.
+    chat->chooseTarget(0);
+    QVERIFY(chat->Output_hg->isEnabled());
+    QCOMPARE(log->length(), 3);
+    QCOMPARE(log->at(2).text(), QStringLiteral("Walt Witness: Back in five"));
+    // The other group heard none of it: its own line is the first it gets.
+    olga.nc.call(QStringLiteral("sendChat"), {amf::Value::list({amf::Value(QStringLiteral("_ALL_"))}),
+                                              FMSEndpoint::chatLine(QStringLiteral("Olga Opposing"), QStringLiteral("Noted"))});
+    QTRY_VERIFY_WITH_TIMEOUT(!olga.callsOf(QStringLiteral("updateMessages")).isEmpty(), 10000);
+    QCOMPARE(olga.callsOf(QStringLiteral("updateMessages")).size(), 1);
+    QCOMPARE(olga.callsOf(QStringLiteral("updateMessages")).first().value(0).toString(), QStringLiteral("<b>Olga Opposing:</b> Noted\n"));
+
+    screen->btn_expandChat->click();
+    QVERIFY(!screen->fullChatWin());
+    f.app->navigator()->popAll();
+    f.app->o_MediaServer = nullptr;
+    ep->disconnect();
+    delete ep;
+    rtmp::ConnectionSettings::defaults().remap.clear();
+}
 
 QTEST_MAIN(tst_DepositionLoopback)
 #include "tst_DepositionLoopback.moc"

@@ -4,9 +4,11 @@
 // following only the server's events, the exit question before and after a
 // save, the lost-connection report, chat previews and notices as plain text.
 #include "../../shell/ShellFixture.h"
+#include "clock/Clock.h"
 #include "session/DepoEvent.h"
 #include "session/FMSEndpoint.h"
 #include "session/MeetingEvent.h"
+#include "session/ui/ChatWin.h"
 #include "session/ui/RecordingControls.h"
 #include "device/ShareSheet.h"
 #include "transcript/overlays/SaveTranscript.h"
@@ -22,6 +24,7 @@
 #include "transcript/depo/TranscriptSteno.h"
 #include "transcript/overlays/StenoMarkupSummary.h"
 #include "transcript/overlays/StenoSearchAndReport.h"
+#include "transcript/ui/ChatText.h"
 #include "transcript/ui/Steno.h"
 #include "transcript/ui/StenoLineModel.h"
 #include "transcript/ui/StenoText.h"
@@ -29,12 +32,14 @@
 #include "ui/Callout.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QFile>
 #include <QPushButton>
 #include <QToolButton>
 #include <QRadioButton>
 #include <QToolButton>
 
+using brevaxis::views::ChatWin;
 using brevaxis::views::TranscriptHorizontal;
 using session::DepoEvent;
 using session::MeetingEvent;
@@ -321,8 +326,59 @@ private slots:
         rig.ep->raise(MeetingEvent(MeetingEvent::CHAT_NEW, QStringLiteral("Walt Witness: <b>ok</b>\n")));
         QVERIFY(!rig.screen->chatPreview());
         QVERIFY(rig.screen->fullChatWin()->model().log().endsWith(QStringLiteral("Walt Witness: <b>ok</b>\n")));
+        ChatText *log = rig.screen->fullChatWin()->outputWindow_ta;
+        QCOMPARE(log->rows()->last().text(), QStringLiteral("Walt Witness: <b>ok</b>")); // as text
+        // A line of 1 MB: the row shows the start of it, the model keeps it whole.
+        rig.ep->raise(MeetingEvent(MeetingEvent::CHAT_NEW, QStringLiteral("Walt Witness: ") + QString(1 << 20, QLatin1Char('a'))));
+        QVERIFY(log->rows()->last().text().size() <= ChatWin::kRowMaxChars + 1);
+        QVERIFY(rig.screen->fullChatWin()->model().entries().last().message.size() > 1 << 20);
+        rig.screen->fullChat()->grab();
         rig.screen->btn_expandChat->click();
         QVERIFY(!rig.screen->fullChat());
+    }
+
+    // Previews in the full chat close 500 ms after their own opening; a
+    // cleared group chat leaves a private log on screen and empties the
+    // group's.
+    void fullChatPreviewsAndClears()
+    {
+        clk::VirtualClock clock;
+        clk::Clock::install(&clock);
+        const auto restore = qScopeGuard([] { clk::Clock::install(nullptr); });
+        DepoRig rig;
+        rig.ep->chatGroupMembers = {amf::Value::record({{"label", "Walt Witness"}, {"data", "d-2"}, {"chatGroupID", 1}})};
+        const amf::Value toAll = amf::Value::list({amf::Value(QStringLiteral("_ALL_"))});
+        rig.ep->updateMessages(FMSEndpoint::chatLine(QStringLiteral("Walt Witness"), QStringLiteral("one")), toAll);
+        rig.screen->btn_expandChat->click();
+        ChatWin *chat = rig.screen->fullChatWin();
+        StenoLineModel *log = chat->outputWindow_ta->rows();
+        QCOMPARE(log->length(), 1);
+        chat->chooseTarget(1);
+        QCOMPARE(log->length(), 0); // no private history yet
+
+        rig.ep->updateMessages(FMSEndpoint::chatLine(QStringLiteral("Walt Witness"), QStringLiteral("two")), toAll);
+        clock.advance(200);
+        rig.ep->updateMessages(FMSEndpoint::chatLine(QStringLiteral("Walt Witness"), QStringLiteral("three")), toAll);
+        QCOMPARE(chat->previews().size(), 2);
+        clock.advance(300);
+        QCOMPARE(chat->previews().size(), 1);
+        QCOMPARE(chat->previews().first()->findChild<QLabel *>()->text(), QStringLiteral("Walt Witness: three\n"));
+        clock.advance(200);
+        QVERIFY(chat->previews().isEmpty());
+        QCOMPARE(log->length(), 0);
+
+        chat->chatInput_ti->setText(QStringLiteral("a word"));
+        chat->btn_Send->click();
+        QCOMPARE(log->length(), 1);
+        rig.ep->clearChatHistory();
+        QCOMPARE(log->length(), 1);
+        chat->chooseTarget(0);
+        QCOMPARE(log->length(), 0);
+        rig.ep->updateMessages(FMSEndpoint::chatLine(QStringLiteral("Walt Witness"), QStringLiteral("four")), toAll);
+        QCOMPARE(log->length(), 1);
+        rig.ep->clearChatHistory();
+        QCOMPARE(log->length(), 0);
+        rig.screen->btn_expandChat->click();
     }
 
     // The later subsystems' pop-overs open from the bar under their real

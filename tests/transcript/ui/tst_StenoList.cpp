@@ -2,6 +2,8 @@
 // marking flag per list) and the tool row (stamp picker, notices, font
 // group, save and full-screen buttons).
 #include "ControlFixture.h"
+#include "transcript/ui/ChatLineItem.h"
+#include "transcript/ui/ChatText.h"
 #include "transcript/ui/HorizontalFormattingList.h"
 #include "transcript/ui/StenoLineItem.h"
 #include "transcript/ui/StenoNotice.h"
@@ -25,6 +27,10 @@ void fill(Steno &s, int n)
     for (int i = 0; i < n; ++i) {
         s.lineAdd(ControlFixture::line(QStringLiteral("line %1").arg(i), 1));
     }
+}
+MobileLineObject chatRow(const QString &text, const QString &time = QStringLiteral("10:00:00"))
+{
+    return MobileLineObject(amf::Value::record({{"timestamp", time}, {"buffer", text + u'\n'}}));
 }
 } // namespace
 
@@ -96,15 +102,114 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         QVERIFY(!list->rows()->at(1).marked());
         QCOMPARE(tapped.count(), 2);
-        // Another list (a chat) switching marking off leaves this one alone.
-        StenoText chat;
-        chat.setAllowMarkup(false);
+        // A chat list never marks its rows, and leaves this one marking.
+        ChatText chat;
+        chat.resize(400, 300);
+        chat.show();
+        chat.lineAdd(chatRow(QStringLiteral("Ann: hi")));
+        QApplication::processEvents();
+        QTest::mouseClick(chat.viewport(), Qt::LeftButton, {}, chat.visualRect(chat.rows()->index(0)).center());
+        QVERIFY(!chat.rows()->at(0).marked());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         QVERIFY(list->rows()->at(1).marked());
         list->setAllowMarkup(false);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         QVERIFY(list->rows()->at(1).marked());
         QCOMPARE(tapped.count(), 3);
+    }
+
+    // Chat rows wrap: each row is as high as its text, and the rows' places,
+    // taps and scrolling follow those heights.
+    void chatRowsWrapToTheirText()
+    {
+        ControlFixture f;
+        ChatText chat;
+        chat.setFontSize(12); // by hand: the width alone changes below
+        chat.resize(400, 600);
+        chat.show();
+        QApplication::processEvents();
+        QString words;
+        while (words.size() < 400)
+            words += QStringLiteral("objection to the form of the question ");
+        chat.lineAdd(chatRow(QStringLiteral("Ann: short")));
+        chat.lineAdd(chatRow(QStringLiteral("Bob: ") + words));
+        chat.lineAdd(chatRow(QStringLiteral("Ann: after")));
+        const QRect shortRow = chat.visualRect(chat.rows()->index(0));
+        const QRect longRow = chat.visualRect(chat.rows()->index(1));
+        QVERIFY(qAbs(shortRow.height() - chat.rowHeight()) <= 1); // one line, as a transcript row
+        // Three lines of text or more, between the same margins.
+        const int margins = StenoLineItem::kTop + StenoLineItem::kBottom;
+        QVERIFY2(longRow.height() - margins >= 3 * (shortRow.height() - margins), qPrintable(QString::number(longRow.height())));
+        QCOMPARE(longRow.top(), shortRow.bottom() + 1);
+        QCOMPARE(chat.visualRect(chat.rows()->index(2)).top(), longRow.bottom() + 1);
+        QCOMPARE(chat.indexAt(QPoint(20, longRow.bottom() - 4)).row(), 1);
+        // Wider, the long row needs fewer lines.
+        chat.resize(1200, 600);
+        QApplication::processEvents();
+        QVERIFY(chat.visualRect(chat.rows()->index(1)).height() < longRow.height());
+        // Many rows: the end is in view after each append.
+        for (int i = 0; i < 60; ++i)
+            chat.lineAdd(chatRow(QStringLiteral("Ann: %1 ").arg(i) + words.left(i * 5)));
+        f.clock.runDue();
+        f.clock.runDue();
+        const QRect last = chat.visualRect(chat.rows()->index(chat.rows()->length() - 1));
+        QVERIFY(chat.viewport()->rect().contains(last.bottomLeft()));
+        // The drawn rows hold text.
+        const QImage shot = chat.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int inked = 0;
+        for (int y = 0; y < shot.height(); y += 2) {
+            for (int x = 0; x < shot.width(); x += 2)
+                inked += qGray(shot.pixel(x, y)) < 128;
+        }
+        QVERIFY2(inked > 200, qPrintable(QString::number(inked)));
+    }
+
+    void chatNameIsTheTextBeforeTheFirstColon_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("length");
+        // In time mode the label is the stamp "9:05:07", two blanks, the text.
+        QTest::addRow("chat line") << QStringLiteral("Ann Lee: hi") << 9 << 8;
+        QTest::addRow("sent colon escaped") << QStringLiteral("Ann: a&#58; b") << 9 << 4;
+        QTest::addRow("alert without a name") << QStringLiteral("Recording started") << 0 << 0;
+        QTest::addRow("text starting with a colon") << QStringLiteral(": odd") << 0 << 0;
+    }
+    void chatNameIsTheTextBeforeTheFirstColon()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, length);
+        const MobileLineObject row = chatRow(text, QStringLiteral("9:05:07"));
+        const auto range = ChatLineItem::nameRange(row.stampAndText(), row.text());
+        QCOMPARE(range.first, start);
+        QCOMPARE(range.second, length);
+        if (length > 0)
+            QCOMPARE(row.stampAndText().mid(start, length), text.left(length));
+    }
+
+    // A chat row's stamp: the transcript's stamp mode, or with own times the
+    // row's own time in every mode.
+    void chatRowStamps_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("modeLabel");
+        QTest::addRow("time stamps") << MobileLineObject::MODE_TIME << QStringLiteral("9:05:07  Ann: hi");
+        QTest::addRow("page stamps") << MobileLineObject::MODE_PAGE << QStringLiteral("      00  Ann: hi");
+        QTest::addRow("no stamps") << MobileLineObject::MODE_NONE << QStringLiteral("  Ann: hi");
+    }
+    void chatRowStamps()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, modeLabel);
+        ModeGuard guard;
+        MobileLineObject::setMode(mode);
+        StenoLineModel rows;
+        rows.append(chatRow(QStringLiteral("Ann: hi"), QStringLiteral("9:05:07")));
+        ChatLineItem item;
+        QCOMPARE(item.label(rows.index(0)), modeLabel);
+        item.setOwnTimes(true);
+        QCOMPARE(item.label(rows.index(0)), QStringLiteral("9:05:07  Ann: hi"));
     }
 
     void rowColours()
