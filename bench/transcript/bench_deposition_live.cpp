@@ -15,7 +15,7 @@
 #include "../ProcessUsage.h"
 #include "MediaServer.h"
 #include "ScriptedMeeting.h"
-#include "media/VideoObject.h"
+#include "media/Video.h"
 #include "rtmp/ConnectionSettings.h"
 #include "transcript/depo/DepoScreens.h"
 #include "transcript/depo/TranscriptHorizontal.h"

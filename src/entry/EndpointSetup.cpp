@@ -4,8 +4,10 @@
 #include "session/FMSEndpoint.h"
 #include "shell/meetingApp_Tellarion_Android.h"
 
-#include "media/Camera.h"
+#include "media/AudioInput.h"
+#include "media/CameraDevices.h"
 #include "media/MicrophoneDevices.h"
+#include "media/VideoInput.h"
 
 #include <cmath>
 
@@ -45,13 +47,13 @@ void EndpointSetup::devices(meetingApp_Tellarion_Android &app, FMSEndpoint &ep, 
     const amf::Value &front = app.o_userSettings.get(u"usefrontcamera");
     if (const std::optional<media::CameraDevice> device =
             app.getCamera(front.isBool() && front.toBool() ? QStringLiteral("front") : QStringLiteral("back"))) {
-        if (media::Camera *camera = media::Camera::make(*device, &ep)) {
+        if (media::VideoInput *camera = media::CameraDevices::make(*device, &ep)) {
             ep.userCamera = camera;
             ep.hasVideo = true;
             ep.camBandwidth = cameraBandwidth;
         }
     }
-    if (media::Microphone *mic = media::MicrophoneDevices::makeDefault(&ep)) {
+    if (media::AudioInput *mic = media::MicrophoneDevices::makeDefault(&ep)) {
         mic->setGain(kMicrophoneGain);
         const amf::Value &stored = app.o_userSettings.get(u"gain");
         if (stored.isNumber())

@@ -25,8 +25,8 @@ struct EndpointSetup {
     static void sharedFields(meetingApp_Tellarion_Android &app, FMSEndpoint &ep, const amf::Value &properties,
                              int meetingId, const QString &userName);
     // The camera (front or back by the user setting, through getCamera) made
-    // into the endpoint's media::Camera, with its bandwidth, and the default
-    // microphone made into its media::Microphone (gain 15, or the user
+    // into the endpoint's camera, with its bandwidth, and the default
+    // microphone made into its microphone (gain 15, or the user
     // settings' "gain" when that is a number). Both are children of the
     // endpoint.
     static void devices(meetingApp_Tellarion_Android &app, FMSEndpoint &ep, double cameraBandwidth);

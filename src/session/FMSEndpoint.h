@@ -49,8 +49,8 @@ using ChatHistory = QList<ChatHistoryEntry>;
 } // namespace session
 namespace media {
 class AudioOutput;
-class VideoObject;
-}
+class Video;
+} // namespace media
 
 
 // In the global namespace beside the application object, which holds it as
@@ -259,7 +259,7 @@ public:
     rtmp::Stream *stream(const QString &streamName) const { return m_streams.value(streamName); }
     // The video object of a stream; for the own id while camPaused, the
     // paused-self replay's. nullptr when there is none.
-    media::VideoObject *getIncomingVideo(const QString &userID) const;
+    media::Video *getIncomingVideo(const QString &userID) const;
     void playSelfStream();
     // Switches an incoming stream's received audio/video (no rights check).
     void setStreamReceives(const QString &streamName, std::optional<bool> audio, std::optional<bool> video);
@@ -270,7 +270,7 @@ public:
     // The desktop share: plays "VTLStream" (through a VTLClient for version
     // "3"), video held until receiveVTLVideo.
     void playVTLStream(bool throughClient);
-    media::VideoObject *getVTLVideo() const;
+    media::Video *getVTLVideo() const;
     void receiveVTLVideo();
     // The demo video of a deposition.
     void playDemoStream();
@@ -413,16 +413,16 @@ private:
     // Stream duty (FMSEndpointStreams.cpp).
     void dropStreams();
     void attachStreamHandlers(rtmp::Stream *stream);
-    media::VideoObject *makeVideo(const QString &streamName, rtmp::Stream *stream);
+    media::Video *makeVideo(const QString &streamName, rtmp::Stream *stream);
     QString ownStreamName() const { return translateFMLEStream(m_userID); }
     QHash<QString, QPointer<rtmp::Stream>> m_streams;
-    QHash<QString, QPointer<media::VideoObject>> m_videos;
+    QHash<QString, QPointer<media::Video>> m_videos;
     QHash<QString, QString> m_liveEncoderStreams;
     QHash<QString, bool> m_glow;
     QPointer<rtmp::Stream> m_pausedSelfStream;
-    QPointer<media::VideoObject> m_pausedSelfVideo;
+    QPointer<media::Video> m_pausedSelfVideo;
     QPointer<rtmp::Stream> m_vtlStream;
-    QPointer<media::VideoObject> m_vtlVideo;
+    QPointer<media::Video> m_vtlVideo;
     QPointer<session::VTLClient> m_vtlClient;
     QPointer<media::AudioOutput> m_audioOutput;
     QPointer<media::AudioOutput> m_speaker;

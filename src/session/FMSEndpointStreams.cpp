@@ -1,11 +1,13 @@
 // The user's own published stream and the incoming streams.
 #include "session/FMSEndpoint.h"
 
-#include "media/Camera.h"
-#include "media/Microphone.h"
-#include "media/SpeakerOutput.h"
-#include "media/StreamAudio.h"
-#include "media/VideoObject.h"
+#include "media/AudioInput.h"
+#include "media/AudioOutput.h"
+#include "media/MediaFactory.h"
+#include "media/MediaModule.h"
+#include "media/Video.h"
+#include "media/VideoInput.h"
+#include "rtmp/TagSource.h"
 #include "session/MeetingEvent.h"
 #include "session/SessionText.h"
 #include "session/VTLClient.h"
@@ -13,13 +15,20 @@
 using namespace session;
 
 namespace {
-media::Camera *cameraOf(const QPointer<QObject> &o)
+media::VideoInput *cameraOf(const QPointer<QObject> &o)
 {
-    return qobject_cast<media::Camera *>(o.data());
+    return qobject_cast<media::VideoInput *>(o.data());
 }
-media::Microphone *microphoneOf(const QPointer<QObject> &o)
+media::AudioInput *microphoneOf(const QPointer<QObject> &o)
 {
-    return qobject_cast<media::Microphone *>(o.data());
+    return qobject_cast<media::AudioInput *>(o.data());
+}
+// A new video object of the media module; nullptr without the module (the
+// meeting goes on without pictures).
+media::Video *newVideo(QObject *parent)
+{
+    media::MediaFactory *media = media::MediaModule::factory();
+    return media ? media->makeVideo(parent) : nullptr;
 }
 } // namespace
 
@@ -76,20 +85,20 @@ void FMSEndpoint::attachStreamHandlers(rtmp::Stream *stream)
     QObject::connect(stream, &rtmp::Stream::asyncError, this, [this](const QString &text) { onFault(text); });
 }
 
-media::VideoObject *FMSEndpoint::makeVideo(const QString &streamName, rtmp::Stream *stream)
+media::Video *FMSEndpoint::makeVideo(const QString &streamName, rtmp::Stream *stream)
 {
-    if (media::VideoObject *old = m_videos.take(streamName))
+    if (media::Video *old = m_videos.take(streamName))
         old->deleteLater();
-    auto *video = new media::VideoObject(this);
+    media::Video *video = newVideo(this);
+    if (!video)
+        return nullptr;
     if (stream) {
+        const auto report = [streamName](const QString &text) {
+            trace(QStringLiteral("FMSEndpoint stream %1: %2").arg(streamName, text));
+        };
         video->attachStream(stream);
-        QObject::connect(video, &media::VideoObject::error, this, [streamName](const QString &text) {
-            trace(QStringLiteral("FMSEndpoint stream %1: %2").arg(streamName, text));
-        });
-        auto *audio = new media::StreamAudio(stream, streamName, audioOutput(), video);
-        QObject::connect(audio, &media::StreamAudio::error, this, [streamName](const QString &text) {
-            trace(QStringLiteral("FMSEndpoint stream %1: %2").arg(streamName, text));
-        });
+        QObject::connect(video, &media::Video::error, this, report);
+        media::MediaModule::factory()->makeStreamAudio(stream, streamName, audioOutput(), report, video);
     }
     m_videos.insert(streamName, video);
     return video;
@@ -108,8 +117,8 @@ void FMSEndpoint::beginMyStream()
     stream->setBufferTime(0);
     attachStreamHandlers(stream);
     stream->publish(m_userID, QStringLiteral("live"));
-    media::VideoObject *preview = makeVideo(m_userID, nullptr);
-    preview->attachCamera(cameraOf(userCamera));
+    if (media::Video *preview = makeVideo(m_userID, nullptr))
+        preview->attachCamera(cameraOf(userCamera));
     if (!isStandard())
         return;
     if (initCamOn)
@@ -124,7 +133,7 @@ void FMSEndpoint::beginMyStream()
 
 void FMSEndpoint::updateMicrophoneSettings()
 {
-    media::Microphone *mic = microphoneOf(userMicrophone);
+    media::AudioInput *mic = microphoneOf(userMicrophone);
     if (!mic)
         return;
     mic->setCodec(QStringLiteral("Speex"));
@@ -134,7 +143,7 @@ void FMSEndpoint::updateMicrophoneSettings()
 
 void FMSEndpoint::updateCameraSettings()
 {
-    media::Camera *camera = cameraOf(userCamera);
+    media::VideoInput *camera = cameraOf(userCamera);
     if (!camera)
         return;
     const amf::Value profile = ownVideoProfile();
@@ -151,8 +160,8 @@ void FMSEndpoint::sendAudioStream()
     updateMicrophoneSettings();
     rtmp::Stream *own = m_streams.value(m_userID);
     if (own) {
-        media::Microphone *mic = microphoneOf(userMicrophone);
-        own->attachAudio(mic ? mic->encoder() : nullptr);
+        media::AudioInput *mic = microphoneOf(userMicrophone);
+        own->attachAudio(mic ? mic->tagSource() : nullptr);
     }
     micMuted = false;
     if (isStandard())
@@ -175,7 +184,7 @@ void FMSEndpoint::stopAudioStream()
 }
 
 namespace {
-void dropPausedSelf(QPointer<rtmp::Stream> &stream, QPointer<media::VideoObject> &video)
+void dropPausedSelf(QPointer<rtmp::Stream> &stream, QPointer<media::Video> &video)
 {
     if (stream)
         stream->close();
@@ -194,8 +203,8 @@ void FMSEndpoint::sendFirstVideoStream()
         return;
     updateCameraSettings();
     if (rtmp::Stream *own = m_streams.value(m_userID)) {
-        media::Camera *camera = cameraOf(userCamera);
-        own->attachVideo(camera ? camera->encoder() : nullptr);
+        media::VideoInput *camera = cameraOf(userCamera);
+        own->attachVideo(camera ? camera->tagSource() : nullptr);
     }
     camMuted = false;
     camPaused = false;
@@ -208,10 +217,10 @@ void FMSEndpoint::sendVideoStream()
     if (!hasSWVideo() || !hasVideo)
         return;
     updateCameraSettings();
-    media::Camera *camera = cameraOf(userCamera);
+    media::VideoInput *camera = cameraOf(userCamera);
     if (rtmp::Stream *own = m_streams.value(m_userID))
-        own->attachVideo(camera ? camera->encoder() : nullptr);
-    if (media::VideoObject *preview = m_videos.value(m_userID))
+        own->attachVideo(camera ? camera->tagSource() : nullptr);
+    if (media::Video *preview = m_videos.value(m_userID))
         preview->attachCamera(camera);
     camMuted = false;
     camPaused = false;
@@ -253,13 +262,14 @@ void FMSEndpoint::playSelfStream()
         return;
     if (m_pausedSelfVideo)
         m_pausedSelfVideo->deleteLater();
-    m_pausedSelfVideo = new media::VideoObject(this);
-    m_pausedSelfVideo->attachStream(m_pausedSelfStream);
+    m_pausedSelfVideo = newVideo(this);
+    if (m_pausedSelfVideo)
+        m_pausedSelfVideo->attachStream(m_pausedSelfStream);
     m_pausedSelfStream->play(m_userID);
     m_pausedSelfStream->receiveAudio(false);
 }
 
-media::VideoObject *FMSEndpoint::getIncomingVideo(const QString &userID) const
+media::Video *FMSEndpoint::getIncomingVideo(const QString &userID) const
 {
     if (userID == m_userID && camPaused)
         return m_pausedSelfVideo;
@@ -290,7 +300,7 @@ void FMSEndpoint::closeStream(const QString &streamName)
         s->close();
         s->deleteLater();
     }
-    if (media::VideoObject *v = m_videos.take(streamName))
+    if (media::Video *v = m_videos.take(streamName))
         v->deleteLater();
 }
 
@@ -345,12 +355,13 @@ media::AudioOutput *FMSEndpoint::audioOutput() const
 {
     if (m_audioOutput)
         return m_audioOutput;
-    if (!m_speaker) {
+    media::MediaFactory *media = media::MediaModule::factory();
+    if (!m_speaker && media) {
         auto *self = const_cast<FMSEndpoint *>(this);
-        auto *speaker = new media::SpeakerOutput({}, self);
-        if (!speaker->hasDevice())
-            trace(QStringLiteral("FMSEndpoint ") + speaker->unavailableMessage());
-        self->m_speaker = speaker;
+        QString unavailable;
+        self->m_speaker = media->makeSpeaker(self, &unavailable);
+        if (!unavailable.isEmpty())
+            trace(QStringLiteral("FMSEndpoint ") + unavailable);
     }
     return m_speaker;
 }
@@ -379,8 +390,9 @@ void FMSEndpoint::playVTLStream(bool throughClient)
     m_vtlStream = stream;
     if (m_vtlVideo)
         m_vtlVideo->deleteLater();
-    m_vtlVideo = new media::VideoObject(this);
-    m_vtlVideo->attachStream(stream);
+    m_vtlVideo = newVideo(this);
+    if (m_vtlVideo)
+        m_vtlVideo->attachStream(stream);
     stream->receiveVideo(false);
     attachStreamHandlers(stream);
 }
@@ -409,7 +421,7 @@ void FMSEndpoint::dropStreams()
     dropPausedSelf(m_pausedSelfStream, m_pausedSelfVideo);
 }
 
-media::VideoObject *FMSEndpoint::getVTLVideo() const
+media::Video *FMSEndpoint::getVTLVideo() const
 {
     return m_vtlVideo;
 }

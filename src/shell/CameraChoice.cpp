@@ -2,15 +2,12 @@
 
 namespace shell {
 
-int chooseCamera(const QList<QCameraDevice::Position> &positions, int defaultIndex, const QString &position)
+int chooseCamera(const QStringList &positions, int defaultIndex, const QString &position)
 {
     if (positions.isEmpty())
         return -1;
-    const QCameraDevice::Position want = position == QLatin1String("front") ? QCameraDevice::FrontFace
-                                         : position == QLatin1String("back")  ? QCameraDevice::BackFace
-                                                                              : QCameraDevice::UnspecifiedPosition;
-    if (want != QCameraDevice::UnspecifiedPosition) {
-        const int found = int(positions.indexOf(want));
+    if (position == QLatin1String("front") || position == QLatin1String("back")) {
+        const int found = int(positions.indexOf(position));
         if (found >= 0)
             return found;
     }

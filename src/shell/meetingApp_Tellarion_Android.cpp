@@ -374,14 +374,12 @@ QImage meetingApp_Tellarion_Android::img_Tutorial(int page) const
 std::optional<media::CameraDevice> meetingApp_Tellarion_Android::getCamera(const QString &position) const
 {
     const QList<media::CameraDevice> cameras = media::CameraDevices::available();
-    QList<QCameraDevice::Position> positions;
+    QStringList positions;
     int defaultIndex = -1;
     for (const media::CameraDevice &c : cameras) {
         if (c.isDefault && defaultIndex < 0)
             defaultIndex = int(positions.size());
-        positions.append(c.position == QLatin1String("front")  ? QCameraDevice::FrontFace
-                         : c.position == QLatin1String("back") ? QCameraDevice::BackFace
-                                                               : QCameraDevice::UnspecifiedPosition);
+        positions.append(c.position);
     }
     const int chosen = shell::chooseCamera(positions, defaultIndex, position);
     if (chosen < 0)

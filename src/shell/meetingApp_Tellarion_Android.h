@@ -34,7 +34,6 @@
 
 #include "media/CameraDevices.h"
 
-#include <QCameraDevice>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -202,7 +201,7 @@ public:
     // The first camera at `position` ("front"/"back"), else the default one;
     // empty when the device has none. The list is the machine's cameras, or
     // synthetic ones from the TELL_CAMERAS setting or a test
-    // (media::CameraDevices); media::Camera::make turns one into the camera
+    // (media::CameraDevices); media::CameraDevices::make turns one into the camera
     // the endpoint attaches.
     std::optional<media::CameraDevice> getCamera(const QString &position) const;
     bool hasCamera() const { return !media::CameraDevices::available().isEmpty(); }

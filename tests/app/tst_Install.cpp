@@ -1,6 +1,7 @@
 // `cmake --install` into a scratch prefix: the app, its desktop entry naming
 // the installed command (so the launch-link scheme handler starts it), the
-// icon the entry names, and the browser engine module it loads on first use.
+// icon the entry names, and the modules it loads on first use (the browser
+// engine, the media layer).
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -83,6 +84,8 @@ void tst_Install::installsAWorkingEntry()
     // The browser engine, loaded on first use, sits where the installed app looks.
     if (QFileInfo::exists(TELL_BINARY_DIR "/src/platform/ui/webengine/libtell_webengine.so"))
         QVERIFY(QFileInfo::exists(prefix + "/lib/tellarion/libtell_webengine.so"));
+    // So does the media layer, loaded when a meeting first needs it.
+    QVERIFY(QFileInfo::exists(prefix + "/lib/tellarion/libtell_media_module.so"));
 
     QCOMPARE(entry.value("Icon"), QStringLiteral("tellarion"));
     QVERIFY(QFileInfo::exists(prefix + "/share/icons/hicolor/scalable/apps/tellarion.svg"));

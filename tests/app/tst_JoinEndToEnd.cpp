@@ -4,7 +4,8 @@
 // loopback: the splash's colours come from the account's style sheet, the
 // deposition screen appears named after the meeting, a second start hands
 // its link over and the first meeting is left before the second is joined,
-// and afterwards no file of the app holds a key or a link secret.
+// and afterwards no file of the app holds a key or a link secret. The first
+// screen comes up without the media libraries, which the join then loads.
 #include "DepositionFixtures.h"
 #include "FileStorageServer.h"
 #include "MediaServer.h"
@@ -80,6 +81,16 @@ struct Peers {
     }
 };
 
+// The media libraries the media module brings.
+const QList<QByteArray> kMediaLibraries{"libtell_media_module.so", "libQt6Multimedia.so", "libavcodec.so", "libavformat.so",
+                                        "libswscale.so"};
+
+// The files mapped into a running process.
+QByteArray mappedFiles(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+}
 } // namespace
 
 class TestJoinEndToEnd : public QObject {
@@ -112,6 +123,31 @@ private slots:
         QVERIFY2(out.contains(text.toUtf8()), out.constData());
     }
 
+    // The app up to its first screen (the start-up report ends it there),
+    // with the dynamic loader naming every library it loads.
+    void firstScreenLoadsNoMediaLibrary()
+    {
+        QTemporaryDir dir;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *sub : {"home", "config", "data", "cache"}) {
+            QDir().mkpath(dir.filePath(QString::fromLatin1(sub)));
+            env.insert(QStringLiteral("XDG_%1_HOME").arg(QString::fromLatin1(sub).toUpper()), dir.filePath(QString::fromLatin1(sub)));
+        }
+        env.insert("HOME", dir.filePath("home"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TELL_STARTUP_REPORT", "0");
+        env.insert("LD_DEBUG", "libs");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(kApp, {});
+        QVERIFY(p.waitForFinished(60000));
+        const QByteArray err = p.readAllStandardError();
+        QVERIFY2(err.contains("first-screen ms="), err.right(3000).constData());
+        QVERIFY2(err.contains("calling init: ") && err.contains("libQt6Widgets.so"), err.left(3000).constData());
+        for (const QByteArray &lib : kMediaLibraries)
+            QVERIFY2(!err.contains(lib), lib.constData());
+    }
+
     void linkJoinsThenASecondStartHandsOverAndNothingSecretIsWritten()
     {
         const auto certificate = testcert::TestCertificate::make();
@@ -127,6 +163,10 @@ private slots:
         first.start(home, {peers.link(0)});
         QTRY_VERIFY2_WITH_TIMEOUT(peers.mediaEvents == QStringList{"connect depo/101"}, first.output.right(3000).constData(), 40000);
         QTRY_VERIFY_WITH_TIMEOUT(first.saw("FMSEndpoint state Connected -> Live"), 10000);
+        // The join loaded the media module, and Qt Multimedia and FFmpeg with it.
+        const QByteArray maps = mappedFiles(first.process.processId());
+        for (const QByteArray &lib : kMediaLibraries)
+            QVERIFY2(maps.contains(lib), lib.constData());
         // The session asked for the deposition screen, whose pane fetches the transcript so far.
         QTRY_VERIFY2_WITH_TIMEOUT(peers.screenCalls.contains(u"depo/101"), first.output.right(3000).constData(), 20000);
         // The splash fetched the account's sheet and pictures, never the movie piece.

@@ -7,7 +7,9 @@
 #include "TestGateway.h"
 #include "entry/DepositionJoiner.h"
 #include "entry/MeetingProperties.h"
-#include "media/Camera.h"
+#include "media/AudioInput.h"
+#include "media/CameraDevices.h"
+#include "media/VideoInput.h"
 #include "media/MicrophoneDevices.h"
 #include "session/FMSEndpoint.h"
 #include "shell/meetingApp_Tellarion_Android.h"
@@ -180,11 +182,11 @@ private slots:
         joiner->setUpEndpoint(props);
         delete joiner;
         FMSEndpoint &ep = *app.o_MediaServer;
-        auto *cam = qobject_cast<media::Camera *>(ep.userCamera.data());
+        auto *cam = qobject_cast<media::VideoInput *>(ep.userCamera.data());
         QCOMPARE(bool(ep.hasVideo), !camera.isEmpty());
         QCOMPARE(cam ? cam->name() : QString(), camera);
         QCOMPARE(ep.camBandwidth, camera.isEmpty() ? 0.0 : 300.0);
-        auto *mic = qobject_cast<media::Microphone *>(ep.userMicrophone.data());
+        auto *mic = qobject_cast<media::AudioInput *>(ep.userMicrophone.data());
         QCOMPARE(bool(ep.hasMic), gain >= 0);
         QCOMPARE(mic ? mic->gain() : -1, gain);
         // Both belong to the endpoint and go with it.

@@ -6,7 +6,9 @@
 #include "JoinRig.h"
 #include "entry/DepositionJoiner.h"
 #include "entry/MeetingAutoJoin.h"
-#include "media/Camera.h"
+#include "media/AudioInput.h"
+#include "media/CameraDevices.h"
+#include "media/VideoInput.h"
 #include "media/MicrophoneDevices.h"
 #include "session/MeetingEvent.h"
 #include "shell/services/MeetingBackground.h"
@@ -119,9 +121,9 @@ private slots:
         FMSEndpoint *ep = rig.app->o_MediaServer;
         QVERIFY(ep);
         QCOMPARE(ep->meetingType, standard ? QStringLiteral("Standard") : QStringLiteral("Deposition"));
-        auto *camera = qobject_cast<media::Camera *>(ep->userCamera.data());
+        auto *camera = qobject_cast<media::VideoInput *>(ep->userCamera.data());
         QVERIFY(camera && camera->name() == u"Face"); // "usefrontcamera" is on by default
-        QVERIFY(qobject_cast<media::Microphone *>(ep->userMicrophone.data()));
+        QVERIFY(qobject_cast<media::AudioInput *>(ep->userMicrophone.data()));
         const TrafficEntry publish = traffic.named(QStringLiteral("publish"), TrafficEntry::In).first();
         QCOMPARE(ep->userID(), QStringLiteral("u-1"));
         QVERIFY2(publish.detail.contains(u"u-1"), qPrintable(publish.detail));

@@ -5,8 +5,11 @@
 #include "DepositionFixtures.h"
 #include "TestGateway.h"
 #include "entry/MeetingJoiner.h"
-#include "media/Camera.h"
+#include "media/AudioInput.h"
+#include "media/CameraDevices.h"
+#include "media/MediaModule.h"
 #include "media/MicrophoneDevices.h"
+#include "media/VideoInput.h"
 #include "session/FMSEndpoint.h"
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "remoting/RemotingClient.h"
@@ -83,11 +86,59 @@ struct Rig {
         AMFRemote::setAMFEndpoint({});
     }
 };
+// A pattern camera "Face" at the front and a tone microphone while it lives.
+struct SyntheticDevices {
+    SyntheticDevices()
+    {
+        media::CameraDevices::setSynthetic(media::CameraDevices::parse(QStringLiteral("pattern:Face:front")));
+        media::MicrophoneDevices::setSynthetic(QStringLiteral("tone"));
+    }
+    ~SyntheticDevices()
+    {
+        media::CameraDevices::setSynthetic(std::nullopt);
+        media::MicrophoneDevices::setSynthetic(std::nullopt);
+    }
+};
+
+// The media libraries mapped into this program.
+QStringList mediaLibrariesMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    const QByteArray text = maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+    QStringList out;
+    for (const char *lib : {"libtell_media_module.so", "libQt6Multimedia.so", "libavcodec.so"})
+        if (text.contains(lib))
+            out << QString::fromLatin1(lib);
+    return out;
+}
 } // namespace
 
 class TestMeetingJoiner : public QObject {
     Q_OBJECT
 private slots:
+    // Runs first: nothing before the first join loads the media layer.
+    void mediaModuleLoadsOnTheFirstJoin()
+    {
+        const QStringList all{"libtell_media_module.so", "libQt6Multimedia.so", "libavcodec.so"};
+        const SyntheticDevices devices;
+        Rig rig;
+        QVERIFY(rig.start());
+        QCOMPARE(mediaLibrariesMapped(), QStringList());
+        QVERIFY(!media::MediaModule::isLoaded());
+        rig.gateway.script("meeting.Guest", "getMeetingProperties", ScriptedAnswer::value(standardProperties(amf::Value::record())));
+        auto *joiner = new entry::MeetingJoiner(*rig.app, "acme", "Ann", 42);
+        joiner->join();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.app->o_MediaServer, 10000);
+        QVERIFY2(media::MediaModule::isLoaded(), qPrintable(media::MediaModule::error()));
+        QCOMPARE(mediaLibrariesMapped(), all);
+        // The module's camera and microphone, behind the endpoint's interfaces.
+        auto *camera = qobject_cast<media::VideoInput *>(rig.app->o_MediaServer->userCamera.data());
+        QVERIFY(camera && camera->name() == u"Face" && camera->tagSource());
+        auto *mic = qobject_cast<media::AudioInput *>(rig.app->o_MediaServer->userMicrophone.data());
+        QVERIFY(mic && mic->tagSource());
+        QCOMPARE(mic->property("gain").toInt(), 15);
+    }
+
     void road_data()
     {
         QTest::addColumn<QString>("email");
@@ -230,12 +281,7 @@ private slots:
         QFETCH(bool, restrictVideo);
         QFETCH(bool, camOn);
         QFETCH(QString, exitUrl);
-        media::CameraDevices::setSynthetic(media::CameraDevices::parse(QStringLiteral("pattern:Face:front")));
-        media::MicrophoneDevices::setSynthetic(QStringLiteral("tone"));
-        const auto restore = qScopeGuard([] {
-            media::CameraDevices::setSynthetic(std::nullopt);
-            media::MicrophoneDevices::setSynthetic(std::nullopt);
-        });
+        const SyntheticDevices devices;
         Rig rig;
         QVERIFY(rig.start());
         amf::Value props = standardProperties(overrides);
@@ -258,9 +304,9 @@ private slots:
         QCOMPARE(ep.initCamOn, camOn);
         QCOMPARE(rig.app->s_ExitURL, exitUrl);
         // The same camera and microphone road as a deposition's.
-        auto *camera = qobject_cast<media::Camera *>(ep.userCamera.data());
+        auto *camera = qobject_cast<media::VideoInput *>(ep.userCamera.data());
         QVERIFY(ep.hasVideo && camera && camera->name() == u"Face");
-        auto *mic = qobject_cast<media::Microphone *>(ep.userMicrophone.data());
+        auto *mic = qobject_cast<media::AudioInput *>(ep.userMicrophone.data());
         QVERIFY(ep.hasMic && mic);
         QCOMPARE(mic->gain(), 15);
     }

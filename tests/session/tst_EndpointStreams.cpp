@@ -204,7 +204,7 @@ void tst_EndpointStreams::secondPauseRaisesNothing()
     // The self tile then plays the own stream back, audio off.
     QVERIFY(!e.getIncomingVideo("u-1"));
     e.playSelfStream();
-    media::VideoObject *self = e.getIncomingVideo("u-1");
+    media::Video *self = e.getIncomingVideo("u-1");
     QVERIFY(self);
     QVERIFY(self->stream());
     QCOMPARE(self->stream()->receivingAudio(), false);

@@ -1,5 +1,7 @@
 #include "Amf3Decoder.h"
 
+#include "NamePool.h"
+
 #include "Amf3Markers.h"
 #include "ClassAliases.h"
 
@@ -159,6 +161,8 @@ int Amf3Decoder::newKeyId(int entry)
     if (it == m_keyIdOf.constEnd()) {
         it = m_keyIdOf.insert(name, int(m_keyIdOf.size()));
         m_keyMarks.emplace_back();
+        // A text of its own: the pool may give it back, and records keep it.
+        m_keyNames.push_back(NamePool::intern(tableText(entry)));
     }
     m_keyIds[size_t(entry)] = it.value();
     return it.value();
@@ -177,8 +181,7 @@ bool Amf3Decoder::stringSlow(QString *out, int *entry)
             fail(QStringLiteral("string reference %1 out of range (table has %2)").arg(ref).arg(m_strings.size()), at);
             return false;
         }
-        QString copy(m_strings[ref]);
-        out->swap(copy);
+        *out = tableText(qsizetype(ref));
         *entry = int(ref);
         return true;
     }
@@ -190,7 +193,13 @@ bool Amf3Decoder::stringSlow(QString *out, int *entry)
     *entry = -1;
     if (len > 0) {
         *entry = int(m_strings.size());
-        m_strings.append(*out);
+        if (m_in->texts().holds(*out)) {
+            m_strings.append(QString::fromRawData(out->constData(), out->size()));
+            m_stringBlocks.push_back(out->data_ptr().d_ptr());
+        } else {
+            m_strings.append(*out);
+            m_stringBlocks.push_back(nullptr);
+        }
     }
     return true;
 }
@@ -319,14 +328,14 @@ bool Amf3Decoder::readMembers(Members *members, KeyIds *ids)
         if (id >= 0 && m_keyMarks[size_t(id)].owner != owner) m_keyMarks[size_t(id)] = {owner, qint32(i)};
     }
     for (;;) {
-        QString key;
+        QString text;
         int entry;
-        if (!string(&key, &entry)) return false;
-        if (key.isEmpty()) return true;
+        if (!memberName(&text, &entry)) return false;
+        if (entry < 0) return true; // the empty name ends the members
         const int id = keyId(entry);
         Value v = value();
         if (m_failed) return false;
-        putMember(members, ids, &index, owner, id, std::move(key), std::move(v));
+        putMember(members, ids, &index, owner, id, QString(keyName(id)), std::move(v));
     }
 }
 
@@ -384,8 +393,9 @@ Value Amf3Decoder::readObject(qsizetype at)
                 int entry;
                 if (!string(&name, &entry)) return {};
                 // An empty sealed name cannot repeat a dynamic key, which is never empty.
-                fresh.sealedIds.append(entry < 0 ? -1 : keyId(entry));
-                fresh.sealed.append(std::move(name));
+                const int id = entry < 0 ? -1 : keyId(entry);
+                fresh.sealedIds.append(id);
+                fresh.sealed.append(id < 0 ? std::move(name) : keyName(id));
             }
         }
         fresh.localName = m_aliases ? m_aliases->toLocal(fresh.className) : fresh.className;

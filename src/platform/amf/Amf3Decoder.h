@@ -53,8 +53,7 @@ private:
             const quint8 b = *m_in->cursor();
             if (!(b & 0x81) && qsizetype(b >> 1) < m_strings.size()) {
                 m_in->skip(1);
-                QString copy(m_strings[b >> 1]);
-                out->swap(copy);
+                *out = tableText(b >> 1);
                 *entry = b >> 1;
                 return true;
             }
@@ -62,6 +61,35 @@ private:
         return stringSlow(out, entry);
     }
     bool stringSlow(QString *out, int *entry);
+    // A member name: as string(), but a one-byte reference only gives its
+    // entry (the name is then keyName(keyId(entry))) and copies nothing.
+    bool memberName(QString *out, int *entry)
+    {
+        if (!m_in->atEnd()) {
+            const quint8 b = *m_in->cursor();
+            if (!(b & 0x81) && qsizetype(b >> 1) < m_strings.size()) {
+                m_in->skip(1);
+                *entry = b >> 1;
+                return true;
+            }
+        }
+        return stringSlow(out, entry);
+    }
+    // Entry i of the string table as a text of its own (the table only views
+    // the texts of the input's arena).
+    QString tableText(qsizetype i) const
+    {
+        if (QArrayData *block = m_stringBlocks[size_t(i)]) {
+            const QString &view = m_strings[i];
+            block->ref();
+            return QString(QString::DataPointer(static_cast<QTypedArrayData<char16_t> *>(block),
+                                                const_cast<char16_t *>(reinterpret_cast<const char16_t *>(view.constData())),
+                                                view.size()));
+        }
+        return m_strings[i];
+    }
+    // The text of a key id, from the program's name pool where there is room.
+    const QString &keyName(int id) const { return m_keyNames[size_t(id)]; }
     // One id per distinct text used as a member name: equal names get equal
     // ids whether they came inline or by reference.
     int keyId(int entry)
@@ -97,9 +125,14 @@ private:
     bool m_failed = false;
     QString m_error;
     qsizetype m_errorOffset = -1;
+    // The string table. A text of the input's arena is a view here, without a
+    // reference of its own (saving two atomic operations a text), with its
+    // block beside it; any other text is held (block null).
     QList<QString> m_strings;
+    std::vector<QArrayData *> m_stringBlocks;
     std::vector<int> m_keyIds;      // by string-table entry; -1 until used as a name
     QHash<QString, int> m_keyIdOf;
+    std::vector<QString> m_keyNames; // by key id (NamePool)
     // By key id: the record that last took the key and where. Records are
     // numbered as they start, so a mark from a lower number is stale and one
     // from a higher number (a record nested in this one) says nothing.

@@ -73,6 +73,8 @@ QString TextArena::fromUtf8(QByteArrayView utf8, qsizetype bytesLeft)
     }
     // n bytes never make more than n UTF-16 units; one more for the zero.
     if (m_block.isNull() || m_block.size() - m_used < n + 1) {
+        if (!m_block.isNull())
+            m_full.append(std::move(m_block));
         m_block = QString(std::clamp(bytesLeft + 1, n + 1, kBlockChars), Qt::Uninitialized);
         m_used = 0;
     }

@@ -11,7 +11,12 @@
 //
 // Texts that are long or not plain well-formed UTF-8 go to QString::fromUtf8,
 // so every text reads exactly as QString::fromUtf8 would read it.
+//
+// The arena holds every block it made until it goes, so a decoder's string
+// table (which lives no longer than the input it reads) may view the texts
+// made here without holding them (holds()).
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 namespace amf {
@@ -29,6 +34,13 @@ public:
     // `bytesLeft`: the input's bytes from this text's to the end (this text
     // and every later one fit in that many characters, zeros included).
     QString fromUtf8(QByteArrayView utf8, qsizetype bytesLeft = kBlockChars);
+    // `text` lies in the block the arena writes into now (it stays as long as
+    // the arena).
+    bool holds(const QString &text) const
+    {
+        const QChar *block = m_block.constData();
+        return !m_block.isNull() && text.constData() >= block && text.constData() < block + m_block.size();
+    }
 
 private:
     // Decodes into out; -1 when a byte sequence is one to leave to Qt.
@@ -36,6 +48,7 @@ private:
 
     QString m_block;
     qsizetype m_used = 0;
+    QList<QString> m_full; // the blocks before m_block, held for holds()
 };
 
 } // namespace amf

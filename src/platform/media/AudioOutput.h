@@ -11,6 +11,7 @@ class AudioOutput : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+    ~AudioOutput() override;
     // `volume` 0..1 from the stream.
     virtual void write(const QString &streamName, const Pcm &pcm, double volume) = 0;
     // The stream ended: drop what is kept for it.

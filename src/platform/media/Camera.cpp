@@ -1,9 +1,16 @@
 #include "Camera.h"
 
+#include "CameraSource.h"
+#include "FileSource.h"
+#include "PatternSource.h"
+
+#include <QCameraDevice>
+#include <QMediaDevices>
+
 namespace media {
 
 Camera::Camera(std::unique_ptr<FrameSource> source, const QString &name, QObject *parent)
-    : QObject(parent), m_name(name), m_source(std::move(source)), m_encoder(new VideoEncoder(this))
+    : VideoInput(parent), m_name(name), m_source(std::move(source)), m_encoder(new VideoEncoder(this))
 {
     connect(m_source.get(), &FrameSource::frame, this, [this](const QImage &image, qint64 ts) {
         m_encoder->encode(image, ts);
@@ -16,10 +23,24 @@ Camera::Camera(std::unique_ptr<FrameSource> source, const QString &name, QObject
 
 Camera *Camera::make(const CameraDevice &device, QObject *parent)
 {
-    std::unique_ptr<FrameSource> source = CameraDevices::makeSource(device);
+    std::unique_ptr<FrameSource> source = makeSource(device);
     if (!source)
         return nullptr;
     return new Camera(std::move(source), device.description, parent);
+}
+
+std::unique_ptr<FrameSource> Camera::makeSource(const CameraDevice &device)
+{
+    switch (device.kind) {
+    case CameraDevice::Pattern: return std::make_unique<PatternSource>();
+    case CameraDevice::File: return std::make_unique<FileSource>(device.id);
+    case CameraDevice::Device:
+        for (const QCameraDevice &c : QMediaDevices::videoInputs())
+            if (QString::fromUtf8(c.id()) == device.id)
+                return std::make_unique<CameraSource>(c);
+        return std::make_unique<CameraSource>(QCameraDevice());
+    }
+    return nullptr;
 }
 
 Camera::~Camera() = default;

@@ -1,10 +1,7 @@
 #include "CameraDevices.h"
 
-#include "CameraSource.h"
-#include "FileSource.h"
-#include "PatternSource.h"
-
-#include <QMediaDevices>
+#include "MediaFactory.h"
+#include "MediaModule.h"
 
 namespace media {
 
@@ -54,20 +51,8 @@ QList<CameraDevice> CameraDevices::available()
     const QByteArray setting = qgetenv("TELL_CAMERAS");
     if (!setting.isEmpty())
         return parse(QString::fromUtf8(setting));
-    QList<CameraDevice> out;
-    const QCameraDevice def = QMediaDevices::defaultVideoInput();
-    for (const QCameraDevice &c : QMediaDevices::videoInputs()) {
-        CameraDevice d;
-        d.kind = CameraDevice::Device;
-        d.id = QString::fromUtf8(c.id());
-        d.description = c.description();
-        d.position = c.position() == QCameraDevice::FrontFace  ? QStringLiteral("front")
-                     : c.position() == QCameraDevice::BackFace ? QStringLiteral("back")
-                                                               : QString();
-        d.isDefault = c == def;
-        out.append(d);
-    }
-    return out;
+    MediaFactory *media = MediaModule::factory();
+    return media ? media->machineCameras() : QList<CameraDevice>();
 }
 
 std::optional<CameraDevice> CameraDevices::choose(const QString &position)
@@ -85,18 +70,10 @@ std::optional<CameraDevice> CameraDevices::choose(const QString &position)
     return all.first();
 }
 
-std::unique_ptr<FrameSource> CameraDevices::makeSource(const CameraDevice &device)
+VideoInput *CameraDevices::make(const CameraDevice &device, QObject *parent)
 {
-    switch (device.kind) {
-    case CameraDevice::Pattern: return std::make_unique<PatternSource>();
-    case CameraDevice::File: return std::make_unique<FileSource>(device.id);
-    case CameraDevice::Device:
-        for (const QCameraDevice &c : QMediaDevices::videoInputs())
-            if (QString::fromUtf8(c.id()) == device.id)
-                return std::make_unique<CameraSource>(c);
-        return std::make_unique<CameraSource>(QCameraDevice());
-    }
-    return nullptr;
+    MediaFactory *media = MediaModule::factory();
+    return media ? media->makeCamera(device, parent) : nullptr;
 }
 
 } // namespace media

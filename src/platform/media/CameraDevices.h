@@ -1,26 +1,17 @@
 #pragma once
-// The cameras the app can choose from. Normally the machine's own
-// (QMediaDevices); a test, or the setting TELL_CAMERAS, gives synthetic ones
-// instead: "pattern:<name>[:front|back]" and "file:<path>[:front|back]",
-// separated by ";". Each device makes its frame source.
-#include "CaptureMode.h"
-#include "FrameSource.h"
+// The cameras the app can choose from. Normally the machine's own (asked of
+// the media module); a test, or the setting TELL_CAMERAS, gives synthetic
+// ones instead: "pattern:<name>[:front|back]" and "file:<path>[:front|back]",
+// separated by ";". Synthetic lists need no module.
+#include "CameraDevice.h"
 
 #include <QList>
-#include <QString>
-#include <memory>
+#include <QObject>
 #include <optional>
 
 namespace media {
 
-struct CameraDevice {
-    enum Kind { Device, Pattern, File };
-    Kind kind = Device;
-    QString id;          // device id, or the pattern's name, or the file path
-    QString description;
-    QString position;    // "front", "back" or ""
-    bool isDefault = false;
-};
+class VideoInput;
 
 class CameraDevices {
 public:
@@ -33,7 +24,8 @@ public:
     // The first camera at `position` ("front"/"back"), else the default one,
     // else the first; nullopt without cameras.
     static std::optional<CameraDevice> choose(const QString &position);
-    static std::unique_ptr<FrameSource> makeSource(const CameraDevice &device);
+    // The camera of a device of the list; nullptr when it cannot be made.
+    static VideoInput *make(const CameraDevice &device, QObject *parent = nullptr);
 };
 
 } // namespace media

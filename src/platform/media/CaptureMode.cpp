@@ -5,11 +5,6 @@
 
 namespace media {
 
-QString CaptureMode::toString() const
-{
-    return QStringLiteral("%1x%2@%3").arg(width).arg(height).arg(fps);
-}
-
 CaptureMode chooseCaptureMode(const QList<CaptureMode> &formats, const CaptureMode &wanted)
 {
     if (formats.isEmpty())

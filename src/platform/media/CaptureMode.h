@@ -1,5 +1,6 @@
 #pragma once
-// A camera's capture mode and the rule that picks one for a video profile.
+// A camera's capture mode, and the rule that picks one for a video profile
+// (chooseCaptureMode: the media module's, defined with the cameras).
 #include <QList>
 #include <QString>
 
@@ -11,7 +12,7 @@ struct CaptureMode {
     double fps = 0;
 
     bool isNull() const { return width <= 0 || height <= 0; }
-    QString toString() const;
+    QString toString() const { return QStringLiteral("%1x%2@%3").arg(width).arg(height).arg(fps); }
     bool operator==(const CaptureMode &o) const = default;
 };
 

@@ -3,7 +3,7 @@
 namespace media {
 
 Microphone::Microphone(std::unique_ptr<AudioSource> source, const QString &name, QObject *parent)
-    : QObject(parent), m_name(name), m_source(std::move(source)), m_encoder(new SpeexEncoder(this))
+    : AudioInput(parent), m_name(name), m_source(std::move(source)), m_encoder(new SpeexEncoder(this))
 {
     connect(m_source.get(), &AudioSource::pcm, this, &Microphone::onPcm);
     connect(m_source.get(), &AudioSource::error, this, &Microphone::error);

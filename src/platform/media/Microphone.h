@@ -3,6 +3,7 @@
 // audio source with a software gain and a Speex encoder. The source runs
 // only while a stream listens to the encoder. The codec, quality and silence
 // level are the settings a meeting stream uses; only Speex is built.
+#include "AudioInput.h"
 #include "AudioSource.h"
 #include "SpeexEncoder.h"
 
@@ -10,32 +11,25 @@
 
 namespace media {
 
-class Microphone : public QObject {
+class Microphone : public AudioInput {
     Q_OBJECT
-    // The endpoint reads and sets the gain by name (the participant's "MicVolume").
-    Q_PROPERTY(int gain READ gain WRITE setGain NOTIFY gainChanged)
 public:
     Microphone(std::unique_ptr<AudioSource> source, const QString &name, QObject *parent = nullptr);
     ~Microphone() override;
 
-    QString name() const { return m_name; }
+    QString name() const override { return m_name; }
     AudioSource *source() const { return m_source.get(); }
     SpeexEncoder *encoder() const { return m_encoder; }
 
-    // 0 to 100; 50 passes the sound as captured.
-    void setGain(int gain);
-    int gain() const { return m_gain; }
-    void setCodec(const QString &codec) { m_codec = codec; }
-    QString codec() const { return m_codec; }
-    void setEncodeQuality(int quality) { m_encoder->setQuality(quality); }
-    int encodeQuality() const { return m_encoder->quality(); }
-    // The level under which sound counts as silence; 0 sends everything.
-    void setSilenceLevel(int level) { m_silenceLevel = level; }
-    int silenceLevel() const { return m_silenceLevel; }
-
-signals:
-    void gainChanged(int gain);
-    void error(const QString &message);
+    void setGain(int gain) override;
+    int gain() const override { return m_gain; }
+    void setCodec(const QString &codec) override { m_codec = codec; }
+    QString codec() const override { return m_codec; }
+    void setEncodeQuality(int quality) override { m_encoder->setQuality(quality); }
+    int encodeQuality() const override { return m_encoder->quality(); }
+    void setSilenceLevel(int level) override { m_silenceLevel = level; }
+    int silenceLevel() const override { return m_silenceLevel; }
+    rtmp::TagSource *tagSource() const override { return m_encoder; }
 
 private:
     void onPcm(const Pcm &pcm);

@@ -1,9 +1,7 @@
 #include "MicrophoneDevices.h"
 
-#include "MicrophoneSource.h"
-#include "ToneSource.h"
-
-#include <QMediaDevices>
+#include "MediaFactory.h"
+#include "MediaModule.h"
 
 namespace media {
 
@@ -49,21 +47,21 @@ bool MicrophoneDevices::hasMicrophone()
 {
     if (const std::optional<QString> s = syntheticSetting())
         return toneFrequency(*s).has_value();
-    return !QMediaDevices::defaultAudioInput().isNull();
+    MediaFactory *media = MediaModule::factory();
+    return media && media->hasMachineMicrophone();
 }
 
-Microphone *MicrophoneDevices::makeDefault(QObject *parent)
+AudioInput *MicrophoneDevices::makeDefault(QObject *parent)
 {
+    double hz = 0; // the machine's input
     if (const std::optional<QString> s = syntheticSetting()) {
-        const std::optional<double> hz = toneFrequency(*s);
-        if (!hz)
+        const std::optional<double> tone = toneFrequency(*s);
+        if (!tone)
             return nullptr;
-        return new Microphone(std::make_unique<ToneSource>(*hz), QStringLiteral("Tone"), parent);
+        hz = *tone;
     }
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull())
-        return nullptr;
-    return new Microphone(std::make_unique<MicrophoneSource>(device), device.description(), parent);
+    MediaFactory *media = MediaModule::factory();
+    return media ? media->makeMicrophone(hz, parent) : nullptr;
 }
 
 } // namespace media

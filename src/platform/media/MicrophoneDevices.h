@@ -1,14 +1,15 @@
 #pragma once
 // The microphone the app can take. Normally the machine's default input
-// (QMediaDevices); a test, or the setting TELL_MICROPHONE, gives a
-// synthetic one instead: "tone" or "tone:<Hz>" (a ToneSource), or "none"
+// (asked of the media module); a test, or the setting TELL_MICROPHONE, gives
+// a synthetic one instead: "tone" or "tone:<Hz>" (a tone source), or "none"
 // (no microphone at all).
-#include "Microphone.h"
-
+#include <QObject>
 #include <QString>
 #include <optional>
 
 namespace media {
+
+class AudioInput;
 
 class MicrophoneDevices {
 public:
@@ -16,7 +17,7 @@ public:
     static void setSynthetic(std::optional<QString> setting);
     static bool hasMicrophone();
     // The default microphone; nullptr when there is none.
-    static Microphone *makeDefault(QObject *parent = nullptr);
+    static AudioInput *makeDefault(QObject *parent = nullptr);
 };
 
 } // namespace media

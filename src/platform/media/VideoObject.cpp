@@ -1,6 +1,5 @@
 #include "VideoObject.h"
 
-#include "Camera.h"
 #include "Ffmpeg.h"
 #include "VideoDecoder.h"
 #include "rtmp/Stream.h"
@@ -17,7 +16,7 @@ struct VideoObject::Last {
 };
 
 VideoObject::VideoObject(QObject *parent)
-    : QObject(parent), m_ownSink(std::make_unique<QVideoSink>()), m_sink(m_ownSink.get()), m_lastFrame(std::make_unique<Last>())
+    : Video(parent), m_ownSink(std::make_unique<QVideoSink>()), m_sink(m_ownSink.get()), m_lastFrame(std::make_unique<Last>())
 {
 }
 
@@ -59,7 +58,7 @@ bool VideoObject::decode(const rtmp::FlvTag &tag)
     return m_decoder->decode(tag);
 }
 
-void VideoObject::attachCamera(Camera *camera)
+void VideoObject::attachCamera(VideoInput *camera)
 {
     if (m_camera == camera)
         return;
@@ -73,7 +72,7 @@ void VideoObject::attachCamera(Camera *camera)
     if (m_stream)
         attachStream(nullptr);
     m_camera = camera;
-    connect(camera, &Camera::frame, this, &VideoObject::showImage);
+    connect(camera, &VideoInput::frame, this, &VideoObject::showImage);
     camera->addViewer();
 }
 

@@ -3,7 +3,8 @@
 // with the stream's decoded pictures, or with a camera's pictures as the
 // local preview. Screens take videoSink() into a QVideoWidget or read the
 // last picture. A bad tag gives error() for this stream only.
-#include "Camera.h"
+#include "Video.h"
+#include "VideoInput.h"
 #include "rtmp/Stream.h"
 
 #include <QImage>
@@ -19,36 +20,28 @@ namespace media {
 
 class VideoDecoder;
 
-class VideoObject : public QObject {
+class VideoObject : public Video {
     Q_OBJECT
 public:
     explicit VideoObject(QObject *parent = nullptr);
     ~VideoObject() override;
 
-    // Decodes the stream's video tags (detaches the camera); nullptr detaches.
-    void attachStream(rtmp::Stream *stream);
-    // Shows the camera's pictures (detaches the stream); nullptr detaches.
-    void attachCamera(Camera *camera);
-    rtmp::Stream *stream() const { return m_stream; }
-    // Decodes one video tag of the attached stream (what a received tag
-    // does); false when it was bad.
-    bool decode(const rtmp::FlvTag &tag);
-    Camera *camera() const { return m_camera; }
+    void attachStream(rtmp::Stream *stream) override;
+    void attachCamera(VideoInput *camera) override;
+    rtmp::Stream *stream() const override { return m_stream; }
+    bool decode(const rtmp::FlvTag &tag) override;
+    VideoInput *camera() const override { return m_camera; }
 
     // The sink the pictures go to: the object's own unless one is set (not
     // owned; it must outlive its use here).
     QVideoSink *videoSink() const;
     void setVideoSink(QVideoSink *sink);
 
-    quint64 framesShown() const { return m_frames; }
-    QSize frameSize() const { return m_size; }
-    // The last picture shown, as RGB32 (converted when asked for).
-    QImage lastImage() const;
+    quint64 framesShown() const override { return m_frames; }
+    QSize frameSize() const override { return m_size; }
+    // Converted to RGB32 when asked for.
+    QImage lastImage() const override;
     VideoDecoder *decoder() const { return m_decoder.get(); }
-
-signals:
-    void frameShown(QSize size, qint64 timestampMs);
-    void error(const QString &message);
 
 private:
     void showPicture(const AVFrame *frame, qint64 timestampMs);
@@ -56,7 +49,7 @@ private:
     std::unique_ptr<QVideoSink> m_ownSink;
     QPointer<QVideoSink> m_sink;
     QPointer<rtmp::Stream> m_stream;
-    QPointer<Camera> m_camera;
+    QPointer<VideoInput> m_camera;
     QList<QMetaObject::Connection> m_connections;
     std::unique_ptr<VideoDecoder> m_decoder;
     struct Last;

@@ -1,16 +1,16 @@
 #include "StandInTile.h"
 
-#include "media/VideoObject.h"
+#include "media/Video.h"
 
 #include <QPainter>
 
-StandInTile::StandInTile(const QString &caption, media::VideoObject *video, QWidget *parent)
+StandInTile::StandInTile(const QString &caption, media::Video *video, QWidget *parent)
     : QWidget(parent), m_caption(caption), m_video(video)
 {
     setObjectName(QStringLiteral("videoTile"));
     setMinimumSize(160, 120);
     if (video)
-        connect(video, &media::VideoObject::frameShown, this, [this] { update(); });
+        connect(video, &media::Video::frameShown, this, [this] { update(); });
 }
 
 void StandInTile::paintEvent(QPaintEvent *)

@@ -6,12 +6,12 @@
 #include <QWidget>
 
 namespace media {
-class VideoObject;
+class Video;
 }
 
 class StandInTile : public QWidget {
 public:
-    StandInTile(const QString &caption, media::VideoObject *video, QWidget *parent);
+    StandInTile(const QString &caption, media::Video *video, QWidget *parent);
     QString caption() const { return m_caption; }
 
 protected:
@@ -19,5 +19,5 @@ protected:
 
 private:
     QString m_caption;
-    QPointer<media::VideoObject> m_video;
+    QPointer<media::Video> m_video;
 };

@@ -3,8 +3,7 @@
 // stream's decoded pictures and the participant's id, so that the media path
 // shows on the deposition screen before the real tiles and layouts come.
 #include "StandInTile.h"
-#include "media/Camera.h"
-#include "media/VideoObject.h"
+#include "media/Video.h"
 #include "session/FMSEndpoint.h"
 #include "session/MeetingEvent.h"
 #include "shell/meetingApp_Tellarion_Android.h"

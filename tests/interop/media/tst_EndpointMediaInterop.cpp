@@ -164,7 +164,7 @@ void tst_EndpointMediaInterop::ffmpegStreamsPlayWithVideoHeld()
     // headers are at the server by then.
     QTRY_VERIFY_WITH_TIMEOUT(rig.app->stream(name)->relayedMessages() > 40, 10000);
     e.subStream(name);
-    media::VideoObject *video = e.getIncomingVideo(name);
+    media::Video *video = e.getIncomingVideo(name);
     QVERIFY(video);
     // Audio flows; video is held.
     QTRY_VERIFY_WITH_TIMEOUT(output.track(name) && output.track(name)->samples.size() > 2 * rate, 10000);
@@ -189,7 +189,9 @@ void tst_EndpointMediaInterop::ffmpegStreamsPlayWithVideoHeld()
     QVERIFY(media::RecordingOutput::level(t->samples) > 0.05);
     QVERIFY2(std::abs(media::RecordingOutput::dominantFrequency(t->samples, t->sampleRate) - 660) <= 10,
              qPrintable(QString::number(media::RecordingOutput::dominantFrequency(t->samples, t->sampleRate))));
-    QCOMPARE(video->decoder()->errors(), quint64(0));
+    auto *decoding = qobject_cast<media::VideoObject *>(video); // this program links the media layer
+    QVERIFY(decoding);
+    QCOMPARE(decoding->decoder()->errors(), quint64(0));
 }
 
 void tst_EndpointMediaInterop::badTagsFailOneStreamOnly()
@@ -226,8 +228,8 @@ void tst_EndpointMediaInterop::badTagsFailOneStreamOnly()
         {rtmp::FlvTag::Video, 730, QByteArray("\x1c\x01\x02", 3)},
         {rtmp::FlvTag::Audio, 740, QByteArray("\xaf\x00\x12", 3)},
     };
-    QSignalSpy badErrors(e.getIncomingVideo("bad"), &media::VideoObject::error);
-    QSignalSpy goodErrors(e.getIncomingVideo("good"), &media::VideoObject::error);
+    QSignalSpy badErrors(e.getIncomingVideo("bad"), &media::Video::error);
+    QSignalSpy goodErrors(e.getIncomingVideo("good"), &media::Video::error);
     for (const rtmp::FlvTag &t : pictures.mid(0, 5)) {
         good.writeTag(t);
         bad.writeTag(t);

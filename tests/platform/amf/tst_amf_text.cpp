@@ -3,6 +3,8 @@
 // in AMF0, short (kept in shared blocks) and long.
 #include "amf/Amf0Reader.h"
 #include "amf/Amf3Reader.h"
+#include "amf/Amf3Writer.h"
+#include "amf/AmfValue.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -74,6 +76,41 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         check(bytes);
+    }
+
+    // Texts read again by reference (the writer sends each repeat as one),
+    // over several shared blocks and beside texts Qt decoded: every copy
+    // stays whole after the reader and the other texts are gone.
+    void referencedTextsOutliveTheReader()
+    {
+        QList<amf::Value> items;
+        for (int i = 0; i < 600; ++i)
+            items << amf::Value(QStringLiteral("text number %1 of the answer").arg(i));
+        const QString odd = QString::fromUtf8("a\x80" "b lone continuation");
+        const QString longText(400, u'L');
+        items << amf::Value(odd) << amf::Value(longText);
+        for (int i = 0; i < 600; i += 7)
+            items << items[i];
+        items << amf::Value(odd) << amf::Value(longText);
+        const QByteArray bytes = amf::encodeAmf3(amf::Value::list(items));
+        QList<amf::Value> kept;
+        {
+            const auto v = amf::decodeAmf3(bytes);
+            QVERIFY(v.ok());
+            const QList<amf::Value> &all = v->items();
+            QCOMPARE(all.size(), items.size());
+            kept = all.mid(602); // the repeats only
+        }
+        QCOMPARE(kept.size(), items.size() - 602);
+        // Copied out here, where the address checker sees every byte read.
+        const auto chars = [](const amf::Value &v) {
+            const QString s = v.toString();
+            return std::u16string(reinterpret_cast<const char16_t *>(s.constData()), size_t(s.size()));
+        };
+        for (qsizetype i = 0; i + 2 < kept.size(); ++i)
+            QCOMPARE(chars(kept[i]), QStringLiteral("text number %1 of the answer").arg(i * 7).toStdU16String());
+        QCOMPARE(chars(kept[kept.size() - 2]), odd.toStdU16String());
+        QCOMPARE(chars(kept.last()), longText.toStdU16String());
     }
 
     void randomBytesAgreeWithQt()

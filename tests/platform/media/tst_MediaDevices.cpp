@@ -113,7 +113,7 @@ void tst_MediaDevices::syntheticMicrophone()
     media::MicrophoneDevices::setSynthetic(setting);
     const auto restore = qScopeGuard([] { media::MicrophoneDevices::setSynthetic(std::nullopt); });
     QCOMPARE(media::MicrophoneDevices::hasMicrophone(), frequency > 0);
-    std::unique_ptr<media::Microphone> mic(media::MicrophoneDevices::makeDefault());
+    std::unique_ptr<media::Microphone> mic(qobject_cast<media::Microphone *>(media::MicrophoneDevices::makeDefault()));
     QCOMPARE(bool(mic), frequency > 0);
     if (!mic)
         return;

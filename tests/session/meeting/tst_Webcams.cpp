@@ -4,7 +4,7 @@
 // received only while the screen shows, and the menu hint over it. The
 // window is written to webcams-hint.png in the build folder to be looked at.
 #include "StandardMeeting.h"
-#include "media/VideoObject.h"
+#include "media/Video.h"
 #include "rtmp/Stream.h"
 #include "session/meeting/NavigateMessage.h"
 
@@ -30,7 +30,7 @@ private slots:
         QVERIFY(v);
         QCOMPARE(v->className(), QStringLiteral("Webcams"));
         QTRY_VERIFY(m.ep->stream(stream)->receivingVideo());
-        media::VideoObject *video = m.ep->getIncomingVideo(stream);
+        media::Video *video = m.ep->getIncomingVideo(stream);
         QVERIFY(video);
         // The recorded stream is paced by the app's clock.
         QVERIFY(QTest::qWaitFor([&] {

@@ -8,13 +8,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using Positions = QList<QCameraDevice::Position>;
-Q_DECLARE_METATYPE(Positions)
+using Positions = QStringList;
 
 namespace {
-constexpr auto Front = QCameraDevice::FrontFace;
-constexpr auto Back = QCameraDevice::BackFace;
-constexpr auto Unknown = QCameraDevice::UnspecifiedPosition;
+const QString Front = QStringLiteral("front");
+const QString Back = QStringLiteral("back");
+const QString Unknown;
 } // namespace
 
 class TestAppServices : public QObject {

@@ -8,8 +8,7 @@
 #include "MediaServer.h"
 #include "ScriptedMeeting.h"
 #include "ServerApplication.h"
-#include "media/Camera.h"
-#include "media/VideoObject.h"
+#include "media/Video.h"
 #include "rtmp/ClientObject.h"
 #include "rtmp/Connection.h"
 #include "rtmp/ConnectionSettings.h"
@@ -126,7 +125,7 @@ private slots:
         QCOMPARE(screen->paneLayout().shares().webcams, 28.0);
         QWidget *tile = screen->vn_Webcams->findChild<QWidget *>(QStringLiteral("videoTile"));
         QVERIFY(tile);
-        media::VideoObject *video = ep->getIncomingVideo(QStringLiteral("d-2-encoder"));
+        media::Video *video = ep->getIncomingVideo(QStringLiteral("d-2-encoder"));
         QVERIFY(video);
         QTRY_VERIFY_WITH_TIMEOUT(video->framesShown() > 0, 15000);
         QTRY_VERIFY(tile->height() > 40);
