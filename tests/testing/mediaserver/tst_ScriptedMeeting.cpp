@@ -57,6 +57,7 @@ private slots:
     void reservedMicrophoneNeedsAHostLoginBoundToTheOwnId();
     void chatComesBackToEveryoneUntilTheMeetingInformationWithdrawsIt();
     void recordingStartsAfterItsDelay();
+    void demoEventsWaitForTheirCallsInOrder();
     void endExhibitCarriesWhoStartedIt();
     void transcriptHistoryOnlyWithTheRight();
     void recordedStreamPlays();
@@ -332,6 +333,42 @@ void tst_ScriptedMeeting::recordingStartsAfterItsDelay()
     guest.nc.call("startRecording", QList<Value>{});
     QVERIFY(waitOn(clock, [&] { return demo->log().contains("refused startRecording from u-2"); }));
     QCOMPARE(guest.count("receiveRecordingDelay"), 1);
+}
+
+void tst_ScriptedMeeting::demoEventsWaitForTheirCallsInOrder()
+{
+    auto demo = demoMeeting();
+    QVERIFY(demo);
+    Peer guest;
+    QVERIFY(join(guest, QStringLiteral("Gus Guest"), QStringLiteral("meeting-demo")));
+    QVERIFY(guest.waitFor("receiveInitMeetVars"));
+    clk::VirtualClock clock;
+    clk::Clock::install(&clock);
+    const auto restore = qScopeGuard([] { clk::Clock::install(nullptr); });
+
+    // A host login before the chat step is reached starts nothing.
+    guest.nc.call("doMobileHostLogin", {"hana", "0123"});
+    QVERIFY(waitOn(clock, [&] { return guest.count("receiveMobileHostLoginResult") == 1; }));
+    clock.advance(10000);
+    QTest::qWait(50);
+    QCOMPARE(guest.count("receiveRecordingDelay") + guest.count("receiveMeetingInfo"), 0);
+
+    guest.nc.call("sendChat", {Value::list({"_ALL_"}), "<b>Gus Guest:</b> hi\n"});
+    QVERIFY(waitOn(clock, [&] { return guest.count("updateMessages") == 1; }));
+    clock.advance(4000);
+    QVERIFY(waitOn(clock, [&] { return guest.count("receiveMeetingInfo") == 1; }));
+    // Now the next host login: the countdown 3 s later, then the recording.
+    guest.nc.call("doMobileHostLogin", {"hana", "0123"});
+    QVERIFY(waitOn(clock, [&] { return guest.count("receiveMobileHostLoginResult") == 2; }));
+    clock.advance(3000);
+    QVERIFY(waitOn(clock, [&] { return guest.count("receiveRecordingDelay") == 1; }));
+    QCOMPARE(guest.last("receiveRecordingDelay").value(0).toDouble(), 3.0);
+    clock.advance(3000);
+    QVERIFY(waitOn(clock, [&] { return guest.count("receiveRecordingStatus") == 1; }));
+    // And 20 s later the chat is back.
+    clock.advance(20000);
+    QVERIFY(waitOn(clock, [&] { return guest.count("receiveMeetingInfo") == 2; }));
+    QCOMPARE(guest.last("receiveMeetingInfo").value(0)[u"Meet_EnableChat"].toString(), QStringLiteral("1"));
 }
 
 void tst_ScriptedMeeting::endExhibitCarriesWhoStartedIt()
