@@ -6,7 +6,6 @@
 #include "rtmp/Stream.h"
 
 #include <QCryptographicHash>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -42,6 +41,25 @@ public:
     rtmp::Connection nc;
 };
 
+// Waits while firing what falls due on the virtual clock.
+bool waitOn(clk::VirtualClock &clock, const std::function<bool()> &done)
+{
+    return QTest::qWaitFor([&] {
+        clock.runDue();
+        return done();
+    }, 5000);
+}
+
+// The demo meeting with "Gus Guest" (and another participant) in it, then
+// on a virtual clock that the test moves, installed until the run ends.
+struct DemoRun {
+    std::unique_ptr<ScriptedMeeting> meeting;
+    Peer guest, other;
+    clk::VirtualClock clock;
+    ~DemoRun() { clk::Clock::install(nullptr); }
+    bool wait(const std::function<bool()> &done) { return waitOn(clock, done); }
+};
+
 } // namespace
 
 class tst_ScriptedMeeting : public QObject {
@@ -71,6 +89,8 @@ private:
     bool join(Peer &peer, const QString &name, const QString &app = QStringLiteral("meeting"), const QString &session = {});
     // The demo meeting (host-reserved microphone, guests filtered, events) at "meeting-demo".
     std::unique_ptr<ScriptedMeeting> demoMeeting();
+    // `run` joined (with `otherName` too when given), then on virtual time.
+    bool startDemo(DemoRun &run, const QString &otherName = {});
 
     std::unique_ptr<MediaServer> m_server;
     std::unique_ptr<ScriptedMeeting> m_meeting;
@@ -189,16 +209,18 @@ std::unique_ptr<ScriptedMeeting> tst_ScriptedMeeting::demoMeeting()
     return std::make_unique<ScriptedMeeting>(m_server->addApplication("meeting-demo"), *fixture);
 }
 
-namespace {
-// Waits while firing what falls due on the virtual clock.
-bool waitOn(clk::VirtualClock &clock, const std::function<bool()> &done)
+bool tst_ScriptedMeeting::startDemo(DemoRun &run, const QString &otherName)
 {
-    return QTest::qWaitFor([&] {
-        clock.runDue();
-        return done();
-    }, 5000);
+    run.meeting = demoMeeting();
+    if (!run.meeting || !join(run.guest, QStringLiteral("Gus Guest"), QStringLiteral("meeting-demo"))
+        || !run.guest.waitFor("receiveInitMeetVars"))
+        return false;
+    if (!otherName.isEmpty()
+        && (!join(run.other, otherName, QStringLiteral("meeting-demo")) || !run.other.waitFor("receiveInitMeetVars")))
+        return false;
+    clk::Clock::install(&run.clock);
+    return true;
 }
-} // namespace
 
 void tst_ScriptedMeeting::duplicateNameIsAdmittedUnderTheNameItGivesNext()
 {
@@ -279,16 +301,12 @@ void tst_ScriptedMeeting::reservedMicrophoneNeedsAHostLoginBoundToTheOwnId()
 
 void tst_ScriptedMeeting::chatComesBackToEveryoneUntilTheMeetingInformationWithdrawsIt()
 {
-    auto demo = demoMeeting();
-    QVERIFY(demo);
-    Peer guest, other;
-    QVERIFY(join(guest, QStringLiteral("Gus Guest"), QStringLiteral("meeting-demo")));
-    QVERIFY(join(other, QStringLiteral("Olly Other"), QStringLiteral("meeting-demo")));
-    QVERIFY(guest.waitFor("receiveInitMeetVars") && other.waitFor("receiveInitMeetVars"));
-
-    clk::VirtualClock clock;
-    clk::Clock::install(&clock);
-    const auto restore = qScopeGuard([] { clk::Clock::install(nullptr); });
+    DemoRun run;
+    QVERIFY(startDemo(run, QStringLiteral("Olly Other")));
+    Peer &guest = run.guest;
+    Peer &other = run.other;
+    clk::VirtualClock &clock = run.clock;
+    ScriptedMeeting *demo = run.meeting.get();
     guest.nc.call("sendChat", {Value::list({"_ALL_"}), "<b>Gus Guest:</b> hello\n"});
     QVERIFY(waitOn(clock, [&] { return guest.count("updateMessages") == 1 && other.count("updateMessages") == 1; }));
     QCOMPARE(guest.last("updateMessages").value(0).toString(), QStringLiteral("<b>Gus Guest:</b> hello\n"));
@@ -310,15 +328,11 @@ void tst_ScriptedMeeting::chatComesBackToEveryoneUntilTheMeetingInformationWithd
 
 void tst_ScriptedMeeting::recordingStartsAfterItsDelay()
 {
-    auto demo = demoMeeting();
-    QVERIFY(demo);
-    Peer guest;
-    QVERIFY(join(guest, QStringLiteral("Gus Guest"), QStringLiteral("meeting-demo")));
-    QVERIFY(guest.waitFor("receiveInitMeetVars"));
-
-    clk::VirtualClock clock;
-    clk::Clock::install(&clock);
-    const auto restore = qScopeGuard([] { clk::Clock::install(nullptr); });
+    DemoRun run;
+    QVERIFY(startDemo(run));
+    Peer &guest = run.guest;
+    clk::VirtualClock &clock = run.clock;
+    ScriptedMeeting *demo = run.meeting.get();
     demo->startRecordingAfter(3);
     QVERIFY(waitOn(clock, [&] { return guest.count("receiveRecordingDelay") == 1; }));
     QCOMPARE(guest.last("receiveRecordingDelay").value(0).toDouble(), 3.0);
@@ -337,14 +351,10 @@ void tst_ScriptedMeeting::recordingStartsAfterItsDelay()
 
 void tst_ScriptedMeeting::demoEventsWaitForTheirCallsInOrder()
 {
-    auto demo = demoMeeting();
-    QVERIFY(demo);
-    Peer guest;
-    QVERIFY(join(guest, QStringLiteral("Gus Guest"), QStringLiteral("meeting-demo")));
-    QVERIFY(guest.waitFor("receiveInitMeetVars"));
-    clk::VirtualClock clock;
-    clk::Clock::install(&clock);
-    const auto restore = qScopeGuard([] { clk::Clock::install(nullptr); });
+    DemoRun run;
+    QVERIFY(startDemo(run));
+    Peer &guest = run.guest;
+    clk::VirtualClock &clock = run.clock;
 
     // A host login before the chat step is reached starts nothing.
     guest.nc.call("doMobileHostLogin", {"hana", "0123"});
