@@ -86,6 +86,8 @@ void tst_Install::installsAWorkingEntry()
         QVERIFY(QFileInfo::exists(prefix + "/lib/tellarion/libtell_webengine.so"));
     // So does the media layer, loaded when a meeting first needs it.
     QVERIFY(QFileInfo::exists(prefix + "/lib/tellarion/libtell_media_module.so"));
+    // And the encrypted form's key exchange.
+    QVERIFY(QFileInfo::exists(prefix + "/lib/tellarion/libtell_rtmp_dh.so"));
 
     QCOMPARE(entry.value("Icon"), QStringLiteral("tellarion"));
     QVERIFY(QFileInfo::exists(prefix + "/share/icons/hicolor/scalable/apps/tellarion.svg"));

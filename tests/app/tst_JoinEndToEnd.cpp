@@ -84,6 +84,9 @@ struct Peers {
 // The media libraries the media module brings.
 const QList<QByteArray> kMediaLibraries{"libtell_media_module.so", "libQt6Multimedia.so", "libavcodec.so", "libavformat.so",
                                         "libswscale.so"};
+// What else the first screen goes without: the encrypted form's key exchange
+// and OpenSSL, which it brings.
+const QList<QByteArray> kNotAtStart = kMediaLibraries + QList<QByteArray>{"libtell_rtmp_dh.so", "libcrypto.so"};
 
 // The files mapped into a running process.
 QByteArray mappedFiles(qint64 pid)
@@ -144,7 +147,7 @@ private slots:
         const QByteArray err = p.readAllStandardError();
         QVERIFY2(err.contains("first-screen ms="), err.right(3000).constData());
         QVERIFY2(err.contains("calling init: ") && err.contains("libQt6Widgets.so"), err.left(3000).constData());
-        for (const QByteArray &lib : kMediaLibraries)
+        for (const QByteArray &lib : kNotAtStart)
             QVERIFY2(!err.contains(lib), lib.constData());
     }
 

@@ -1,69 +1,80 @@
 #include "DiffieHellman.h"
 
-#include <openssl/bn.h>
-#include <openssl/rand.h>
+#include "base/AppModule.h"
+#include "dh/DiffieHellmanOps.h"
+
+#include <QDebug>
 
 namespace rtmp {
 
-struct DiffieHellman::Impl {
-    BIGNUM *p = nullptr;
-    BIGNUM *g = nullptr;
-    BIGNUM *priv = nullptr;
-    BIGNUM *pub = nullptr;
-    BN_CTX *ctx = nullptr;
+namespace {
+
+constexpr int kKeyLen = 128;
+
+struct Module {
+    const TellDiffieHellmanOps *ops = nullptr;
+    QString error;
 };
 
-static QByteArray toFixed(const BIGNUM *n)
+// The key-exchange module, loaded once on the first key: OpenSSL stays out
+// of the start of every program that might speak the encrypted form.
+const Module &module()
 {
-    QByteArray out(128, '\0');
-    BN_bn2binpad(n, reinterpret_cast<unsigned char *>(out.data()), 128);
-    return out;
+    static const Module m = [] {
+        Module loaded;
+#ifdef TELL_DH_MODULE_PATH
+        const base::AppModule where{"TELL_DH_MODULE", QStringLiteral(TELL_DH_MODULE_NAME), QStringLiteral(TELL_DH_INSTALL_DIR),
+                                    QStringLiteral(TELL_DH_MODULE_PATH)};
+#else
+        const base::AppModule where{"TELL_DH_MODULE", QString(), QString(), QString()};
+#endif
+        auto get = reinterpret_cast<TellDiffieHellmanOpsGetter>(where.resolve("tell_rtmp_dh_ops", &loaded.error));
+        loaded.ops = get ? get() : nullptr;
+        if (!loaded.ops) {
+            if (loaded.error.isEmpty())
+                loaded.error = QStringLiteral("the key-exchange module has no operations");
+            qWarning().noquote() << "rtmp: key-exchange module not loaded:" << loaded.error;
+        }
+        return loaded;
+    }();
+    return m;
 }
+
+} // namespace
+
+struct DiffieHellman::Impl {
+    void *key = nullptr;
+    QByteArray publicKey = QByteArray(kKeyLen, '\0');
+};
 
 DiffieHellman::DiffieHellman() : d(new Impl)
 {
-    d->ctx = BN_CTX_new();
-    d->p = BN_get_rfc2409_prime_1024(nullptr);
-    d->g = BN_new();
-    BN_set_word(d->g, 2);
-    d->priv = BN_new();
-    BN_rand(d->priv, 1024 - 1, BN_RAND_TOP_ONE, BN_RAND_BOTTOM_ANY);
-    d->pub = BN_new();
-    BN_mod_exp(d->pub, d->g, d->priv, d->p, d->ctx);
+    if (const TellDiffieHellmanOps *ops = module().ops)
+        d->key = ops->make(reinterpret_cast<unsigned char *>(d->publicKey.data()));
 }
 
 DiffieHellman::~DiffieHellman()
 {
-    BN_free(d->p);
-    BN_free(d->g);
-    BN_clear_free(d->priv);
-    BN_free(d->pub);
-    BN_CTX_free(d->ctx);
+    if (d->key)
+        module().ops->release(d->key);
     delete d;
 }
 
 QByteArray DiffieHellman::publicKey() const
 {
-    return toFixed(d->pub);
+    return d->publicKey;
 }
 
 base::Expected<QByteArray> DiffieHellman::sharedSecret(const QByteArray &peerPublicKey) const
 {
-    BIGNUM *peer = BN_bin2bn(reinterpret_cast<const unsigned char *>(peerPublicKey.constData()),
-                             int(peerPublicKey.size()), nullptr);
-    BIGNUM *limit = BN_dup(d->p);
-    BN_sub_word(limit, 1);
-    const bool valid = peer && BN_cmp(peer, BN_value_one()) > 0 && BN_cmp(peer, limit) < 0;
-    BN_free(limit);
-    if (!valid) {
-        BN_free(peer);
-        return base::fail(QStringLiteral("RTMPE handshake: the peer's public key is out of range"));
+    if (!d->key) {
+        const QString why = module().ops ? QStringLiteral("no key could be made") : module().error;
+        return base::fail(QStringLiteral("RTMPE handshake: no key exchange (%1)").arg(why));
     }
-    BIGNUM *secret = BN_new();
-    BN_mod_exp(secret, peer, d->priv, d->p, d->ctx);
-    QByteArray out = toFixed(secret);
-    BN_clear_free(secret);
-    BN_free(peer);
+    QByteArray out(kKeyLen, '\0');
+    if (!module().ops->sharedSecret(d->key, reinterpret_cast<const unsigned char *>(peerPublicKey.constData()),
+                                    int(peerPublicKey.size()), reinterpret_cast<unsigned char *>(out.data())))
+        return base::fail(QStringLiteral("RTMPE handshake: the peer's public key is out of range"));
     return out;
 }
 

@@ -48,6 +48,15 @@ void ActionBar::setStyle(const QString &name, const amf::Value &value)
     emit styleChanged(name);
 }
 
+void ActionBar::setStyles(const QList<std::pair<QString, amf::Value>> &styles)
+{
+    for (const auto &[name, value] : styles)
+        m_styles.insert(name, value);
+    applyStyles();
+    for (const auto &style : styles)
+        emit styleChanged(style.first);
+}
+
 void ActionBar::copyStyles(const ActionBar &other)
 {
     m_styles = other.m_styles;

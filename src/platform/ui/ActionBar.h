@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <utility>
 
 class QHBoxLayout;
 class QLabel;
@@ -34,6 +35,9 @@ public:
     QLabel *titleLabel() const { return m_title; }
 
     void setStyle(const QString &name, const amf::Value &value);
+    // Several at once: the bar's sheet is built once for all of them (a new
+    // sheet restyles the bar and every child), then styleChanged for each.
+    void setStyles(const QList<std::pair<QString, amf::Value>> &styles);
     amf::Value style(const QString &name) const { return m_styles.value(name); }
     // Copies every style property of `other` (for pop-overs that wear the
     // application bar's colours).

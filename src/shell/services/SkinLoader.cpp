@@ -31,8 +31,10 @@ amf::Value SkinLoader::defaultStyle(const QString &key)
 
 void SkinLoader::applySkin(ui::ActionBar &bar, const amf::Value &skinSettings)
 {
+    QList<std::pair<QString, amf::Value>> styles;
     for (const QString &key : {kChromeColor, kChromeColorTwo, kColor, kTextShadowColor})
-        bar.setStyle(key, skinSettings.contains(key) ? skinSettings.get(key) : defaultStyle(key));
+        styles.append({key, skinSettings.contains(key) ? skinSettings.get(key) : defaultStyle(key)});
+    bar.setStyles(styles);
 }
 
 void SkinLoader::readAccountStyleSheet(const SkinStyleSheet &sheet, amf::Value &record, bool withMenuBarLabel)

@@ -64,11 +64,25 @@ Outcome run(Handshake &client, Handshake &server, int piece,
     return o;
 }
 
+QByteArray mappedFiles()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestHandshake : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // The key exchange and OpenSSL come with the first key, not before.
+        const QByteArray maps = mappedFiles();
+        QVERIFY(!maps.contains("libtell_rtmp_dh.so"));
+        QVERIFY(!maps.contains("libcrypto.so"));
+    }
+
     void bothRoles_data()
     {
         QTest::addColumn<bool>("digest");
@@ -240,6 +254,7 @@ private slots:
     void dhAgreesAndRefusesWeakKeys()
     {
         DiffieHellman a, b;
+        QVERIFY(mappedFiles().contains("libtell_rtmp_dh.so"));
         QCOMPARE(a.publicKey().size(), 128);
         auto sa = a.sharedSecret(b.publicKey());
         auto sb = b.sharedSecret(a.publicKey());

@@ -4,6 +4,7 @@
 #include "ui/ViewNavigator.h"
 #include "ui/ViewRegistry.h"
 
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -155,6 +156,23 @@ private slots:
         ui::ActionBar copy;
         copy.copyStyles(bar);
         QCOMPARE(copy.styleSheet(), bar.styleSheet());
+
+        // Several at once wear as the same styles one by one, and each is announced.
+        const QList<std::pair<QString, amf::Value>> skin{{QStringLiteral("chromeColor"), amf::Value("0x112233")},
+                                                         {QStringLiteral("chromeColorTwo"), amf::Value("0x445566")},
+                                                         {QStringLiteral("color"), amf::Value("0x778899")},
+                                                         {QStringLiteral("textShadowColor"), amf::Value("0x000000")}};
+        ui::ActionBar oneByOne, atOnce;
+        for (const auto &[name, value] : skin)
+            oneByOne.setStyle(name, value);
+        QSignalSpy announced(&atOnce, &ui::ActionBar::styleChanged);
+        atOnce.setStyles(skin);
+        QCOMPARE(announced.count(), skin.size());
+        QCOMPARE(announced.last().at(0).toString(), QStringLiteral("textShadowColor"));
+        QCOMPARE(atOnce.styleSheet(), oneByOne.styleSheet());
+        QVERIFY(atOnce.styleSheet().contains(QStringLiteral("#445566")));
+        QCOMPARE(atOnce.titleLabel()->styleSheet(), oneByOne.titleLabel()->styleSheet());
+        QVERIFY(atOnce.titleLabel()->graphicsEffect());
     }
 };
 
