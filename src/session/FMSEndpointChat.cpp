@@ -14,18 +14,9 @@
 
 using namespace session;
 
-namespace {
-
-QString escaped(QString text)
-{
-    return text.replace(u'<', QStringLiteral("&lt;")).replace(u':', QStringLiteral("&#58;"));
-}
-
-} // namespace
-
 QString FMSEndpoint::chatLine(const QString &name, const QString &text)
 {
-    return QStringLiteral("<b>") + escaped(name) + QStringLiteral(":</b> ") + escaped(text) + u'\n';
+    return QStringLiteral("<b>") + escapeChatText(name) + QStringLiteral(":</b> ") + escapeChatText(text) + u'\n';
 }
 
 QString FMSEndpoint::conversationKey(const QString &line)

@@ -7,19 +7,6 @@ Q_LOGGING_CATEGORY(lcSession, "tell.session")
 
 namespace session {
 
-QString stripHTML(QString text)
-{
-    const QString open = QStringLiteral("<b>");
-    const QString close = QStringLiteral("</b>");
-    int i = text.indexOf(open);
-    if (i >= 0)
-        text.remove(i, open.size());
-    i = text.indexOf(close);
-    if (i >= 0)
-        text.remove(i, close.size());
-    return text;
-}
-
 QString rejectionText(bool intentionalDisconnect, const QString &disconnectMsg, const amf::Value &application)
 {
     QString text = QStringLiteral("The connection to the media server was rejected.\n(NetConnection.Connect.Rejected)");

@@ -2,13 +2,11 @@
 // Texts of the endpoint: tag removal for incoming lines, the rejection and
 // termination messages, and trace output that never carries secrets.
 #include "amf/AmfValue.h"
+#include "session/ChatLineFormat.h"
 
 #include <QString>
 
 namespace session {
-
-// Removes the first "<b>", then the first "</b>"; later bold tags stay.
-QString stripHTML(QString text);
 
 // "The connection to the media server was rejected.\n(NetConnection.Connect.Rejected)",
 // then the announced disconnect message and the server's own message, each

@@ -1,5 +1,7 @@
 #include "DepoScreenRules.h"
 
+#include "session/ChatLineFormat.h"
+
 namespace brevaxis::views {
 
 QString DepoScreenRules::meetingTitle(bool isDemo, const std::optional<QString> &linkTitle, const QString &meetingName)
@@ -75,11 +77,7 @@ int DepoScreenRules::chatNameLength(const QString &line)
 
 DepoScreenRules::PreviewLine DepoScreenRules::previewLine(const QString &message)
 {
-    QString t = message;
-    if (const qsizetype o = t.indexOf(QStringLiteral("<b>")); o >= 0)
-        t.remove(o, 3);
-    if (const qsizetype c = t.indexOf(QStringLiteral("</b>")); c >= 0)
-        t.remove(c, 4);
+    const QString t = session::stripHTML(message);
     const int name = chatNameLength(t);
     return {t.left(name), t.mid(name)};
 }

@@ -1,5 +1,7 @@
 #include "ChatWinModel.h"
 
+#include "session/ChatLineFormat.h"
+
 #include <algorithm>
 
 namespace brevaxis::views {
@@ -100,10 +102,7 @@ ChatWinModel::PrivateLine ChatWinModel::privateLine(const QString &text) const
 
 QString ChatWinModel::escape(const QString &text)
 {
-    QString t = text;
-    t.replace(u'<', QStringLiteral("&lt;"));
-    t.replace(u':', QStringLiteral("&#58;"));
-    return t;
+    return session::escapeChatText(text);
 }
 
 std::optional<ChatWinModel::Send> ChatWinModel::send(const QString &text, const QString &userName) const
