@@ -21,10 +21,6 @@ const DepositionMeeting *byId(const QList<DepositionMeeting> &meetings, int id)
     return nullptr;
 }
 
-ScriptedAnswer fault(const QString &text)
-{
-    return ScriptedAnswer::faultOf(QStringLiteral("AMFPHP_RUNTIME_ERROR"), text, QStringLiteral("gateway.php #Request"));
-}
 } // namespace
 
 const QStringList &DepositionFixtures::expectedPropList()
@@ -109,18 +105,18 @@ void DepositionFixtures::scriptGateway(TestGateway &gateway, const QList<Deposit
     gateway.script(kGuest, QStringLiteral("getAccount"), ScriptedAnswer::value(account(skinRelativeUrl)));
     gateway.handle(kGuest, QStringLiteral("validateDepoToken"), [meetings](const remoting::RemotingRequest &r) {
         if (r.arguments.size() != 2 || r.arguments[1].toInt() != 1)
-            return fault(QStringLiteral("validateDepoToken takes the key and 1"));
+            return ScriptedAnswer::runtimeFault(QStringLiteral("validateDepoToken takes the key and 1"));
         const DepositionMeeting *m = byKey(meetings, r.arguments[0].toString());
         return m ? ScriptedAnswer::value(validation(*m)) : ScriptedAnswer::value(false);
     });
     gateway.handle(kGuest, QStringLiteral("getMeetingProperties"), [meetings](const remoting::RemotingRequest &r) {
         if (r.arguments.size() != 1)
-            return fault(QStringLiteral("getMeetingProperties takes one record"));
+            return ScriptedAnswer::runtimeFault(QStringLiteral("getMeetingProperties takes one record"));
         const DepositionMeeting *m = byId(meetings, int(r.arguments[0].get(u"meetID").toInt()));
         if (!m)
-            return fault(QStringLiteral("no such meeting"));
+            return ScriptedAnswer::runtimeFault(QStringLiteral("no such meeting"));
         const QString wrong = checkPropertiesRequest(r.arguments[0], *m, false);
-        return wrong.isEmpty() ? ScriptedAnswer::value(properties(*m)) : fault(QStringLiteral("bad request: ") + wrong);
+        return wrong.isEmpty() ? ScriptedAnswer::value(properties(*m)) : ScriptedAnswer::runtimeFault(QStringLiteral("bad request: ") + wrong);
     });
 }
 

@@ -35,6 +35,11 @@ struct ScriptedAnswer {
         a.fault = {code, string, detail};
         return a;
     }
+    // A fault as the gateway raises it when a service method throws.
+    static ScriptedAnswer runtimeFault(const QString &string)
+    {
+        return faultOf(QStringLiteral("AMFPHP_RUNTIME_ERROR"), string, QStringLiteral("gateway.php #Request"));
+    }
     static ScriptedAnswer of(Kind kind)
     {
         ScriptedAnswer a;

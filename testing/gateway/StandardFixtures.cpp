@@ -15,11 +15,6 @@ const char *flag(bool on)
     return on ? "1" : "0";
 }
 
-ScriptedAnswer fault(const QString &text)
-{
-    return ScriptedAnswer::faultOf(QStringLiteral("AMFPHP_RUNTIME_ERROR"), text, QStringLiteral("gateway.php #Request"));
-}
-
 const StandardMeeting *byId(const QList<StandardMeeting> &meetings, qint64 id)
 {
     for (const StandardMeeting &m : meetings)
@@ -123,7 +118,7 @@ void StandardFixtures::scriptSearch(TestGateway &dataServer, const QList<Standar
 {
     dataServer.handle(kMain, QStringLiteral("appFindMeetingsByDomain"), [meetings](const remoting::RemotingRequest &r) {
         if (r.arguments.size() != 2)
-            return fault(QStringLiteral("appFindMeetingsByDomain takes a domain and a meeting id"));
+            return ScriptedAnswer::runtimeFault(QStringLiteral("appFindMeetingsByDomain takes a domain and a meeting id"));
         const QString domain = r.arguments[0].toString();
         const QString id = r.arguments[1].toString();
         amf::Value rows = amf::Value::list();
@@ -140,15 +135,15 @@ void StandardFixtures::scriptGateway(TestGateway &gateway, const StandardAccount
     auto hostSessions = std::make_shared<QSet<QString>>();
     gateway.handle(kGuest, QStringLiteral("getAccount"), [account](const remoting::RemotingRequest &r) {
         if (r.arguments.value(0).toString().compare(account.domain, Qt::CaseInsensitive) != 0)
-            return fault(QStringLiteral("No account for %1").arg(r.arguments.value(0).toString()));
+            return ScriptedAnswer::runtimeFault(QStringLiteral("No account for %1").arg(r.arguments.value(0).toString()));
         return ScriptedAnswer::value(StandardFixtures::account(account));
     });
     gateway.handle(QStringLiteral("meeting.Registration"), QStringLiteral("registrantAttend"), [meetings](const remoting::RemotingRequest &r) {
         if (r.arguments.size() != 3)
-            return fault(QStringLiteral("registrantAttend takes the meeting id, the e-mail and the password"));
+            return ScriptedAnswer::runtimeFault(QStringLiteral("registrantAttend takes the meeting id, the e-mail and the password"));
         const StandardMeeting *m = byId(meetings, r.arguments[0].toInt());
         if (!m)
-            return fault(QStringLiteral("no such meeting"));
+            return ScriptedAnswer::runtimeFault(QStringLiteral("no such meeting"));
         const QString email = r.arguments[1].toString();
         for (const Registrant &g : m->registrants) {
             if (g.email.compare(email, Qt::CaseInsensitive) != 0)
@@ -168,7 +163,7 @@ void StandardFixtures::scriptGateway(TestGateway &gateway, const StandardAccount
     gateway.handleCall(kMain, QStringLiteral("doLogin"), [account, hostSessions, hostLoggedIn](const RecordedCall &call) {
         const QList<amf::Value> &a = call.request.arguments;
         if (a.size() != 4 || a[3].toString() != u"host")
-            return fault(QStringLiteral("doLogin takes the domain, the user name, the digest and \"host\""));
+            return ScriptedAnswer::runtimeFault(QStringLiteral("doLogin takes the domain, the user name, the digest and \"host\""));
         const bool ok = a[0].toString().compare(account.domain, Qt::CaseInsensitive) == 0 && a[1].toString() == account.hostUser
                         && a[2].toString() == digest(call.session, account.hostPassword);
         if (!ok)
@@ -180,12 +175,12 @@ void StandardFixtures::scriptGateway(TestGateway &gateway, const StandardAccount
     });
     gateway.handle(kGuest, QStringLiteral("getMeetingProperties"), [meetings](const remoting::RemotingRequest &r) {
         if (r.arguments.size() != 1)
-            return fault(QStringLiteral("getMeetingProperties takes one record"));
+            return ScriptedAnswer::runtimeFault(QStringLiteral("getMeetingProperties takes one record"));
         const StandardMeeting *m = byId(meetings, r.arguments[0].get(u"meetID").toInt());
         if (!m)
-            return fault(QStringLiteral("no such meeting"));
+            return ScriptedAnswer::runtimeFault(QStringLiteral("no such meeting"));
         const QString wrong = checkPropertiesRequest(r.arguments[0], *m);
-        return wrong.isEmpty() ? ScriptedAnswer::value(properties(*m)) : fault(QStringLiteral("bad request: ") + wrong);
+        return wrong.isEmpty() ? ScriptedAnswer::value(properties(*m)) : ScriptedAnswer::runtimeFault(QStringLiteral("bad request: ") + wrong);
     });
 }
 
