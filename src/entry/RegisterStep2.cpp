@@ -85,7 +85,6 @@ void RegisterStep2::build()
     close_btn->setObjectName(QStringLiteral("close_btn"));
     close_btn->hide();
     setNavigationContent({btn_Back});
-    setActionContent({done_btn, close_btn});
     connect(btn_Back, &QPushButton::clicked, this, [this] {
         if (m_checkout) {
             closeBrowser();
@@ -361,6 +360,10 @@ void RegisterStep2::addField(const RegField &f)
         verifyPassword_ti->setObjectName(QStringLiteral("verifyPassword_ti"));
         verifyPassword_ti->setEchoMode(QLineEdit::Password);
         vv->addWidget(verifyPassword_ti);
+        m_verifyError = plainLabel(QStringLiteral("err_verify"), verifyRow, QString::fromLatin1(RegistrationForm::kFieldError));
+        m_verifyError->setStyleSheet(QStringLiteral("color: #C00000;"));
+        m_verifyError->hide();
+        vv->addWidget(m_verifyError);
         m_fieldsLayout->addWidget(verifyRow);
     }
     m_fields.append(w);
@@ -387,6 +390,8 @@ void RegisterStep2::submit()
         inputs.append(in);
         w.error->hide();
     }
+    if (m_verifyError)
+        m_verifyError->hide();
     std::optional<QString> hours;
     if (reminder_hg->isVisibleTo(content) && emailReminder_chk->isChecked())
         hours = reminderHours_ti->text();
@@ -434,7 +439,7 @@ void RegisterStep2::markFailure(const RegistrationForm::Submission &s)
     QWidget *target = s.failedOnVerify && verifyPassword_ti ? static_cast<QWidget *>(verifyPassword_ti)
                       : w.optionList ? w.optionList
                                      : static_cast<QWidget *>(w.input);
-    w.error->show();
+    (s.failedOnVerify && m_verifyError ? m_verifyError : w.error)->show();
     if (target) {
         target->setFocus();
         scroller->ensureWidgetVisible(target);
@@ -466,7 +471,7 @@ void RegisterStep2::confirmPayment()
         return;
     }
     showSplash(true, QStringLiteral("Waiting for your payment…"));
-    done_btn->show();
+    showBarButton(done_btn);
     authorizePayment();
 }
 
@@ -482,6 +487,7 @@ void RegisterStep2::confirmRegistration()
     auto *col = static_cast<QVBoxLayout *>(content->layout());
     lbl_Confirmation = plainLabel(QStringLiteral("lbl_Confirmation"), content,
                                   QString::fromLatin1(RegistrationForm::kConfirmationText));
+    lbl_Confirmation->setContentsMargins(0, 12, 0, 0);
     col->insertWidget(col->count() - 1, lbl_Confirmation);
     auto *buttons = new QWidget(content);
     buttons->setObjectName(QStringLiteral("confirmButtons"));
@@ -499,8 +505,7 @@ void RegisterStep2::confirmRegistration()
     buttons->show();
     connect(btn_JoinMeeting, &QPushButton::clicked, this, &RegisterStep2::joinMeeting);
     connect(btn_Exit, &QPushButton::clicked, this, &RegisterStep2::exitToFirstScreen);
-    done_btn->hide();
-    close_btn->show();
+    showBarButton(close_btn);
 }
 
 void RegisterStep2::joinMeeting()
@@ -510,6 +515,9 @@ void RegisterStep2::joinMeeting()
         return;
     if (a->o_MediaServer)
         a->leaveRunningMeeting();
+    // The join form asks for the address just registered: it is there already.
+    if (a->o_AppLink)
+        a->o_AppLink->setEmail(m_form->email());
     const amf::Value lookup = amf::Value::record(
         {{"domain", m_form->accountDomain()}, {"meeting", data().get(u"meeting").get(u"Meet_ID")}});
     ui::ViewNavigator *nav = a->navigator();
@@ -525,6 +533,19 @@ void RegisterStep2::exitToFirstScreen()
     if (a->o_AppLink)
         a->o_AppLink->setEmail(m_form->email());
     a->closeApplication();
+}
+
+void RegisterStep2::showBarButton(QPushButton *button)
+{
+    // The bar shows what it hosts: only the one button wanted now.
+    done_btn->setVisible(button == done_btn);
+    close_btn->setVisible(button == close_btn);
+    setActionContent(button ? QList<QWidget *>{button} : QList<QWidget *>{});
+}
+
+bool RegisterStep2::shows(const QPushButton *button) const
+{
+    return actionContent().contains(const_cast<QPushButton *>(button));
 }
 
 void RegisterStep2::resizeEvent(QResizeEvent *e)

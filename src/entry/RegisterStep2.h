@@ -80,6 +80,8 @@ public:
 
     void submit();
     void closeBrowser();
+    // Whether the action bar shows `button` (done_btn, close_btn) now.
+    bool shows(const QPushButton *button) const;
 
 protected:
     void viewAdded() override;
@@ -93,6 +95,7 @@ private:
     void fieldsArrived(const amf::Value &rows);
     void addField(const RegField &field);
     void showSplash(bool shown, const QString &text = {});
+    void showBarButton(QPushButton *button);
     void markFailure(const RegistrationForm::Submission &s);
     void remember(const QList<std::pair<QString, QString>> &values);
     void registered(const amf::Value &answer, const QList<std::pair<QString, QString>> &receiptRows);
@@ -113,6 +116,7 @@ private:
     std::unique_ptr<RegistrationForm> m_form;
     QList<FieldWidgets> m_fields;
     QVBoxLayout *m_fieldsLayout = nullptr;
+    QLabel *m_verifyError = nullptr;
     QString m_dateShown;
     bool m_confirmed = false;
     QPointer<ui::WebView> m_checkout;                 // swv_Paypal

@@ -151,7 +151,7 @@ void RegisterStep2::expressAnswered()
 void RegisterStep2::paymentFailed(const QString &text)
 {
     showSplash(false);
-    done_btn->hide();
+    showBarButton(nullptr);
     showError(text);
 }
 

@@ -233,6 +233,7 @@ private slots:
         QCOMPARE(form->btn_Submit->text(), QStringLiteral("Register"));
         QVERIFY(form->reminder_hg->isVisibleTo(form));
         QCOMPARE(form->fieldWidgets().size(), 6);
+        QVERIFY(form->actionContent().isEmpty()); // neither done nor close before they mean anything
         QCOMPARE(f.field(form, "0").input->text(), QStringLiteral("new@example.com"));
         QCOMPARE(f.field(form, "3").input->echoMode(), QLineEdit::Password);
         QVERIFY(form->verifyPassword_ti);
@@ -271,7 +272,7 @@ private slots:
         QCOMPARE(form->lbl_Heading->text(), QString::fromLatin1(entry::RegistrationForm::kHeadingConfirmed));
         QVERIFY(form->lbl_Confirmation && form->lbl_Confirmation->isVisibleTo(form));
         QVERIFY(!form->customFields_vg->isVisibleTo(form) && !form->submit_hg->isVisibleTo(form));
-        QVERIFY(form->close_btn->isVisibleTo(form) && !form->done_btn->isVisibleTo(form));
+        QVERIFY(form->shows(form->close_btn) && !form->shows(form->done_btn));
         // The remembered values: phone and name in the settings, the password not.
         QCOMPARE(f.rig.app->o_userSettings.get(u"phone").toString(), QStringLiteral("555-0199"));
         QCOMPARE(f.rig.app->o_userSettings.get(u"fullName").toString(), QStringLiteral("<script>alert('x')</script>"));
@@ -376,10 +377,10 @@ private slots:
         // Waiting for the user's return: the host shown, done offered.
         QVERIFY(form->isBusy());
         QVERIFY(form->lbl_Splash->text().contains(u"127.0.0.1"));
-        QVERIFY(form->done_btn->isVisibleTo(form));
+        QVERIFY(form->shows(form->done_btn) && !form->shows(form->close_btn));
         form->done_btn->click();
         QVERIFY(form->isConfirmed());
-        QVERIFY(!form->done_btn->isVisibleTo(form));
+        QVERIFY(!form->shows(form->done_btn) && form->shows(form->close_btn));
     }
 
     void expressCheckoutRefusalsAndFailures()
@@ -396,7 +397,7 @@ private slots:
             QTest::mouseClick(form->btn_Submit, Qt::LeftButton);
             QVERIFY(f.rig.runUntil([&] { return !f.popupTexts().isEmpty(); }));
             QCOMPARE(f.popupTexts().last(), QStringLiteral("CardError: <b>declined</b>"));
-            QVERIFY(form->isBusy() && form->done_btn->isVisibleTo(form));
+            QVERIFY(form->isBusy() && form->shows(form->done_btn));
             QVERIFY(f.browser.opened.isEmpty());
         }
         {
