@@ -14,7 +14,30 @@ using amf::Value;
 
 void ScriptedMeeting::onConnected(ServerClient *client)
 {
+    // A carrier makes calls and leaves: no seat, no meeting data.
+    if (client->connectCommand().args.value(0)[u"CarrierOnly"].toBool()) {
+        note(QStringLiteral("carrier connected"));
+        return;
+    }
     admitAs(client, client->connectCommand().args.value(0)[u"UserName"].toString());
+}
+
+void ScriptedMeeting::setTechSupport(std::function<bool(const amf::Value &request)> vouch)
+{
+    m_techSupport = std::move(vouch);
+}
+
+bool ScriptedMeeting::mayRelay(ServerClient &from, const QString &method, const amf::Value &argument)
+{
+    // A seated host may call on participants; a carrier (whose host flag is
+    // its own claim) only begins a help session that the support desk
+    // vouches for.
+    const QString id = userIdOf(&from);
+    const bool allowed = (!id.isEmpty() && isHost(id))
+        || (method == u"beginTechHelpSession" && m_techSupport && m_techSupport(argument));
+    if (!allowed)
+        note(QStringLiteral("refused remoteFunction %1").arg(method));
+    return allowed;
 }
 
 void ScriptedMeeting::admitAs(ServerClient *client, const QString &name)

@@ -95,6 +95,17 @@ int SupportDesk::beginHelp(ServerApplication &meeting, const QString &guestId)
     return meeting.relay({amf::Value(guestId)}, QStringLiteral("beginTechHelpSession"), amf::Value::list({m_address, m_techName}));
 }
 
+bool SupportDesk::vouches(const amf::Value &request) const
+{
+    const QList<amf::Value> &items = request.items();
+    if (items.size() < 2 || items[0].toString() != m_address)
+        return false;
+    for (ServerClient *c : m_app.clients())
+        if (isTechnician(c) && nameOf(c) == items[1].toString())
+            return true;
+    return false;
+}
+
 QList<ServerClient *> SupportDesk::guests() const
 {
     QList<ServerClient *> out;

@@ -49,6 +49,11 @@ public:
     // Gives how many clients were reached.
     int beginHelp(ServerApplication &meeting, const QString &guestId);
 
+    // Whether a help request [address, technician name] is this desk's, from
+    // a technician connected to it (what a meeting asks before relaying a
+    // carrier's "beginTechHelpSession").
+    bool vouches(const amf::Value &request) const;
+
     // --- the scripted technician ----------------------------------------
     // A line from the technician to every guest ("<b>Tess Tech:</b> text").
     void techSays(const QString &text);
