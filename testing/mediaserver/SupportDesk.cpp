@@ -24,6 +24,8 @@ SupportDesk::SupportDesk(ServerApplication &app, QString address, QString techNa
         if (accepted && !m_accepted.contains(&from))
             m_accepted.append(&from);
         toTechnicians(QStringLiteral("receiveStatus"), {accepted ? QStringLiteral("Accepted.") : QStringLiteral("Denied.")});
+        if (accepted && !m_greeting.isEmpty())
+            from.call(QStringLiteral("receiveMessage"), {QStringLiteral("<b>%1:</b> %2").arg(m_techName, m_greeting)});
         return CallAnswer::result();
     });
     m_app.onCall(QStringLiteral("sendMessage"), [this](ServerClient &from, const QList<amf::Value> &args) {

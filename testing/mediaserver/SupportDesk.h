@@ -41,6 +41,8 @@ public:
     QString address() const { return m_address; }
     QString techName() const { return m_techName; }
 
+    // What the scripted technician says to a guest who accepts (nothing when empty).
+    void setGreeting(const QString &text) { m_greeting = text; }
     // Connects are refused (with `message`) while set; accepted by default.
     void setRejectGuests(bool reject, const QString &message = {});
 
@@ -90,6 +92,7 @@ private:
     ServerApplication &m_app;
     QString m_address;
     QString m_techName;
+    QString m_greeting;
     bool m_reject = false;
     QString m_rejectMessage;
     QList<QPointer<ServerClient>> m_accepted;
