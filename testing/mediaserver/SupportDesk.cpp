@@ -8,8 +8,10 @@ SupportDesk::SupportDesk(ServerApplication &app, QString address, QString techNa
     : QObject(parent), m_app(app), m_address(std::move(address)), m_techName(std::move(techName))
 {
     m_app.setConnectPolicy([this](ServerClient &, const rtmp::Command &connect) {
-        if (m_reject)
+        if (m_reject) {
+            note(QStringLiteral("refused connect ") + connect.args.value(0)[u"userName"].toString());
             return ConnectDecision::rejected(m_rejectMessage);
+        }
         if (connect.args.value(0)[u"userName"].toString().isEmpty())
             return ConnectDecision::rejected(QStringLiteral("No userName."));
         return ConnectDecision::accepted();
