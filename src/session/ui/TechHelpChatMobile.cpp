@@ -86,8 +86,13 @@ void TechHelpChatMobile::createContent()
     question_vg = new QWidget(m_skin->contentGroup());
     question_vg->setObjectName(QStringLiteral("question_vg"));
     auto *q = new QVBoxLayout(question_vg);
+    q->setSpacing(24);
     question_lbl = plainLabel(QStringLiteral("question_lbl"), question_vg);
     question_lbl->setWordWrap(true);
+    question_lbl->setAlignment(Qt::AlignCenter);
+    QFont ask = question_lbl->font();
+    ask.setPointSizeF(ask.pointSizeF() * 1.5);
+    question_lbl->setFont(ask);
     question_lbl->setText(tr("%1 would like to chat with you to help with this session. Do you accept?")
                               .arg(techUserName.isEmpty() ? tr("A support technician") : techUserName));
     auto *answers = new QHBoxLayout;
@@ -97,9 +102,14 @@ void TechHelpChatMobile::createContent()
     answers->addWidget(accept_btn);
     answers->addWidget(deny_btn);
     answers->addStretch(1);
+    for (QPushButton *b : {accept_btn, deny_btn}) {
+        b->setMinimumSize(160, 48);
+        b->setFont(ask);
+    }
+    q->addStretch(1);
     q->addWidget(question_lbl);
     q->addLayout(answers);
-    q->addStretch(1);
+    q->addStretch(2);
     col->addWidget(question_vg, 1);
 
     chat_vg = new QWidget(m_skin->contentGroup());
