@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTcpServer>
 
 using brevaxis::overlays::TechHelpChatMobile;
@@ -177,6 +178,11 @@ private slots:
         const MobileLineObject row = chat->ct_History->rows()->at(0);
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d{1,2}:\\d\\d:\\d\\d  \\(")).match(row.stampAndText()).hasMatch(),
                  qPrintable(row.stampAndText()));
+        // A tap on a row marks nothing, in the chat or in the transcript.
+        QSignalSpy taps(chat->ct_History, &StenoText::rowTapped);
+        QTest::mouseClick(chat->ct_History->viewport(), Qt::LeftButton, {}, chat->ct_History->visualRect(chat->ct_History->rows()->index(0)).center());
+        QVERIFY(!chat->ct_History->rows()->at(0).marked());
+        QVERIFY(taps.isEmpty() || !taps.first().at(1).toBool());
 
         // The user's line goes out on Enter and shows only when it comes back.
         QTest::keyClicks(chat->chatInput_ti, QStringLiteral("No: nothing <here>"));
