@@ -47,8 +47,11 @@ SplitStatusReader::Step SplitStatusReader::read(QByteArrayView data)
         return step;
     const auto r = m_reader.read(data);
     step.percentages = std::exchange(m_found, {});
-    if (m_reader.headerDone() && (m_reader.response().status < 200 || m_reader.response().status > 299))
+    if (m_reader.headerDone() && (m_reader.response().status < 200 || m_reader.response().status > 299)) {
+        // An error answer's body is no progress, however it was cut.
+        step.percentages.clear();
         return fail(step, QStringLiteral("split status: the service answered %1").arg(m_reader.response().status));
+    }
     if (r.result == remoting::HttpResponseReader::Result::Error)
         return fail(step, QStringLiteral("split status: ") + r.error);
     if (r.result == remoting::HttpResponseReader::Result::Message) {
@@ -77,7 +80,7 @@ SplitStatusReader::Step SplitStatusReader::finish()
             chunkData({}, true);
         step.percentages = std::exchange(m_found, {});
         if (m_reader.response().status < 200 || m_reader.response().status > 299)
-            return fail(step, QStringLiteral("split status: the service answered %1").arg(m_reader.response().status));
+            return fail(Step(), QStringLiteral("split status: the service answered %1").arg(m_reader.response().status));
         m_outcome = Outcome::Complete;
         step.outcome = m_outcome;
         return step;

@@ -210,6 +210,8 @@ void TestExhibitRecord::splitStatus_data()
     QTest::addRow("a close before any answer is a failure") << QList<QByteArray>{} << true << QList<double>{} << int(O::Failed);
     QTest::addRow("an error status is a failure")
         << QList<QByteArray>{"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"} << true << QList<double>{} << int(O::Failed);
+    QTest::addRow("an error answer's chunks are no progress")
+        << QList<QByteArray>{"HTTP/1.1 400 Bad\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n20\r\n"} << true << QList<double>{} << int(O::Failed);
     QTest::addRow("a chunk that is no number reports nothing")
         << QList<QByteArray>{kHead, "3\r\nabc\r\n2\r\n60\r\n0\r\n\r\n"} << false << QList<double>{60} << int(O::Complete);
     QTest::addRow("a percentage above 100 is held at 100")
