@@ -12,11 +12,13 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -76,10 +78,20 @@ struct Peer {
     }
 };
 
+// The peer runs on a thread of its own, as a server would in its own
+// process: the store's event thread (like curl) only fetches.
 Peer &peer()
 {
-    static Peer p;
-    return p;
+    static Peer *p = [] {
+        auto *thread = new QThread; // runs until the process ends
+        thread->start();
+        auto *context = new QObject;
+        context->moveToThread(thread);
+        Peer *made = nullptr;
+        QMetaObject::invokeMethod(context, [&made] { made = new Peer; }, Qt::BlockingQueuedConnection);
+        return made;
+    }();
+    return *p;
 }
 
 void StoreSavesExhibit(benchmark::State &state)
@@ -90,8 +102,8 @@ void StoreSavesExhibit(benchmark::State &state)
         QTemporaryDir root;
         SavedFiles store{storage::Storage(root.path())};
         store.setErrorPresenter([](const QString &text) { qWarning("%s", qPrintable(text)); });
-        bool done = false;
-        store.addEventListener(SavedFiles::FILE_DOWNLOADED, nullptr, [&](const SavedFilesEvent &) { done = true; });
+        QEventLoop loop;
+        store.addEventListener(SavedFiles::FILE_DOWNLOADED, nullptr, [&](const SavedFilesEvent &) { loop.quit(); });
         const amf::Value record = p.record();
         QElapsedTimer timer;
         timer.start();
@@ -99,7 +111,7 @@ void StoreSavesExhibit(benchmark::State &state)
             store.addToQueue(amf::Value::record({{"s_URL", addresses.preview(record, n)}, {"i_Page", n}, {"meta", record}}));
         }
         store.beginDownload();
-        QTest::qWaitFor([&] { return done; }, 300000);
+        loop.exec();
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
         if (store.fileList().size() != 1)
             state.SkipWithError("the exhibit was not saved");
@@ -123,8 +135,10 @@ void CurlFetchesPages(benchmark::State &state)
         QProcess curl;
         QElapsedTimer timer;
         timer.start();
+        QEventLoop loop;
+        QObject::connect(&curl, &QProcess::finished, &loop, &QEventLoop::quit);
         curl.start(QStringLiteral("curl"), args);
-        QTest::qWaitFor([&] { return curl.state() == QProcess::NotRunning; }, 300000);
+        loop.exec();
         state.SetIterationTime(timer.nsecsElapsed() / 1e9);
         if (curl.exitCode() != 0)
             state.SkipWithError("curl failed");
