@@ -89,9 +89,9 @@ public:
     // host flag and this session is a host; the flag alone never is.
     void trustHostSession(const QString &session);
     void serverMessage(const QString &message, int kind = 0);
-    // Who vouches for a carrier's "beginTechHelpSession" request (the
-    // support desk: its address and a technician connected to it); without
-    // it carriers' requests are refused.
+    // Who vouches for a "beginTechHelpSession" request relayed by
+    // "remoteFunction" (the support desk: its address and a technician
+    // connected to it); without it such requests are refused.
     void setTechSupport(std::function<bool(const amf::Value &request)> vouch);
 
     // --- transcript relay -------------------------------------------------

@@ -29,12 +29,11 @@ void ScriptedMeeting::setTechSupport(std::function<bool(const amf::Value &reques
 
 bool ScriptedMeeting::mayRelay(ServerClient &from, const QString &method, const amf::Value &argument)
 {
-    // A seated host may call on participants; a carrier (whose host flag is
-    // its own claim) only begins a help session that the support desk
-    // vouches for.
-    const QString id = userIdOf(&from);
-    const bool allowed = (!id.isEmpty() && isHost(id))
-        || (method == u"beginTechHelpSession" && m_techSupport && m_techSupport(argument));
+    // A help session begins only when the support desk vouches for the
+    // request; otherwise a seated participant relays as before, and a carrier
+    // (whose host flag is its own claim) relays nothing else.
+    const bool allowed = method == u"beginTechHelpSession" ? m_techSupport && m_techSupport(argument)
+                                                           : !userIdOf(&from).isEmpty();
     if (!allowed)
         note(QStringLiteral("refused remoteFunction %1").arg(method));
     return allowed;
