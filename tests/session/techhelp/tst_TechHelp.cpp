@@ -8,6 +8,8 @@
 #include "ServerClient.h"
 #include "ServerSharedObject.h"
 #include "SupportDesk.h"
+#include "TestCertificate.h"
+#include "rtmp/ConnectionSettings.h"
 #include "clock/Clock.h"
 #include "rtmp/Connection.h"
 #include "rtmp/MethodTable.h"
@@ -307,6 +309,27 @@ private slots:
         closed.close();
         TechHelp gone(QStringLiteral("rtmp://127.0.0.1:%1/support").arg(port), QStringLiteral("Walt"), QStringLiteral("d-2"));
         QTRY_VERIFY_WITH_TIMEOUT(heard.of(&gone).contains(TechHelp::CONNECTION_FAILED), 10000);
+    }
+
+    // The support connection verifies TLS as the meeting's does: an
+    // authority it does not trust fails it, the trusted one lets it in.
+    void tlsIsVerified()
+    {
+        const auto cert = testcert::TestCertificate::make();
+        QVERIFY(cert.ok());
+        QVERIFY(m_server->listenTls(cert->server, cert->serverKey));
+        const QString address = m_server->url(QStringLiteral("rtmps"), QStringLiteral("support"));
+        QVERIFY(address.startsWith(u"rtmps://"));
+        Heard heard;
+        TechHelp untrusted(address, QStringLiteral("Walt"), QStringLiteral("d-2"));
+        QTRY_VERIFY_WITH_TIMEOUT(heard.of(&untrusted).contains(TechHelp::CONNECTION_FAILED), 10000);
+        QVERIFY(!heard.of(&untrusted).contains(TechHelp::CONNECTION_ACCEPTED));
+        const QList<QSslCertificate> before = rtmp::ConnectionSettings::defaults().extraCaCertificates;
+        rtmp::ConnectionSettings::defaults().extraCaCertificates = {cert->authority};
+        TechHelp trusted(address, QStringLiteral("Walt"), QStringLiteral("d-2"));
+        rtmp::ConnectionSettings::defaults().extraCaCertificates = before;
+        QVERIFY(accepted(heard, trusted));
+        QCOMPARE(m_desk->guest(QStringLiteral("Walt"))->transport(), QStringLiteral("rtmps"));
     }
 
     void meetingRulesForTheAddress_data()
