@@ -189,12 +189,11 @@ void TechHelpChatMobile::stopListening()
 void TechHelpChatMobile::accepted()
 {
     m_connected = true;
-    if (m_endpoint) {
-        if (auto *app = meetingApp_Tellarion_Android::instance()) {
-            const QString mask = app->o_accountSettings[u"Acc_TimeMask"].toString();
-            if (!mask.isEmpty())
-                o_TechHelp->setTimeMask(mask);
-        }
+    // The account's time mask; an account without one keeps "L:NN A".
+    if (auto *app = meetingApp_Tellarion_Android::instance()) {
+        const QString mask = app->o_accountSettings[u"Acc_TimeMask"].toString();
+        if (!mask.isEmpty())
+            o_TechHelp->setTimeMask(mask);
     }
     if (isOpen())
         show();
