@@ -172,6 +172,7 @@ public:
 
 private:
     void deleteShape(const QString &id, bool notify);
+    void takeOutOfArea(const QStringList &ids);
     QList<ToolBase *> registeredIn(const QString &ids) const;
     void dispatchPlain(const QString &type);
     void dispatchShapeEvent(const QString &type, const QString &ids);

@@ -9,6 +9,7 @@
 #include "events/ShapeEvent.h"
 
 #include <cmath>
+#include <unordered_set>
 
 namespace markup {
 
@@ -131,6 +132,19 @@ void Whiteboard::deleteShape(const QString &id, bool notify)
         dispatchShapeEvent(ShapeEvent::SHAPE_DELETED, id);
 }
 
+void Whiteboard::takeOutOfArea(const QStringList &ids)
+{
+    // One pass over the area's children, so that deleting many shapes does
+    // not search the children once per shape.
+    std::unordered_set<const DisplayObject *> doomed;
+    for (const QString &id : ids) {
+        if (const ToolBase *s = shape(id))
+            doomed.insert(s);
+    }
+    if (doomed.size() > 1)
+        m_area->removeChildrenIf([&doomed](const DisplayObject &c) { return doomed.count(&c) != 0; });
+}
+
 void Whiteboard::deleteShapeByID(const QString &id, bool notify)
 {
     deleteShape(id, notify);
@@ -140,7 +154,9 @@ void Whiteboard::deleteSelectedShape(bool notify)
 {
     if (m_selection.isEmpty())
         return;
-    for (const QString &id : m_selection.split(QLatin1Char(',')))
+    const QStringList ids = m_selection.split(QLatin1Char(','));
+    takeOutOfArea(ids);
+    for (const QString &id : ids)
         deleteShape(id, notify);
     if (m_multiBorder)
         removeDrawingAreaChild(m_multiBorder.get());
@@ -155,6 +171,7 @@ void Whiteboard::deleteAllShapes(bool notify)
     QStringList ids;
     for (const auto &[id, s] : m_shapes)
         ids << id;
+    takeOutOfArea(ids);
     for (const QString &id : ids)
         deleteShape(id, notify);
     if (m_activeTool != NO_TOOL)

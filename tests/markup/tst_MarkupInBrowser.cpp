@@ -2,6 +2,7 @@
 // canvas script runs on a 2D canvas and each SVG element is shown in an SVG
 // document, and the pixels where the shape is (and just beside it) are read
 // back. The engine also checks the number formatter against its own String().
+#include "ExportText.h"
 #include "Whiteboard.h"
 #include "ecma/EcmaNumber.h"
 
@@ -101,6 +102,30 @@ private slots:
             return shown.isValid() && !shown.isNull();
         }, 20000));
         QCOMPARE(json(shown), json(QVariantList{fill, white}));
+    }
+
+    void escapedTextsReadBackInTheEngine()
+    {
+        // Each text, escaped for a script string and for SVG, reads back as
+        // itself: the script literal evaluates to it, and the SVG parser gives
+        // it as the text content and as an attribute value.
+        const QStringList texts{"plain", "say \"hi\" 'now'", "</script><script>alert(1)</script>",
+                                "a\\b\nc\r\u2028d", "R&D <b>&amp;</b> >", "\u00e9t\u00e9 \u2014 \U0001F600"};
+        for (const QString &text : texts) {
+            const QString literal = "\"" + ExportText::scriptString(text) + "\"";
+            QCOMPARE(run(*m_page, "eval(" + json(QVariantList{literal}).mid(1).chopped(1) + ")").toString(), text);
+            // XML itself turns line ends into blanks in attributes; those texts
+            // are checked in script only.
+            if (text.contains('\n'))
+                continue;
+            const QString xml = ExportText::xmlText(text);
+            const QString doc = "<svg xmlns=\"http://www.w3.org/2000/svg\"><text id=\"t\" data-v=\"" + xml + "\">" + xml +
+                                "</text></svg>";
+            const QString js = "(() => { const d = new DOMParser().parseFromString(" + json(QVariantList{doc}).mid(1).chopped(1) +
+                               ", 'image/svg+xml'); const t = d.getElementById('t'); return t ? [t.textContent, "
+                               "t.getAttribute('data-v')] : 'parse error'; })()";
+            QCOMPARE(run(*m_page, js).toStringList(), QStringList({text, text}));
+        }
     }
 
     void numbersMatchTheEnginesOwn()

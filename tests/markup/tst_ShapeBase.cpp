@@ -1,4 +1,5 @@
 // The shape base's statics and border placement, and the tool settings store.
+#include "ExportText.h"
 #include "ResizeBorder.h"
 #include "ShapeProps.h"
 #include "shapes/RectangleTool.h"
@@ -50,6 +51,27 @@ private slots:
         QFETCH(double, b);
         QFETCH(QString, ratio);
         QCOMPARE(ToolBase::getRatioFromDimensions(a, b), ratio);
+    }
+
+    void textsAreEscapedForTheirPlace_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("xml");
+        QTest::addRow("plain text is left") << "Exhibit 12" << "Exhibit 12" << "Exhibit 12";
+        QTest::addRow("quotes") << "say \"hi\" 'now'" << "say \\u0022hi\\u0022 \\u0027now\\u0027"
+                                << "say &quot;hi&quot; &apos;now&apos;";
+        QTest::addRow("a closing script tag") << "</script>" << "\\u003c/script>" << "&lt;/script&gt;";
+        QTest::addRow("backslash and line ends") << "a\\b\nc\rd" << "a\\u005cb\\u000ac\\u000dd" << "a\\b\nc\rd";
+        QTest::addRow("ampersand") << "R&D" << "R&D" << "R&amp;D";
+    }
+    void textsAreEscapedForTheirPlace()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, script);
+        QFETCH(QString, xml);
+        QCOMPARE(ExportText::scriptString(text), script);
+        QCOMPARE(ExportText::xmlText(text), xml);
     }
 
     void newIdsHaveTheirForm()

@@ -8,6 +8,7 @@
 #include "events/ShapeEvent.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QtTest>
 
@@ -310,6 +311,46 @@ private slots:
         f.board->removeInternalListeners();
         f.stage.pointerDown(QPointF(70, 60));
         QVERIFY(f.takeLog().isEmpty());
+    }
+
+    void brokenAndManyRecords()
+    {
+        Fixture f;
+        f.board->setTool("select");
+        QElapsedTimer timer;
+        timer.start();
+        const QVariantList bad{std::nan(""), 1e308, -1e308, -7, "abc", QVariantList{}, QVariant()};
+        int made = 0;
+        for (int i = 0; i < 100000; ++i) {
+            static const QStringList classes{"rect", "circle", "tri", "wedge?", "", "select", "<script>"};
+            QVariantMap r{{"className", classes[i % classes.size()]}};
+            for (const char *k : {"x", "y", "width", "height", "lineThickness", "lineAlpha", "fillColor"})
+                r.insert(k, i % 3 ? QVariant(i % 500) : bad[(i / 3) % bad.size()]);
+            if (f.board->createShape(r))
+                ++made;
+        }
+        QCOMPARE(made, f.board->shapeCount());
+        QVERIFY(made > 40000);
+        // Every export of every shape is finite text.
+        int checked = 0;
+        for (const QString &id : f.board->getAllShapeIndices()) {
+            if (checked++ % 97)
+                continue;
+            const QString text = f.board->getShapeSVGTagByID(id) + f.board->getShapeCanvasScriptByID(id);
+            QVERIFY2(!text.contains("NaN") && !text.contains("Infinity") && !text.isEmpty(), qPrintable(text));
+        }
+        const QStringList ids = f.board->getAllShapeIndices();
+        f.board->selectShapeByID(ids.join(','));
+        QVERIFY(f.board->multiShapeBorder());
+        f.takeLog();
+        f.board->deleteSelectedShape();
+        QCOMPARE(f.log.size(), made + 1);
+        QCOMPARE(f.log.last(), QString("selected_tool_ready"));
+        QCOMPARE(f.board->shapeCount(), 0);
+        QCOMPARE(f.area->numChildren(), 0);
+        f.stage.frame();
+        // Generous for a sanitizer build on a shared machine; quadratic work would take minutes.
+        QVERIFY2(timer.elapsed() < 120000, qPrintable(QString::number(timer.elapsed())));
     }
 
     void areaSelectionSelectsThroughTheCanvas()

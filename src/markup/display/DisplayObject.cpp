@@ -118,6 +118,24 @@ bool DisplayObject::removeChild(DisplayObject *child)
     return true;
 }
 
+int DisplayObject::removeChildrenIf(const std::function<bool(const DisplayObject &)> &pick)
+{
+    Stage *s = stage();
+    std::vector<Ptr> kept;
+    std::vector<Ptr> gone;
+    kept.reserve(m_children.size());
+    for (Ptr &c : m_children)
+        (pick(*c) ? gone : kept).push_back(std::move(c));
+    m_children = std::move(kept);
+    for (const Ptr &c : gone) {
+        if (s)
+            s->addDirtyRect(c->m_painted);
+        c->m_painted = QRectF();
+        c->m_parent = nullptr;
+    }
+    return int(gone.size());
+}
+
 int DisplayObject::getChildIndex(const DisplayObject *child) const
 {
     for (size_t i = 0; i < m_children.size(); ++i) {

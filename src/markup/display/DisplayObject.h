@@ -12,6 +12,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QTransform>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,6 +73,8 @@ public:
     void addChildAt(const Ptr &child, int index);
     // False when the node is not a child.
     bool removeChild(DisplayObject *child);
+    // Removes every child the predicate picks, in one pass over the children.
+    int removeChildrenIf(const std::function<bool(const DisplayObject &)> &pick);
     int getChildIndex(const DisplayObject *child) const;
     // Moves a child to the index, clamped to the children's range.
     void setChildIndex(DisplayObject *child, int index);
