@@ -215,7 +215,7 @@ private slots:
         timer.start();
         for (const QVariant &v : {QVariant(std::nan("")), QVariant(1e308), QVariant(-1e308), QVariant("abc"),
                                   QVariant(-5), QVariant(std::numeric_limits<double>::infinity())}) {
-            for (const QString &cls : {"rect", "circle", "tri"}) {
+            for (const char *cls : {"rect", "circle", "tri"}) {
                 QVariantMap props{{"className", cls}};
                 for (const char *k : {"x", "y", "width", "height", "lineThickness", "lineColor", "fillColor",
                                       "lineAlpha", "fillAlpha", "type"})

@@ -2,6 +2,7 @@
 // canvas script runs on a 2D canvas and each SVG element is shown in an SVG
 // document, and the pixels where the shape is (and just beside it) are read
 // back. The engine also checks the number formatter against its own String().
+#include "BrowserEngineTestMain.h"
 #include "ExportText.h"
 #include "Whiteboard.h"
 #include "ecma/EcmaNumber.h"
@@ -158,21 +159,6 @@ private slots:
     }
 };
 
-// The browser engine's own code frees some objects through a base of another
-// size, which the address checker reports in every process that runs it.
-extern "C" const char *__asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-
-int main(int argc, char **argv)
-{
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    TestMarkupInBrowser t;
-    return QTest::qExec(&t, argc, argv);
-}
+TELL_BROWSER_ENGINE_TEST_MAIN(TestMarkupInBrowser)
 
 #include "tst_MarkupInBrowser.moc"

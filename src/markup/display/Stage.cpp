@@ -29,18 +29,15 @@ void Stage::pointerMove(const QPointF &p)
 
 void Stage::pointerDown(const QPointF &p, const PointerEvent::Fields &keys)
 {
-    m_mouse = p;
-    DisplayObject *target = pressTarget(p);
-    PointerEvent::Fields fields = keys;
-    const QPointF local = target->globalToLocal(p);
-    fields.localX = local.x();
-    fields.localY = local.y();
-    fields.buttonDown = true;
-    PointerEvent event(PointerEvent::POINTER_DOWN, true, false, fields);
-    target->dispatchEvent(event);
+    pointerEvent(PointerEvent::POINTER_DOWN, p, keys, true);
 }
 
 void Stage::pointerUp(const QPointF &p, const PointerEvent::Fields &keys)
+{
+    pointerEvent(PointerEvent::POINTER_UP, p, keys, false);
+}
+
+void Stage::pointerEvent(const QString &type, const QPointF &p, const PointerEvent::Fields &keys, bool buttonDown)
 {
     m_mouse = p;
     DisplayObject *target = pressTarget(p);
@@ -48,7 +45,8 @@ void Stage::pointerUp(const QPointF &p, const PointerEvent::Fields &keys)
     const QPointF local = target->globalToLocal(p);
     fields.localX = local.x();
     fields.localY = local.y();
-    PointerEvent event(PointerEvent::POINTER_UP, true, false, fields);
+    fields.buttonDown = buttonDown;
+    PointerEvent event(type, true, false, fields);
     target->dispatchEvent(event);
 }
 

@@ -59,6 +59,7 @@ public:
 
 private:
     friend class DisplayObject;
+    void pointerEvent(const QString &type, const QPointF &p, const PointerEvent::Fields &keys, bool buttonDown);
     void markDirty(DisplayObject *node);
     void addDirtyRect(const QRectF &r);
     void tick(DisplayObject &node, std::vector<DisplayObject::Ptr> &listeners);

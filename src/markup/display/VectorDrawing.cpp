@@ -79,18 +79,23 @@ void VectorDrawing::flush() const
 
 void VectorDrawing::drawRect(double x, double y, double w, double h)
 {
-    flush();
-    Item item = styled();
-    item.path.addRect(QRectF(x, y, w, h).normalized());
-    m_items.push_back(std::move(item));
-    changed();
+    QPainterPath path;
+    path.addRect(QRectF(x, y, w, h).normalized());
+    addFigure(std::move(path));
 }
 
 void VectorDrawing::drawEllipse(double x, double y, double w, double h)
 {
+    QPainterPath path;
+    path.addEllipse(QRectF(x, y, w, h).normalized());
+    addFigure(std::move(path));
+}
+
+void VectorDrawing::addFigure(QPainterPath path)
+{
     flush();
     Item item = styled();
-    item.path.addEllipse(QRectF(x, y, w, h).normalized());
+    item.path = std::move(path);
     m_items.push_back(std::move(item));
     changed();
 }
@@ -104,22 +109,25 @@ void VectorDrawing::moveTo(double x, double y)
     changed();
 }
 
-void VectorDrawing::lineTo(double x, double y)
+void VectorDrawing::startPath()
 {
+    // A line drawn before any move starts at the origin.
     if (m_current.path.elementCount() == 0) {
         m_current = styled();
         m_current.path.moveTo(0, 0);
     }
+}
+
+void VectorDrawing::lineTo(double x, double y)
+{
+    startPath();
     m_current.path.lineTo(x, y);
     changed();
 }
 
 void VectorDrawing::cubicTo(double c1x, double c1y, double c2x, double c2y, double x, double y)
 {
-    if (m_current.path.elementCount() == 0) {
-        m_current = styled();
-        m_current.path.moveTo(0, 0);
-    }
+    startPath();
     m_current.path.cubicTo(c1x, c1y, c2x, c2y, x, y);
     changed();
 }

@@ -52,6 +52,8 @@ public:
 
 private:
     void flush() const;
+    void startPath();
+    void addFigure(QPainterPath path);
     void changed();
     Item styled() const;
 

@@ -7,13 +7,6 @@
 
 namespace markup {
 
-std::shared_ptr<CircleTool> CircleTool::create(const QVariantMap *props)
-{
-    auto shape = std::shared_ptr<CircleTool>(new CircleTool);
-    shape->build(props);
-    return shape;
-}
-
 void CircleTool::drawFigure(VectorDrawing &g) const
 {
     g.drawEllipse(0, 0, m_shapeWidth, m_shapeHeight);
@@ -21,11 +14,9 @@ void CircleTool::drawFigure(VectorDrawing &g) const
 
 QString CircleTool::getSvgTagFromProps(const QVariantMap &props)
 {
-    using namespace ExportText;
-    if (props.value(QStringLiteral("className")).toString() != CLASS_NAME)
+    if (!isMine(props))
         return QString();
-    const double x = value(props, "x", 0), y = value(props, "y", 0);
-    const double w = value(props, "width", 0), h = value(props, "height", 0);
+    const auto [x, y, w, h] = extentOf(props);
     const auto whole = [](double v) { return ecma::numberToString(ecma::toInt32(v)); };
     return QStringLiteral("<ellipse cx=\"%1\" cy=\"%2\" rx=\"%3\" ry=\"%4\"")
                .arg(whole(x + w / 2), whole(y + h / 2), whole(std::abs(w) / 2), whole(std::abs(h) / 2)) +
@@ -34,12 +25,10 @@ QString CircleTool::getSvgTagFromProps(const QVariantMap &props)
 
 QString CircleTool::getCanvasScriptFromProps(const QVariantMap &props, const QString &contextName)
 {
-    using namespace ExportText;
-    if (props.value(QStringLiteral("className")).toString() != CLASS_NAME)
+    if (!isMine(props))
         return QString();
     const QString ctx = ExportText::contextName(contextName);
-    const double x = value(props, "x", 0), y = value(props, "y", 0);
-    const double w = value(props, "width", 0), h = value(props, "height", 0);
+    const auto [x, y, w, h] = extentOf(props);
     const double ox = (w / 2) * KAPPA, oy = (h / 2) * KAPPA;
     const double xm = x + w / 2, ym = y + h / 2, xe = x + w, ye = y + h;
     const auto n = [](double v) { return num(v); };

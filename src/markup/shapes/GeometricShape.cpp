@@ -152,6 +152,12 @@ QString GeometricShape::numText(double value)
     return ExportText::number(value, 0);
 }
 
+GeometricShape::Extent GeometricShape::extentOf(const QVariantMap &props)
+{
+    using ExportText::value;
+    return {value(props, "x", 0), value(props, "y", 0), value(props, "width", 0), value(props, "height", 0)};
+}
+
 QString GeometricShape::svgStyle(const QVariantMap &props)
 {
     using namespace ExportText;

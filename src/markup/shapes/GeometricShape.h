@@ -22,6 +22,13 @@ public:
     int anchorY() const { return m_y; }
     DisplayObject *figure() const { return m_figure.get(); }
 
+    // Anchor and signed extent of a property object, each a finite number
+    // (0 for what is missing or no number).
+    struct Extent {
+        double x, y, w, h;
+    };
+    static Extent extentOf(const QVariantMap &props);
+
     // The style attribute of the SVG element, from a property object.
     static QString svgStyle(const QVariantMap &props);
     // fillStyle, strokeStyle and lineWidth statements for the context `ctx`.
@@ -56,6 +63,30 @@ private:
     double m_lineAlpha = 1;
     double m_fillAlpha = 1;
     std::shared_ptr<DisplayObject> m_figure;
+};
+
+// The parts of a member that only differ by its class: construction from a
+// property object, its name, and its texts from its own static exports.
+template <typename Shape>
+class GeometricKind : public GeometricShape {
+public:
+    // Built from a property object; none leaves the shape empty and undrawn.
+    static std::shared_ptr<Shape> create(const QVariantMap *props)
+    {
+        auto shape = std::make_shared<Shape>();
+        shape->build(props);
+        return shape;
+    }
+    QString className() const override { return Shape::CLASS_NAME; }
+    QString svgTag() const override { return Shape::getSvgTagFromProps(allShapeProperties()); }
+    QString canvasScript() const override { return Shape::getCanvasScriptFromProps(allShapeProperties()); }
+
+protected:
+    // The property object names this member's class.
+    static bool isMine(const QVariantMap &props)
+    {
+        return props.value(QStringLiteral("className")).toString() == Shape::CLASS_NAME;
+    }
 };
 
 } // namespace markup

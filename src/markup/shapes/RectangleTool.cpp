@@ -11,21 +11,12 @@ namespace {
 // Left, top, |width| and |height|, each truncated as the export writes them.
 QStringList box(const QVariantMap &props)
 {
-    using namespace ExportText;
-    const double x = value(props, "x", 0), y = value(props, "y", 0);
-    const double w = value(props, "width", 0), h = value(props, "height", 0);
+    const auto [x, y, w, h] = GeometricShape::extentOf(props);
     const auto whole = [](double v) { return ecma::numberToString(ecma::toInt32(v)); };
     return {whole(w < 0 ? x - std::abs(w) : x), whole(h < 0 ? y - std::abs(h) : y), whole(std::abs(w)),
             whole(std::abs(h))};
 }
 } // namespace
-
-std::shared_ptr<RectangleTool> RectangleTool::create(const QVariantMap *props)
-{
-    auto shape = std::shared_ptr<RectangleTool>(new RectangleTool);
-    shape->build(props);
-    return shape;
-}
 
 void RectangleTool::drawFigure(VectorDrawing &g) const
 {
@@ -34,7 +25,7 @@ void RectangleTool::drawFigure(VectorDrawing &g) const
 
 QString RectangleTool::getSvgTagFromProps(const QVariantMap &props)
 {
-    if (props.value(QStringLiteral("className")).toString() != CLASS_NAME)
+    if (!isMine(props))
         return QString();
     const QStringList b = box(props);
     return QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\"").arg(b[0], b[1], b[2], b[3]) +
@@ -43,7 +34,7 @@ QString RectangleTool::getSvgTagFromProps(const QVariantMap &props)
 
 QString RectangleTool::getCanvasScriptFromProps(const QVariantMap &props, const QString &contextName)
 {
-    if (props.value(QStringLiteral("className")).toString() != CLASS_NAME)
+    if (!isMine(props))
         return QString();
     const QString ctx = ExportText::contextName(contextName);
     const QStringList b = box(props);

@@ -4,16 +4,9 @@
 
 namespace markup {
 
-class RectangleTool : public GeometricShape {
+class RectangleTool : public GeometricKind<RectangleTool> {
 public:
     static inline const QString CLASS_NAME = QStringLiteral("rect");
-
-    // Built from a property object; none leaves the shape empty and undrawn.
-    static std::shared_ptr<RectangleTool> create(const QVariantMap *props);
-
-    QString className() const override { return CLASS_NAME; }
-    QString svgTag() const override { return getSvgTagFromProps(allShapeProperties()); }
-    QString canvasScript() const override { return getCanvasScriptFromProps(allShapeProperties()); }
 
     static QString getSvgTagFromProps(const QVariantMap &props);
     static QString getCanvasScriptFromProps(const QVariantMap &props, const QString &contextName = QStringLiteral("ctx"));

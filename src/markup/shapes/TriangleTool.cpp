@@ -23,13 +23,6 @@ Corners corners(const QVariantMap &props)
 }
 } // namespace
 
-std::shared_ptr<TriangleTool> TriangleTool::create(const QVariantMap *props)
-{
-    auto shape = std::shared_ptr<TriangleTool>(new TriangleTool);
-    shape->build(props);
-    return shape;
-}
-
 void TriangleTool::readExtra(const QString &key, const QVariant &value)
 {
     if (key == QLatin1String("type"))
@@ -59,7 +52,7 @@ void TriangleTool::drawFigure(VectorDrawing &g) const
 
 QString TriangleTool::getSvgTagFromProps(const QVariantMap &props)
 {
-    if (props.value(QStringLiteral("className")).toString() != CLASS_NAME)
+    if (!isMine(props))
         return QString();
     const Corners c = corners(props);
     return QStringLiteral("<path d=\"M") + num(c.apexX) + QLatin1Char(' ') + num(c.y) + QStringLiteral(" L") +
@@ -69,7 +62,7 @@ QString TriangleTool::getSvgTagFromProps(const QVariantMap &props)
 
 QString TriangleTool::getCanvasScriptFromProps(const QVariantMap &props, const QString &contextName)
 {
-    if (props.value(QStringLiteral("className")).toString() != CLASS_NAME)
+    if (!isMine(props))
         return QString();
     const QString ctx = ExportText::contextName(contextName);
     const Corners c = corners(props);

@@ -6,15 +6,10 @@
 
 namespace markup {
 
-class TriangleTool : public GeometricShape {
+class TriangleTool : public GeometricKind<TriangleTool> {
 public:
     static inline const QString CLASS_NAME = QStringLiteral("tri");
 
-    static std::shared_ptr<TriangleTool> create(const QVariantMap *props);
-
-    QString className() const override { return CLASS_NAME; }
-    QString svgTag() const override { return getSvgTagFromProps(allShapeProperties()); }
-    QString canvasScript() const override { return getCanvasScriptFromProps(allShapeProperties()); }
     int triangleType() const { return m_type; }
 
     static QString getSvgTagFromProps(const QVariantMap &props);
