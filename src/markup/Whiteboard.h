@@ -120,6 +120,9 @@ public:
     void registerButton(const QString &name, QObject *control);
     bool hasRegisteredTool(const QString &name) const;
     QVariantMap getToolSettings(const QString &tool);
+    // The stored settings of a shape tool themselves, so that changes persist
+    // (a drawing adds its className and anchor); none for other names.
+    QVariantMap *toolSettingsRecord(const QString &tool) { return m_props.settings(tool); }
     // Applies to the selected shapes of the tool's class only the keys that
     // differ from the stored settings (the keys the user changed).
     void updateToolSettings(const QString &tool, const QVariantMap &settings);

@@ -158,6 +158,9 @@ private slots:
         QVERIFY(f.takeLog().isEmpty());
         QCOMPARE(f.board->shape("c")->getShapeProperty("lineThickness"), QVariant(7));
         f.board->updateToolSettings("no_tool", {{"lineThickness", 3}});
+        QVERIFY(!f.board->toolSettingsRecord("no_tool"));
+        f.board->toolSettingsRecord("circle")->insert("x", 5);
+        QCOMPARE(f.board->getToolSettings("circle").value("x"), QVariant(5));
     }
 
     void createShapeRules()
