@@ -41,7 +41,14 @@ Whiteboard::Whiteboard(Stage *stage, std::shared_ptr<DisplayObject> drawingArea,
     });
 }
 
-Whiteboard::~Whiteboard() = default;
+Whiteboard::~Whiteboard()
+{
+    // The shapes and the multi-selection border may outlive the canvas in a
+    // drawing area that someone else holds: none of them may call back.
+    removeInternalListeners();
+    if (m_multiBorder)
+        m_multiBorder->removeEventListener(ShapeEvent::SHAPE_MOVE, m_multiBorderListener);
+}
 
 EventDispatcher::ListenerId Whiteboard::addEventListener(const QString &type, EventDispatcher::Listener listener,
                                                          bool capture, int priority, const QObject *context)

@@ -208,6 +208,7 @@ private:
     std::optional<QStringList> m_borderCache;
     EventDispatcher m_dispatcher;
     EventDispatcher::ListenerId m_selectListener = 0;
+    EventDispatcher::ListenerId m_multiBorderListener = 0;
     // The canvas's listeners on each shape ("ShapeMove", "ShapeResize").
     std::map<QString, std::pair<EventDispatcher::ListenerId, EventDispatcher::ListenerId>> m_shapeListeners;
     bool m_listening = true;

@@ -103,10 +103,13 @@ void Whiteboard::selectShapeByID(const QString &ids)
             area = area.isNull() ? box : area.united(box);
         }
         if (!registeredIn(ids).isEmpty()) {
+            if (m_multiBorder)
+                m_multiBorder->removeEventListener(ShapeEvent::SHAPE_MOVE, m_multiBorderListener);
             m_multiBorder = std::make_shared<ResizeBorder>(ids, 0, 0, ecma::toInt32(area.width()),
                                                            ecma::toInt32(area.height()), 0);
             m_multiBorder->move(area.x(), area.y());
-            m_multiBorder->addEventListener(ShapeEvent::SHAPE_MOVE, [this](MarkupEvent &e) { relay(e); });
+            m_multiBorderListener =
+                m_multiBorder->addEventListener(ShapeEvent::SHAPE_MOVE, [this](MarkupEvent &e) { relay(e); });
             addDrawingAreaChild(m_multiBorder);
         }
     } else if (ToolBase *s = shape(ids)) {

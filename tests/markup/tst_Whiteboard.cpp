@@ -316,6 +316,24 @@ private slots:
         QVERIFY(f.takeLog().isEmpty());
     }
 
+    void shapesOutlivingTheCanvasDoNotCallIt()
+    {
+        Fixture f;
+        f.add("a", "rect", 20, 20, 100, 60);
+        f.add("b", "rect", 200, 20, 50, 50);
+        f.board->selectShapeByID("a,b");
+        f.board->shape("a")->setShapeBorder(true);
+        f.takeLog();
+        f.board.reset();
+        // The area still holds the shapes and the group's border; presses on
+        // a's handle (which sticks out of the group's border) and on the
+        // group's border reach nobody instead of a canvas that is gone.
+        QCOMPARE(f.area->numChildren(), 3);
+        f.stage.pointerDown(QPointF(27, 27));
+        f.stage.pointerDown(QPointF(150, 40));
+        QVERIFY(f.log.isEmpty());
+    }
+
     void brokenAndManyRecords()
     {
         Fixture f;
