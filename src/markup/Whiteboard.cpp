@@ -205,14 +205,22 @@ void Whiteboard::updateToolSettings(const QString &tool, const QVariantMap &sett
 {
     if (tool == NO_TOOL)
         return;
-    // The bar hands over its whole record; only what differs from the stored
-    // settings is what the user changed, and only that reaches the shapes, so
-    // a stale value in the bar never overwrites a shape's own.
+    // The bar hands over its whole record. What the user changed is what
+    // differs from what the bar showed before: the record it sent last, or the
+    // shape it was filled from when one shape of the tool's class was
+    // selected. Only those keys reach the selected shapes, so a stale value in
+    // the bar never overwrites a shape's own.
     QVariantMap changed;
     if (const QVariantMap *stored = m_props.settings(tool)) {
+        QVariantMap &shown = m_barShows[tool];
+        if (shown.isEmpty())
+            shown = *stored;
         for (auto it = settings.constBegin(); it != settings.constEnd(); ++it) {
-            if (stored->contains(it.key()) && stored->value(it.key()) != it.value())
+            if (!stored->contains(it.key()))
+                continue;
+            if (shown.value(it.key()) != it.value())
                 changed.insert(it.key(), it.value());
+            shown.insert(it.key(), it.value());
         }
     }
     m_props.setShapeProperties(tool, settings);

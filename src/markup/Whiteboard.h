@@ -123,8 +123,9 @@ public:
     // The stored settings of a shape tool themselves, so that changes persist
     // (a drawing adds its className and anchor); none for other names.
     QVariantMap *toolSettingsRecord(const QString &tool) { return m_props.settings(tool); }
-    // Applies to the selected shapes of the tool's class only the keys that
-    // differ from the stored settings (the keys the user changed).
+    // Applies to the selected shapes of the tool's class only the keys the
+    // user changed: those that differ from what the bar showed before (the
+    // record it sent last, or the one shape it was filled from).
     void updateToolSettings(const QString &tool, const QVariantMap &settings);
     void updateToolProperty(const QString &tool, const QString &key, const QVariant &value);
 
@@ -197,6 +198,8 @@ private:
     ShapeRegistry m_shapes;
     std::shared_ptr<SelectTool> m_selectTool;
     ShapeProps m_props;
+    // Per tool, what its settings bar shows as far as the canvas knows.
+    QHash<QString, QVariantMap> m_barShows;
     QHash<QString, QPointer<QObject>> m_buttons;
     std::shared_ptr<ResizeBorder> m_multiBorder;
     QString m_activeTool;

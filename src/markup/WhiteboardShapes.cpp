@@ -114,6 +114,14 @@ void Whiteboard::selectShapeByID(const QString &ids)
         }
     } else if (ToolBase *s = shape(ids)) {
         s->setShapeBorder(true);
+        // The owner fills the tool's bar from this shape's properties.
+        if (const QVariantMap *stored = m_props.settings(s->className())) {
+            QVariantMap shown;
+            const QVariantMap props = s->allShapeProperties();
+            for (auto it = stored->constBegin(); it != stored->constEnd(); ++it)
+                shown.insert(it.key(), props.contains(it.key()) ? props.value(it.key()) : it.value());
+            m_barShows[s->className()] = shown;
+        }
     }
     dispatchPlain(SHAPE_SELECTED);
 }

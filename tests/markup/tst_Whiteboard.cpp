@@ -152,6 +152,20 @@ private slots:
         QCOMPARE(f.board->shape("a")->getShapeProperty("fillAlpha").toDouble(), 50.0);
         QCOMPARE(f.board->getToolSettings("rect").value("fillAlpha").toDouble(), 20.0);
 
+        // The bar filled from one selected shape: a key set back to the
+        // tool's stored value still counts as the user's change.
+        f.board->updateShapePropertiesByID("a", {{"lineThickness", 4}}, false);
+        f.board->selectShapeByID("a");
+        QVariantMap fromShape = f.board->getToolSettings("rect");
+        for (auto it = fromShape.begin(); it != fromShape.end(); ++it)
+            it.value() = f.board->shape("a")->getShapeProperty(it.key());
+        fromShape.insert("lineThickness", f.board->getToolSettings("rect").value("lineThickness"));
+        f.takeLog();
+        f.board->updateToolSettings("rect", fromShape);
+        QCOMPARE(f.takeLog(), QStringList{"ShapePropsChanged:a"});
+        QCOMPARE(f.board->shape("a")->getShapeProperty("lineThickness"), QVariant(0));
+        QCOMPARE(f.board->shape("a")->getShapeProperty("fillAlpha").toDouble(), 50.0);
+
         f.board->selectShapeByID("c");
         f.takeLog();
         f.board->updateToolProperty("circle", "lineThickness", 7);
