@@ -1,6 +1,7 @@
 #include "HttpExchange.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QSslSocket>
 #include <QTcpSocket>
 
@@ -101,23 +102,33 @@ void HttpExchange::connected()
     readAnswer();
 }
 
-void HttpExchange::readAnswer()
+bool HttpExchange::readAnswer()
 {
     while (m_state == State::Receiving && m_socket->bytesAvailable() > 0) {
         const QByteArray bytes = m_socket->read(kReadPieceBytes);
         const HttpResponseReader::Step step = m_reader.read(bytes);
+        if (step.result != HttpResponseReader::Result::Error && m_reader.headerDone()) {
+            bool known = false;
+            const qint64 expected = m_reader.response().value("Content-Length").trimmed().toLongLong(&known);
+            const QPointer<HttpExchange> alive(this);
+            emit progress(m_reader.response().status, m_reader.bodyBytes(), known && expected > 0 ? expected : 0);
+            if (!alive)
+                return false;
+        }
         if (step.result == HttpResponseReader::Result::Message)
             done();
         else if (step.result == HttpResponseReader::Result::Error)
             fail(step.error);
     }
+    return true;
 }
 
 void HttpExchange::socketFailed()
 {
     if (m_state == State::Receiving) {
         // What came before the end is read first: a body may run to the end of the connection.
-        readAnswer();
+        if (!readAnswer())
+            return; // deleted by a progress listener
         if (m_state != State::Receiving)
             return;
         if (m_socket->error() == QAbstractSocket::RemoteHostClosedError

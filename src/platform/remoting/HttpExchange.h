@@ -52,11 +52,16 @@ public:
 
 signals:
     void finished();
+    // Body bytes read so far against the declared Content-Length (0 when the
+    // answer declares none), after each read once the header block is in.
+    // `status` is the answer's status code.
+    void progress(int status, qint64 received, qint64 expected);
 
 private:
     void setState(State state);
     void connected();
-    void readAnswer();
+    // False when a progress listener deleted the exchange.
+    bool readAnswer();
     void socketFailed();
     void done();
     void fail(const QString &why);
