@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include "WhiteboardMenuBar.h"
+#include "WhiteboardTool.h"
 #include <QString>
 #include <memory>
 #include <vector>
