@@ -1,5 +1,6 @@
 #include "DisplayNode.h"
 
+#include "RuntimeLayer.h"
 #include "TextField.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -10,6 +11,13 @@ namespace meetingboard {
 DisplayNode::DisplayNode(QGraphicsItem *parent) : QGraphicsItem(parent)
 {
     setAcceptedMouseButtons(Qt::LeftButton);
+    setFlag(ItemSendsGeometryChanges);
+}
+
+DisplayNode::~DisplayNode()
+{
+    if (layer)
+        layer->forget(this);
 }
 
 void DisplayNode::graphicsChanged()
@@ -20,6 +28,7 @@ void DisplayNode::graphicsChanged()
         m_bounds = b;
     }
     update();
+    remeasure();
 }
 
 void DisplayNode::setHitBox(const QRectF &box)
@@ -42,7 +51,14 @@ void DisplayNode::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
     m_graphics.paint(painter);
 }
 
-QRectF DisplayNode::contentRect() const
+QVariant DisplayNode::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    if (change == ItemPositionHasChanged)
+        remeasure();
+    return QGraphicsItem::itemChange(change, value);
+}
+
+void DisplayNode::remeasure()
 {
     QRectF r = boundingRect();
     for (const QGraphicsItem *child : childItems()) {
@@ -51,7 +67,10 @@ QRectF DisplayNode::contentRect() const
         const QRectF c = child->mapRectToParent(child->boundingRect() | child->childrenBoundingRect());
         r = r.isNull() ? c : (c.isNull() ? r : r | c);
     }
-    return r.isNull() ? r : r.translated(pos());
+    const QRectF before = m_content;
+    m_content = r.isNull() ? r : r.translated(pos());
+    if (layer)
+        layer->nodeMeasured(this, before);
 }
 
 void DisplayNode::mousePressEvent(QGraphicsSceneMouseEvent *event)

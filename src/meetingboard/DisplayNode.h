@@ -13,6 +13,7 @@
 namespace meetingboard {
 
 class ImageHolder;
+class RuntimeLayer;
 class ShapeRef;
 class StampPicture;
 class TextField;
@@ -25,6 +26,7 @@ public:
     using PressHandler = std::function<void(DisplayNode *node, bool onNodeItself, bool onTextField, bool shift)>;
 
     explicit DisplayNode(QGraphicsItem *parent = nullptr);
+    ~DisplayNode() override;
 
     Graphics &graphics() { return m_graphics; }
     const Graphics &graphics() const { return m_graphics; }
@@ -33,8 +35,11 @@ public:
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
-    // The node's drawing and its children, in its parent's coordinates.
-    QRectF contentRect() const;
+    // The node's drawing and its children, in its parent's coordinates, as
+    // last measured (by graphicsChanged() and moves).
+    QRectF contentRect() const { return m_content; }
+    // Measures the content again and tells the runtime layer.
+    void remeasure();
 
     void setPressHandler(PressHandler handler) { m_press = std::move(handler); }
     // An area that takes presses although the node draws nothing there (a
@@ -59,18 +64,21 @@ public:
     // Image: the picture holder.
     ImageHolder *__img = nullptr;
 
-    // Runtime layer bookkeeping: the index held, or -1.
+    // Runtime layer bookkeeping: the layer, the index held (or -1).
+    RuntimeLayer *layer = nullptr;
     int layerIndex = -1;
     int wantedDepth = -1;
     enum class Place : quint8 { None, Indexed, Waiting, Top } place = Place::None;
 
 protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
     Graphics m_graphics;
     QRectF m_bounds;
     QRectF m_hitBox;
+    QRectF m_content;
     PressHandler m_press;
 };
 

@@ -2,6 +2,8 @@
 
 #include "DisplayNode.h"
 
+#include <QGraphicsScene>
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,7 +14,16 @@ RuntimeLayer::RuntimeLayer(QGraphicsItem *parent) : QGraphicsItem(parent)
     setFlag(ItemHasNoContents);
 }
 
-RuntimeLayer::~RuntimeLayer() = default; // the nodes are child items, deleted with the layer
+RuntimeLayer::~RuntimeLayer()
+{
+    clear();
+}
+
+void RuntimeLayer::forget(DisplayNode *node)
+{
+    unlink(node);
+    node->layer = nullptr;
+}
 
 bool RuntimeLayer::validDepth(double depth)
 {
@@ -39,12 +50,20 @@ void RuntimeLayer::putOnTop(DisplayNode *node)
     m_top.push_back(node);
     node->setZValue(m_topZ++);
     node->setVisible(true);
+    grow(node);
 }
 
 void RuntimeLayer::place(DisplayNode *node, double depth)
 {
-    if (node->parentItem() != this)
+    node->layer = this;
+    if (QGraphicsScene *s = scene()) {
+        if (node->scene() != s) {
+            node->setParentItem(nullptr);
+            s->addItem(node);
+        }
+    } else if (node->parentItem() != this) {
         node->setParentItem(this);
+    }
     if (!validDepth(depth)) {
         node->wantedDepth = -1;
         putOnTop(node);
@@ -66,6 +85,14 @@ void RuntimeLayer::place(DisplayNode *node, double depth)
     node->layerIndex = d;
     node->setZValue(d);
     node->setVisible(true);
+    grow(node);
+}
+
+void RuntimeLayer::grow(const DisplayNode *node)
+{
+    const QRectF r = node->contentRect();
+    if (!m_contentStale && !r.isNull())
+        m_content = m_content.isNull() ? r : m_content | r;
 }
 
 void RuntimeLayer::unlink(DisplayNode *node)
@@ -96,6 +123,7 @@ void RuntimeLayer::unlink(DisplayNode *node)
     }
     node->place = DisplayNode::Place::None;
     node->layerIndex = -1;
+    m_contentStale = true;
 }
 
 void RuntimeLayer::freeIndex(int index)
@@ -112,6 +140,7 @@ void RuntimeLayer::freeIndex(int index)
     next->layerIndex = index;
     next->setZValue(index);
     next->setVisible(true);
+    grow(next);
 }
 
 void RuntimeLayer::move(DisplayNode *node, double depth)
@@ -123,7 +152,10 @@ void RuntimeLayer::move(DisplayNode *node, double depth)
 void RuntimeLayer::remove(DisplayNode *node)
 {
     unlink(node);
+    node->layer = nullptr;
     node->setVisible(false);
+    if (node->scene())
+        node->scene()->removeItem(node);
     node->setParentItem(nullptr);
 }
 
@@ -140,13 +172,33 @@ void RuntimeLayer::clear()
     m_slots.clear();
     m_top.clear();
     m_waiting.clear();
-    for (DisplayNode *n : all)
+    for (DisplayNode *n : all) {
+        n->layer = nullptr;
         delete n;
+    }
     m_topZ = kMaxDepth;
+    m_content = QRectF();
+    m_contentStale = false;
+}
+
+void RuntimeLayer::nodeMeasured(const DisplayNode *node, const QRectF &before)
+{
+    if (m_contentStale || !node->isVisible())
+        return;
+    const QRectF now = node->contentRect();
+    if (!before.isNull() && !now.contains(before)) {
+        m_contentStale = true; // it may have held an edge
+        return;
+    }
+    if (!now.isNull())
+        m_content = m_content.isNull() ? now : m_content | now;
 }
 
 QRectF RuntimeLayer::contentRect() const
 {
+    if (!m_contentStale)
+        return m_content;
+    m_contentStale = false;
     QRectF r;
     auto add = [&r](const DisplayNode *n) {
         const QRectF c = n->contentRect();
@@ -159,6 +211,7 @@ QRectF RuntimeLayer::contentRect() const
     }
     for (const DisplayNode *n : m_top)
         add(n);
+    m_content = r;
     return r;
 }
 

@@ -27,12 +27,16 @@ public:
     QRectF boundingRect() const override { return {}; }
     void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
 
-    // Takes the node in (it becomes a child of the layer) at `depth`.
+    // Takes the node in at `depth`. In a scene the nodes are top-level items
+    // (so the scene's index culls them when it paints a small area), stacked
+    // by their z value; outside a scene they are the layer's children.
     void place(DisplayNode *node, double depth);
     // A placeholder takes the node's present index, then the node is placed at `depth`.
     void move(DisplayNode *node, double depth);
     // A placeholder takes the node's index; the node leaves the layer (not deleted).
     void remove(DisplayNode *node);
+    // A node being deleted leaves the layer.
+    void forget(DisplayNode *node);
     // Deletes every node; the child count becomes 0.
     void clear();
 
@@ -42,8 +46,11 @@ public:
     DisplayNode *childAt(int i) const;
     int topCount() const { return int(m_top.size()); }
     int waitingCount() const;
-    // The nodes' content, in the layer's coordinates.
+    // The nodes' content, in the layer's coordinates. Kept as nodes grow;
+    // measured again over every node only after one shrank or left.
     QRectF contentRect() const;
+    // A node's content changed from `before` to its contentRect().
+    void nodeMeasured(const DisplayNode *node, const QRectF &before);
 
     static bool validDepth(double depth);
 
@@ -51,11 +58,14 @@ private:
     void freeIndex(int index);
     void unlink(DisplayNode *node);
     void putOnTop(DisplayNode *node);
+    void grow(const DisplayNode *node);
 
     std::vector<DisplayNode *> m_slots;
     std::vector<DisplayNode *> m_top;
     std::unordered_map<int, std::vector<DisplayNode *>> m_waiting;
     double m_topZ = kMaxDepth;
+    mutable QRectF m_content;
+    mutable bool m_contentStale = false;
 };
 
 } // namespace meetingboard

@@ -105,7 +105,7 @@ void ShapeManager::markChanged(const ShapePtr &shape)
 
 void ShapeManager::drawShape(const ShapePtr &shape)
 {
-    auto *node = new DisplayNode(m_runtime);
+    auto *node = new DisplayNode;
     node->setVisible(false);
     node->shape = shape.get();
     WhiteboardTool *tool = shape->tool();

@@ -89,7 +89,6 @@ BoardFixture::BoardFixture(bool withStampBar)
 {
     m_scene.addItem(m_runtime);
     m_scene.addItem(m_editor);
-    m_scene.setItemIndexMethod(QGraphicsScene::NoIndex);
     stageFake.runtime = m_runtime;
     selectionFake.tools = &m_tools;
     registerBoardTools(m_tools);
