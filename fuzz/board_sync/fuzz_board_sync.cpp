@@ -38,6 +38,12 @@ Value parse(const QString &v)
 }
 } // namespace
 
+// The font cache that text boxes fill lives until the process ends.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -54,8 +54,8 @@ void ShapeManager::syncType(const QString &sID, const Value &v)
     if (!std::isfinite(id) || std::trunc(id) != id)
         return;
     WhiteboardTool *tool = m_board->toolManager()->getTool(id);
-    if (!tool)
-        return;
+    if (!tool || !tool->canInstanciate)
+        return; // "Select" makes no shapes, so no server shape is one of its
     ShapePtr shape = shapeFor(sID);
     if (shape->isDrawn && shape->tool() != tool)
         return; // a drawn shape keeps its tool: its node was made for it
@@ -88,8 +88,8 @@ void ShapeManager::syncProperty(const QString &sID, const QString &key, const Va
     shape->tool()->drawShape(shape->sprite, shape->propertyBag());
     shape->sprite->graphicsChanged();
     resetBounds();
-    if (int(k) == 2)
-        m_runtime->move(shape->sprite, value::number(v));
+    if (int(k) == 2 && !name.isEmpty())
+        m_runtime->move(shape->sprite, value::number(v)); // a tool without a depth (Select) keeps its node on top
     markChanged(shape);
     if (!name.isEmpty())
         m_board->shapeEvents()->dispatchEvent(ShapeChangeEvent(ShapeChangeEvent::SHAPE_CHANGE, shape, name));

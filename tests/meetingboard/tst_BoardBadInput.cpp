@@ -36,6 +36,7 @@ private slots:
         QTest::addRow("tool id as text that is no number") << Slots{{"s", "rect"}} << 0 << 0;
         QTest::addRow("fractional tool id") << Slots{{"s", 2.5}} << 0 << 0;
         QTest::addRow("negative tool id") << Slots{{"s", -1}} << 0 << 0;
+        QTest::addRow("the select tool makes no shapes") << Slots{{"s", 0}, {"s.2", 0}} << 1 << 1;
         QTest::addRow("tool id as a list") << Slots{{"s", Value::list({1, 2})}} << 0 << 0;
         QTest::addRow("property id out of range") << Slots{{"s.99", 1}, {"s.-1", 1}, {"s.1e9", 1}} << 0 << 0;
         QTest::addRow("property id no number") << Slots{{"s.x", 1}, {"s.", 1}, {"s.2.5", 1}} << 0 << 0;
