@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QSslConfiguration>
 
 namespace meetingboard {
 
@@ -49,6 +50,7 @@ void ImageFetcher::request(const QUrl &url)
     auto *exchange = new remoting::HttpExchange(this);
     m_exchange = exchange;
     exchange->setLimits(remoting::HttpResponseReader::kDefaultMaxHeaderBytes, m_policy.maxBytes);
+    exchange->setTlsConfiguration(QSslConfiguration::defaultConfiguration()); // the system's CAs, peers verified
     connect(exchange, &remoting::HttpExchange::progress, this, &ImageFetcher::onProgress);
     connect(exchange, &remoting::HttpExchange::finished, this, &ImageFetcher::onExchangeFinished);
     exchange->start(url, remoting::HttpExchange::request("GET", url, {QByteArrayLiteral("Accept: image/*")}, {}));

@@ -327,6 +327,27 @@ private slots:
         QVERIFY(board.selectionFake.log.contains("dispose"));
     }
 
+    void boundsFollowTheContent()
+    {
+        BoardFixture board;
+        board.syncAll(rectangle("a", 0, 900, 700)); // past the 800 by 600 area
+        QCOMPARE(board.stageFake.layoutSize, QSizeF(930.5, 740.5));
+        QCOMPARE(board.stageFake.lastW, 930.5);
+        // Growing only ever widens: a shape moved back in changes nothing while dragging.
+        board.selectionFake.dragging = true;
+        const int calls = board.stageFake.resizeBaseCalls;
+        board.syncAll({{"a.0", 10}, {"a.1", 10}});
+        QCOMPARE(board.stageFake.resizeBaseCalls, calls);
+        QCOMPARE(board.stageFake.lastW, 930.5);
+        board.syncAll({{"a.0", 1000}});
+        QCOMPARE(board.stageFake.lastW, 1030.5);
+        // Otherwise the layout follows the content down again.
+        board.selectionFake.dragging = false;
+        board.syncAll({{"a.0", 10}});
+        QCOMPARE(board.stageFake.layoutSize.width(), 40.5);
+        QCOMPARE(board.stageFake.lastW, 800.); // never below the area
+    }
+
     void pressOnNode_data()
     {
         QTest::addColumn<QString>("tool");

@@ -6,6 +6,7 @@
 #include "meetingboard/DisplayNode.h"
 #include "meetingboard/ImageFetcher.h"
 #include "meetingboard/ImageHolder.h"
+#include "meetingboard/RuntimeLayer.h"
 #include "meetingboard/ShapeRef.h"
 #include "meetingboard/TextField.h"
 
@@ -57,6 +58,11 @@ QByteArray twoColourPng()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+int count(const QString &path, const QString &element)
+{
+    return int(path.split("; ").filter(QRegularExpression("^" + element + " ")).size());
 }
 
 } // namespace
@@ -161,6 +167,40 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(m_peer.requests().size(), 1);
         QCOMPARE(holder->requestedSize(), QSizeF(60, 40));
+    }
+
+    void aPageOfEveryKindIsDrawnInAnyOrder()
+    {
+        BoardFixture board;
+        board.policy.setHosts({"127.0.0.1"});
+        Slots page = {
+            // A rectangle whose x, y and width come before its type, at depth 3.
+            {"r.0", 10}, {"r.1", 10}, {"r.3", 50}, {"r", 2}, {"r.2", 3}, {"r.4", 20}, {"r.5", 1}, {"r.6", 0}, {"r.7", 0xFFCC00},
+            // A polygon at depth 1, its type last.
+            {"p.0", 100}, {"p.1", 10}, {"p.2", 1}, {"p.3", 60}, {"p.4", 60}, {"p.5", 2}, {"p.6", 0}, {"p.7", -1}, {"p.8", 6}, {"p", 5},
+            // A line with two heads at depth 5.
+            {"l", 1}, {"l.0", 0}, {"l.1", 200}, {"l.2", 5}, {"l.3", 100}, {"l.4", 0}, {"l.5", 2}, {"l.6", 0}, {"l.7", 2},
+        };
+        page += textShape("t", {{"t.2", 0}, {"t.3", 30}, {"t.4", 12}});
+        page += imageShape("i", m_peer.url("/pictures/two.png"), 300, 300, 80, 40);
+        page.last().second = 0; // the image's line colour: black
+        for (auto &e : page) {
+            if (e.first == "i.2")
+                e.second = 7;
+        }
+        board.syncAll(page);
+        QStringList layer;
+        for (int d = 0; d < board.runtime()->childCount(); ++d) {
+            DisplayNode *n = board.runtime()->childAt(d);
+            layer << (n ? n->shape->sID : "_");
+        }
+        QCOMPARE(layer.join(' '), "t p _ r _ l _ i");
+        for (const QString &id : {"r", "p", "l", "t", "i"})
+            QVERIFY2(board.shapes().getShape(id)->isDrawn, qPrintable(id));
+        QCOMPARE(count(board.shapes().getShape("l")->sprite->graphics().pathString(), "M"), 5);
+        QCOMPARE(count(board.shapes().getShape("p")->sprite->graphics().pathString(), "L"), 6);
+        QCOMPARE(board.shapes().getShape("t")->sprite->__txt->box(), QSizeF(45, 20));
+        QTRY_COMPARE(board.shapes().getShape("i")->sprite->__img->state(), ImageHolder::State::Loaded);
     }
 
     void imageIsSqueezedOntoTheBoard()

@@ -175,6 +175,22 @@ private slots:
         QCOMPARE(board.shapes().getShape("s2")->sprite->__stamp->tint(), QColor(0xAB, 0xCD, 0xEF));
     }
 
+    void groupChangeWithoutLocalSyncGoesThroughTheDebounce()
+    {
+        BoardFixture board;
+        board.syncAll(stamp("s1", 0));
+        board.syncAll(stamp("s2", 1));
+        board.selectionFake.selected = {board.shapes().getShape("s1"), board.shapes().getShape("s2")};
+        board.toolManager()->setTool("Select");
+        board.stampBar()->updateWithNoLocalSync("type", 9, false);
+        QVERIFY(board.connectionFake.updates.isEmpty());
+        for (int i = 0; i < 3; ++i)
+            m_clock->advance(clk::FrameTicker::kFrameMs);
+        QCOMPARE(board.connectionFake.updates.size(), 2);
+        QCOMPARE(board.connectionFake.registrations.size(), 2); // each member's slot, for echo suppression
+        QCOMPARE(board.focusTaken, 0);
+    }
+
     void updateWithoutHeldShapeWritesNothing()
     {
         BoardFixture board;
