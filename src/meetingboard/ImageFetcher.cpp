@@ -44,14 +44,20 @@ void ImageFetcher::start(const QUrl &url)
 void ImageFetcher::request(const QUrl &url)
 {
     m_url = url;
-    m_statusSeen = false;
-    if (m_exchange)
+    m_body.clear();
+    m_expected = 0;
+    if (m_exchange) {
+        m_exchange->disconnect(this);
+        m_exchange->abort();
         m_exchange->deleteLater();
+    }
     auto *exchange = new remoting::HttpExchange(this);
     m_exchange = exchange;
     exchange->setLimits(remoting::HttpResponseReader::kDefaultMaxHeaderBytes, m_policy.maxBytes);
     exchange->setTlsConfiguration(QSslConfiguration::defaultConfiguration()); // the system's CAs, peers verified
-    connect(exchange, &remoting::HttpExchange::progress, this, &ImageFetcher::onProgress);
+    exchange->setStreaming(true);
+    connect(exchange, &remoting::HttpExchange::headerReceived, this, &ImageFetcher::onHeader);
+    connect(exchange, &remoting::HttpExchange::bodyReceived, this, &ImageFetcher::onBody);
     connect(exchange, &remoting::HttpExchange::finished, this, &ImageFetcher::onExchangeFinished);
     exchange->start(url, remoting::HttpExchange::request("GET", url, {QByteArrayLiteral("Accept: image/*")}, {}));
 }
@@ -61,6 +67,7 @@ void ImageFetcher::cancel()
     m_deadline.stop();
     if (m_exchange) {
         m_exchange->disconnect(this);
+        m_exchange->abort();
         m_exchange->deleteLater();
         m_exchange = nullptr;
     }
@@ -73,21 +80,44 @@ void ImageFetcher::failIo(const QString &why)
     emit ioError();
 }
 
-void ImageFetcher::onProgress(int status, qint64 received, qint64 expected)
+void ImageFetcher::onHeader()
 {
-    if (status >= 300 && status < 400)
-        return; // a redirect's own body is no progress of the picture
-    if (status != 0 && (status < 200 || status > 299)) {
-        if (!m_statusSeen) {
-            m_statusSeen = true;
-            const int code = status;
-            cancel();
-            m_failure = QStringLiteral("HTTP status %1").arg(code);
-            emit httpError(code);
-        }
+    const remoting::HttpResponse &head = m_exchange->head();
+    const int status = head.status;
+    if (status >= 300 && status < 400) {
+        const QByteArray location = head.value("Location").trimmed();
+        const QUrl next = m_url.resolved(QUrl::fromEncoded(location));
+        if (location.isEmpty() || !next.isValid())
+            return failIo(QStringLiteral("redirect without an address"));
+        follow(next);
         return;
     }
-    emit progress(received, expected);
+    if (status < 200 || status > 299) {
+        cancel();
+        m_failure = QStringLiteral("HTTP status %1").arg(status);
+        emit httpError(status);
+        return;
+    }
+    bool known = false;
+    const qint64 expected = head.value("Content-Length").trimmed().toLongLong(&known);
+    m_expected = known && expected > 0 ? expected : 0;
+}
+
+void ImageFetcher::follow(const QUrl &next)
+{
+    if (!sameOrigin(next, m_origin) || !m_policy.allows(next))
+        return failIo(QStringLiteral("redirect to another host refused: %1").arg(next.toDisplayString()));
+    if (++m_redirects > ImageSourcePolicy::kMaxRedirects)
+        return failIo(QStringLiteral("too many redirects"));
+    request(next);
+}
+
+void ImageFetcher::onBody(const QByteArray &bytes)
+{
+    if (m_body.size() + bytes.size() > m_policy.maxBytes)
+        return failIo(QStringLiteral("picture larger than %1 bytes").arg(m_policy.maxBytes));
+    m_body += bytes;
+    emit progress(m_body.size(), m_expected);
 }
 
 void ImageFetcher::onExchangeFinished()
@@ -99,28 +129,10 @@ void ImageFetcher::onExchangeFinished()
         failIo(exchange->error());
         return;
     }
-    const remoting::HttpResponse response = exchange->takeResponse();
-    const int status = response.status;
-    if (status >= 300 && status < 400) {
-        const QUrl next = m_url.resolved(QUrl::fromEncoded(response.value("Location").trimmed()));
-        if (response.value("Location").isEmpty() || !next.isValid())
-            return failIo(QStringLiteral("redirect without an address"));
-        if (!sameOrigin(next, m_origin) || !m_policy.allows(next))
-            return failIo(QStringLiteral("redirect to another host refused: %1").arg(next.toDisplayString()));
-        if (++m_redirects > ImageSourcePolicy::kMaxRedirects)
-            return failIo(QStringLiteral("too many redirects"));
-        request(next);
-        return;
-    }
-    if (status < 200 || status > 299) {
-        cancel();
-        m_failure = QStringLiteral("HTTP status %1").arg(status);
-        emit httpError(status);
-        return;
-    }
     QString why;
-    const QImage picture = decode(response.body, &why);
+    const QImage picture = decode(m_body, &why);
     cancel();
+    m_body.clear();
     if (picture.isNull()) {
         m_failure = why;
         emit ioError();

@@ -42,8 +42,10 @@ signals:
 
 private:
     void request(const QUrl &url);
-    void onProgress(int status, qint64 received, qint64 expected);
+    void onHeader();
+    void onBody(const QByteArray &bytes);
     void onExchangeFinished();
+    void follow(const QUrl &next);
     void failIo(const QString &why);
 
     ImageSourcePolicy m_policy;
@@ -53,7 +55,8 @@ private:
     QPointer<remoting::HttpExchange> m_exchange;
     clk::Timer m_deadline;
     QString m_failure;
-    bool m_statusSeen = false;
+    QByteArray m_body;
+    qint64 m_expected = 0;
 };
 
 } // namespace meetingboard
