@@ -62,16 +62,26 @@ private slots:
         QTest::addColumn<int>("tool");
         QTest::addColumn<Slots>("props");
         const Slots common = {{"s.0", Value::record({{"x", 1}})}, {"s.1", "twelve"}, {"s.2", 0}};
-        QTest::addRow("rectangle of lists") << 2 << common + Slots{{"s.3", Value::list()}, {"s.4", true}, {"s.5", "wide"}, {"s.6", "zz"}, {"s.7", Value::list()}};
-        QTest::addRow("line of NaN") << 1 << common + Slots{{"s.3", std::nan("")}, {"s.4", INFINITY}, {"s.5", -5}, {"s.6", 1e300}, {"s.7", "2"}};
-        QTest::addRow("polygon of 1e9 corners") << 5 << common + Slots{{"s.3", 100}, {"s.4", 100}, {"s.5", 1}, {"s.6", 0}, {"s.7", 0}, {"s.8", 1e9}};
-        QTest::addRow("polygon of no corners") << 5 << common + Slots{{"s.3", 100}, {"s.4", 100}, {"s.5", 1}, {"s.6", 0}, {"s.7", 0}, {"s.8", 0}};
-        QTest::addRow("wedge of 1e12 degrees") << 9 << common + Slots{{"s.3", 100}, {"s.4", 100}, {"s.5", 1}, {"s.6", 0}, {"s.7", 0}, {"s.8", 1e12}};
-        QTest::addRow("freehand of a number") << 6 << common + Slots{{"s.3", 1}, {"s.4", 0}, {"s.5", 7}};
-        QTest::addRow("freehand of broken points") << 6 << common + Slots{{"s.3", 1}, {"s.4", 0}, {"s.5", Value::list({1, "a", Value::record({{"x", "q"}})})}};
-        QTest::addRow("text of a list and a huge box") << 7 << common + Slots{{"s.3", 1e12}, {"s.4", -1e12}, {"s.5", "red"}, {"s.6", Value::list({1})}, {"s.7", 5}, {"s.8", -3}};
-        QTest::addRow("stamp of a text type") << 8 << common + Slots{{"s.3", 40}, {"s.4", 40}, {"s.5", 0}, {"s.6", "five"}};
-        QTest::addRow("image of a number address") << 10 << common + Slots{{"s.3", -1e9}, {"s.4", 1e9}, {"s.5", 12}, {"s.6", 1}, {"s.7", 0}};
+        QTest::addRow("rectangle of lists") << 2
+            << common + Slots{{"s.3", Value::list()}, {"s.4", true}, {"s.5", "wide"}, {"s.6", "zz"}, {"s.7", Value::list()}};
+        QTest::addRow("line of NaN") << 1
+            << common + Slots{{"s.3", std::nan("")}, {"s.4", INFINITY}, {"s.5", -5}, {"s.6", 1e300}, {"s.7", "2"}};
+        QTest::addRow("polygon of 1e9 corners") << 5
+            << common + Slots{{"s.3", 100}, {"s.4", 100}, {"s.5", 1}, {"s.6", 0}, {"s.7", 0}, {"s.8", 1e9}};
+        QTest::addRow("polygon of no corners") << 5
+            << common + Slots{{"s.3", 100}, {"s.4", 100}, {"s.5", 1}, {"s.6", 0}, {"s.7", 0}, {"s.8", 0}};
+        QTest::addRow("wedge of 1e12 degrees") << 9
+            << common + Slots{{"s.3", 100}, {"s.4", 100}, {"s.5", 1}, {"s.6", 0}, {"s.7", 0}, {"s.8", 1e12}};
+        QTest::addRow("freehand of a number") << 6
+            << common + Slots{{"s.3", 1}, {"s.4", 0}, {"s.5", 7}};
+        QTest::addRow("freehand of broken points") << 6
+            << common + Slots{{"s.3", 1}, {"s.4", 0}, {"s.5", Value::list({1, "a", Value::record({{"x", "q"}})})}};
+        QTest::addRow("text of a list and a huge box") << 7
+            << common + Slots{{"s.3", 1e12}, {"s.4", -1e12}, {"s.5", "red"}, {"s.6", Value::list({1})}, {"s.7", 5}, {"s.8", -3}};
+        QTest::addRow("stamp of a text type") << 8
+            << common + Slots{{"s.3", 40}, {"s.4", 40}, {"s.5", 0}, {"s.6", "five"}};
+        QTest::addRow("image of a number address") << 10
+            << common + Slots{{"s.3", -1e9}, {"s.4", 1e9}, {"s.5", 12}, {"s.6", 1}, {"s.7", 0}};
     }
     void wrongTypesDrawWithoutCrashing()
     {

@@ -30,12 +30,17 @@ qint64 BoxTool::colour(const PropertyBag &bag, const QString &name)
     return qint64(n);
 }
 
+double BoxTool::thickness(const PropertyBag &bag)
+{
+    const double size = value::number(bag.getProperty(QStringLiteral("lineSize")));
+    return std::isfinite(size) ? std::clamp(size, 0.0, 1000.0) : 1;
+}
+
 bool BoxTool::applyStrokeAndFill(Graphics &g, const PropertyBag &bag, const QString &strokeName, bool withFill)
 {
     const qint64 line = colour(bag, strokeName);
     if (line != -1) {
-        const double size = value::number(bag.getProperty(QStringLiteral("lineSize")));
-        g.lineStyle(std::isfinite(size) ? std::clamp(size, 0.0, 1000.0) : 1, quint32(line), 1);
+        g.lineStyle(thickness(bag), quint32(line), 1);
     } else {
         g.lineStyle(1, 0, 0);
     }

@@ -19,6 +19,8 @@ public:
     // then the fill by `fillColor` (answers whether a fill was begun).
     static bool applyStrokeAndFill(Graphics &g, const PropertyBag &bag, const QString &strokeName = QStringLiteral("lineColor"),
                                    bool withFill = true);
+    // `lineSize` held to 0..1000; a size that is no number gives 1.
+    static double thickness(const PropertyBag &bag);
     // A colour value: -1 (or anything that is not a colour) for none.
     static qint64 colour(const PropertyBag &bag, const QString &name);
 

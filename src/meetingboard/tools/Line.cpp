@@ -32,9 +32,8 @@ void Line::drawShape(DisplayNode *node, PropertyBag &bag)
     if (!std::isfinite(h))
         h = 0;
     const qint64 colour = BoxTool::colour(bag, QStringLiteral("color"));
-    const double size = value::number(bag.getProperty(QStringLiteral("lineSize")));
     // A colour of -1 (none) leaves the line invisible but still pressable.
-    g.lineStyle(std::isfinite(size) ? std::clamp(size, 0.0, 1000.0) : 1, colour == -1 ? 0 : quint32(colour), colour == -1 ? 0 : 1);
+    g.lineStyle(BoxTool::thickness(bag), colour == -1 ? 0 : quint32(colour), colour == -1 ? 0 : 1);
     g.moveTo(0, 0);
     g.lineTo(w, h);
     const double type = value::number(bag.getProperty(QStringLiteral("type")));

@@ -1,5 +1,7 @@
 #pragma once
-// The polygon tool: a regular polygon of `points` corners, one at the top, stretched so its corners touch all four sides of the box. The corner count is held to kMinPoints..kMaxPoints; a zero width or height draws nothing.
+// The polygon tool: a regular polygon of `points` corners, one at the top,
+// stretched so its corners touch all four sides of the box. The corner count is
+// held to kMinPoints..kMaxPoints; a zero width or height draws nothing.
 #include "BoxTool.h"
 
 namespace meetingboard {

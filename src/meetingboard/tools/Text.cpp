@@ -60,10 +60,12 @@ void Text::initShape(DisplayNode *node, PropertyBag &bag, bool preview)
 
 void Text::drawShape(DisplayNode *node, PropertyBag &bag)
 {
-    if (value::number(bag.getProperty(QStringLiteral("width"))) < kMinWidth || !std::isfinite(value::number(bag.getProperty(QStringLiteral("width")))))
-        bag.setProperty(QStringLiteral("width"), kMinWidth);
-    if (value::number(bag.getProperty(QStringLiteral("height"))) < kMinHeight || !std::isfinite(value::number(bag.getProperty(QStringLiteral("height")))))
-        bag.setProperty(QStringLiteral("height"), kMinHeight);
+    // The minimum box; a size that is no number (or infinite) takes it too.
+    for (const auto &[name, least] : {std::pair{QStringLiteral("width"), kMinWidth}, std::pair{QStringLiteral("height"), kMinHeight}}) {
+        const double n = value::number(bag.getProperty(name));
+        if (!std::isfinite(n) || n < least)
+            bag.setProperty(name, least);
+    }
     node->graphics().clear();
     const double w = value::number(bag.getProperty(QStringLiteral("width")));
     const double h = value::number(bag.getProperty(QStringLiteral("height")));
@@ -80,8 +82,8 @@ void Text::drawShape(DisplayNode *node, PropertyBag &bag)
     if (field->toPlainText() != shown)
         field->setPlainText(shown); // board text is plain text, never markup
     const double colour = value::number(bag.getProperty(QStringLiteral("color")));
-    field->setDefaultTextColor(std::isfinite(colour) && colour >= 0 && colour <= 0xFFFFFF ? QColor::fromRgb(QRgb(quint32(colour)))
-                                                                                           : QColor(Qt::black));
+    const bool isColour = std::isfinite(colour) && colour >= 0 && colour <= 0xFFFFFF;
+    field->setDefaultTextColor(isColour ? QColor::fromRgb(QRgb(quint32(colour))) : QColor(Qt::black));
     applyFormat(node->__format, bag);
     field->setFont(node->__format);
 }

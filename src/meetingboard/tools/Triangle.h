@@ -1,5 +1,7 @@
 #pragma once
-// The triangle tool: type 1 a right triangle with its right angle at the bottom-left corner, any other type an isosceles triangle with its apex at the middle of the top edge.
+// The triangle tool: type 1 a right triangle with its right angle at the
+// bottom-left corner, any other type an isosceles triangle with its apex at the
+// middle of the top edge.
 #include "BoxTool.h"
 
 namespace meetingboard {

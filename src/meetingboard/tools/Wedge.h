@@ -1,5 +1,7 @@
 #pragma once
-// The wedge tool: a pie slice of the ellipse inscribed in the box, `angle` degrees from 3 o'clock (held to -360..360), counter-clockwise on the screen for positive angles, over an invisible hit area of the whole box.
+// The wedge tool: a pie slice of the ellipse inscribed in the box, `angle`
+// degrees from 3 o'clock (held to -360..360), counter-clockwise on the screen
+// for positive angles, over an invisible hit area of the whole box.
 #include "BoxTool.h"
 
 namespace meetingboard {
