@@ -24,6 +24,7 @@ namespace meetingboard {
 
 class DisplayNode;
 class IBoard;
+class ISelectionManager;
 class RuntimeLayer;
 
 class ShapeManager {
@@ -53,6 +54,7 @@ public:
     double getWidth() const;
     double getHeight() const;
     IBoard *getManager() const { return m_board; }
+    ISelectionManager *getSelectionManager() const;
     int changedCount() const { return int(m_changed.size()); }
 
 private:

@@ -93,6 +93,11 @@ void ShapeManager::resetBounds(bool grow)
     stage->resizeBase(right, bottom);
 }
 
+ISelectionManager *ShapeManager::getSelectionManager() const
+{
+    return m_board->selection();
+}
+
 double ShapeManager::getWidth() const
 {
     return m_board->stage() ? m_board->stage()->getWidth() : 0;

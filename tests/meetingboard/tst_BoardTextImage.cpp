@@ -139,6 +139,20 @@ private slots:
         QVERIFY(!field->font().bold());
     }
 
+    void previewOfANewTextBoxHasABorderAndTheMinimumSize()
+    {
+        BoardFixture board;
+        PropertyBag bag;
+        bag.setProperty("width", 1);
+        bag.setProperty("height", 1);
+        DisplayNode node;
+        board.toolManager()->getToolByName("Text")->initShape(&node, bag, true);
+        QVERIFY(node.__txt->border());
+        QCOMPARE(node.__txt->toPlainText(), "Text");
+        QCOMPARE(*bag.getDirty(), QStringList({"width", "height"})); // the clamp is a local change
+        QCOMPARE(bag.getProperty("height").toInt(), 20);
+    }
+
     void imageFromThePeerIsMirrored()
     {
         BoardFixture board;

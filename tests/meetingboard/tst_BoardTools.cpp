@@ -12,6 +12,7 @@
 #include "meetingboard/WhiteboardTool.h"
 #include "meetingboard/_menuBrideStamps.h"
 
+#include <QGraphicsView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -275,6 +276,33 @@ private slots:
         if (picture)
             QCOMPARE(node->__stamp->tint(), tint);
         QCOMPARE(node->boundingRect(), QRectF(0, 0, 40, 40)); // presses land on the whole box
+    }
+
+    void pressesOnPicturesAndTextReachTheirNode_data()
+    {
+        QTest::addColumn<QPointF>("at");
+        QTest::addColumn<QString>("log");
+        QTest::addRow("on the stamp's picture") << QPointF(25, 25) << "drag s1";
+        QTest::addRow("on the text field") << QPointF(110, 110) << "drag t1";
+        QTest::addRow("on the empty board") << QPointF(300, 250) << "";
+    }
+    void pressesOnPicturesAndTextReachTheirNode()
+    {
+        QFETCH(QPointF, at);
+        QFETCH(QString, log);
+        BoardFixture board;
+        board.syncAll(stamp("s1", 0));
+        Slots t = text("t1", 1);
+        t[1].second = 100, t[2].second = 100; // at (100, 100)
+        board.syncAll(t);
+        board.toolManager()->setTool("Select");
+        board.selectionFake.log.clear();
+        QGraphicsView view(&board.scene());
+        view.setSceneRect(0, 0, 400, 300);
+        view.resize(420, 320);
+        view.show();
+        QTest::mousePress(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(at));
+        QCOMPARE(board.selectionFake.log.join(","), log);
     }
 
 private:
