@@ -9,6 +9,7 @@
 #include "meetingboard/GroupPropertyBag.h"
 #include "meetingboard/RuntimeLayer.h"
 #include "meetingboard/ShapeChangeEvent.h"
+#include "meetingboard/ShapeClone.h"
 #include "meetingboard/ShapeRef.h"
 
 #include <QtTest>
@@ -112,6 +113,18 @@ private slots:
         QVERIFY(b->propertyBag().isPropertyDirty("fillColor"));
         QVERIFY(!group.isDirty());
         QCOMPARE(group.getDirty(), nullptr);
+    }
+
+    void cloneCopiesTypeAndValuesSharingCompounds()
+    {
+        BoardFixture board;
+        const Value points = Value::list({Value::record({{"x", 1}, {"y", 2}})});
+        board.syncAll({{"f", 6}, {"f.0", 3}, {"f.1", 4}, {"f.2", 0}, {"f.3", 2}, {"f.4", 0}, {"f.5", points}});
+        const ShapeClone clone(*board.shapes().getShape("f"));
+        QCOMPARE(clone.shapeType, 6);
+        QCOMPARE(clone.propertyBag.getProperty("x").toInt(), 3);
+        QCOMPARE(clone.propertyBag.getProperty("points").payloadId(), points.payloadId());
+        QVERIFY(!clone.propertyBag.isDirty());
     }
 
     void propertiesBeforeTypeWaitThenDrawOnceComplete()
