@@ -158,6 +158,27 @@ private slots:
         QCOMPARE(f.host.afterLogin(), f.host.clientXml() + f.host.clientXml());
     }
 
+    // One read of a mebibyte of restarts (some 150,000) clears once and goes
+    // on with the header after them: no call nests per restart.
+    void aReadFullOfRestarts()
+    {
+        LocalFixture f;
+        QByteArray storm;
+        while (storm.size() < (1 << 20) - 64)
+            storm += LocalStreamReader::RESET;
+        f.host.setScript({data("Before the storm\n", 300),
+                          data(storm + "SESS08:0:7.1.19.0<CaseView>After the storm\n", 600),
+                          step(StenoHost::Chunk::Close, 400)});
+        TranscriptLocal *local = f.connect();
+        QVERIFY(local);
+        QTRY_VERIFY_WITH_TIMEOUT(LocalFixture::hasText(local, QStringLiteral("Before the storm\n")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(LocalFixture::hasText(local, QStringLiteral("After the storm\n")), kWait);
+        QVERIFY(!LocalFixture::hasText(local, QStringLiteral("Before the storm\n")));
+        QCOMPARE(local->stream().sessionId(), QStringLiteral("SESS08"));
+        QTRY_VERIFY_WITH_TIMEOUT(local->state() == TranscriptLocal::State::Closed, kWait);
+        QCOMPARE(f.host.afterLogin(), f.host.clientXml() + f.host.clientXml());
+    }
+
     void noClientInformationBefore7_1_19()
     {
         LocalFixture f;
