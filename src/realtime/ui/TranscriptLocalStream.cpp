@@ -173,6 +173,12 @@ bool TranscriptLocal::handleOnePacket(QByteArrayView packet, QByteArrayView *res
                      .arg(StenoDataProcessor::kMaxLineCodes));
             return false;
         }
+        if (m_decoder->docFull()) {
+            fail(QStringLiteral("The stream host sent more than %1 lines; the connection was closed and the lines "
+                                "so far kept.\n-Touch Reconnect to try again.")
+                     .arg(StenoDataProcessor::kMaxLines));
+            return false;
+        }
     }
     if (!m_init && packet.size() < 16) {
         m_init = true;
