@@ -144,6 +144,16 @@ void tst_SkinLoader::description_data()
     QTest::addRow("not well-formed") << QByteArray("<elements><stage></elements>") << "line 1";
     QTest::addRow("another root") << QByteArray("<skin/>") << "root element";
     QTest::addRow("empty body") << QByteArray() << "root element";
+    // Nested 58,000 deep inside a field: refused at the depth limit, with no
+    // call per level (the reader's own text gathering recursed and crashed).
+    const QByteArray deep = "<elements><stage><label>" + QByteArray("<a>").repeated(58000) + "x"
+                            + QByteArray("</a>").repeated(58000) + "</label></stage></elements>";
+    QTest::addRow("nested 58,000 deep") << deep << "nested deeper than 32 at line 1";
+    QTest::addRow("past 1 MiB") << QByteArray(kMeetingXml).append(QByteArray(1 << 20, ' ')) << "past the limit";
+    // Children's text counts as the field's, as it always did.
+    QByteArray nested = kMeetingXml;
+    nested.replace("<label>0xFFFF00</label>", "<label><b>0xFF</b>FF00</label>");
+    QTest::addRow("a field's text gathered from its children") << nested << "";
 }
 
 void tst_SkinLoader::description()
