@@ -11,7 +11,6 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
-#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -229,6 +228,11 @@ void tst_SkinLoader::loadSkin_data()
     QTest::addRow("missing style sheet: record empty, bar untouched")
         << Files{} << "" << "/a/" << false << amf::Value::record() << Styles{"0x4A4A4A", "", "0xFFFFFF", ""}
         << QStringList{"/a/customSkin.css"};
+    QTest::addRow("a 1.4 MB deep description: refused at the fetch's cap")
+        << Files{{"/m/customSkin.xml", "<elements><stage><label>" + QByteArray("<a>").repeated(240000)
+                                           + QByteArray("</a>").repeated(240000) + "</label></stage></elements>"}}
+        << "/m/" << "" << false << amf::Value::record() << Styles{"0x4A4A4A", "", "0xFFFFFF", ""}
+        << QStringList{"/m/customSkin.xml"};
     QTest::addRow("broken description: record empty, bar untouched")
         << Files{{"/m/customSkin.xml", "<elements><stage>"}} << "/m/" << "" << false << amf::Value::record()
         << Styles{"0x4A4A4A", "", "0xFFFFFF", ""} << QStringList{"/m/customSkin.xml"};
@@ -317,8 +321,7 @@ void tst_SkinLoader::newLoadCancelsTheOlder()
 
 void tst_SkinLoader::onlyWebSourcesAreFetched()
 {
-    QNetworkAccessManager network;
-    MeetingBackground bg(&network);
+    MeetingBackground bg;
     QSignalSpy finished(&bg, &MeetingBackground::pieceFinished);
     bg.setSource("appCenter", "file:///etc/hosts");
     QCOMPARE(bg.pending(), 0);
