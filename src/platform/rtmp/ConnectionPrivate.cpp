@@ -228,6 +228,12 @@ bool ConnectionPrivate::handleMessage(const Message &m)
     case msg::CommandAmf0:
     case msg::CommandAmf3: {
         auto c = Command::fromMessage(m);
+        if (!c && state == Connection::State::Connecting) {
+            // While the connect waits for its answer, a command that cannot
+            // be read may be that answer: the connect fails now, with why.
+            failWith(QStringLiteral("the connect answer could not be read: %1").arg(c.error()));
+            break;
+        }
         if (!c) {
             emit q->asyncError(c.error());
             break;
