@@ -396,7 +396,10 @@ void ConnectionPrivate::failPending()
     const auto pending = std::exchange(m_pending, {});
     Command local;
     local.name = QStringLiteral("_error");
-    local.args = {callFailedInfo(QStringLiteral("the connection closed before the answer came"))};
+    // A call waiting when a failure closed the connection says what closed it.
+    const QString why = std::exchange(m_closeReason, {});
+    local.args = {callFailedInfo(why.isEmpty() ? QStringLiteral("the connection closed before the answer came")
+                                               : QStringLiteral("the connection closed before the answer came: ") + why)};
     for (auto it = pending.begin(); it != pending.end(); ++it)
         if (it.key() != 1)
             it.value()(local, true);
@@ -420,6 +423,7 @@ void ConnectionPrivate::fail(const QString &statusCode, const amf::Value &info)
     if (state == Connection::State::Closed)
         return;
     QPointer<Connection> alive(q);
+    m_closeReason = info.get(u"description").toString();
     close(false);
     if (!alive)
         return;
