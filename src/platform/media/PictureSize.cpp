@@ -1,12 +1,14 @@
 #include "PictureSize.h"
 
+#include "base/CountSetting.h"
+
 #include <atomic>
 
 namespace media {
 
 namespace {
 
-std::atomic<qint64> g_videoPixels{VideoPictureLimit::kDefaultPixels};
+std::atomic<qint64> g_videoPixels{0}; // 0: not read from the settings yet
 
 int byteAt(QByteArrayView b, qsizetype i)
 {
@@ -254,7 +256,12 @@ DeclaredSize declaredPictureSize(const VideoTagHeader &h, QByteArrayView payload
 
 qint64 VideoPictureLimit::pixels()
 {
-    return g_videoPixels.load();
+    qint64 v = g_videoPixels.load();
+    if (v == 0) { // read once
+        v = base::countSetting(QStringLiteral("media/maxVideoPixels"), kDefaultPixels);
+        g_videoPixels.store(v);
+    }
+    return v;
 }
 
 void VideoPictureLimit::setPixels(qint64 pixels)

@@ -27,7 +27,8 @@ DeclaredSize avcSpsSize(QByteArrayView nal);
 
 // The largest picture a peer's video may have, in pixels: the largest size a
 // sending profile of the platform makes (1920x1080, in whole macroblocks)
-// unless set otherwise. A side may not pass 4096 whatever the count.
+// unless the setting "media/maxVideoPixels" says otherwise. A side may not
+// pass 4096 whatever the count.
 struct VideoPictureLimit {
     static constexpr qint64 kDefaultPixels = 1920 * 1088;
     static constexpr int kMaxSide = 4096;

@@ -2,17 +2,24 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include "base/CountSetting.h"
+
 #include <atomic>
 
 namespace ui {
 
 namespace {
-std::atomic<qint64> g_maxPixels{PeerPicture::kDefaultMaxPixels};
+std::atomic<qint64> g_maxPixels{0}; // 0: not read from the settings yet
 }
 
 qint64 PeerPicture::maxPixels()
 {
-    return g_maxPixels.load();
+    qint64 v = g_maxPixels.load();
+    if (v == 0) { // read once
+        v = base::countSetting(QStringLiteral("ui/maxPicturePixels"), kDefaultMaxPixels);
+        g_maxPixels.store(v);
+    }
+    return v;
 }
 
 void PeerPicture::setMaxPixels(qint64 pixels)

@@ -14,8 +14,8 @@ namespace ui {
 
 class PeerPicture {
 public:
-    // Four screens of 1920x1080 unless set otherwise; a side past 16384 is
-    // refused whatever the count.
+    // Four screens of 1920x1080 unless the setting "ui/maxPicturePixels" (or
+    // setMaxPixels) says otherwise; a side past 16384 is refused whatever the count.
     static constexpr qint64 kDefaultMaxPixels = 4ll * 1920 * 1080;
     static constexpr int kMaxSide = 16384;
     static constexpr int kAllocationLimitMB = 64;

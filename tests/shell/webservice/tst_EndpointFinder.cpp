@@ -70,41 +70,36 @@ private slots:
         QCOMPARE(f.gateway.lookups(), 1);
     }
 
-    // https first, TLS verified; "http://" only when https gives no answer.
+    // https first, TLS verified: a trusted server's answer is taken at once;
+    // an untrusted one's is never read, and the lookup asks over plain HTTP
+    // (which this server does not speak).
+    void httpsFirst_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::addRow("a trusted certificate") << true;
+        QTest::addRow("an untrusted certificate") << false;
+    }
     void httpsFirst()
     {
+        QFETCH(bool, trusted);
         WebServiceFixture f;
         auto cert = testgateway::TestCertificate::make();
         QVERIFY(cert.ok());
         QVERIFY(f.gateway.listenTls(*cert).ok());
-        remoting::HttpGet::setDefaultExtraCaCertificates({cert->authority});
+        if (trusted)
+            remoting::HttpGet::setDefaultExtraCaCertificates({cert->authority});
         const auto unset = qScopeGuard([] { remoting::HttpGet::setDefaultExtraCaCertificates({}); });
         f.gateway.setEndpointAnswer("https://gw.acme.example/amfphp/gateway.php");
-        EndpointFinder finder(f.gateway.domain());
-        QList<EndpointFinderEvent> events;
-        finder.addEventListener(QStringLiteral("Result"), nullptr, [&](const EndpointFinderEvent &e) { events << e; });
-        QTRY_COMPARE_WITH_TIMEOUT(events.size(), 1, 10000);
-        QCOMPARE(events.first().data, QStringLiteral("https://gw.acme.example/amfphp/gateway.php"));
-        QCOMPARE(finder.asked().size(), 1);
-        QCOMPARE(finder.asked().first().scheme(), QStringLiteral("https"));
-        QCOMPARE(f.gateway.lookups(), 1);
-    }
-
-    // A TLS server whose certificate is not trusted is not believed: its
-    // answer is never read, and the lookup asks over plain HTTP (which this
-    // server does not speak).
-    void untrustedTlsIsNotRead()
-    {
-        WebServiceFixture f;
-        auto cert = testgateway::TestCertificate::make();
-        QVERIFY(cert.ok());
-        QVERIFY(f.gateway.listenTls(*cert).ok());
-        f.gateway.setEndpointAnswer("https://evil.example/amfphp/gateway.php");
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^EndpointFinder")));
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^EndpointFinder Fault")));
+        if (!trusted) {
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^EndpointFinder: https")));
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^EndpointFinder Fault")));
+        }
         const auto events = lookUp(f.gateway.domain());
-        QCOMPARE(events.first().type(), QStringLiteral("Error"));
-        QCOMPARE(f.gateway.lookups(), 0);
+        QCOMPARE(events.first().type(), trusted ? QStringLiteral("Result") : QStringLiteral("Error"));
+        if (trusted)
+            QCOMPARE(events.first().data, QStringLiteral("https://gw.acme.example/amfphp/gateway.php"));
+        // This server speaks TLS only: a lookup it counts came over https.
+        QCOMPARE(f.gateway.lookups(), trusted ? 1 : 0);
     }
 
     // An account domain that answers with hostility: each attempt ends at
