@@ -338,6 +338,27 @@ private slots:
         QCOMPARE(rig.screen->previewLines().size(), TranscriptHorizontal::kPreviewRows);
     }
 
+    // With the chat panel open, a flood appends rows measured one by one:
+    // the log's earlier rows are not measured again for every line.
+    void chatFloodWithThePanelOpen()
+    {
+        DepoRig rig;
+        rig.screen->btn_expandChat->click();
+        QVERIFY(rig.screen->fullChat() && rig.screen->fullChat()->isOpen());
+        ChatText *log = rig.screen->fullChatWin()->outputWindow_ta;
+        const int before = log->rows()->length();
+        QElapsedTimer took;
+        took.start();
+        for (int i = 0; i < 5000; ++i)
+            rig.ep->raise(MeetingEvent(MeetingEvent::CHAT_NEW, QStringLiteral("Olga Opposing: line %1\n").arg(i)));
+        const qint64 floodMs = took.elapsed();
+        QCOMPARE(log->rows()->length(), before + 5000);
+        QCOMPARE(log->rows()->last().text(), QStringLiteral("Olga Opposing: line 4999"));
+        qInfo("5,000 chat lines into the open panel took %lld ms", floodMs);
+        QVERIFY2(floodMs < 4000, qPrintable(QString::number(floodMs))); // every row measured again per line: 12.7 s
+        QVERIFY(!rig.screen->chatPreview());
+    }
+
     void fullChatOpensOnTheGroup()
     {
         DepoRig rig;
