@@ -53,10 +53,13 @@ QString LicenceBrowser::refusal(QStringView html)
 {
     if (html.size() * 2 > kMaxBytes)
         return QStringLiteral("%1 characters, past the limit of %2 bytes").arg(html.size()).arg(kMaxBytes);
-    // Every element that must be closed counts a level until its end tag;
-    // tables count their rows and cells too, as the layout nests them.
+    // Every element that must be closed counts a level until its end tag.
+    // Tables count on their own too: laying out nested tables takes about
+    // twice as long for each level (twelve take half a second), so only a
+    // few may nest.
     int depth = 0;
     int deepest = 0;
+    int tables = 0;
     qsizetype i = 0;
     while ((i = html.indexOf(u'<', i)) >= 0) {
         if (html.sliced(i).startsWith(u"<!--")) {
@@ -80,11 +83,16 @@ QString LicenceBrowser::refusal(QStringView html)
         if (name.isEmpty())
             continue;
         const bool table = name.compare(u"table", Qt::CaseInsensitive) == 0;
-        const int levels = table ? 3 : (addsNoLevel(name) || selfClosed ? 0 : 1);
-        if (closing)
+        const int levels = addsNoLevel(name) || selfClosed ? 0 : 1;
+        if (closing) {
             depth = std::max(0, depth - levels);
-        else
+            if (table)
+                tables = std::max(0, tables - 1);
+        } else {
             depth += levels;
+            if (table && ++tables > kMaxTableDepth)
+                return QStringLiteral("tables nested deeper than %1 (at character %2)").arg(kMaxTableDepth).arg(tagEnd);
+        }
         deepest = std::max(deepest, depth);
         if (deepest > kMaxDepth)
             return QStringLiteral("elements nested deeper than %1 (at character %2)").arg(kMaxDepth).arg(tagEnd);

@@ -6,8 +6,9 @@
 // address, and only in the desktop's browser. Links are underlined in the
 // form's link colour and lose the underline while pointed at.
 //
-// Before any layout the text is measured: one past kMaxBytes, or with
-// elements nested past kMaxDepth (the document's layout recurses per level),
+// Before any layout the text is measured: one past kMaxBytes, with elements
+// nested past kMaxDepth (the document's layout recurses per level) or tables
+// nested past kMaxTableDepth (their layout doubles in time per level),
 // is not laid out and "The licence could not be shown." stands instead. The
 // measure is one pass over the text, never a recursion on its depth.
 #include <QTextBrowser>
@@ -24,6 +25,7 @@ public:
 
     static constexpr qsizetype kMaxBytes = 512 * 1024;
     static constexpr int kMaxDepth = 64;
+    static constexpr int kMaxTableDepth = 4;
     static constexpr const char *kRefusedText = "The licence could not be shown.";
 
     void setLicence(const QString &html);

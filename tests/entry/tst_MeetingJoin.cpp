@@ -380,7 +380,8 @@ private slots:
                    + QStringLiteral("</td></tr></table>").repeated(n);
         };
         QTest::addRow("3000 nested tables are refused") << tables(3000) << false;
-        QTest::addRow("a few nested tables are shown") << tables(8) << true;
+        QTest::addRow("four nested tables are shown") << tables(4) << true;
+        QTest::addRow("five nested tables are refused (their layout doubles per level)") << tables(5) << false;
         QTest::addRow("8000 nested lists are refused")
             << QStringLiteral("<ul>").repeated(8000) + QStringLiteral("Terms") << false;
         QTest::addRow("a long licence of unclosed paragraphs is shown")
