@@ -10,3 +10,9 @@ inline void makeOffscreenApp(const char *name)
     static char *argv[] = {const_cast<char *>(name), platform, offscreen, nullptr};
     static QGuiApplication app(argc, argv);
 }
+
+// Fontconfig keeps its caches to the end of the process; they are not ours.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}

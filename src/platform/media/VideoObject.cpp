@@ -2,6 +2,7 @@
 
 #include "Ffmpeg.h"
 #include "FlvMediaHeader.h"
+#include "PictureSize.h"
 #include "VideoDecoder.h"
 #include "rtmp/Stream.h"
 
@@ -57,7 +58,9 @@ void VideoObject::queueTag(const rtmp::FlvTag &tag)
 {
     const VideoTagHeader h = parseVideoTag(QByteArrayView(tag.data));
     const bool sequenceHeader = h.ok() && h.codec == VideoTagHeader::Avc && h.avcPacketType == VideoTagHeader::SequenceHeader;
-    const bool key = h.ok() && h.isKeyFrame() && !sequenceHeader;
+    // Only a key frame whose header reads may stand for the pictures before it.
+    const bool key = h.ok() && h.isKeyFrame() && !sequenceHeader
+        && declaredPictureSize(h, QByteArrayView(tag.data).sliced(h.payloadOffset)).ok();
     if (key && !m_pending.empty()) {
         // Behind: a key frame makes every picture still waiting before it
         // useless; the sequence headers among them stay.
