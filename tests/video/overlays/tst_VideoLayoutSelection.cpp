@@ -2,6 +2,7 @@
 // endpoint that is not connected: what the account offers, the preselection
 // that applies nothing, a choice that sets the endpoint's layout and closes
 // the pop-over, and the camera panel's layout button that opens it.
+#include "../../shell/ShellFixture.h"
 #include "session/FMSEndpoint.h"
 #include "session/MeetingEvent.h"
 #include "shell/meetingApp_Tellarion_Android.h"
@@ -21,32 +22,23 @@ using kv3::overlays::VideoLayoutSelection;
 
 namespace {
 struct PickerRig {
-    QTemporaryDir dir;
-    std::unique_ptr<meetingApp_Tellarion_Android> app;
+    ShellFixture shell;
+    meetingApp_Tellarion_Android *app = shell.app.get();
     FMSEndpoint *ep = nullptr;
     QStringList announced; // the endpoint's "WebcamLayoutChange" names
 
     bool start(const amf::Value &setting, const QString &current)
     {
-        if (!ui::ViewRegistry::instance().contains(QStringLiteral("Welcome")))
-            ui::ViewRegistry::instance().add(QStringLiteral("Welcome"), [] { return new ui::View(QStringLiteral("Welcome")); });
-        meetingApp_Tellarion_Android::Options o;
-        o.dataRoot = dir.path();
-        o.showWindow = false;
-        app = std::make_unique<meetingApp_Tellarion_Android>(o);
-        app->start();
-        app->window()->resize(1280, 800);
-        app->window()->show();
         if (!setting.isUndefined())
             app->o_accountSettings.set(QStringLiteral("Acc_VidLayoutOptions"), setting);
-        ep = new FMSEndpoint(app.get(), amf::Value::record({}), app.get());
+        ep = new FMSEndpoint(app, amf::Value::record({}), app);
         ep->setVideoLayout(current);
         app->o_MediaServer = ep;
-        ep->addEventListener(session::MeetingEvent::WEBCAM_LAYOUT_CHANGE, app.get(),
+        ep->addEventListener(session::MeetingEvent::WEBCAM_LAYOUT_CHANGE, app,
                              [this](const session::SessionEvent &e) {
                                  announced << static_cast<const session::MeetingEvent &>(e).data;
                              });
-        return QTest::qWaitForWindowExposed(app->window());
+        return shell.screen != nullptr;
     }
     // A picker in a modal callout at the active screen, as the camera panel opens it.
     std::pair<QPointer<ui::Callout>, VideoLayoutSelection *> open()
@@ -55,7 +47,7 @@ struct PickerRig {
         auto *picker = new VideoLayoutSelection;
         picker->setCaller(callout);
         callout->setContent(picker);
-        callout->open(app->navigator()->activeView(), true);
+        callout->open(shell.screen, true);
         return {callout, picker};
     }
     static QStringList items(const QListWidget *list)
@@ -71,12 +63,8 @@ struct PickerRig {
     }
     ~PickerRig()
     {
-        if (app) {
-            app->navigator()->popAll();
-            app->o_MediaServer = nullptr;
-            delete ep;
-            app.reset();
-        }
+        app->o_MediaServer = nullptr;
+        delete ep;
     }
 };
 } // namespace
@@ -166,7 +154,7 @@ private slots:
         QVERIFY(rig.start(amf::Value(QStringLiteral("Horizontal,PIP,Grid")), QStringLiteral("Fit")));
         ui::View *panel = ui::ViewRegistry::instance().create(QStringLiteral("kv3.overlays.CamControls"));
         QVERIFY(panel);
-        panel->setParent(rig.app->navigator()->activeView());
+        panel->setParent(rig.shell.screen);
         panel->show();
         auto *button = panel->findChild<QPushButton *>(QStringLiteral("btn_Layout"));
         QVERIFY(button);
