@@ -6,6 +6,7 @@
 #include "video/TileContainer.h"
 #include "video/UserVideoEvent.h"
 #include "video/UserVideoMobile.h"
+#include "video/VideoLayoutManagerMobile.h"
 #include "video/VideoSurface.h"
 
 #include <QLabel>
@@ -58,6 +59,7 @@ private slots:
     void tapAnnouncesTheUserIdUpTheParents();
     void attachedVideoReplacesThePictureAtOnce();
     void picturesOfAnySize();
+    void pipKeepsTheOwnVideoBelowAKeptName();
 };
 
 void tst_UserVideoMobile::fitsTheVideoToTheStreamRatio_data()
@@ -245,6 +247,29 @@ void tst_UserVideoMobile::picturesOfAnySize()
     shot = rig.tile->grab().toImage();
     QCOMPARE(rig.tile->surface()->paintedFrames(), painted);
     QCOMPARE(shot.pixelColor(160, 120), QColor(Qt::black));
+}
+
+void tst_UserVideoMobile::pipKeepsTheOwnVideoBelowAKeptName()
+{
+    // The centre keeps its name (the deposition pane's way): after its 3 s
+    // the one-line label stays, and the own tile sits just below it.
+    TileRig rig(false);
+    auto *own = new UserVideoMobile(&rig.stage);
+    own->userID = QStringLiteral("me");
+    own->show();
+    VideoLayoutManagerMobile engine(&rig.stage, 0, 0, 5, 5);
+    QVERIFY(engine.addVideo(rig.tile->userID, rig.tile->userName(), rig.tile, false));
+    QVERIFY(engine.addVideo(own->userID, QStringLiteral("Me"), own, false, true));
+    rig.clock.advance(3000);
+    QVERIFY(engine.setMode(QStringLiteral("PIP"), true));
+    const double label = rig.tile->nameLabel()->height();
+    QVERIFY(label > 0);
+    QCOMPARE(rig.tile->overlayHeight(), label);
+    QCOMPARE(rig.tile->tileY(), 5.0);
+    QCOMPARE(own->tileY(), 5 + label);
+    QCOMPARE(own->tileX(), rig.tile->tileX());
+    QCOMPARE(own->geometry().top(), 5 + int(label));
+    delete own;
 }
 
 QTEST_MAIN(tst_UserVideoMobile)

@@ -26,6 +26,8 @@ private slots:
     void containerResizeLaysOutAgain();
     void addingInTileClaimsASlot();
     void hostileSequences();
+    void adjustedDimensionsWithClamps_data();
+    void adjustedDimensionsWithClamps();
 };
 
 void tst_VideoLayoutEngine::ratioText_data()
@@ -338,6 +340,32 @@ void tst_VideoLayoutEngine::hostileSequences()
         rig.engine->removeAll();
         rig.engine->refresh();
     }
+}
+
+void tst_VideoLayoutEngine::adjustedDimensionsWithClamps_data()
+{
+    QTest::addColumn<QSizeF>("given");
+    QTest::addColumn<bool>("clamps");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("small, clamped up") << QSizeF(50, 40) << true << "80x60";
+    QTest::newRow("small, no clamps") << QSizeF(50, 40) << false << "50x37";
+    QTest::newRow("large: cut to the area, then the ratio") << QSizeF(2000, 1000) << true << "800x600 exceeded both";
+    QTest::newRow("just the height exceeded") << QSizeF(900, 700) << false << "800x600 exceeded height";
+}
+
+void tst_VideoLayoutEngine::adjustedDimensionsWithClamps()
+{
+    QFETCH(QSizeF, given);
+    QFETCH(bool, clamps);
+    QFETCH(QString, result);
+    LayoutRig rig; // W 1000, H 600, 4:3
+    const auto d = rig.engine->getAdjustedDimensions(given.width(), given.height(), clamps, clamps);
+    QString text = LayoutRig::num(d.width) + QLatin1Char('x') + LayoutRig::num(d.height);
+    if (d.widthExceeded || d.heightExceeded)
+        text += d.widthExceeded && d.heightExceeded ? QStringLiteral(" exceeded both")
+                : d.widthExceeded                   ? QStringLiteral(" exceeded width")
+                                                    : QStringLiteral(" exceeded height");
+    QCOMPARE(text, result);
 }
 
 QTEST_GUILESS_MAIN(tst_VideoLayoutEngine)
