@@ -1,17 +1,19 @@
-// 25 live 320x240 tiles at 15 a second, painted offscreen: the same clip
-// (ffmpeg's test source, Sorenson) published 25 times on the in-process test
-// media server, played on one connection, decoded into 25 video objects and
-// painted by 25 tiles laid out "Fit" in a 1280x730 container. Reports this
-// process's CPU per decoded picture (the server's relay, the 25 plays, the
-// decoding, the conversion for display and the painting) beside what
-// `ffmpeg -threads 1` spends per picture decoding the same clip 25 times to
-// null, and the resident memory after 2 seconds and at the end.
-// TELL_BENCH_SECONDS runs it longer (600 for the ten-minute memory check).
+// 25 live 320x240 tiles at 15 a second, painted offscreen, beside ffmpeg.
+// The test media server runs as its own process (tell_mediaserver) and 25
+// ffmpeg processes publish the same clip (ffmpeg's test source, Sorenson,
+// copied as it is) to it in real time, so neither side pays for the relay.
+// - LiveTiles: this process plays the 25 streams on one connection, decodes
+//   them into 25 video objects and paints 25 tiles laid out "Fit" in a
+//   1280x730 container; its CPU per decoded picture (receiving, decoding, the
+//   conversion for display, the painting), and its resident memory after the
+//   4 s warm-up and at the end.
+// - FfmpegPlay25: 25 `ffmpeg -threads 1` processes play the same 25 streams
+//   from the server and decode them to null for the same time (each decoded
+//   picture once: no frames repeated to a constant rate); their CPU (read
+//   from /proc) per decoded picture.
+// TELL_BENCH_SECONDS runs each longer (600 for the ten-minute memory check).
 #include "../ProcessUsage.h"
-#include "FlvFile.h"
-#include "FlvFilePublisher.h"
-#include "MediaServer.h"
-#include "ServerApplication.h"
+#include "base/HeapSettings.h"
 #include "media/VideoObject.h"
 #include "rtmp/Connection.h"
 #include "rtmp/Stream.h"
@@ -22,15 +24,27 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kTiles = 25;
+// Both sides are measured after this, once every stream plays.
+constexpr int kWarmUpMs = 4000;
+
+int seconds()
+{
+    return std::max(14, qEnvironmentVariableIntValue("TELL_BENCH_SECONDS"));
+}
 
 QString clipPath()
 {
@@ -47,67 +61,152 @@ QString clipPath()
     return path;
 }
 
-// CPU seconds (user and system) that ffmpeg reports for its run.
-double ffmpegSeconds(const QStringList &args)
+// CPU seconds (user and system) of a running process, from /proc.
+double processSeconds(qint64 pid)
 {
-    QProcess ff;
-    ff.start("ffmpeg", QStringList{"-hide_banner", "-benchmark"} + args);
-    if (!ff.waitForFinished(300000) || ff.exitCode() != 0)
-        return -1;
-    const QString err = QString::fromUtf8(ff.readAllStandardError());
-    static const QRegularExpression re("utime=([0-9.]+)s stime=([0-9.]+)s");
-    const auto m = re.match(err);
-    return m.hasMatch() ? m.captured(1).toDouble() + m.captured(2).toDouble() : -1;
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
-void FfmpegDecode25(benchmark::State &state)
+// A process started detached, its input and output on the null device, so
+// this process's event loop watches nothing of it (that would count on this
+// side); killed when this goes.
+struct Detached {
+    qint64 pid = 0;
+    bool start(const QString &program, const QStringList &args)
+    {
+        QProcess p;
+        p.setProgram(program);
+        p.setArguments(args);
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
+        return p.startDetached(&pid) && pid > 0;
+    }
+    // Gone, or a zombie its new parent has not reaped yet.
+    bool running() const
+    {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray stat = f.readAll();
+        return stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
+    }
+    ~Detached()
+    {
+        if (pid <= 0)
+            return;
+        ::kill(pid_t(pid), SIGKILL);
+        for (int i = 0; i < 100 && running(); ++i)
+            QTest::qWait(10);
+    }
+};
+
+// The server process and the 25 publishers.
+struct Publishing {
+    Detached server;
+    std::vector<std::unique_ptr<Detached>> publishers;
+    int port = 0;
+
+    bool start(const QString &clip)
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost))
+            return false;
+        port = probe.serverPort();
+        probe.close();
+        if (!server.start(QStringLiteral(TELL_BINARY_DIR "/testing/mediaserver/tell_mediaserver"),
+                          {"-p", QString::number(port), "--app", "meet/42"}))
+            return false;
+        QTest::qWait(500);
+        for (int i = 0; i < kTiles; ++i) {
+            publishers.push_back(std::make_unique<Detached>());
+            if (!publishers.back()->start("ffmpeg", {"-hide_banner", "-loglevel", "quiet", "-re", "-stream_loop", "-1", "-i",
+                                                     clip, "-c", "copy", "-f", "flv", url(QStringLiteral("t%1").arg(i))}))
+                return false;
+        }
+        return true;
+    }
+    QString url(const QString &stream = {}) const
+    {
+        return QStringLiteral("rtmp://127.0.0.1:%1/meet/42%2").arg(port).arg(stream.isEmpty() ? QString() : QLatin1Char('/') + stream);
+    }
+};
+
+// The last "frame=" of an ffmpeg progress file.
+double progressFrames(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        if (it->startsWith("frame="))
+            return it->mid(6).toDouble();
+    }
+    return 0;
+}
+
+void FfmpegPlay25(benchmark::State &state)
 {
     const QString clip = clipPath();
-    auto tags = FlvFile::read(clip);
-    if (clip.isEmpty() || !tags) {
-        state.SkipWithError("no clip");
+    Publishing pub;
+    if (clip.isEmpty() || !pub.start(clip)) {
+        state.SkipWithError("no clip or no server");
         return;
     }
-    qint64 pictures = 0;
-    for (const rtmp::FlvTag &t : *tags)
-        pictures += t.type == rtmp::FlvTag::Video;
+    QTest::qWait(1500);
+    QTemporaryDir progress;
     for (auto _ : state) {
-        const double s = ffmpegSeconds({"-threads", "1", "-stream_loop", QString::number(kTiles - 1), "-i", clip, "-f", "null", "-"});
-        if (s < 0) {
-            state.SkipWithError("ffmpeg failed");
-            return;
+        std::vector<std::unique_ptr<Detached>> players;
+        for (int i = 0; i < kTiles; ++i) {
+            players.push_back(std::make_unique<Detached>());
+            players.back()->start("ffmpeg", {"-hide_banner", "-loglevel", "quiet", "-threads", "1", "-i",
+                                             pub.url(QStringLiteral("t%1").arg(i)), "-fps_mode", "passthrough", "-f", "null", "-progress",
+                                             progress.filePath(QStringLiteral("p%1").arg(i)), "-"});
         }
-        state.SetIterationTime(s);
-        state.counters["cpu_ms_per_picture"] = s * 1000 / double(pictures * kTiles);
+        const auto measure = [&](double *frames) {
+            double cpu = 0;
+            *frames = 0;
+            for (int i = 0; i < kTiles; ++i) {
+                cpu += processSeconds(players[size_t(i)]->pid);
+                *frames += progressFrames(progress.filePath(QStringLiteral("p%1").arg(i)));
+            }
+            return cpu;
+        };
+        QTest::qWait(kWarmUpMs);
+        double frames0 = 0, frames1 = 0;
+        const double cpu0 = measure(&frames0);
+        QElapsedTimer wall;
+        wall.start();
+        QTest::qWait(seconds() * 1000 - kWarmUpMs);
+        const double cpu = measure(&frames1) - cpu0;
+        // Progress is written about twice a second: the frames count to its last report.
+        const double pictures = frames1 - frames0;
+        state.SetIterationTime(cpu);
+        state.counters["cpu_ms_per_picture"] = pictures > 0 ? cpu * 1000 / pictures : 0;
+        state.counters["pictures_per_s"] = pictures / (double(wall.elapsed()) / 1000);
     }
 }
 
 void LiveTiles(benchmark::State &state)
 {
-    const int seconds = std::max(10, qEnvironmentVariableIntValue("TELL_BENCH_SECONDS"));
     const QString clip = clipPath();
-    auto tags = FlvFile::read(clip);
-    if (clip.isEmpty() || !tags) {
-        state.SkipWithError("no clip");
+    Publishing pub;
+    if (clip.isEmpty() || !pub.start(clip)) {
+        state.SkipWithError("no clip or no server");
         return;
     }
+    QTest::qWait(1500);
     for (auto _ : state) {
-        mediaserver::MediaServer server;
-        server.listen();
-        mediaserver::ServerApplication &app = server.addApplication("meet/42");
-        std::vector<std::unique_ptr<mediaserver::FlvFilePublisher>> publishers;
-        for (int i = 0; i < kTiles; ++i) {
-            publishers.push_back(std::make_unique<mediaserver::FlvFilePublisher>(app, QStringLiteral("t%1").arg(i)));
-            publishers.back()->setTags(*tags);
-            publishers.back()->start();
-        }
-        // The test server records every message it relays; that record is
-        // the server's and is emptied each second so it does not count here.
-        QTimer clearRecord;
-        QObject::connect(&clearRecord, &QTimer::timeout, &clearRecord, [&] { server.record().clear(); });
-        clearRecord.start(1000);
         rtmp::Connection nc;
-        nc.connect(QStringLiteral("rtmp://127.0.0.1:%1/meet/42").arg(server.rtmpPort()));
+        nc.connect(pub.url());
         if (!QTest::qWaitFor([&] { return nc.isConnected(); }, 5000)) {
             state.SkipWithError("no connection");
             return;
@@ -135,7 +234,7 @@ void LiveTiles(benchmark::State &state)
             tiles.push_back(tile);
         }
         engine.refresh();
-        QTest::qWait(2000);
+        QTest::qWait(kWarmUpMs);
         const auto shown = [&] {
             quint64 n = 0;
             for (const auto &v : videos)
@@ -153,7 +252,7 @@ void LiveTiles(benchmark::State &state)
         const double cpu0 = bench::cpuSeconds();
         QElapsedTimer wall;
         wall.start();
-        QTest::qWait((seconds - 2) * 1000);
+        QTest::qWait(seconds() * 1000 - kWarmUpMs);
         const double cpu = bench::cpuSeconds() - cpu0;
         const double elapsed = double(wall.elapsed()) / 1000;
         const double pictures = double(shown() - shown0);
@@ -162,7 +261,7 @@ void LiveTiles(benchmark::State &state)
         state.counters["core_share"] = cpu / elapsed;
         state.counters["pictures_per_s"] = pictures / elapsed;
         state.counters["paints_per_s"] = double(painted() - painted0) / elapsed;
-        state.counters["rss_kb_at_2s"] = double(rssAt2);
+        state.counters["rss_kb_at_4s"] = double(rssAt2);
         state.counters["rss_kb_at_end"] = double(bench::residentKb());
         qDeleteAll(tiles);
     }
@@ -170,11 +269,12 @@ void LiveTiles(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(FfmpegDecode25)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FfmpegPlay25)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(LiveTiles)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    base::applyHeapSettings(); // as the app does first thing
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

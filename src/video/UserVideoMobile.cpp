@@ -162,8 +162,10 @@ void UserVideoMobile::addedToDisplay()
 void UserVideoMobile::onCC()
 {
     m_built = true;
-    // The black box is this widget's own paint; the holder above it fills
-    // the tile with the surface inside, full size until the next fitting.
+    // The black box is this widget's own paint, over all of it: what lies
+    // beneath needs no painting when a picture changes. The holder above it
+    // fills the tile with the surface inside, full size until the next fitting.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     ui_Main->setGeometry(rect());
     ui_Main->show();
     v_Main->setVideo(m_pending);

@@ -35,6 +35,9 @@ QRectF VideoSurface::pictureRect() const
 
 void VideoSurface::paintEvent(QPaintEvent *)
 {
+    // The one conversion (cached by the video object until its next
+    // picture), scaled as it is drawn: that is cheaper than converting at the
+    // drawn size.
     const QRectF target = pictureRect();
     if (target.width() < 1 || target.height() < 1)
         return;

@@ -3,7 +3,7 @@
 // object (a played stream's decoded pictures, or a camera's as the local
 // preview) scaled into its own rectangle with the picture's proportions kept,
 // centred; nothing while there is no picture or either has a zero side. The
-// picture is the video object's one conversion for display, drawn as it is:
+// picture is the video object's one conversion for display, drawn scaled:
 // nothing here copies it.
 #include <QPointer>
 #include <QWidget>
