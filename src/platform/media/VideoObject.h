@@ -5,6 +5,12 @@
 // into it, the last one at once), or read the last picture, converted to
 // RGB32 only when asked (lastImage). A bad tag gives error() for this stream
 // only.
+//
+// A played stream's tags wait in a short queue and are decoded a few
+// milliseconds' worth per turn of the event loop, so one stream can never hold
+// the event thread from other streams, the transcript or the input. A stream
+// that falls behind skips to its newest key frame; the queue never grows past
+// a few megabytes. decode() called directly decodes at once.
 #include "Video.h"
 #include "VideoInput.h"
 #include "rtmp/Stream.h"
@@ -13,6 +19,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <deque>
 #include <memory>
 
 class QVideoSink;
@@ -46,7 +53,13 @@ public:
     QImage lastImage() const override;
     VideoDecoder *decoder() const { return m_decoder.get(); }
 
+    static constexpr int kBudgetMs = 8;
+    static constexpr qsizetype kPendingBytes = 8 << 20;
+    static constexpr size_t kPendingTags = 240;
+
 private:
+    void queueTag(const rtmp::FlvTag &tag);
+    void drain();
     void showPicture(const AVFrame *frame, qint64 timestampMs);
     void showImage(const QImage &image, qint64 timestampMs);
     void feedSink() const;
@@ -63,6 +76,10 @@ private:
     QSize m_size;
     qint64 m_lastTimestamp = 0;
     mutable bool m_sinkInUse = false;
+    std::deque<rtmp::FlvTag> m_pending;
+    qsizetype m_pendingBytes = 0;
+    bool m_drainPosted = false;
+    bool m_waitForKey = false;
 };
 
 } // namespace media
