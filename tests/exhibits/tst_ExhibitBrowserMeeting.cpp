@@ -1,0 +1,127 @@
+// The exhibit browser in a deposition over loopback: the deposition screen's
+// exhibits button opens it on the scripted meeting's "exhibitFileData"; the
+// shared files of the user's own chat group only; the Start Exhibit button by
+// the right and the running exhibit; "My Files" after its own login on the
+// dashboard gateway; "DisableDownloadSubmitted" leaving the submitted view.
+#include "CredentialFixture.h"
+#include "../session/MeetingRig.h"
+#include "../shell/ShellFixture.h"
+#include "TestCertificate.h"
+#include "exhibits/ExhibitBrowser.h"
+#include "exhibits/ExhibitLogin.h"
+#include "exhibits/FileStorageAddresses.h"
+#include "exhibits/ExhibitScreens.h"
+#include "remoting/RemotingClient.h"
+#include "session/DepoEvent.h"
+#include "shell/StandInScreen.h"
+#include "shell/webservice/AMFRemote.h"
+#include "shell/webservice/HostMap.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+using amf::Value;
+using session::DepoEvent;
+
+namespace {
+Value file(int id, const QString &name, int group)
+{
+    return Value::record({{"XF_ID", double(id)}, {"XFUser_Filename", name}, {"XF_Pages", 1.0}, {"DCG_ID", double(group)},
+                          {"DCG_Name", QStringLiteral("Group %1").arg(group)}, {"Invite_Name", "Pat"}});
+}
+} // namespace
+
+class TestExhibitBrowserMeeting : public QObject {
+    Q_OBJECT
+private slots:
+    void listsRightsAndMyFiles();
+};
+
+void TestExhibitBrowserMeeting::listsRightsAndMyFiles()
+{
+    MeetingRig rig(QStringLiteral("deposition.json"));
+    rig.meeting->setExhibitFiles(Value::list({file(1, "ours.pdf", 1), file(2, "theirs.pdf", 2), file(3, "all <i>of</i> us.png", 1)}),
+                                 Value::list({file(4, "submitted.png", 2)}));
+    MeetingRig::Participant &p = rig.add(QStringLiteral("Dana Defense"), QStringLiteral("Deposition"));
+    QVERIFY(rig.join(p));
+    FMSEndpoint &ep = *p.endpoint;
+    ep.chatGroupID = 1;
+    ep.canExhibit = true;
+    ep.canDownloadSubmitted = true;
+    ep.userEmail = QStringLiteral("dana@example.com");
+
+    const auto cert = testcert::TestCertificate::make();
+    QVERIFY(cert);
+    testgateway::TestGateway dashboard;
+    QVERIFY(dashboard.listenTls(*cert).ok());
+    remoting::RemotingClient::shared().setExtraCaCertificates({cert->authority});
+    HostMap::shared().clear();
+    HostMap::shared().add(QStringLiteral("dashboard.tellarion.com"), dashboard.domain());
+    testgateway::CredentialFixture credentials(dashboard);
+    credentials.addAccount(ep.userEmail, {QStringLiteral("pw"), false, {}, {file(7, "mine.png", 0)}});
+
+    ShellFixture f;
+    f.app->o_MediaServer = &ep;
+    exhibits::registerScreens();
+    std::unique_ptr<ui::View> view(StandInScreen::createWithData(
+        QStringLiteral("ExhibitBrowser"), Value::record({{"inMeeting", true}, {"record", Value::record()}})));
+    auto *b = qobject_cast<ExhibitBrowser *>(view.get());
+    QVERIFY(b);
+    b->resize(900, 600);
+    b->show();
+    QVERIFY(b->b_useFMS);
+    QVERIFY(QTest::qWaitFor([&] { return b->a_SharedFiles.sourceCount() == 3; }, 10000));
+    // Group 1 sees its own two shared files; the names are plain text.
+    QCOMPARE(b->Files_li->count(), 2);
+    QVERIFY(b->Files_li->item(1)->text().startsWith(QStringLiteral("all <i>of</i> us.png")));
+    QVERIFY(b->btn_UploadShare->isVisibleTo(b));
+    b->setKeyword(QStringLiteral("OURS"));
+    QCOMPARE(b->Files_li->count(), 1);
+    b->setKeyword(QString());
+
+    // Start Exhibit: with the right and no exhibit running.
+    b->selectRow(0);
+    b->openSelected();
+    QVERIFY(b->startExhibit_btn->isVisibleTo(b));
+    ep.canExhibit = false;
+    ep.raise(DepoEvent(DepoEvent::DISABLE_EXHIBIT, {}));
+    QVERIFY(!b->startExhibit_btn->isVisibleTo(b));
+    b->backToList();
+
+    // Submitted files, then the right withdrawn.
+    QCOMPARE(b->offeredViews(), QStringList({ExhibitBrowser::SHARED, ExhibitBrowser::SUBMITTED, ExhibitBrowser::MINE}));
+    b->setFileView(ExhibitBrowser::SUBMITTED);
+    QCOMPARE(b->Files_li->count(), 1);
+    ep.canDownloadSubmitted = false;
+    ep.raise(DepoEvent(DepoEvent::DISABLE_DOWNLOAD_SUBMITTED, {}));
+    QCOMPARE(b->fileView(), ExhibitBrowser::SHARED);
+    QCOMPARE(b->offeredViews(), QStringList({ExhibitBrowser::SHARED, ExhibitBrowser::MINE}));
+
+    // My Files: the panel's own login first (e-mail filled in), then the list.
+    b->setFileView(ExhibitBrowser::MINE);
+    QVERIFY(b->hg_ExhibitLoginContainer->isVisibleTo(b));
+    QVERIFY(!b->Files_li->isVisibleTo(b));
+    QCOMPARE(b->vg_ExhibitLogin->email_txt->text(), ep.userEmail);
+    QVERIFY(!b->btn_Upload->isVisibleTo(b));
+    QVERIFY(QTest::qWaitFor([&] { return b->vg_ExhibitLogin->MyFilesLogin_vg->isVisibleTo(b); }, 10000));
+    QVERIFY(dashboard.callsOf(QStringLiteral("exhibitFilesByEmail")).isEmpty()); // nothing named before the login
+    b->vg_ExhibitLogin->MFPassword_ti->setText(QStringLiteral("pw"));
+    b->vg_ExhibitLogin->MFLLogin_btn->click();
+    QVERIFY(QTest::qWaitFor([&] { return b->Files_li->count() == 1 && b->Files_li->isVisibleTo(b); }, 10000));
+    QVERIFY(b->b_MFLoggedIn);
+    QVERIFY(b->btn_Upload->isVisibleTo(b));
+    QCOMPARE(b->addresses().preview(b->a_UserFiles.row(0), 1).contains(QStringLiteral("dskey")), false);
+
+    // Closing the browser keeps "exhibitFileData" open for the next one.
+    view.reset();
+    std::unique_ptr<ui::View> again(StandInScreen::createWithData(QStringLiteral("ExhibitBrowser"), Value::record({{"inMeeting", true}})));
+    auto *b2 = qobject_cast<ExhibitBrowser *>(again.get());
+    b2->show();
+    QCOMPARE(b2->a_SharedFiles.sourceCount(), 3);
+    f.app->o_MediaServer = nullptr;
+    HostMap::shared().clear();
+}
+
+QTEST_MAIN(TestExhibitBrowserMeeting)
+#include "tst_ExhibitBrowserMeeting.moc"
