@@ -24,7 +24,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,7 +49,7 @@ QString rowText(const QString &view, const amf::Value &r)
         const QString group = ExhibitRecord::text(r, ExhibitRecord::DCG_Name);
         const QString by = ExhibitRecord::text(r, ExhibitRecord::Invite_Name);
         if (!by.isEmpty() || !group.isEmpty())
-            text += QStringLiteral("  (") + QStringList({by, group}).filter(QRegularExpression(QStringLiteral("."))).join(QStringLiteral(", ")) + u')';
+            text += QStringLiteral("  (") + by + (by.isEmpty() || group.isEmpty() ? QString() : QStringLiteral(", ")) + group + u')';
     }
     return text;
 }
@@ -346,10 +345,15 @@ void ExhibitBrowser::refill()
 {
     const int selected = Files_li->currentRow();
     const QSignalBlocker quiet(Files_li);
+    Files_li->setUpdatesEnabled(false);
     Files_li->clear();
     const ExhibitList &list = shownList();
+    QStringList texts;
+    texts.reserve(list.rowCount());
     for (int i = 0; i < list.rowCount(); ++i)
-        Files_li->addItem(rowText(m_shownView, list.row(i)));
+        texts << rowText(m_shownView, list.row(i));
+    Files_li->addItems(texts);
+    Files_li->setUpdatesEnabled(true);
     if (selected >= 0 && selected < Files_li->count())
         Files_li->setCurrentRow(selected);
 }
