@@ -272,6 +272,7 @@ void ExhibitBrowser::requestSubmitted()
             return; // an answer for an invitation selected earlier
         self->a_SubmittedFiles.setSource(e.result);
         self->refill();
+        self->rebuildIfMarked();
     }, {key});
 }
 
@@ -284,8 +285,7 @@ void ExhibitBrowser::requestShared()
             return;
         self->a_SharedFiles.setSource(e.result);
         self->refill();
-        if (std::exchange(self->b_setSourceOnSync, false))
-            self->openSelected();
+        self->rebuildIfMarked();
     }, {key});
 }
 
@@ -304,6 +304,7 @@ void ExhibitBrowser::requestMine()
             return;
         self->a_UserFiles.setSource(e.result.get(u"userFiles"));
         self->refill();
+        self->rebuildIfMarked();
     }, {email});
 }
 
@@ -439,8 +440,16 @@ void ExhibitBrowser::onSync()
     refill();
     if (Files_li->currentRow() < 0 && selected >= 0 && selected < Files_li->count())
         Files_li->setCurrentRow(selected);
-    if (std::exchange(b_setSourceOnSync, false) && Files_li->currentRow() >= 0) {
-        o_previewExhibit = shownList().row(Files_li->currentRow());
+    rebuildIfMarked();
+}
+
+void ExhibitBrowser::rebuildIfMarked()
+{
+    if (!std::exchange(b_setSourceOnSync, false))
+        return;
+    const int row = Files_li->currentRow();
+    if (row >= 0 && row < shownList().rowCount() && o_previewExhibit) {
+        o_previewExhibit = shownList().row(row);
         buildSource();
     }
 }
@@ -468,10 +477,10 @@ void ExhibitBrowser::splitAnswered(const QString &body)
                 b_setSourceOnSync = true;
                 if (m_endpoint)
                     m_endpoint->callFMServer(QStringLiteral("refreshExhibits"));
-            } else if (m_shownView != MINE) {
+            } else {
                 // The dashboard fetches the finished record again.
                 b_setSourceOnSync = true;
-                m_shownView == SUBMITTED ? requestSubmitted() : requestShared();
+                m_shownView == SUBMITTED ? requestSubmitted() : m_shownView == MINE ? requestMine() : requestShared();
             }
             return;
         }

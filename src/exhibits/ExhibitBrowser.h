@@ -166,6 +166,8 @@ private:
     void disconnectMeeting();
     void onSync();
     void refill();
+    // The refreshed record of the selected row is previewed again (a split finished).
+    void rebuildIfMarked();
     void setShowUpload();
     void updateStartButton();
     void requestSubmitted();

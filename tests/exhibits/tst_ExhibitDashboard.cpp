@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include "ui/BusyIndicator.h"
 
 using amf::Value;
 
@@ -58,6 +59,7 @@ class TestExhibitDashboard : public QObject {
 private slots:
     void mainRoadThenRestart();
     void answersForAnEarlierInvitationAreDropped();
+    void finishedSplitFetchesTheRecordAgain();
 };
 
 void TestExhibitDashboard::mainRoadThenRestart()
@@ -207,6 +209,38 @@ void TestExhibitDashboard::answersForAnEarlierInvitationAreDropped()
     QVERIFY(rig.runUntil([&] { return !rig.dashboard.callsOf(QStringLiteral("exhibitFilesByEmail")).isEmpty(); }));
     rig.runUntil([] { return false; }, 300);
     QCOMPARE(b->a_UserFiles.sourceCount(), 0);
+    delete b;
+}
+
+// A PDF still splitting is previewed in its loading state; the status is
+// asked about once a second on the app clock, and its 100 fetches the list
+// again, whose record now has its pages.
+void TestExhibitDashboard::finishedSplitFetchesTheRecordAgain()
+{
+    DashboardRig rig;
+    QVERIFY(rig.up);
+    const qint64 id = rig.peer.service.addFile(QStringLiteral("scan.pdf"), ExhibitPeer::pdf(2));
+    Value splitting = rig.peer.service.record(id);
+    splitting.set(ExhibitRecord::XF_Pages, Value(0.0));
+    rig.credentials->setDepositionFiles(kKey, {splitting}, {});
+    auto *b = new ExhibitBrowser;
+    b->resize(800, 600);
+    b->show();
+    b->setData(false, Value::record({{"canDownloadShared", true}, {"dsKey", kKey}}));
+    QVERIFY(rig.runUntil([&] { return b->Files_li->count() == 1; }));
+    b->selectRow(0);
+    b->openSelected();
+    QVERIFY(b->splitWatching());
+    QVERIFY(b->loadPage_bi->isVisibleTo(b));
+    QVERIFY(rig.runUntil([&] { return !rig.peer.service.file(id)->splitting; }));
+    rig.credentials->setDepositionFiles(kKey, {rig.peer.service.record(id)}, {});
+    const int polls = b->splitPolls();
+    QVERIFY(rig.runUntil([&] { return b->Preview_scr->hasImage(); }));
+    QCOMPARE(rig.dashboard.callsOf(QStringLiteral("getSharedFiles")).size(), 2);
+    QVERIFY(!b->splitWatching());
+    QVERIFY(b->splitPolls() <= polls + 2); // paced, not once a frame
+    QCOMPARE(ExhibitRecord::pageCount(*b->o_previewExhibit), 2);
+    QVERIFY(b->page_btn->isVisibleTo(b));
     delete b;
 }
 
