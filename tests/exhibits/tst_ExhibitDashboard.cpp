@@ -4,6 +4,8 @@
 // file peer, the save with its progress texts; Join into the key step and
 // back; then a restart with no peer running, Saved Files and the viewer.
 #include "DashboardRig.h"
+#include "device/CalendarEventEditor.h"
+#include "device/CalendarStore.h"
 #include "exhibits/ExhibitLogin.h"
 #include "exhibits/ExhibitRecord.h"
 #include "exhibits/ExhibitViewer.h"
@@ -13,6 +15,8 @@
 #include "exhibits/SavedFiles.h"
 
 #include <QLabel>
+#include <QScopeGuard>
+#include <QTimeZone>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -80,6 +84,13 @@ void TestExhibitDashboard::mainRoadThenRestart()
                                          withGroup(rig.peer.service.record(other), 5, QStringLiteral("Carl"))},
                                         {withGroup(rig.peer.service.record(submitted), 9, QStringLiteral("Dee"))});
 
+    // A calendar the user lets the app use.
+    QTemporaryDir calendarDir;
+    dev::CalendarStore calendar(calendarDir.path());
+    calendar.setAccessPrompt([](std::function<void(bool)> answer) { answer(true); });
+    dev::CalendarStore::install(&calendar);
+    const auto uninstall = qScopeGuard([] { dev::CalendarStore::install(nullptr); });
+
     entry::Welcome *w = rig.welcome();
     QVERIFY(w);
     w->btn_Dashboard->click();
@@ -114,6 +125,21 @@ void TestExhibitDashboard::mainRoadThenRestart()
     d->myInvitations_list->setCurrentRow(-1);
     d->myInvitations_list->setCurrentRow(0); // the same key again: nothing reloads
     QCOMPARE(rig.dashboard.callsOf(QStringLiteral("getSharedFiles")).size(), getShared);
+
+    // Export: the calendar's editor opens on the invitation's entry.
+    QVERIFY(rig.runUntil([&] { return d->InviteExport_btn->isEnabled(); }));
+    d->InviteExport_btn->click();
+    auto *editor = qobject_cast<dev::CalendarEventEditor *>(calendar.editor());
+    QVERIFY(editor);
+    const dev::CalendarEvent entry = editor->event();
+    QCOMPARE(entry.startDate.toUTC(), QDateTime(QDate(2026, 3, 1), QTime(14, 0), QTimeZone::utc()));
+    QCOMPARE(entry.endDate.toUTC(), QDateTime(QDate(2026, 3, 1), QTime(15, 0), QTimeZone::utc()));
+    QCOMPARE(entry.alarms, QList<int>{-300});
+    QCOMPARE(entry.title, QStringLiteral("Smith v. Jones - Ann Witness"));
+    QCOMPARE(entry.location, QStringLiteral("Acme Reporting"));
+    QCOMPARE(entry.url, QStringLiteral("http://acme.example/emaillogin/?dskey=") + kKey);
+    QVERIFY(entry.notes.endsWith(entry.url));
+    editor->close();
 
     // Preview page 2.
     b->selectRow(0);
