@@ -332,6 +332,7 @@ void ExhibitLogin::loginAnswered(const amf::Value &answer)
     const QString text = answer.isString() ? answer.toString() : QString();
     if (text == u"Success") {
         s_EmailAddress = email_txt->text();
+        MFPassword_ti->clear(); // nothing of the password stays once it has served
         m_heldAddress = s_EmailAddress;
         MFLLogin_btn->setEnabled(true);
         dispatchEvent(ExhibitLoginEvent(ExhibitLoginEvent::LOGGED_IN));

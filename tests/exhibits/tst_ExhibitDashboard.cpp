@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include "ui/BusyIndicator.h"
+#include "ui/SpinnerList.h"
 
 using amf::Value;
 
@@ -174,6 +175,14 @@ void TestExhibitDashboard::mainRoadThenRestart()
         QVERIFY2(t != QStringLiteral("Downloading 0 of 3"), qPrintable(texts.join(u'|')));
     QCOMPARE(rig.app->sf_Save->fileList().size(), 1);
 
+    // The browser's full screen hides the invitations and Back.
+    b->enterFullScreen();
+    QVERIFY(!d->vg_Invites->isVisible());
+    QVERIFY(!d->DashboardBack_btn->isVisible());
+    b->leaveFullScreen();
+    QVERIFY(d->vg_Invites->isVisible());
+    QVERIFY(d->DashboardBack_btn->isVisible());
+
     // Join fills the key step; Back returns to the dashboard and asks again.
     const int asked = rig.dashboard.callsOf(QStringLiteral("getMeetingsByEmail")).size();
     d->InviteJoin_btn->click();
@@ -214,6 +223,24 @@ void TestExhibitDashboard::mainRoadThenRestart()
     QCOMPARE(viewer->zoomSlider->selectedZoom(), 100);
     viewer->fit();
     QVERIFY(viewer->zoom.fitted());
+    viewer->togglePages();
+    QVERIFY(viewer->sp_Pages);
+    QCOMPARE(viewer->sp_Pages->items(), QStringList({"1", "2", "3"}));
+    viewer->setFullScreen(true); // closes the page list; leaving does not reopen it
+    QVERIFY(!viewer->co_Pages);
+    QVERIFY(!viewer->bottomBar->isVisible());
+    viewer->setFullScreen(false);
+    QVERIFY(!viewer->co_Pages);
+    QVERIFY(viewer->bottomBar->isVisible());
+    viewer->exit();
+    QVERIFY(rig.welcome());
+
+    // A saved id the store does not know: no page, no page button.
+    rig.app->navigator()->pushView(QStringLiteral("ExhibitViewer"), Value(QStringLiteral("Depo_999")));
+    viewer = qobject_cast<ExhibitViewer *>(rig.app->navigator()->activeView());
+    QVERIFY(viewer);
+    QVERIFY(!viewer->Preview_scr->hasImage());
+    QVERIFY(!viewer->page_btn->isVisibleTo(viewer));
 }
 
 void TestExhibitDashboard::answersForAnEarlierInvitationAreDropped()
