@@ -4,6 +4,11 @@
 // the right and the running exhibit; "My Files" after its own login on the
 // dashboard gateway; "DisableDownloadSubmitted" leaving the submitted view.
 #include "CredentialFixture.h"
+#include "ExhibitPeer.h"
+#include "exhibits/ExhibitRecord.h"
+#include "exhibits/PageArea.h"
+#include "exhibits/PageImage.h"
+#include "ui/BusyIndicator.h"
 #include "../session/MeetingRig.h"
 #include "../shell/ShellFixture.h"
 #include "TestCertificate.h"
@@ -17,6 +22,7 @@
 #include "shell/webservice/AMFRemote.h"
 #include "shell/webservice/HostMap.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -36,6 +42,7 @@ class TestExhibitBrowserMeeting : public QObject {
     Q_OBJECT
 private slots:
     void listsRightsAndMyFiles();
+    void finishedSplitRefreshesTheMeetingsLists();
 };
 
 void TestExhibitBrowserMeeting::listsRightsAndMyFiles()
@@ -121,6 +128,62 @@ void TestExhibitBrowserMeeting::listsRightsAndMyFiles()
     QCOMPARE(b2->a_SharedFiles.sourceCount(), 3);
     f.app->o_MediaServer = nullptr;
     HostMap::shared().clear();
+}
+
+// A file still splitting when the list came: the status (from the file peer,
+// as the meeting's account domain) reads 100, the browser asks the media
+// server for "refreshExhibits", and the next sync previews the refreshed
+// record, whose page then loads; a page that is no image says so.
+void TestExhibitBrowserMeeting::finishedSplitRefreshesTheMeetingsLists()
+{
+    MeetingRig rig(QStringLiteral("deposition.json"));
+    ExhibitPeer peer;
+    QVERIFY(peer.start());
+    const qint64 id = peer.service.addSplitFile(QStringLiteral("photo.png"), ExhibitPeer::png(30, 20, Qt::red),
+                                                {ExhibitPeer::png(30, 20, Qt::red)});
+    const qint64 broken = peer.service.addSplitFile(QStringLiteral("broken.png"), QByteArray("<html>no</html>"),
+                                                    {QByteArray("<html>no</html>")});
+    Value splitting = peer.service.record(id);
+    splitting.set(QStringLiteral("XF_Pages"), Value(0.0));
+    rig.meeting->setExhibitFiles(Value::list({splitting, peer.service.record(broken)}), Value::list({}));
+    MeetingRig::Participant &p = rig.add(QStringLiteral("Dana Defense"), QStringLiteral("Deposition"));
+    QVERIFY(rig.join(p));
+    FMSEndpoint &ep = *p.endpoint;
+    ep.chatGroupID = 0;
+    ep.domainName = peer.service.domain();
+    ShellFixture f;
+    f.app->o_MediaServer = &ep;
+    f.app->setDataServerPrefix(QStringLiteral("https://"));
+    exhibits::registerScreens();
+    std::unique_ptr<ui::View> view(StandInScreen::createWithData(QStringLiteral("ExhibitBrowser"), Value::record({{"inMeeting", true}})));
+    auto *b = qobject_cast<ExhibitBrowser *>(view.get());
+    b->resize(800, 600);
+    b->show();
+    auto run = [&](const std::function<bool()> &done) {
+        return QTest::qWaitFor([&] {
+            rig.clock.advance(10);
+            return done();
+        }, 15000);
+    };
+    QVERIFY(run([&] { return b->Files_li->count() == 2; }));
+    // The finished record waits on the server for the refresh.
+    rig.meeting->setExhibitFiles(Value::list({peer.service.record(id), peer.service.record(broken)}), Value::list({}), false);
+    b->selectRow(0);
+    b->openSelected();
+    QVERIFY(b->splitWatching());
+    QVERIFY(run([&] { return b->Preview_scr->hasImage(); }));
+    QCOMPARE(rig.meeting->exhibitRefreshes(), 1);
+    QCOMPARE(ExhibitRecord::pageCount(*b->o_previewExhibit), 1);
+    QVERIFY(!b->page_btn->isVisibleTo(b)); // one page: no page control
+
+    b->backToList();
+    b->selectRow(1);
+    b->openSelected();
+    QVERIFY(run([&] { return b->lbl_PageError->isVisibleTo(b); }));
+    QCOMPARE(b->lbl_PageError->text(), PageImage::NOT_AN_IMAGE);
+    QVERIFY(b->loadPage_bi->isVisibleTo(b));
+    QVERIFY(!b->Preview_scr->hasImage());
+    f.app->o_MediaServer = nullptr;
 }
 
 QTEST_MAIN(TestExhibitBrowserMeeting)
