@@ -502,6 +502,21 @@ void ScriptedMeeting::setExhibitFiles(const Value &shared, const Value &submitte
 void ScriptedMeeting::publishExhibitFiles()
 {
     ServerSharedObject *so = m_app.useSharedObject(QStringLiteral("exhibitFileData"), false);
+    // Each participant is sent only its own chat group's shared files (the
+    // stream managers' group 0, and a client the meeting does not know, all).
+    so->setReadFilter([this](const ServerClient &reader, const QString &slot, const Value &value) {
+        if (slot != QLatin1String("sharedFiles") || !value.isList())
+            return value;
+        const Value user = participant(userIdOf(&reader));
+        const int group = int(user[u"chatGroupID"].toDouble());
+        if (user.isUndefined() || group == 0)
+            return value;
+        QList<Value> own;
+        for (const Value &file : value.items())
+            if (int(file[u"DCG_ID"].toDouble()) == group)
+                own.append(file);
+        return Value::list(own);
+    });
     so->setSlot(QStringLiteral("sharedFiles"), m_exhibitShared.isList() ? m_exhibitShared : Value::list({}));
     so->setSlot(QStringLiteral("submittedFiles"), m_exhibitSubmitted.isList() ? m_exhibitSubmitted : Value::list({}));
 }

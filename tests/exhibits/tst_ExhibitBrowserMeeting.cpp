@@ -78,8 +78,8 @@ void TestExhibitBrowserMeeting::listsRightsAndMyFiles()
     b->resize(900, 600);
     b->show();
     QVERIFY(b->b_useFMS);
-    QVERIFY(QTest::qWaitFor([&] { return b->a_SharedFiles.sourceCount() == 3; }, 10000));
-    // Group 1 sees its own two shared files; the names are plain text.
+    // The server sends group 1 its own two shared files only; the names are plain text.
+    QVERIFY(QTest::qWaitFor([&] { return b->a_SharedFiles.sourceCount() == 2; }, 10000));
     QCOMPARE(b->Files_li->count(), 2);
     QVERIFY(b->Files_li->item(1)->text().startsWith(QStringLiteral("all <i>of</i> us.png")));
     QVERIFY(b->btn_UploadShare->isVisibleTo(b));
@@ -125,7 +125,7 @@ void TestExhibitBrowserMeeting::listsRightsAndMyFiles()
     std::unique_ptr<ui::View> again(StandInScreen::createWithData(QStringLiteral("ExhibitBrowser"), Value::record({{"inMeeting", true}})));
     auto *b2 = qobject_cast<ExhibitBrowser *>(again.get());
     b2->show();
-    QCOMPARE(b2->a_SharedFiles.sourceCount(), 3);
+    QCOMPARE(b2->a_SharedFiles.sourceCount(), 2);
     f.app->o_MediaServer = nullptr;
     HostMap::shared().clear();
 }
@@ -143,9 +143,14 @@ void TestExhibitBrowserMeeting::finishedSplitRefreshesTheMeetingsLists()
                                                 {ExhibitPeer::png(30, 20, Qt::red)});
     const qint64 broken = peer.service.addSplitFile(QStringLiteral("broken.png"), QByteArray("<html>no</html>"),
                                                     {QByteArray("<html>no</html>")});
-    Value splitting = peer.service.record(id);
+    auto ofGroup1 = [&](qint64 file) {
+        Value r = peer.service.record(file);
+        r.set(QStringLiteral("DCG_ID"), Value(1.0));
+        return r;
+    };
+    Value splitting = ofGroup1(id);
     splitting.set(QStringLiteral("XF_Pages"), Value(0.0));
-    rig.meeting->setExhibitFiles(Value::list({splitting, peer.service.record(broken)}), Value::list({}));
+    rig.meeting->setExhibitFiles(Value::list({splitting, ofGroup1(broken)}), Value::list({}));
     MeetingRig::Participant &p = rig.add(QStringLiteral("Dana Defense"), QStringLiteral("Deposition"));
     QVERIFY(rig.join(p));
     FMSEndpoint &ep = *p.endpoint;
@@ -167,7 +172,7 @@ void TestExhibitBrowserMeeting::finishedSplitRefreshesTheMeetingsLists()
     };
     QVERIFY(run([&] { return b->Files_li->count() == 2; }));
     // The finished record waits on the server for the refresh.
-    rig.meeting->setExhibitFiles(Value::list({peer.service.record(id), peer.service.record(broken)}), Value::list({}), false);
+    rig.meeting->setExhibitFiles(Value::list({ofGroup1(id), ofGroup1(broken)}), Value::list({}), false);
     b->selectRow(0);
     b->openSelected();
     QVERIFY(b->splitWatching());
