@@ -65,6 +65,8 @@ private slots:
     void mainRoadThenRestart();
     void answersForAnEarlierInvitationAreDropped();
     void finishedSplitFetchesTheRecordAgain();
+    void saveNeedsRoom_data();
+    void saveNeedsRoom();
 };
 
 void TestExhibitDashboard::mainRoadThenRestart()
@@ -294,6 +296,43 @@ void TestExhibitDashboard::finishedSplitFetchesTheRecordAgain()
     QVERIFY(b->splitPolls() <= polls + 2); // paced, not once a frame
     QCOMPARE(ExhibitRecord::pageCount(*b->o_previewExhibit), 2);
     QVERIFY(b->page_btn->isVisibleTo(b));
+    delete b;
+}
+
+void TestExhibitDashboard::saveNeedsRoom_data()
+{
+    QTest::addColumn<double>("size"); // < 0: the record declares none
+    QTest::addColumn<qint64>("free");
+    QTest::addColumn<bool>("offered");
+    QTest::addRow("no size, room for 1000000") << -1.0 << qint64(1000000) << true;
+    QTest::addRow("no size, one byte short") << -1.0 << qint64(999999) << false;
+    QTest::addRow("declared size fits") << 5000.0 << qint64(5000) << true;
+    QTest::addRow("declared size does not") << 5001.0 << qint64(5000) << false;
+}
+
+// The Save button by the store's room; a view stays when setData offers none.
+void TestExhibitDashboard::saveNeedsRoom()
+{
+    QFETCH(double, size);
+    QFETCH(qint64, free);
+    QFETCH(bool, offered);
+    DashboardRig rig;
+    QVERIFY(rig.up);
+    Value r = Value::record({{"XF_ID", 77.0}, {"XFUser_Filename", "a.png"}, {"XF_Pages", 1.0}});
+    if (size >= 0)
+        r.set(ExhibitRecord::XF_Filesize, Value(size));
+    rig.credentials->setDepositionFiles(kKey, {}, {r});
+    auto *b = new ExhibitBrowser;
+    b->setData(false, Value::record({{"canDownloadSubmitted", true}, {"dsKey", kKey}}));
+    QCOMPARE(b->fileView(), ExhibitBrowser::SUBMITTED);
+    QVERIFY(rig.runUntil([&] { return b->Files_li->count() == 1; }));
+    SavedFiles::forApplication(*rig.app)->setFreeSpaceProbe([free] { return free; });
+    b->selectRow(0);
+    b->openSelected();
+    QCOMPARE(b->save2_btn->isVisibleTo(b), offered);
+    b->setData(false, Value::record({{"dsKey", kKey}})); // nothing offered: the view stays
+    QCOMPARE(b->fileView(), ExhibitBrowser::SUBMITTED);
+    QVERIFY(!b->Preview_vg->isVisibleTo(b));
     delete b;
 }
 
