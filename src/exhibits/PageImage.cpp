@@ -1,49 +1,44 @@
 #include "PageImage.h"
 
+#include "ui/PeerPicture.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 
-namespace {
-QImage readFrom(QIODevice *device, QString *error)
+QImage PageImage::decode(const QByteArray &bytes, QString *error)
 {
-    QImageReader reader(device);
-    reader.setAutoTransform(false);
     auto refuse = [error](const QString &why) {
         if (error)
             *error = why;
         return QImage();
     };
-    if (!reader.canRead())
-        return refuse(PageImage::NOT_AN_IMAGE);
-    const QSize size = reader.size();
-    if (!size.isValid())
-        return refuse(PageImage::NOT_AN_IMAGE);
-    if (size.width() > PageImage::kMaxSide || size.height() > PageImage::kMaxSide
-        || qint64(size.width()) * size.height() > PageImage::kMaxPixels)
-        return refuse(PageImage::TOO_LARGE);
-    QImage image = reader.read();
-    if (image.isNull())
-        return refuse(PageImage::NOT_AN_IMAGE);
-    return image;
-}
-} // namespace
-
-QImage PageImage::decode(const QByteArray &bytes, QString *error)
-{
+    // The size first, to tell a page too large from one that is no image.
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return readFrom(&buffer, error);
+    QImageReader reader(&buffer);
+    const QSize size = reader.canRead() ? reader.size() : QSize();
+    if (!size.isValid())
+        return refuse(NOT_AN_IMAGE);
+    if (size.width() > ui::PeerPicture::kMaxSide || size.height() > ui::PeerPicture::kMaxSide
+        || qint64(size.width()) * size.height() > ui::PeerPicture::maxPixels())
+        return refuse(TOO_LARGE);
+    QString why;
+    const QImage image = ui::PeerPicture::read(bytes, QSize(), &why);
+    if (image.isNull())
+        return refuse(NOT_AN_IMAGE);
+    return image;
 }
 
 QImage PageImage::read(const QString &path, QString *error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A page file is at most what the store keeps of one page.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > qint64(256) * 1024 * 1024) {
         if (error)
             *error = NOT_AN_IMAGE;
         return {};
     }
-    return readFrom(&file, error);
+    return decode(file.readAll(), error);
 }

@@ -1,14 +1,13 @@
 #pragma once
-// Page images of exhibits, decoded with a bound: an answer or a file that is
-// no image, or whose image is larger than kMaxSide on a side or kMaxPixels
-// in all, is refused with a message before any pixel is decoded.
+// Page images of exhibits, under the app's one rule for pictures from peers
+// (ui::PeerPicture: PNG or JPEG told by their first bytes, the declared size
+// read before decoding and refused past the pixel limit and kMaxSide, the
+// decoder's allocation capped), with the messages the exhibit screens show.
 #include <QImage>
 #include <QString>
 
 class PageImage {
 public:
-    static constexpr int kMaxSide = 12000;
-    static constexpr qint64 kMaxPixels = qint64(60) * 1000 * 1000;
     static inline const QString NOT_AN_IMAGE = QStringLiteral("This page could not be shown: it is not an image.");
     static inline const QString TOO_LARGE = QStringLiteral("This page could not be shown: the image is too large.");
 
