@@ -1,0 +1,189 @@
+// Two boards on the test media server's board application, over loopback:
+// what each user action sends, and how both boards follow the server's slots.
+#include "BoardService.h"
+#include "MediaServer.h"
+#include "clock/Clock.h"
+#include "clock/FrameTicker.h"
+#include "meetingboard/ConnectionManager.h"
+#include "meetingboard/DisplayNode.h"
+#include "meetingboard/RuntimeLayer.h"
+#include "meetingboard/SelectionManager.h"
+#include "meetingboard/ShapeManager.h"
+#include "meetingboard/ShapeRef.h"
+#include "meetingboard/WhiteboardManager.h"
+#include "rtmp/Connection.h"
+#include "rtmp/SharedObject.h"
+
+#include <QtTest>
+
+using namespace meetingboard;
+using amf::Value;
+
+namespace {
+
+struct Call {
+    QString name;
+    QList<Value> args;
+};
+
+QString propertyIds(const Value &records)
+{
+    QStringList ids;
+    for (const Value &r : records.items())
+        ids << r.get(u"i").toString();
+    return ids.join(QLatin1Char(','));
+}
+
+} // namespace
+
+class BoardSync : public QObject {
+    Q_OBJECT
+    std::unique_ptr<clk::VirtualClock> m_clock;
+    std::unique_ptr<mediaserver::MediaServer> m_server;
+    mediaserver::BoardService *m_service = nullptr;
+    std::unique_ptr<rtmp::Connection> m_ca, m_cb;
+    std::unique_ptr<WhiteboardManager> m_a, m_b;
+    QList<Call> m_calls;
+
+    QStringList names() const
+    {
+        QStringList out;
+        for (const Call &c : m_calls)
+            out << c.name;
+        return out;
+    }
+    void frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            m_clock->advance(clk::FrameTicker::kFrameMs);
+    }
+    static int drawn(WhiteboardManager &board)
+    {
+        int n = 0;
+        for (const ShapePtr &s : board.shapeManager()->getShapes())
+            n += s->isDrawn && s->sprite && s->sprite->isVisible();
+        return n;
+    }
+    static double xOf(WhiteboardManager &board, int i)
+    {
+        return value::number(board.shapeManager()->getShapes().value(i)->propertyBag().getProperty("x"));
+    }
+    // Drags out a shape of `tool` from `from` to `to` on board A.
+    void drawOnA(const QString &tool, QPointF from, QPointF to)
+    {
+        m_a->toolManager()->setTool(tool);
+        m_a->pointerPress(from);
+        frames(1);
+        m_a->pointerMove(to);
+        frames(1);
+        m_a->pointerRelease(to);
+    }
+
+private slots:
+    void init()
+    {
+        m_clock = std::make_unique<clk::VirtualClock>();
+        clk::Clock::install(m_clock.get());
+        m_server = std::make_unique<mediaserver::MediaServer>();
+        QVERIFY(m_server->listen());
+        auto &app = m_server->addApplication(QStringLiteral("meeting"));
+        m_service = new mediaserver::BoardService(app, &app);
+        m_calls.clear();
+        connect(&app, &mediaserver::ServerApplication::callReceived, this,
+                [this](mediaserver::ServerClient *, const QString &name, const QList<Value> &args) {
+                    if (name.startsWith(QLatin1String("wb.42.")))
+                        m_calls.append({name.mid(6), args});
+                });
+        m_ca = std::make_unique<rtmp::Connection>();
+        m_cb = std::make_unique<rtmp::Connection>();
+        m_ca->connect(m_server->url(QStringLiteral("rtmp"), QStringLiteral("meeting")));
+        m_cb->connect(m_server->url(QStringLiteral("rtmp"), QStringLiteral("meeting")));
+        QTRY_VERIFY(m_ca->isConnected() && m_cb->isConnected());
+        m_a = std::make_unique<WhiteboardManager>();
+        m_b = std::make_unique<WhiteboardManager>();
+        m_a->connectAs(m_ca.get(), QStringLiteral("42"));
+        m_b->connectAs(m_cb.get(), QStringLiteral("42"));
+        QTRY_VERIFY(m_a->connectionManager().pageObject() && m_a->connectionManager().pageObject()->isConnected());
+        QTRY_VERIFY(m_b->connectionManager().pageObject() && m_b->connectionManager().pageObject()->isConnected());
+        QCOMPARE(m_a->connectionManager().getSelectedPage(), 0);
+        QCOMPARE(m_a->connectionManager().getPagesLength(), 1);
+    }
+    void cleanup()
+    {
+        m_a.reset();
+        m_b.reset();
+        m_ca.reset();
+        m_cb.reset();
+        m_server.reset();
+        clk::Clock::install(nullptr);
+        m_clock.reset();
+    }
+
+    // The main road: create, move, group nudge, delete, clear.
+    void drawMoveNudgeDeleteClear()
+    {
+        drawOnA(QStringLiteral("Rectangle"), {10, 20}, {110, 80});
+        QTRY_COMPARE(names(), QStringList({"connect", "connect", "p"}));
+        QCOMPARE(m_calls.last().args.value(0).toString(), QStringLiteral("2"));
+        QCOMPARE(propertyIds(m_calls.last().args.value(1)), QStringLiteral("0,1,3,4,5,6,7"));
+        QTRY_COMPARE(drawn(*m_b), 1);
+        QTRY_COMPARE(drawn(*m_a), 1);
+        const ShapePtr onA = m_a->shapeManager()->getShapes().first();
+        QTRY_COMPARE(m_a->selectionManager().selectedShapes(), QList<ShapePtr>{onA});
+        QVERIFY(m_b->selectionManager().selectedShapes().isEmpty());
+        QCOMPARE(value::number(onA->propertyBag().getProperty("width")), 100.0);
+
+        // A drags it by (20, 10): one deferred "u" after three frames.
+        m_calls.clear();
+        m_a->toolManager()->setTool(QStringLiteral("Select"));
+        m_a->pointerPress({50, 50});
+        m_a->pointerMove({70, 60});
+        frames(1);
+        m_a->pointerRelease({70, 60});
+        frames(2);
+        QCoreApplication::processEvents();
+        QVERIFY(m_calls.isEmpty());
+        frames(1);
+        QTRY_COMPARE(names(), QStringList{"u"});
+        QTRY_COMPARE(xOf(*m_b, 0), 30.0);
+        // A's own echo was matched and dropped (no time has passed for a lapse).
+        QTRY_COMPARE(m_a->connectionManager().echoEntryCount(), 0);
+        QCOMPARE(xOf(*m_a, 0), 30.0);
+        frames(10);
+        QCOMPARE(names(), QStringList{"u"});
+
+        // A second shape, both selected by a marquee, nudged with Shift+Right: one "bm".
+        drawOnA(QStringLiteral("Circle"), {200, 200}, {260, 240});
+        QTRY_COMPARE(drawn(*m_b), 2);
+        m_a->toolManager()->setTool(QStringLiteral("Select"));
+        m_a->pointerPress({5, 5});
+        m_a->pointerMove({300, 300});
+        frames(1);
+        m_a->pointerRelease({300, 300});
+        QCOMPARE(m_a->selectionManager().selectedShapes().size(), 2);
+        m_calls.clear();
+        m_a->keyPress(Qt::Key_Right, true);
+        QTRY_COMPARE(names(), QStringList{"bm"});
+        QCOMPARE(m_calls.last().args.value(1).toDouble(), 10.0);
+        QTRY_COMPARE(xOf(*m_b, 0), 40.0);
+        QTRY_COMPARE(xOf(*m_b, 1), 210.0);
+        QTRY_COMPARE(m_a->connectionManager().echoEntryCount(), 0);
+
+        // Delete sends one "bd" for the two; both boards remove them.
+        m_calls.clear();
+        m_a->keyPress(Qt::Key_Delete);
+        QTRY_COMPARE(names(), QStringList{"bd"});
+        QTRY_COMPARE(m_b->shapeManager()->getShapes().size(), 0);
+        QTRY_COMPARE(m_a->shapeManager()->getShapes().size(), 0);
+
+        // A page clear empties both boards.
+        drawOnA(QStringLiteral("Rectangle"), {10, 10}, {50, 50});
+        QTRY_COMPARE(drawn(*m_b), 1);
+        m_a->connectionManager().clear();
+        QTRY_COMPARE(m_b->shapeManager()->getShapes().size(), 0);
+        QTRY_COMPARE(m_a->shapeManager()->getShapes().size(), 0);
+    }
+};
+
+QTEST_MAIN(BoardSync)
+#include "tst_BoardSync.moc"
