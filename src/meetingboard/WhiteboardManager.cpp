@@ -83,11 +83,21 @@ void WhiteboardManager::disconnect()
     m_shapes->clear();
 }
 
+void WhiteboardManager::setEnableCreation(bool on)
+{
+    m_creation = on;
+    if (!on)
+        m_tools.setTool(QStringLiteral("Select"));
+}
+
 void WhiteboardManager::setEnableSelection(bool on)
 {
     m_selecting = on;
-    if (!on)
+    if (!on) {
+        m_tools.setTool(QStringLiteral("Select"));
+        m_tools.showMenu(QStringLiteral("Select"));
         m_selection->disposeEditor();
+    }
 }
 
 void WhiteboardManager::setShiftHeld(bool held)

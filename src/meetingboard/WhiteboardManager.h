@@ -56,8 +56,9 @@ public:
     void connectAs(rtmp::Connection *connection, const QString &boardId);
     void disconnect();
 
-    void setEnableCreation(bool on) { m_creation = on; }
-    // Switching selection off takes the editor down.
+    // Switching creation off sets the tool "Select"; switching selection off
+    // also shows the "Select" box and drops the selection.
+    void setEnableCreation(bool on);
     void setEnableSelection(bool on);
     void setImageSources(const ImageSourcePolicy &policy) { m_policy = policy; }
 

@@ -190,6 +190,25 @@ QString BoardService::addShape(const QString &board, int tool, const QList<std::
     return sID;
 }
 
+void BoardService::seed(const amf::Value &whiteboard)
+{
+    const QString board = whiteboard.get(u"board").toString();
+    if (board.isEmpty() || board.contains(QLatin1Char('.')))
+        return;
+    for (const amf::Value &shape : whiteboard.get(u"shapes").items()) {
+        int tool = 0;
+        if (!propertyId(shape.get(u"tool"), &tool))
+            continue;
+        QList<std::pair<int, amf::Value>> props;
+        for (const amf::Member &m : shape.get(u"props").members()) {
+            int id = 0;
+            if (propertyId(m.first, &id))
+                props.append({id, m.second});
+        }
+        addShape(board, tool, props);
+    }
+}
+
 void BoardService::sendPageClear(const QString &board)
 {
     currentObject(board)->send(QStringLiteral("c"), {});

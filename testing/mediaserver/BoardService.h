@@ -29,6 +29,9 @@ public:
     int currentPage(const QString &board);
     // Adds a shape as "p" does; returns its sID.
     QString addShape(const QString &board, int tool, const QList<std::pair<int, amf::Value>> &props);
+    // Seeds shapes from a fixture's "whiteboard": {"board": B, "shapes":
+    // [{"tool": id, "props": {"0": x, "1": y, ...}}]}.
+    void seed(const amf::Value &whiteboard);
     // Sends the page object's "c" once more (for storms), without changing slotNames.
     void sendPageClear(const QString &board);
     // What was asked, one line per call ("p 2", "u s3", "bm 2 5 0", ...).

@@ -1,5 +1,6 @@
 #include "ScriptedMeeting.h"
 
+#include "BoardService.h"
 #include "FlvFilePublisher.h"
 #include "ServerClient.h"
 #include "MeetingEvents.h"
@@ -125,6 +126,8 @@ ScriptedMeeting::ScriptedMeeting(ServerApplication &app, Value fixture, const QS
     connect(&m_app, &ServerApplication::clientConnected, this, &ScriptedMeeting::onConnected);
     connect(&m_app, &ServerApplication::clientDisconnected, this, &ScriptedMeeting::onDisconnected);
     installCalls();
+    m_board = new BoardService(m_app, this);
+    m_board->seed(m_fixture[u"whiteboard"]);
     if (!m_fixture[u"transcriptFeed"].isUndefined())
         new TranscriptFeed(*this, m_fixture[u"transcriptFeed"]);
     if (!m_fixture[u"events"].isUndefined())

@@ -33,6 +33,7 @@ namespace mediaserver {
 
 class ServerClient;
 class FlvFilePublisher;
+class BoardService;
 
 class ScriptedMeeting : public QObject {
     Q_OBJECT
@@ -106,6 +107,9 @@ public:
     void globalReplace(const QString &oldText, const QString &newText);
     void clearTranscript();
 
+    // The meeting's board application ("wb.<B>." calls and objects).
+    BoardService *board() const { return m_board; }
+
 signals:
     // A participant got the initial meeting data.
     void joined(const QString &userId);
@@ -153,6 +157,7 @@ private:
     int m_nextGuest = 1;
     int m_nextOrder = 1;
     QList<FlvFilePublisher *> m_publishers;
+    BoardService *m_board = nullptr;
     std::function<bool(const amf::Value &)> m_techSupport;
 };
 
