@@ -1,6 +1,8 @@
 #include "WhiteboardManager.h"
 
 #include "ConnectionManager.h"
+#include "IPagePrinter.h"
+#include "ShapeController.h"
 #include "DisplayNode.h"
 #include "RuntimeLayer.h"
 #include "SelectionManager.h"
@@ -26,6 +28,7 @@ WhiteboardManager::WhiteboardManager(QObject *parent)
     m_scene.addItem(m_runtime);
     m_stage = std::make_unique<StageManager>(this, &m_scene, m_runtime);
     m_connection = std::make_unique<ConnectionManager>(this, &m_pageEvents);
+    m_shapeController = std::make_unique<ShapeController>(this, m_connection.get());
     m_selection = std::make_unique<SelectionManager>(this, m_connection.get(), m_stage->editorArea(),
                                                      [this] { return m_shift; });
     m_stage->setServices(m_connection.get(), m_selection.get());
@@ -60,6 +63,19 @@ WhiteboardManager::~WhiteboardManager()
 IBoardConnection *WhiteboardManager::connection() { return m_connection.get(); }
 ISelectionManager *WhiteboardManager::selection() { return m_selection.get(); }
 IStageManager *WhiteboardManager::stage() { return m_stage.get(); }
+BoardEventDispatcher *WhiteboardManager::shapeEvents() { return m_shapeController.get(); }
+
+bool WhiteboardManager::printPage(IPagePrinter &printer)
+{
+    QGraphicsItem *editors = m_stage->editorArea();
+    const bool editorsShown = editors->isVisible();
+    editors->setVisible(false);
+    const QRectF content = m_runtime->contentRect();
+    const QRectF area(0, 0, std::max(content.right(), 1.0), std::max(content.bottom(), 1.0));
+    const bool ok = printer.printPage(m_scene, area);
+    editors->setVisible(editorsShown);
+    return ok;
+}
 
 int WhiteboardManager::getXCorrectionFromValue(double v) const
 {

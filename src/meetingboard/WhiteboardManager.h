@@ -24,6 +24,8 @@ class Connection;
 namespace meetingboard {
 
 class ConnectionManager;
+class IPagePrinter;
+class ShapeController;
 class RuntimeLayer;
 class SelectionManager;
 class StageManager;
@@ -41,7 +43,7 @@ public:
     ISelectionManager *selection() override;
     ShapeManager *shapeManager() override { return m_shapes.get(); }
     IStageManager *stage() override;
-    BoardEventDispatcher *shapeEvents() override { return &m_shapeEvents; }
+    BoardEventDispatcher *shapeEvents() override;
     bool enableCreation() const override { return m_creation; }
     bool enableSelection() const override { return m_selecting; }
     int getXCorrectionFromValue(double v) const override;
@@ -69,7 +71,12 @@ public:
     void keyPress(int key, bool shift = false);
     void setShiftHeld(bool held);
 
+    // Prints the drawn shapes (not the editors, the preview or the marquee)
+    // as one page; false when the job did not start.
+    bool printPage(IPagePrinter &printer);
+
     ConnectionManager &connectionManager() { return *m_connection; }
+    ShapeController &shapeController() { return *m_shapeController; }
     SelectionManager &selectionManager() { return *m_selection; }
     StageManager &stageManager() { return *m_stage; }
     RuntimeLayer *runtime() const { return m_runtime; }
@@ -87,10 +94,10 @@ private:
     RuntimeLayer *m_runtime;
     ToolManager m_tools;
     ToolController m_toolController;
-    BoardEventDispatcher m_shapeEvents;
     BoardEventDispatcher m_pageEvents;
     QStackedWidget m_toolBox;
     std::unique_ptr<ConnectionManager> m_connection;
+    std::unique_ptr<ShapeController> m_shapeController;
     std::unique_ptr<StageManager> m_stage;
     std::unique_ptr<SelectionManager> m_selection;
     std::unique_ptr<ShapeManager> m_shapes;

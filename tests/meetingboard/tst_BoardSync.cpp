@@ -6,14 +6,19 @@
 #include "clock/FrameTicker.h"
 #include "meetingboard/ConnectionManager.h"
 #include "meetingboard/DisplayNode.h"
+#include "meetingboard/PropertyBag.h"
 #include "meetingboard/RuntimeLayer.h"
+#include "meetingboard/IPagePrinter.h"
 #include "meetingboard/SelectionManager.h"
+#include "meetingboard/ShapeController.h"
 #include "meetingboard/ShapeManager.h"
 #include "meetingboard/ShapeRef.h"
 #include "meetingboard/WhiteboardManager.h"
 #include "rtmp/Connection.h"
 #include "rtmp/SharedObject.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace meetingboard;
@@ -182,6 +187,65 @@ private slots:
         m_a->connectionManager().clear();
         QTRY_COMPARE(m_b->shapeManager()->getShapes().size(), 0);
         QTRY_COMPARE(m_a->shapeManager()->getShapes().size(), 0);
+    }
+
+    // Cut sends "d", paste sends "ps"; the pasted shape is selected once drawn.
+    // Paste while disconnected returns false and keeps the clipboard.
+    void cutThenPaste()
+    {
+        drawOnA(QStringLiteral("Rectangle"), {10, 20}, {60, 70});
+        QTRY_COMPARE(drawn(*m_b), 1);
+        QTRY_COMPARE(m_a->selectionManager().selectedShapes().size(), 1);
+        m_calls.clear();
+        ShapeController &sc = m_a->shapeController();
+        sc.cut();
+        QTRY_COMPARE(names(), QStringList{"d"});
+        QTRY_COMPARE(m_b->shapeManager()->getShapes().size(), 0);
+        QVERIFY(sc.hasClipboardItems());
+        QVERIFY(sc.pasteAtPoint(100, 100));
+        QTRY_COMPARE(names(), QStringList({"d", "ps"}));
+        const Value item = m_calls.last().args.value(0).items().value(0);
+        QCOMPARE(item.get(u"i").toDouble(), 2.0);
+        QCOMPARE(item.get(u"d").get(u"0").toDouble(), 100.0);
+        QVERIFY(item.get(u"d").get(u"2").isUndefined());
+        QVERIFY(!sc.hasClipboardItems()); // a cut clipboard is emptied by its paste
+        QTRY_COMPARE(drawn(*m_b), 1);
+        QTRY_COMPARE(m_a->selectionManager().selectedShapes().size(), 1);
+        QCOMPARE(m_a->selectionManager().selectedShapes().first()->sID, m_b->shapeManager()->getShapes().first()->sID);
+
+        sc.copy();
+        m_a->disconnect();
+        QVERIFY(!sc.paste());
+        QVERIFY(sc.hasClipboardItems());
+        QVERIFY(!m_a->connectionManager().createShape(QStringLiteral("2"), PropertyBag()));
+        QCOMPARE(m_a->connectionManager().getSelectedPage(), -1);
+        QCOMPARE(m_a->connectionManager().getPagesLength(), 0);
+        QVERIFY(value::absent(m_a->connectionManager().getPageSettings(0)));
+    }
+
+    // The page printed to a PDF shows the shapes (rendered by pdftoppm).
+    void printPageToPdf()
+    {
+        m_service->addShape(QStringLiteral("42"), 2,
+                            {{0, 20.0}, {1, 20.0}, {3, 100.0}, {4, 60.0}, {5, 1.0}, {6, 0.0}, {7, double(0x00AA00)}});
+        QTRY_COMPARE(drawn(*m_a), 1);
+        QTemporaryDir dir;
+        PdfPagePrinter printer(dir.filePath(QStringLiteral("page.pdf")));
+        QVERIFY2(m_a->printPage(printer), qPrintable(printer.error()));
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
+                                                   QStringLiteral("-singlefile"), dir.filePath(QStringLiteral("page.pdf")),
+                                                   dir.filePath(QStringLiteral("page"))});
+        QVERIFY(render.waitForFinished(30000));
+        QCOMPARE(render.exitCode(), 0);
+        const QImage page(dir.filePath(QStringLiteral("page.png")));
+        QVERIFY(!page.isNull());
+        const QColor inside = page.pixelColor(70, 50);
+        QVERIFY2(inside.green() > 140 && inside.red() < 60, qPrintable(inside.name()));
+        QCOMPARE(page.pixelColor(5, 5), QColor(Qt::white));
+        // A file that cannot be written prints nothing.
+        PdfPagePrinter nowhere(dir.filePath(QStringLiteral("missing/page.pdf")));
+        QVERIFY(!m_a->printPage(nowhere));
     }
 };
 
