@@ -26,6 +26,8 @@ using amf::Value;
 
 namespace {
 
+using ServerSharedObjectPtr = mediaserver::ServerSharedObject *;
+
 struct Call {
     QString name;
     QList<Value> args;
@@ -187,6 +189,114 @@ private slots:
         m_a->connectionManager().clear();
         QTRY_COMPARE(m_b->shapeManager()->getShapes().size(), 0);
         QTRY_COMPARE(m_a->shapeManager()->getShapes().size(), 0);
+    }
+
+    // The calls' argument rules.
+    void callArguments()
+    {
+        ConnectionManager &cm = m_a->connectionManager();
+        cm.setSelectedPage(-3);
+        QVERIFY(!cm.createShape(QStringLiteral("99"), PropertyBag()));
+        QVERIFY(!cm.createShape(QStringLiteral("two"), PropertyBag()));
+        QTRY_COMPARE(names(), QStringList({"connect", "connect", "s"}));
+        QCOMPARE(m_calls.last().args.value(0).toDouble(), 0.0);
+        // bringManyToFront sends the ids lowest depth first.
+        QStringList ids;
+        for (int i = 0; i < 3; ++i)
+            ids << m_service->addShape(QStringLiteral("42"), 3, {{0, 10.0 * i}, {1, 0.0}, {3, 5.0}, {4, 5.0}, {5, 1.0}, {6, 0.0}, {7, 0.0}});
+        QTRY_COMPARE(drawn(*m_a), 3);
+        QList<ShapePtr> shapes;
+        const double depths[] = {5, 2, 9};
+        for (int i = 0; i < 3; ++i) {
+            shapes << m_a->shapeManager()->getShape(ids[i]);
+            shapes.last()->propertyBag().store(QStringLiteral("depth"), depths[i]);
+        }
+        m_calls.clear();
+        QVERIFY(!cm.bringManyToFront({shapes[0], nullptr}));
+        QVERIFY(cm.bringManyToFront(shapes));
+        QTRY_COMPARE(names(), QStringList{"br"});
+        QStringList sent;
+        for (const Value &v : m_calls.last().args.value(0).items())
+            sent << v.toString();
+        QCOMPARE(sent, QStringList({ids[1], ids[0], ids[2]}));
+        // "sps" with -1 stores under the current page.
+        cm.setPageSetting(-1, QStringLiteral("bg"), QStringLiteral("grid"));
+        QTRY_COMPARE(cm.getPageSettings(0).get(u"bg").toString(), QStringLiteral("grid"));
+    }
+
+    // Echo suppression: each registration is matched once, or lapses after 600 ms.
+    void echoes()
+    {
+        const QString id = m_service->addShape(QStringLiteral("42"), 2, {{0, 0.0}, {1, 0.0}, {3, 100.0}, {4, 50.0}, {5, 1.0}, {6, 0.0}, {7, 0.0}});
+        QTRY_COMPARE(drawn(*m_a), 1);
+        const ShapePtr shape = m_a->shapeManager()->getShape(id);
+        ConnectionManager &cm = m_a->connectionManager();
+        auto width = [&] { return value::number(shape->propertyBag().getProperty("width")); };
+        rtmp::SharedObject *pageOfB = m_b->connectionManager().pageObject();
+        auto serverWrites = [&](double v) {
+            m_service->page(QStringLiteral("42"), 0)->setSlot(id + QStringLiteral(".3"), v);
+            QTRY_COMPARE(value::number(pageOfB->property(id + QStringLiteral(".3"))), v);
+            QTRY_COMPARE(value::number(cm.pageObject()->property(id + QStringLiteral(".3"))), v);
+        };
+        cm.registerIgnorableSync(id + QStringLiteral(".3"), 40.0, shape.get());
+        serverWrites(40);
+        QCOMPARE(width(), 100.0); // ignored
+        QCOMPARE(cm.echoEntryCount(), 0);
+        serverWrites(41);
+        QCOMPARE(width(), 41.0);
+        cm.registerIgnorableSync(id + QStringLiteral(".3"), 40.0, shape.get());
+        m_clock->advance(ConnectionManager::kEchoMs);
+        QCOMPARE(cm.echoEntryCount(), 0);
+        serverWrites(40);
+        QCOMPARE(width(), 40.0); // lapsed: applied
+        // 10 then 20 within 600 ms: both echoes ignored, a third 20 applied.
+        cm.registerIgnorableSync(id + QStringLiteral(".3"), 10.0, shape.get());
+        cm.registerIgnorableSync(id + QStringLiteral(".3"), 20.0, shape.get());
+        serverWrites(10);
+        serverWrites(20);
+        QCOMPARE(width(), 40.0);
+        serverWrites(30);
+        serverWrites(20);
+        QCOMPARE(width(), 20.0);
+        // A text shape's text does not lapse.
+        const QString text = m_service->addShape(QStringLiteral("42"), 7, {{0, 0.0}, {1, 80.0}, {3, 60.0}, {4, 20.0}, {5, 0.0},
+                                                 {6, QStringLiteral("hi")}, {7, QStringLiteral("Sans")}, {8, 12.0}});
+        QTRY_VERIFY(m_a->shapeManager()->getShape(text) && m_a->shapeManager()->getShape(text)->isDrawn);
+        const ShapePtr t = m_a->shapeManager()->getShape(text);
+        cm.registerIgnorableSync(text + QStringLiteral(".6"), QStringLiteral("hello"), t.get());
+        m_clock->advance(5000);
+        QCOMPARE(cm.echoEntryCount(), 1);
+        m_service->page(QStringLiteral("42"), 0)->setSlot(text + QStringLiteral(".6"), QStringLiteral("hello"));
+        QTRY_COMPARE(cm.echoEntryCount(), 0);
+        QCOMPARE(t->propertyBag().getProperty("text").toString(), QStringLiteral("hi"));
+    }
+
+    // Pages: "c" equal to the current page joins nothing; another clears and
+    // joins; "l" carries the count; a delete of a property slot or of an
+    // unknown shape changes nothing.
+    void pages()
+    {
+        QStringList events;
+        QObject heard; // the listeners' context, gone with this test
+        for (const QString &type : {PageEvent::PAGE_CHANGE, PageEvent::PAGE_COUNT_CHANGE, PageEvent::PAGE_CHANGED})
+            m_a->pageEvents().listen<PageEvent>(type, &heard, [&events](const PageEvent &e) {
+                events << QStringLiteral("%1 %2/%3").arg(e.type()).arg(e.selectedPage).arg(e.pageCount);
+            });
+        const QString id = m_service->addShape(QStringLiteral("42"), 2, {{0, 0.0}, {1, 0.0}, {3, 10.0}, {4, 10.0}, {5, 1.0}, {6, 0.0}, {7, 0.0}});
+        QTRY_COMPARE(drawn(*m_a), 1);
+        ServerSharedObjectPtr page0 = m_service->page(QStringLiteral("42"), 0);
+        page0->removeSlot(id + QStringLiteral(".5"));
+        page0->removeSlot(QStringLiteral("nobody"));
+        m_service->pages(QStringLiteral("42"))->setSlot(QStringLiteral("c"), 0.0);
+        m_a->connectionManager().createPage();
+        QTRY_COMPARE(m_a->connectionManager().getPagesLength(), 2);
+        QCOMPARE(drawn(*m_a), 1);
+        QCOMPARE(events, QStringList{"pageCountChange 0/2"});
+        m_a->connectionManager().setSelectedPage(1);
+        QTRY_COMPARE(m_a->connectionManager().getSelectedPage(), 1);
+        QCOMPARE(m_a->shapeManager()->getShapes().size(), 0);
+        QTRY_COMPARE(events.size(), 3);
+        QCOMPARE(events.mid(1), QStringList({"pageChange 1/2", "pageChanged 1/2"}));
     }
 
     // Cut sends "d", paste sends "ps"; the pasted shape is selected once drawn.
