@@ -158,6 +158,7 @@ private:
     int m_nextOrder = 1;
     QList<FlvFilePublisher *> m_publishers;
     BoardService *m_board = nullptr;
+    clk::Timer m_boardOpen;
     std::function<bool(const amf::Value &)> m_techSupport;
 };
 

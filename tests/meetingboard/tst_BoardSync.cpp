@@ -48,6 +48,7 @@ class BoardSync : public QObject {
     std::unique_ptr<clk::VirtualClock> m_clock;
     std::unique_ptr<mediaserver::MediaServer> m_server;
     mediaserver::BoardService *m_service = nullptr;
+    mediaserver::ServerApplication *m_app = nullptr;
     std::unique_ptr<rtmp::Connection> m_ca, m_cb;
     std::unique_ptr<WhiteboardManager> m_a, m_b;
     QList<Call> m_calls;
@@ -95,6 +96,7 @@ private slots:
         QVERIFY(m_server->listen());
         auto &app = m_server->addApplication(QStringLiteral("meeting"));
         m_service = new mediaserver::BoardService(app, &app);
+        m_app = &app;
         m_calls.clear();
         connect(&app, &mediaserver::ServerApplication::callReceived, this,
                 [this](mediaserver::ServerClient *, const QString &name, const QList<Value> &args) {
@@ -297,6 +299,47 @@ private slots:
         QCOMPARE(m_a->shapeManager()->getShapes().size(), 0);
         QTRY_COMPARE(events.size(), 3);
         QCOMPARE(events.mid(1), QStringList({"pageChange 1/2", "pageChanged 1/2"}));
+    }
+
+    // A server that answers "p" with a record, storms of "c", page indexes
+    // out of range and a page of 100,000 shapes: bounded, no crash.
+    void badServer()
+    {
+        m_app->onCall(QStringLiteral("wb.42.p"),
+            [](mediaserver::ServerClient &, const QList<Value> &) {
+                return mediaserver::CallAnswer::result(Value::record({{"id", "s1"}}));
+            });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not a shape id"));
+        drawOnA(QStringLiteral("Rectangle"), {10, 10}, {40, 40});
+        QTRY_COMPARE(names().count("p"), 1);
+        QTest::qWait(50);
+        QVERIFY(m_a->selectionManager().selectedShapes().isEmpty());
+
+        m_service->addShape(QStringLiteral("42"), 2, {{0, 0.0}, {1, 0.0}, {3, 10.0}, {4, 10.0}, {5, 1.0}, {6, 0.0}, {7, 0.0}});
+        QTRY_COMPARE(drawn(*m_b), 1);
+        for (int i = 0; i < 2000; ++i)
+            m_service->sendPageClear(QStringLiteral("42"));
+        QTRY_COMPARE(m_b->shapeManager()->getShapes().size(), 0);
+
+        for (int i = 0; i < 4; ++i) // on both boards
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ignoring page index"));
+        m_service->pages(QStringLiteral("42"))->setSlot(QStringLiteral("c"), -5.0);
+        m_service->pages(QStringLiteral("42"))->setSlot(QStringLiteral("c"), 1e9);
+        QTest::qWait(200);
+        QCOMPARE(m_a->connectionManager().getSelectedPage(), 0);
+        QCOMPARE(m_b->connectionManager().getSelectedPage(), 0);
+
+        // Page 1 of 100,000 shapes (types and positions, no sizes: none is drawn).
+        mediaserver::ServerSharedObject *big = m_service->page(QStringLiteral("42"), 1);
+        for (int i = 0; i < 100000; ++i) {
+            const QString id = QStringLiteral("b%1").arg(i);
+            big->setSlot(id, 2.0);
+            big->setSlot(id + QStringLiteral(".0"), double(i % 800));
+        }
+        m_service->pages(QStringLiteral("42"))->setSlot(QStringLiteral("l"), 2.0);
+        m_service->pages(QStringLiteral("42"))->setSlot(QStringLiteral("c"), 1.0);
+        QVERIFY(QTest::qWaitFor([&] { return m_a->shapeManager()->getShapes().size() == 100000; }, 60000));
+        QCOMPARE(drawn(*m_a), 0);
     }
 
     // Cut sends "d", paste sends "ps"; the pasted shape is selected once drawn.
