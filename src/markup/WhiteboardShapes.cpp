@@ -47,9 +47,12 @@ std::optional<QString> Whiteboard::createShape(QVariantMap &record)
     m_shapes.emplace(id, made);
     made->setEditable(m_activeTool != NO_TOOL);
     if (m_listening) {
-        const auto move = made->addEventListener(ShapeEvent::SHAPE_MOVE, [this](MarkupEvent &e) { relay(e); });
-        const auto resize =
-            made->addEventListener(ShapeEvent::SHAPE_RESIZE, [this](MarkupEvent &e) { relay(e); });
+        const auto move = made->addEventListener(ShapeEvent::SHAPE_MOVE, [this](MarkupEvent &e) {
+            onShapeBeginMove(static_cast<ShapeEvent &>(e));
+        });
+        const auto resize = made->addEventListener(ShapeEvent::SHAPE_RESIZE, [this](MarkupEvent &e) {
+            onShapeBeginResize(static_cast<ShapeEvent &>(e));
+        });
         m_shapeListeners[id] = {move, resize};
     }
     addDrawingAreaChild(made);
@@ -109,7 +112,9 @@ void Whiteboard::selectShapeByID(const QString &ids)
                                                            ecma::toInt32(area.height()), 0);
             m_multiBorder->move(area.x(), area.y());
             m_multiBorderListener =
-                m_multiBorder->addEventListener(ShapeEvent::SHAPE_MOVE, [this](MarkupEvent &e) { relay(e); });
+                m_multiBorder->addEventListener(ShapeEvent::SHAPE_MOVE, [this](MarkupEvent &e) {
+                    onShapeBeginMove(static_cast<ShapeEvent &>(e));
+                });
             addDrawingAreaChild(m_multiBorder);
         }
     } else if (ToolBase *s = shape(ids)) {
