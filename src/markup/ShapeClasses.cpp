@@ -1,6 +1,7 @@
 #include "ShapeClasses.h"
 
 #include "shapes/CircleTool.h"
+#include "shapes/LineTool.h"
 #include "shapes/RectangleTool.h"
 #include "shapes/TriangleTool.h"
 
@@ -26,6 +27,7 @@ const ShapeClass *ShapeClasses::find(const QString &className)
         {RectangleTool::CLASS_NAME, entry<RectangleTool>()},
         {CircleTool::CLASS_NAME, entry<CircleTool>()},
         {TriangleTool::CLASS_NAME, entry<TriangleTool>()},
+        {LineTool::CLASS_NAME, entry<LineTool>()},
     };
     const auto it = table.constFind(className);
     return it == table.constEnd() ? nullptr : &*it;
