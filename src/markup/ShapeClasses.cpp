@@ -2,6 +2,7 @@
 
 #include "shapes/CircleTool.h"
 #include "shapes/LineTool.h"
+#include "shapes/PencilTool.h"
 #include "shapes/RectangleTool.h"
 #include "shapes/TriangleTool.h"
 
@@ -28,6 +29,7 @@ const ShapeClass *ShapeClasses::find(const QString &className)
         {CircleTool::CLASS_NAME, entry<CircleTool>()},
         {TriangleTool::CLASS_NAME, entry<TriangleTool>()},
         {LineTool::CLASS_NAME, entry<LineTool>()},
+        {PencilTool::CLASS_NAME, entry<PencilTool>()},
     };
     const auto it = table.constFind(className);
     return it == table.constEnd() ? nullptr : &*it;
