@@ -99,10 +99,7 @@ QString LineTool::getSvgTagFromProps(const QVariantMap &props)
                 QLatin1Char(' ') + n(double(l.y) + l.h);
     for (const PathCommand &c : getArrowPoints(l.arrows, l.x, l.y, l.w, l.h, true))
         d += QStringLiteral(" ") + QLatin1Char(c.op) + n(c.x) + QLatin1Char(' ') + n(c.y);
-    return QStringLiteral("<path d=\"") + d + QStringLiteral("\" fill=\"none\" style=\"stroke:") +
-           hexColor(color(props, "lineColor")) + QStringLiteral(";stroke-width:") +
-           number(value(props, "lineThickness", 1)) + QStringLiteral(";stroke-opacity:") +
-           number(value(props, "lineAlpha", 100) / 100, 1) + QStringLiteral("\"/>");
+    return strokedPath(d, props);
 }
 
 QString LineTool::getCanvasScriptFromProps(const QVariantMap &props, const QString &contextName)
@@ -112,9 +109,7 @@ QString LineTool::getCanvasScriptFromProps(const QVariantMap &props, const QStri
     using namespace ExportText;
     const QString ctx = ExportText::contextName(contextName);
     const Line l = lineOf(props);
-    QString out = ctx + QStringLiteral(".strokeStyle = \"") + rgba(color(props, "lineColor"), value(props, "lineAlpha", 100)) +
-                  QStringLiteral("\"; ") + ctx + QStringLiteral(".lineWidth = ") +
-                  number(value(props, "lineThickness", 1), 1) + QStringLiteral("; ");
+    QString out = strokeStyleScript(props, ctx);
     out += call(ctx, "beginPath") + call(ctx, "moveTo", {n(l.x), n(l.y)}) +
            call(ctx, "lineTo", {n(double(l.x) + l.w), n(double(l.y) + l.h)});
     for (const PathCommand &c : getArrowPoints(l.arrows, l.x, l.y, l.w, l.h, true))

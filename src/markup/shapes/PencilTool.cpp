@@ -288,10 +288,7 @@ QString PencilTool::getSvgTagFromProps(const QVariantMap &props)
                                                    : number(pts[0].x()) + QLatin1Char(' ') + number(pts[0].y()));
     for (size_t i = 1; i < pts.size(); ++i)
         d += QStringLiteral(" L") + number(pts[i].x()) + QLatin1Char(' ') + number(pts[i].y());
-    return QStringLiteral("<path d=\"") + d + QStringLiteral("\" fill=\"none\" style=\"stroke:") +
-           hexColor(color(props, "lineColor")) + QStringLiteral(";stroke-width:") +
-           number(value(props, "lineThickness", 1)) + QStringLiteral(";stroke-opacity:") +
-           number(value(props, "lineAlpha", 100) / 100, 1) + QStringLiteral("\"/>");
+    return strokedPath(d, props);
 }
 
 QString PencilTool::getCanvasScriptFromProps(const QVariantMap &props, const QString &contextName)
@@ -303,9 +300,7 @@ QString PencilTool::getCanvasScriptFromProps(const QVariantMap &props, const QSt
     double x = 0, y = 0;
     const std::vector<QPointF> pts = absolutePoints(props, x, y);
     auto pair = [](double a, double b) { return number(a) + QLatin1Char(',') + number(b); };
-    QString out = c + QStringLiteral(".strokeStyle = \"") + rgba(color(props, "lineColor"), value(props, "lineAlpha", 100)) +
-                  QStringLiteral("\"; ") + c + QStringLiteral(".lineWidth = ") + number(value(props, "lineThickness", 1), 1) +
-                  QStringLiteral("; ") + c + QStringLiteral(".beginPath(); ");
+    QString out = strokeStyleScript(props, c) + c + QStringLiteral(".beginPath(); ");
     out += c + QStringLiteral(".moveTo(") + (pts.empty() ? pair(x, y) : pair(pts[0].x(), pts[0].y())) + QStringLiteral("); ");
     for (size_t i = 1; i < pts.size(); ++i)
         out += c + QStringLiteral(".lineTo(") + pair(pts[i].x(), pts[i].y()) + QStringLiteral("); ");
