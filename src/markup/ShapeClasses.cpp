@@ -3,8 +3,10 @@
 #include "shapes/CircleTool.h"
 #include "shapes/LineTool.h"
 #include "shapes/PencilTool.h"
+#include "shapes/PolygonTool.h"
 #include "shapes/RectangleTool.h"
 #include "shapes/TriangleTool.h"
+#include "shapes/WedgeTool.h"
 
 #include <QHash>
 
@@ -30,6 +32,8 @@ const ShapeClass *ShapeClasses::find(const QString &className)
         {TriangleTool::CLASS_NAME, entry<TriangleTool>()},
         {LineTool::CLASS_NAME, entry<LineTool>()},
         {PencilTool::CLASS_NAME, entry<PencilTool>()},
+        {WedgeTool::CLASS_NAME, entry<WedgeTool>()},
+        {PolygonTool::CLASS_NAME, entry<PolygonTool>()},
     };
     const auto it = table.constFind(className);
     return it == table.constEnd() ? nullptr : &*it;

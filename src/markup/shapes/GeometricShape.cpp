@@ -101,6 +101,7 @@ void GeometricShape::render()
     g.beginFill(m_fillColor, m_fillAlpha);
     drawFigure(g);
     g.endFill();
+    figureDrawn();
     resizeToolBorder();
 }
 

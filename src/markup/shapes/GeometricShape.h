@@ -52,6 +52,9 @@ protected:
     virtual QStringList propertyNames() const;
     // Open figures (the line) are drawn without a fill, with at least 1 px.
     virtual bool filled() const { return true; }
+    // After the figure is drawn: a member that stretches or places its
+    // figure differently (the polygon) does it here.
+    virtual void figureDrawn() {}
     void render();
 
     static QString numText(double value);

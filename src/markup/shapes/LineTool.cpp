@@ -9,10 +9,10 @@
 
 namespace markup {
 
-std::vector<LineTool::PathCommand> LineTool::getArrowPoints(int arrows, double x, double y, double width,
+PathCommands LineTool::getArrowPoints(int arrows, double x, double y, double width,
                                                             double height, bool absolute)
 {
-    std::vector<PathCommand> out;
+    PathCommands out;
     if (arrows <= 0)
         return out;
     const double ox = absolute ? x : 0;
@@ -55,12 +55,7 @@ void LineTool::drawFigure(VectorDrawing &g) const
 {
     g.moveTo(0, 0);
     g.lineTo(m_shapeWidth, m_shapeHeight);
-    for (const PathCommand &c : getArrowPoints(m_arrows, 0, 0, m_shapeWidth, m_shapeHeight)) {
-        if (c.op == 'M')
-            g.moveTo(c.x, c.y);
-        else
-            g.lineTo(c.x, c.y);
-    }
+    drawPath(g, getArrowPoints(m_arrows, 0, 0, m_shapeWidth, m_shapeHeight));
 }
 
 void LineTool::addToolBorder()
@@ -97,8 +92,7 @@ QString LineTool::getSvgTagFromProps(const QVariantMap &props)
     const Line l = lineOf(props);
     QString d = QStringLiteral("M") + n(l.x) + QLatin1Char(' ') + n(l.y) + QStringLiteral(" L") + n(double(l.x) + l.w) +
                 QLatin1Char(' ') + n(double(l.y) + l.h);
-    for (const PathCommand &c : getArrowPoints(l.arrows, l.x, l.y, l.w, l.h, true))
-        d += QStringLiteral(" ") + QLatin1Char(c.op) + n(c.x) + QLatin1Char(' ') + n(c.y);
+    d += svgPathData(getArrowPoints(l.arrows, l.x, l.y, l.w, l.h, true));
     return strokedPath(d, props);
 }
 
@@ -112,8 +106,7 @@ QString LineTool::getCanvasScriptFromProps(const QVariantMap &props, const QStri
     QString out = strokeStyleScript(props, ctx);
     out += call(ctx, "beginPath") + call(ctx, "moveTo", {n(l.x), n(l.y)}) +
            call(ctx, "lineTo", {n(double(l.x) + l.w), n(double(l.y) + l.h)});
-    for (const PathCommand &c : getArrowPoints(l.arrows, l.x, l.y, l.w, l.h, true))
-        out += call(ctx, c.op == 'M' ? "moveTo" : "lineTo", {n(c.x), n(c.y)});
+    out += scriptPath(ctx, getArrowPoints(l.arrows, l.x, l.y, l.w, l.h, true));
     return out + call(ctx, "stroke");
 }
 

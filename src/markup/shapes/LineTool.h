@@ -4,8 +4,7 @@
 // more). It has no fill, is drawn at least 1 px thick, and its border has
 // only the two end handles and no outline.
 #include "shapes/GeometricShape.h"
-
-#include <vector>
+#include "shapes/PathCommand.h"
 
 namespace markup {
 
@@ -15,14 +14,10 @@ public:
     // The length of each barb of an arrow head.
     static constexpr double ARROW_RADIUS = 10;
 
-    struct PathCommand {
-        char op; // 'M' or 'L'
-        double x, y;
-    };
     // The arrow heads as path commands, relative to the anchor, or in
     // drawing-area units from the anchor (x, y) when `absolute`.
-    static std::vector<PathCommand> getArrowPoints(int arrows, double x, double y, double width, double height,
-                                                   bool absolute = false);
+    static PathCommands getArrowPoints(int arrows, double x, double y, double width, double height,
+                                      bool absolute = false);
 
     int arrows() const { return m_arrows; }
 
