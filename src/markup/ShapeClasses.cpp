@@ -5,6 +5,7 @@
 #include "shapes/PencilTool.h"
 #include "shapes/PolygonTool.h"
 #include "shapes/RectangleTool.h"
+#include "shapes/TextTool.h"
 #include "shapes/TriangleTool.h"
 #include "shapes/WedgeTool.h"
 
@@ -34,6 +35,7 @@ const ShapeClass *ShapeClasses::find(const QString &className)
         {PencilTool::CLASS_NAME, entry<PencilTool>()},
         {WedgeTool::CLASS_NAME, entry<WedgeTool>()},
         {PolygonTool::CLASS_NAME, entry<PolygonTool>()},
+        {TextTool::CLASS_NAME, entry<TextTool>()},
     };
     const auto it = table.constFind(className);
     return it == table.constEnd() ? nullptr : &*it;

@@ -54,6 +54,7 @@ public:
     // Whether the shape's own text field has the keyboard (the Delete key then
     // edits the text, not the canvas).
     virtual bool hasTextFocus() const { return false; }
+    virtual void releaseTextFocus() {}
     // The smallest box a drawing or resizing gesture leaves the shape (text
     // boxes and stamps); none for the others.
     virtual std::optional<QSizeF> minimumGestureSize() const { return std::nullopt; }

@@ -254,6 +254,11 @@ void Whiteboard::removeInternalListeners()
         }
     }
     m_shapeListeners.clear();
+    for (const auto &[id, listener] : m_changeListeners) {
+        if (ToolBase *s = shape(id))
+            s->removeEventListener(QStringLiteral("change"), listener);
+    }
+    m_changeListeners.clear();
 }
 
 } // namespace markup

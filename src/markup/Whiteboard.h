@@ -249,6 +249,8 @@ private:
     EventDispatcher::ListenerId m_multiBorderListener = 0;
     // The canvas's listeners on each shape ("ShapeMove", "ShapeResize").
     std::map<QString, std::pair<EventDispatcher::ListenerId, EventDispatcher::ListenerId>> m_shapeListeners;
+    // The canvas's listener on each shape's text edits ("change").
+    std::map<QString, EventDispatcher::ListenerId> m_changeListeners;
     bool m_listening = true;
 };
 

@@ -59,8 +59,13 @@ void Whiteboard::onDrawAreaMouseDown()
     clearAllShapeBorders(true);
     if (m_activeTool == NO_TOOL)
         return;
-    if (ToolBase *hit = getShapeUnderPoint(stageMouseLoc());
-        hit && (m_selection == hit->id() || m_activeTool == SELECT)) {
+    ToolBase *hit = getShapeUnderPoint(stageMouseLoc());
+    // A press anywhere else takes the keyboard from a text box.
+    for (const auto &[id, s] : m_shapes) {
+        if (s.get() != hit)
+            s->releaseTextFocus();
+    }
+    if (hit && (m_selection == hit->id() || m_activeTool == SELECT)) {
         const QString id = hit->id();
         setTool(SELECT);
         m_selection = id;

@@ -54,6 +54,10 @@ std::optional<QString> Whiteboard::createShape(QVariantMap &record)
             onShapeBeginResize(static_cast<ShapeEvent &>(e));
         });
         m_shapeListeners[id] = {move, resize};
+        // Text boxes report every edit that changed their text.
+        m_changeListeners[id] = made->addEventListener(QStringLiteral("change"), [this, id](MarkupEvent &) {
+            dispatchShapeEvent(ShapeEvent::SHAPE_PROPS_CHANGED, id);
+        });
     }
     addDrawingAreaChild(made);
     return id;
@@ -142,6 +146,10 @@ void Whiteboard::deleteShape(const QString &id, bool notify)
         keep->removeEventListener(ShapeEvent::SHAPE_MOVE, l->second.first);
         keep->removeEventListener(ShapeEvent::SHAPE_RESIZE, l->second.second);
         m_shapeListeners.erase(l);
+    }
+    if (const auto c = m_changeListeners.find(id); c != m_changeListeners.end()) {
+        keep->removeEventListener(QStringLiteral("change"), c->second);
+        m_changeListeners.erase(c);
     }
     m_shapes.erase(it);
     if (notify)
