@@ -1,6 +1,7 @@
 #include "ShapeClasses.h"
 
 #include "shapes/CircleTool.h"
+#include "shapes/ExhibitStampTool.h"
 #include "shapes/LineTool.h"
 #include "shapes/PencilTool.h"
 #include "shapes/PolygonTool.h"
@@ -36,6 +37,7 @@ const ShapeClass *ShapeClasses::find(const QString &className)
         {WedgeTool::CLASS_NAME, entry<WedgeTool>()},
         {PolygonTool::CLASS_NAME, entry<PolygonTool>()},
         {TextTool::CLASS_NAME, entry<TextTool>()},
+        {ExhibitStampTool::CLASS_NAME, entry<ExhibitStampTool>()},
     };
     const auto it = table.constFind(className);
     return it == table.constEnd() ? nullptr : &*it;
