@@ -6,6 +6,7 @@
 #include "shapes/PencilTool.h"
 #include "shapes/PolygonTool.h"
 #include "shapes/RectangleTool.h"
+#include "shapes/StampTool.h"
 #include "shapes/TextTool.h"
 #include "shapes/TriangleTool.h"
 #include "shapes/WedgeTool.h"
@@ -37,6 +38,7 @@ const ShapeClass *ShapeClasses::find(const QString &className)
         {WedgeTool::CLASS_NAME, entry<WedgeTool>()},
         {PolygonTool::CLASS_NAME, entry<PolygonTool>()},
         {TextTool::CLASS_NAME, entry<TextTool>()},
+        {StampTool::CLASS_NAME, entry<StampTool>()},
         {ExhibitStampTool::CLASS_NAME, entry<ExhibitStampTool>()},
     };
     const auto it = table.constFind(className);

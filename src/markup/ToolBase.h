@@ -75,6 +75,9 @@ protected:
     virtual void addToolBorder();
     virtual void removeToolBorder();
     virtual void resizeToolBorder();
+    // id, className and the named properties, as an object and as a record.
+    QVariantMap propertiesNamed(const QStringList &names) const;
+    QVariantList recordNamed(const QStringList &names) const;
     // The border's offset inside the shape: |W| when W < 0, likewise for H.
     void placeBorder();
 

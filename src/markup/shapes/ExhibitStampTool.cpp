@@ -254,9 +254,7 @@ QVariant ExhibitStampTool::getShapeProperty(const QString &name) const
 
 QVariantMap ExhibitStampTool::allShapeProperties() const
 {
-    QVariantMap props{{"id", id()}, {"className", className()}};
-    for (const QString &name : recordNames())
-        props.insert(name, getShapeProperty(name));
+    QVariantMap props = propertiesNamed(recordNames());
     for (int i = 0; i < 4; ++i) {
         const QString k = QStringLiteral("line0%1").arg(i + 1);
         props.insert(k + QLatin1Char('X'), m_lines[size_t(i)]->x());

@@ -235,19 +235,12 @@ QVariant PencilTool::getShapeProperty(const QString &name) const
 
 QVariantMap PencilTool::allShapeProperties() const
 {
-    QVariantMap props{{"id", id()}, {"className", className()}};
-    for (const char *k : {"x", "y", "lineThickness", "lineColor", "lineAlpha", "points"})
-        props.insert(QLatin1String(k), getShapeProperty(QLatin1String(k)));
-    return props;
+    return propertiesNamed({"x", "y", "lineThickness", "lineColor", "lineAlpha", "points"});
 }
 
 QVariantList PencilTool::allShapePropertiesArray() const
 {
-    QVariantList record{QStringLiteral("id,className,x,y,lineThickness,lineColor,lineAlpha,pointsX,pointsY"), id(),
-                        className()};
-    for (const char *k : {"x", "y", "lineThickness", "lineColor", "lineAlpha", "pointsX", "pointsY"})
-        record.append(getShapeProperty(QLatin1String(k)));
-    return record;
+    return recordNamed({"x", "y", "lineThickness", "lineColor", "lineAlpha", "pointsX", "pointsY"});
 }
 
 QString PencilTool::svgTag() const

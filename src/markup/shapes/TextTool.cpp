@@ -170,18 +170,12 @@ QVariant TextTool::getShapeProperty(const QString &name) const
 
 QVariantMap TextTool::allShapeProperties() const
 {
-    QVariantMap props{{"id", id()}, {"className", className()}};
-    for (const QString &name : recordNames())
-        props.insert(name, getShapeProperty(name));
-    return props;
+    return propertiesNamed(recordNames());
 }
 
 QVariantList TextTool::allShapePropertiesArray() const
 {
-    QVariantList record{QStringLiteral("id,className,") + recordNames().join(QLatin1Char(',')), id(), className()};
-    for (const QString &name : recordNames())
-        record.append(getShapeProperty(name));
-    return record;
+    return recordNamed(recordNames());
 }
 
 QString TextTool::svgTag() const
