@@ -118,8 +118,10 @@ void PencilTool::apply(const QVariantMap &props)
     }
     // The point keys by precedence: both lists, then "points", then one more point.
     if ((props.contains(QStringLiteral("pointsX")) && props.contains(QStringLiteral("pointsY"))) ||
-        props.contains(QStringLiteral("points")))
+        props.contains(QStringLiteral("points"))) {
         m_points = pointsOf(props);
+        ++m_generation;
+    }
     else if (const auto next = props.constFind(QStringLiteral("nextPoint"));
              next != props.constEnd() && int(m_points.size()) < MAX_POINTS)
         m_points.push_back(pointOf(*next));
@@ -133,20 +135,51 @@ void PencilTool::update(const QVariantMap &props)
 
 void PencilTool::render()
 {
-    VectorDrawing &g = m_stroke->graphics();
-    g.clear();
     if (m_points.empty()) {
+        for (const auto &c : m_chunks)
+            m_stroke->removeChild(c.node.get());
+        m_chunks.clear();
         move(m_x, m_y);
         return;
     }
     removeToolBorder(); // its size would be stale
     m_lineSize = std::max(m_lineSize, 1);
-    g.lineStyle(m_lineSize, m_lineColor, m_lineAlpha);
-    g.moveTo(m_points[0].x(), m_points[0].y());
+    // The stroke is drawn in chunks of segments, each its own node: a point
+    // added while drawing redraws (and repaints) only the last chunk.
+    const Style style{m_lineSize, m_lineColor, m_lineAlpha};
+    const size_t segments = m_points.size() - 1;
+    const size_t chunks = std::max<size_t>(1, (segments + CHUNK_SEGMENTS - 1) / CHUNK_SEGMENTS);
+    while (m_chunks.size() > chunks) {
+        m_stroke->removeChild(m_chunks.back().node.get());
+        m_chunks.pop_back();
+    }
+    while (m_chunks.size() < chunks) {
+        Chunk c{std::make_shared<DisplayObject>(), 0, {}, 0};
+        c.node->setMouseEnabled(false);
+        m_stroke->addChild(c.node);
+        m_chunks.push_back(c);
+    }
+    for (size_t i = 0; i < chunks; ++i) {
+        Chunk &c = m_chunks[i];
+        const size_t from = i * CHUNK_SEGMENTS;
+        const size_t to = std::min(segments, from + CHUNK_SEGMENTS);
+        if (c.drawnTo == to && c.style == style && c.generation == m_generation && to > from)
+            continue;
+        VectorDrawing &g = c.node->graphics();
+        g.clear();
+        g.lineStyle(m_lineSize, m_lineColor, m_lineAlpha);
+        g.moveTo(m_points[from].x(), m_points[from].y());
+        if (to == from)
+            g.lineTo(m_points[from].x(), m_points[from].y()); // a single point
+        for (size_t k = from + 1; k <= to; ++k)
+            g.lineTo(m_points[k].x(), m_points[k].y());
+        c.drawnTo = to;
+        c.style = style;
+        c.generation = m_generation;
+    }
     double posW = 0, negW = 0, posH = 0, negH = 0;
     for (size_t i = 1; i < m_points.size(); ++i) {
         const QPointF &p = m_points[i];
-        g.lineTo(p.x(), p.y());
         posW = std::max(posW, p.x());
         negW = std::min(negW, p.x());
         posH = std::max(posH, p.y());
@@ -154,7 +187,7 @@ void PencilTool::render()
     }
     // The box starts at the stroke's left and top parts; a point p stays at
     // the origin plus p on the canvas.
-    const QRectF drawn = g.bounds();
+    const QSizeF drawn = measuredSize();
     auto offset = [](double size, double pos, double neg) {
         if (neg >= 0)
             return 0.0;
@@ -164,12 +197,11 @@ void PencilTool::render()
     const double oy = offset(drawn.height(), posH, negH);
     m_stroke->move(ox, oy);
     move(m_x - ox, m_y - oy);
-    invalidate();
 }
 
 QSizeF PencilTool::measuredSize() const
 {
-    return m_stroke->graphics().bounds().size();
+    return m_stroke->subtreeBounds().size();
 }
 
 void PencilTool::addToolBorder()
@@ -203,6 +235,7 @@ void PencilTool::flipShape(const QString &direction)
         else
             p.setX(-p.x());
     }
+    ++m_generation;
     if (vertical) {
         m_vertFlip = !m_vertFlip;
         m_y = ecma::toInt32(double(m_y) + lo + hi);

@@ -50,7 +50,25 @@ private:
     void apply(const QVariantMap &props);
     void render();
 
+    // Segments per chunk node of the stroke.
+    static constexpr size_t CHUNK_SEGMENTS = 64;
+    struct Style {
+        int size;
+        uint32_t color;
+        double alpha;
+        bool operator==(const Style &) const = default;
+    };
+    struct Chunk {
+        std::shared_ptr<DisplayObject> node;
+        size_t drawnTo; // the last point index drawn
+        Style style;
+        quint64 generation;
+    };
+
     std::shared_ptr<DisplayObject> m_stroke;
+    std::vector<Chunk> m_chunks;
+    // Bumped whenever the points are replaced or mirrored: every chunk redraws.
+    quint64 m_generation = 0;
     int m_x = 0;
     int m_y = 0;
     int m_lineSize = 1;
