@@ -34,6 +34,7 @@ void ServerSharedObject::setSlot(const QString &name, const amf::Value &value)
 {
     setValue(name, value);
     ++m_version;
+    m_lastChange[name] = {m_version, nullptr};
     broadcast({SoEvent{SoEvent::Change, name, value, {}}});
     emit changed(name);
 }
@@ -43,6 +44,7 @@ void ServerSharedObject::removeSlot(const QString &name)
     if (!m_slots.removeIf([&](const amf::Member &m) { return m.first == name; }))
         return;
     ++m_version;
+    m_lastChange[name] = {m_version, nullptr};
     broadcast({SoEvent{SoEvent::Remove, name, {}, {}}});
     emit changed(name);
 }
@@ -51,6 +53,7 @@ void ServerSharedObject::clear()
 {
     m_slots.clear();
     ++m_version;
+    m_lastChange.clear();
     broadcast({SoEvent{SoEvent::Clear, {}, {}, {}}});
 }
 
@@ -71,10 +74,10 @@ void ServerSharedObject::handle(ServerClient &client, const rtmp::SoMessage &mes
             unsubscribe(&client);
             break;
         case SoEvent::RequestChange:
-            write(client, e.name, e.value);
+            write(client, e.name, e.value, message.version);
             break;
         case SoEvent::RequestRemove:
-            removeSlot(e.name);
+            remove(client, e.name, message.version);
             break;
         case SoEvent::SendMessage:
             send(e.name, e.args);
@@ -99,14 +102,41 @@ void ServerSharedObject::use(ServerClient &client)
     emit subscribersChanged(subscriberCount());
 }
 
-void ServerSharedObject::write(ServerClient &client, const QString &slot, const amf::Value &value)
+bool ServerSharedObject::mayWrite(ServerClient &client, const QString &slot, quint32 seenVersion) const
 {
-    if (m_filter && !m_filter(client, slot, value)) {
-        sendEvents(&client, {SoEvent{SoEvent::Change, slot, this->slot(slot), {}}});
+    if (m_writers && !m_writers->contains(client.userId()))
+        return false;
+    // A change by someone else that the writer had not seen when it wrote.
+    const auto last = m_lastChange.constFind(slot);
+    return last == m_lastChange.constEnd() || last->version <= seenVersion || last->writer.data() == &client;
+}
+
+void ServerSharedObject::refuse(ServerClient &client, const QString &slot)
+{
+    ++m_rejected;
+    client.record(QStringLiteral("shared object %1: write of \"%2\" refused").arg(m_name, slot));
+    sendEvents(&client, {SoEvent{SoEvent::Change, slot, this->slot(slot), {}}});
+}
+
+void ServerSharedObject::remove(ServerClient &client, const QString &slot, quint32 seenVersion)
+{
+    if (!mayWrite(client, slot, seenVersion))
+        return refuse(client, slot);
+    if (!m_slots.removeIf([&](const amf::Member &m) { return m.first == slot; }))
         return;
-    }
+    ++m_version;
+    m_lastChange[slot] = {m_version, &client};
+    broadcast({SoEvent{SoEvent::Remove, slot, {}, {}}});
+    emit changed(slot);
+}
+
+void ServerSharedObject::write(ServerClient &client, const QString &slot, const amf::Value &value, quint32 seenVersion)
+{
+    if (!mayWrite(client, slot, seenVersion) || (m_filter && !m_filter(client, slot, value)))
+        return refuse(client, slot);
     setValue(slot, value);
     ++m_version;
+    m_lastChange[slot] = {m_version, &client};
     sendEvents(&client, {SoEvent{SoEvent::Success, slot, {}, {}}});
     broadcast({SoEvent{SoEvent::Change, slot, value, {}}}, &client);
     emit changed(slot);

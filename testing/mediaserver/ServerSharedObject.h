@@ -5,13 +5,22 @@
 // to every subscriber; a message sent on the object goes to every subscriber,
 // the sender included. Persistent objects stay for the server's life; a
 // temporary one is dropped by its application when its last subscriber leaves.
+//
+// As a real server does, it refuses ("reject": the writer gets the slot's
+// current value back as a change, and nothing is relayed) a write that
+// conflicts, one sent at a version older than the slot's last change by
+// another writer, and any write or removal by a client that the object's
+// writer list (user ids) leaves out.
 #include "amf/AmfValue.h"
 #include "rtmp/SoMessage.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 namespace mediaserver {
 
@@ -40,6 +49,10 @@ public:
     // then gets the slot's current value back as a change.
     using WriteFilter = std::function<bool(ServerClient &writer, const QString &slot, const amf::Value &value)>;
     void setWriteFilter(WriteFilter filter) { m_filter = std::move(filter); }
+    // Only clients with one of these user ids may write or remove slots; no list: anyone.
+    void setWriters(std::optional<QSet<QString>> userIds) { m_writers = std::move(userIds); }
+    // Refused writes so far (conflicts and refusals).
+    int rejectedWrites() const { return m_rejected; }
 
     // The events of one shared-object message from a client.
     void handle(ServerClient &client, const rtmp::SoMessage &message);
@@ -52,7 +65,10 @@ signals:
 
 private:
     void use(ServerClient &client);
-    void write(ServerClient &client, const QString &slot, const amf::Value &value);
+    void write(ServerClient &client, const QString &slot, const amf::Value &value, quint32 seenVersion);
+    void remove(ServerClient &client, const QString &slot, quint32 seenVersion);
+    bool mayWrite(ServerClient &client, const QString &slot, quint32 seenVersion) const;
+    void refuse(ServerClient &client, const QString &slot);
     void sendEvents(ServerClient *client, const QList<rtmp::SoEvent> &events);
     void broadcast(const QList<rtmp::SoEvent> &events, ServerClient *except = nullptr);
     void setValue(const QString &slot, const amf::Value &value);
@@ -63,6 +79,14 @@ private:
     amf::Members m_slots;
     QList<QPointer<ServerClient>> m_subscribers;
     WriteFilter m_filter;
+    std::optional<QSet<QString>> m_writers;
+    // Per slot: the version its last change made, and who made it (null: the server).
+    struct LastChange {
+        quint32 version = 0;
+        QPointer<ServerClient> writer;
+    };
+    QHash<QString, LastChange> m_lastChange;
+    int m_rejected = 0;
 };
 
 } // namespace mediaserver
