@@ -77,6 +77,7 @@ struct Rig {
     mediaserver::MediaServer server;
     testpeer::FileStorageServer files;
     QString objectName = markup::AppSharedDataMgr::getSafeSharedObjectName(kFile);
+    int failImages = 0; // answers 500 to this many image requests first
 
     bool start()
     {
@@ -89,7 +90,9 @@ struct Rig {
         });
         // The exhibit's markup users and the host may write its markup.
         app.useSharedObject(objectName, true)->setWriters(QSet<QString>{"writer", "A", "B", "C"});
-        files.addHandler(QStringLiteral("/nstorage/exhibitImage.php"), [](const QHttpServerRequest &r) {
+        files.addHandler(QStringLiteral("/nstorage/exhibitImage.php"), [this](const QHttpServerRequest &r) {
+            if (failImages > 0 && failImages--)
+                return QHttpServerResponse(QHttpServerResponder::StatusCode::InternalServerError);
             const QUrlQuery q(r.url());
             const int page = q.queryItemValue("page").toInt();
             if (q.queryItemValue("xf", QUrl::FullyDecoded) != kHash || page < 1 || page > 3)
@@ -138,6 +141,12 @@ struct Rig {
                            markup::SharedPageData(n, n <= 3 ? imageUrl(n) : QString(), 80, 60).toValue());
         return QTest::qWaitFor([&] { return accepted == pages; }, 5000);
     }
+    // A shape record as the object holds it.
+    static amf::Value rectRecord(const QString &id, int x)
+    {
+        return amf::Value::list({"id,className,x,y,width,height", id, "rect", x, 10, 20, 20});
+    }
+    int imageRequests() const { return int(files.requests().filter("exhibitImage.php").size()); }
     std::optional<markup::SharedPageData> serverPage(int n) const
     {
         return markup::SharedPageData::fromValue(markup()->slot(markup::SharedPageData::slotName(n)));
