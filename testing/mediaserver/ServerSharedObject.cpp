@@ -13,21 +13,29 @@ ServerSharedObject::ServerSharedObject(const QString &name, bool persistent, QOb
 
 amf::Value ServerSharedObject::slot(const QString &name) const
 {
-    for (const amf::Member &m : m_slots)
-        if (m.first == name)
-            return m.second;
-    return {};
+    const auto it = m_index.constFind(name);
+    return it == m_index.constEnd() ? amf::Value() : m_slots[*it].second;
 }
 
 void ServerSharedObject::setValue(const QString &slot, const amf::Value &value)
 {
-    for (amf::Member &m : m_slots) {
-        if (m.first == slot) {
-            m.second = value;
-            return;
-        }
+    if (const auto it = m_index.constFind(slot); it != m_index.constEnd()) {
+        m_slots[*it].second = value;
+        return;
     }
+    m_index.insert(slot, m_slots.size());
     m_slots.append({slot, value});
+}
+
+bool ServerSharedObject::dropValue(const QString &slot)
+{
+    if (!m_index.contains(slot))
+        return false;
+    m_slots.removeAt(m_index.value(slot));
+    m_index.clear();
+    for (qsizetype i = 0; i < m_slots.size(); ++i)
+        m_index.insert(m_slots[i].first, i);
+    return true;
 }
 
 void ServerSharedObject::setSlot(const QString &name, const amf::Value &value)
@@ -41,7 +49,7 @@ void ServerSharedObject::setSlot(const QString &name, const amf::Value &value)
 
 void ServerSharedObject::removeSlot(const QString &name)
 {
-    if (!m_slots.removeIf([&](const amf::Member &m) { return m.first == name; }))
+    if (!dropValue(name))
         return;
     ++m_version;
     m_lastChange[name] = {m_version, nullptr};
@@ -52,6 +60,7 @@ void ServerSharedObject::removeSlot(const QString &name)
 void ServerSharedObject::clear()
 {
     m_slots.clear();
+    m_index.clear();
     ++m_version;
     m_lastChange.clear();
     broadcast({SoEvent{SoEvent::Clear, {}, {}, {}}});
@@ -122,7 +131,7 @@ void ServerSharedObject::remove(ServerClient &client, const QString &slot, quint
 {
     if (!mayWrite(client, slot, seenVersion))
         return refuse(client, slot);
-    if (!m_slots.removeIf([&](const amf::Member &m) { return m.first == slot; }))
+    if (!dropValue(slot))
         return;
     ++m_version;
     m_lastChange[slot] = {m_version, &client};

@@ -72,11 +72,13 @@ private:
     void sendEvents(ServerClient *client, const QList<rtmp::SoEvent> &events);
     void broadcast(const QList<rtmp::SoEvent> &events, ServerClient *except = nullptr);
     void setValue(const QString &slot, const amf::Value &value);
+    bool dropValue(const QString &slot);
 
     QString m_name;
     bool m_persistent;
     quint32 m_version = 0;
     amf::Members m_slots;
+    QHash<QString, qsizetype> m_index; // slot name -> its place in m_slots
     QList<QPointer<ServerClient>> m_subscribers;
     WriteFilter m_filter;
     std::optional<QSet<QString>> m_writers;

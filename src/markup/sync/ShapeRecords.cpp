@@ -132,6 +132,34 @@ bool ShapeRecords::looseEquals(const QVariant &a, const QVariant &b)
         && b.isValid();
 }
 
+qint64 ShapeRecords::approxBytes(const amf::Value &v, qint64 limit, int depth)
+{
+    if (depth > MAX_DEPTH)
+        return limit + 1;
+    switch (v.type()) {
+    case amf::Type::String:
+        return 16 + 2 * v.toString().size();
+    case amf::Type::Array: {
+        qint64 n = 16;
+        for (const amf::Value &e : v.items())
+            if ((n += approxBytes(e, limit - n, depth + 1)) > limit)
+                break;
+        return n;
+    }
+    case amf::Type::Object: {
+        qint64 n = 16;
+        for (const amf::Member &m : v.members())
+            if ((n += 2 * m.first.size() + approxBytes(m.second, limit - n, depth + 1)) > limit)
+                break;
+        return n;
+    }
+    case amf::Type::ByteArray:
+        return 16 + v.toBytes().size();
+    default:
+        return 16;
+    }
+}
+
 bool ShapeRecords::differs(const QVariantMap &now, const QVariantMap &before)
 {
     for (auto it = now.begin(); it != now.end(); ++it) {

@@ -27,6 +27,8 @@ public:
     // True when a name of `now` is missing in `before` or its value differs loosely.
     static bool differs(const QVariantMap &now, const QVariantMap &before);
     static bool looseEquals(const QVariant &a, const QVariant &b);
+    // Roughly the bytes a value holds, counted until `limit` is passed.
+    static qint64 approxBytes(const amf::Value &v, qint64 limit, int depth = 0);
 };
 
 } // namespace markup

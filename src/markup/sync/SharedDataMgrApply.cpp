@@ -152,7 +152,10 @@ void SharedDataMgrBase::handleShapeChange(const QString &id)
 {
     if (!m_data)
         return;
-    QVariantMap props = ShapeRecords::propObjectFromValue(m_data->property(id));
+    const amf::Value &slot = m_data->data().get(id);
+    QVariantMap props;
+    if (ShapeRecords::approxBytes(slot, MAX_SHAPE_RECORD_BYTES) <= MAX_SHAPE_RECORD_BYTES)
+        props = ShapeRecords::propObjectFromValue(slot);
     if (m_canvas) {
         if (m_canvas->doesShapeExist(id)) {
             m_canvas->updateShapePropertiesByID(id, props, false);

@@ -120,6 +120,7 @@ void SharedDataMgrBase::setSharedObjectConnection()
     m_closed = false;
     m_pages.clear();
     m_data = new rtmp::SharedObject(m_objectName, true, m_context.get());
+    m_data->setMaxSlots(MAX_OBJECT_SLOTS);
     QObject::connect(m_data, &rtmp::SharedObject::sync, m_context.get(),
                      [this](const QList<rtmp::SyncChange> &c) { syncWhiteboardSharedObjectData(c); });
     m_data->connect(m_connection);

@@ -46,6 +46,9 @@ public:
     // Bounds on what a peer may make this client hold or apply.
     static constexpr int MAX_SHAPE_SLOTS = 5000;
     static constexpr int MAX_PAGE_NUMBER = 100000;
+    // Slots of the data object kept from the server; shape records larger than this are not drawn.
+    static constexpr int MAX_OBJECT_SLOTS = 12000;
+    static constexpr qint64 MAX_SHAPE_RECORD_BYTES = 1024 * 1024;
 
     SharedDataMgrBase(Whiteboard *canvas, rtmp::Connection *connection, const QString &objectName,
                       bool logChanges = false, double startPage = 1);

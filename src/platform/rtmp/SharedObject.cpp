@@ -70,10 +70,13 @@ void SharedObject::close()
 
 void SharedObject::setProperty(const QString &slot, const amf::Value &value)
 {
-    if (value.isUndefined())
+    if (value.isUndefined()) {
         m_data.remove(slot);
-    else
+        m_names.remove(slot);
+    } else {
         m_data.set(slot, value);
+        m_names.insert(slot);
+    }
     if (!m_pendingWrites.contains(slot))
         m_pendingWrites.append(slot);
     if (!m_subscribed || !m_connection || !m_connection->isConnected())
@@ -122,6 +125,8 @@ void SharedObject::handleServerEvents(const QList<SoEvent> &events, quint32 vers
                 if (m_data.contains(slot))
                     kept.set(slot, m_data.get(slot));
             m_data = kept;
+            const QStringList keptNames = kept.keys();
+            m_names = QSet<QString>(keptNames.begin(), keptNames.end());
             initialSync = true;
             changes.append({SyncChange::Code::Clear, {}, {}});
             break;
@@ -132,14 +137,27 @@ void SharedObject::handleServerEvents(const QList<SoEvent> &events, quint32 vers
             // the subscription: it does not overwrite them.
             if (mine && initialSync)
                 break;
+            if (m_maxSlots > 0 && !e.value.isUndefined() && m_names.size() >= m_maxSlots
+                && !m_names.contains(e.name)) {
+                if (!std::exchange(m_overflowTold, true))
+                    emit asyncError(QStringLiteral("shared object \"%1\" holds more than %2 slots: the rest are dropped")
+                                        .arg(m_name)
+                                        .arg(m_maxSlots));
+                if (!self)
+                    return;
+                break;
+            }
             const amf::Value old = m_data.get(e.name);
             // Otherwise the server's value for a slot we wrote and it did not
             // confirm is a refusal.
             m_pendingWrites.removeAll(e.name);
-            if (e.value.isUndefined())
+            if (e.value.isUndefined()) {
                 m_data.remove(e.name);
-            else
+                m_names.remove(e.name);
+            } else {
                 m_data.set(e.name, e.value);
+                m_names.insert(e.name);
+            }
             changes.append({mine ? SyncChange::Code::Reject : SyncChange::Code::Change, e.name, old});
             break;
         }
@@ -151,6 +169,7 @@ void SharedObject::handleServerEvents(const QList<SoEvent> &events, quint32 vers
             const amf::Value old = m_data.get(e.name);
             m_pendingWrites.removeAll(e.name);
             m_data.remove(e.name);
+            m_names.remove(e.name);
             changes.append({SyncChange::Code::Delete, e.name, old});
             break;
         }

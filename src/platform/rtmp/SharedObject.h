@@ -14,6 +14,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 namespace rtmp {
 
@@ -47,6 +48,9 @@ public:
     // The local copy: a keyed record, slots in arrival order.
     const amf::Value &data() const { return m_data; }
     quint32 version() const { return m_version; }
+    // The most slots the local copy takes from the server (0: no bound); a
+    // new slot past it is dropped and reported once through asyncError().
+    void setMaxSlots(int n) { m_maxSlots = n; }
 
     // Calls `handler` with `args` on every subscriber's client object.
     void send(const QString &handler, const QList<amf::Value> &args = {});
@@ -74,6 +78,9 @@ private:
     amf::Value m_data = amf::Value::record();
     quint32 m_version = 0;
     ClientObject *m_client = nullptr;
+    int m_maxSlots = 0;
+    QSet<QString> m_names; // the slots of m_data
+    bool m_overflowTold = false;
     QList<QString> m_pendingWrites; // slots written locally, not yet confirmed
 };
 

@@ -51,7 +51,10 @@ struct Viewer {
         using M = markup::SharedDataMgrBase;
         for (const QString &t : {M::SHARED_OBJECT_CONNECTED, M::PAGE_NUMBER_CHANGED, M::BACKGROUND_LOAD_ERROR})
             mgr->addEventListener(t, [this](markup::MarkupEvent &e) { events << e.type(); });
-        return QTest::qWaitFor([&] { return mgr->isSynchronised(); }, 5000);
+        const bool synced = QTest::qWaitFor([&] { return mgr->isSynchronised(); }, 20000);
+        if (!synced)
+            qWarning() << "not synchronised; connection state" << int(connection.state());
+        return synced;
     }
     // A circle drawn on this canvas, announced as the drawing gesture does.
     QString draw(const QString &id, int x)

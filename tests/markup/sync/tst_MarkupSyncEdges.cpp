@@ -231,6 +231,63 @@ private slots:
         QCOMPARE(r.imageRequests(), 0);
     }
 
+    // A hostile or broken object: more slots than the client keeps, a shape record too large to draw, one too large to carry.
+    void floodsAndOversizedSlotsBounded()
+    {
+        Rig &r = *m_rig;
+        QVERIFY(r.seed(1));
+        SharedPageData p1 = *r.serverPage(1);
+        r.markup()->setSlot("currentPage", 1.0);
+        for (int i = 0; i < 100000; ++i) {
+            const QString id = "f-" + QString::number(i);
+            if (i % 1000 == 0)
+                p1.shapeIDs << id;
+            r.markup()->setSlot(id, amf::Value::list({"id,className", id, "rect"}));
+        }
+        r.markup()->setSlot("page_1", p1.toValue());
+        Viewer v;
+        QVERIFY(v.join(r.url(), "A", r.dataServer()));
+        QVERIFY(v.mgr->dataObject()->data().members().size() <= SharedDataMgrBase::MAX_OBJECT_SLOTS);
+        // Listed shapes the client kept are drawn; the others have no record here.
+        QCOMPARE(v.board.shapeCount(), SharedDataMgrBase::MAX_OBJECT_SLOTS / 1000);
+
+        Viewer w;
+        r.markup()->clear();
+        QVERIFY(r.seed(1));
+        QVERIFY(w.join(r.url(), "B", r.dataServer()));
+        QTRY_COMPARE(w.mgr->currentPageNumber(), 1.0);
+        // 2 MB: carried, not drawn.
+        r.markup()->setSlot("big-1", amf::Value::list({"id,className,x", "big-1", QString(1 << 20, 'x')}));
+        SharedPageData q1 = *r.serverPage(1);
+        q1.shapeIDs = {"big-1"};
+        r.markup()->setSlot("page_1", q1.toValue());
+        QTRY_VERIFY(w.mgr->dataObject()->data().contains(u"big-1"));
+        QVERIFY(!w.board.doesShapeExist("big-1"));
+        // 10 MB: past what the connection carries; it ends, the manager stands.
+        r.markup()->setSlot("big-2", amf::Value::list({"id,className,x", "big-2", QString(10 << 20, 'x')}));
+        QTRY_VERIFY(!w.connection.isConnected());
+        QVERIFY(!w.board.doesShapeExist("big-2"));
+        w.mgr->jumpToPage(2);
+        w.draw("c-1", 10);
+    }
+
+    // Another exhibit of the same file name left its page records: they are
+    // rewritten for this exhibit's hash, and kept when the hash is the same.
+    void recordsOfAnotherExhibitRewritten()
+    {
+        Rig &r = *m_rig;
+        r.markup()->setSlot("page_1", SharedPageData(1, r.dataServer() + "/nstorage/exhibitImage.php?xf=old", 10, 10).toValue());
+        Viewer v;
+        QVERIFY(v.join(r.url(), "A", r.dataServer()));
+        const QVariantList pages{QVariantMap{{"background", r.imageUrl(1)}, {"backgroundWidth", 80}, {"backgroundHeight", 60}},
+                                 QVariantMap{{"background", r.imageUrl(2)}, {"backgroundWidth", 80}, {"backgroundHeight", 60}}};
+        QVERIFY(v.mgr->adoptPageRecords(rig::kHash, pages));
+        QTRY_COMPARE(r.serverPage(1)->backgroundURL, r.imageUrl(1));
+        QTRY_VERIFY(r.serverPage(2));
+        QTRY_COMPARE(v.pageColour(), QColor(Qt::red));
+        QVERIFY(!v.mgr->adoptPageRecords(rig::kHash, pages));
+    }
+
     void oversizedPicturesNotDecoded()
     {
         // A header declaring 8000 x 6000 pixels (past the cap, within the decoder's own) over a few bytes.
