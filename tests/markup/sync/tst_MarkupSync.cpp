@@ -100,6 +100,9 @@ private slots:
         stored.sort();
         QCOMPARE(stored, both);
         QVERIFY(r.markup()->rejectedWrites() > refused); // the race did happen
+        // Both log entries, whichever log write lost.
+        QTRY_COMPARE(r.log()->slot("log").toString().count("Markup Added by"), 2);
+        QVERIFY(r.log()->rejectedWrites() > 0);
         for (Viewer *v : {&a, &b})
             for (const QString &id : both)
                 QTRY_VERIFY(v->board.doesShapeExist(id));
