@@ -132,6 +132,17 @@ void SharedDataMgrBase::setSharedObjectConnection()
     }
 }
 
+void SharedDataMgrBase::attachDataObject(rtmp::SharedObject *so)
+{
+    closeObjects();
+    m_pages.clear();
+    m_synchronised = false;
+    m_closed = false;
+    m_data = so;
+    m_data->setMaxSlots(MAX_OBJECT_SLOTS);
+    m_attached = true;
+}
+
 void SharedDataMgrBase::removeSharedObjectListeners()
 {
     if (m_data)
@@ -145,11 +156,14 @@ void SharedDataMgrBase::closeObjects()
     for (rtmp::SharedObject **so : {&m_data, &m_log}) {
         if (!*so)
             continue;
-        (*so)->close();
-        (*so)->deleteLater();
         QObject::disconnect(*so, nullptr, m_context.get(), nullptr);
+        if (!(m_attached && *so == m_data)) {
+            (*so)->close();
+            (*so)->deleteLater();
+        }
         *so = nullptr;
     }
+    m_attached = false;
 }
 
 void SharedDataMgrBase::disconnectSharedObj(bool removeCanvasListeners)

@@ -100,6 +100,10 @@ public:
     // The page record of page n: this client's copy, or what the object holds.
     std::optional<SharedPageData> pageRecord(double n) const;
 
+    // A harness's data object in place of one opened on a connection: not
+    // connected, its local copy filled by the harness (not owned; it must
+    // outlive the manager).
+    void attachDataObject(rtmp::SharedObject *so);
     // What a sync notice of the data object hands over; public so that a
     // harness can feed the apply step directly.
     void syncWhiteboardSharedObjectData(const QList<rtmp::SyncChange> &changes);
@@ -147,6 +151,7 @@ protected:
     bool m_synchronised = false;
     bool m_copyBackground = false;
     bool m_closed = false;
+    bool m_attached = false; // m_data is a harness's
 
 private:
     void mergeOwnShapes(const QString &slot);
