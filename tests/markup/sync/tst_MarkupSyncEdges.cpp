@@ -2,6 +2,7 @@
 // state, page numbers out of range, the writes and log entries of canvas
 // changes, deletes, rotation, image failures and their retry, and page
 // image addresses that may not be fetched.
+#include "MarkupLog.h"
 #include "PageImageLoader.h"
 #include "SyncRig.h"
 
@@ -286,6 +287,41 @@ private slots:
         QTRY_VERIFY(r.serverPage(2));
         QTRY_COMPARE(v.pageColour(), QColor(Qt::red));
         QVERIFY(!v.mgr->adoptPageRecords(rig::kHash, pages));
+    }
+
+    // Made before the connection is up: nothing opened, every operation
+    // harmless; given a connected one: opened and in step; disconnected: the
+    // server's later changes no longer reach the canvas.
+    void openingLateAndClosing()
+    {
+        Rig &r = *m_rig;
+        QVERIFY(r.seed(2));
+        Viewer v;
+        v.mgr = std::make_unique<AppSharedDataMgr>(&v.board, &v.connection, r.objectName, r.dataServer(), true);
+        QVERIFY(!v.mgr->dataObject());
+        QCOMPARE(v.mgr->totalPages(), 0);
+        v.mgr->jumpToPage(2);
+        v.mgr->logItem(MarkupLog::ADDED);
+        QCOMPARE(v.mgr->changeLog(), QString());
+        v.draw("c-1", 10);
+
+        rtmp::Connection up;
+        up.connect(r.url(), {amf::Value("A")});
+        QTRY_VERIFY(up.isConnected());
+        v.mgr->setNetConnection(&up);
+        QTRY_VERIFY(v.mgr->isSynchronised());
+        QTRY_COMPARE(v.pageColour(), QColor(Qt::red));
+        QCOMPARE(v.board.shapeCount(), 0); // the canvas follows the object
+        QCOMPARE(v.mgr->totalPages(), 2);
+
+        v.mgr->disconnectSharedObj();
+        QTRY_COMPARE(r.markup()->subscriberCount(), 0);
+        r.markup()->setSlot("currentPage", 2.0);
+        v.draw("c-2", 10);
+        QTest::qWait(100);
+        QCOMPARE(v.mgr->currentPageNumber(), 1.0);
+        QVERIFY(r.markup()->slot("c-2").isUndefined());
+        v.mgr.reset();
     }
 
     void oversizedPicturesNotDecoded()
