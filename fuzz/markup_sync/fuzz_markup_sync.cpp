@@ -4,6 +4,7 @@
 // anything else), then sync notices with arbitrary codes over those names, as
 // first and later syncs. Nothing may crash, the canvas stays within its bounds
 // and every page number shown is a whole number from 1.
+#include "../OffscreenApp.h"
 #include "AppSharedDataMgr.h"
 #include "SharedPageData.h"
 #include "Whiteboard.h"
@@ -13,23 +14,12 @@
 #include "rtmp/SharedObject.h"
 #include "rtmp/SyncChange.h"
 
-#include <QGuiApplication>
 #include <cmath>
 #include <cstdlib>
 
 using namespace markup;
 
 namespace {
-QGuiApplication *app()
-{
-    static int argc = 1;
-    static char name[] = "fuzz_markup_sync";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication a(argc, argv);
-    return &a;
-}
-
 QString slotName(uint8_t b)
 {
     switch (b % 4) {
@@ -43,7 +33,7 @@ QString slotName(uint8_t b)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    app();
+    makeOffscreenApp("fuzz_markup_sync");
     if (size < 2)
         return 0;
     Stage stage(QSize(300, 200));

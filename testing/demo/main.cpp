@@ -82,7 +82,7 @@ void printMeeting(mediaserver::ScriptedMeeting &meeting, QObject *context)
     });
 }
 
-int runStandard(QCoreApplication &app, const QDir &home, const QString &fixturePath)
+int runStandard(QCoreApplication &app, const QDir &home, const QString &fixturePath, bool registration)
 {
     const auto certificate = testcert::TestCertificate::make();
     if (!certificate)
@@ -91,6 +91,8 @@ int runStandard(QCoreApplication &app, const QDir &home, const QString &fixtureP
     if (!script)
         return fail(script.error());
     demopeers::StandardMeetingPeers peers;
+    if (registration)
+        peers.meeting.security = QStringLiteral("reg");
     if (const base::Status s = peers.start(*certificate, *script, QFileInfo(fixturePath).absolutePath()); !s)
         return fail(s.error());
     printMeeting(*peers.scripted, &app);
@@ -113,7 +115,8 @@ int main(int argc, char **argv)
     cli.setApplicationDescription(QStringLiteral("The deposition's test peers in one process, for a demo on one machine."));
     cli.addHelpOption();
     const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Folder for the authority and the app's settings."), QStringLiteral("dir"));
-    const QCommandLineOption meetingKind(QStringLiteral("meeting"), QStringLiteral("deposition (default) or standard."), QStringLiteral("kind"),
+    const QCommandLineOption meetingKind(QStringLiteral("meeting"), QStringLiteral("deposition (default), standard, or registration (a standard meeting for registered guests)."),
+                                         QStringLiteral("kind"),
                                          QStringLiteral("deposition"));
     const QCommandLineOption fixture(QStringLiteral("fixture"), QStringLiteral("Scripted meeting (media-server fixture)."), QStringLiteral("file"));
     const QCommandLineOption techHelp(QStringLiteral("tech-help"),
@@ -133,13 +136,14 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString kind = cli.value(meetingKind);
-    if (kind != u"deposition" && kind != u"standard") {
-        std::fprintf(stderr, "tell-demopeers: --meeting wants deposition or standard, got \"%s\"\n", qPrintable(kind));
+    if (kind != u"deposition" && kind != u"standard" && kind != u"registration") {
+        std::fprintf(stderr, "tell-demopeers: --meeting wants deposition, standard or registration, got \"%s\"\n", qPrintable(kind));
         return 2;
     }
-    if (kind == u"standard")
+    if (kind != u"deposition")
         return runStandard(app, QDir(cli.value(home)),
-                           cli.isSet(fixture) ? cli.value(fixture) : QStringLiteral(TELL_MEETING_FIXTURES "/standard-demo.json"));
+                           cli.isSet(fixture) ? cli.value(fixture) : QStringLiteral(TELL_MEETING_FIXTURES "/standard-demo.json"),
+                           kind == u"registration");
 
     const auto certificate = testcert::TestCertificate::make();
     if (!certificate)

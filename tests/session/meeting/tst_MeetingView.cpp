@@ -275,8 +275,7 @@ private slots:
     void skinBackgroundAndColour()
     {
         StandardMeeting m;
-        QNetworkAccessManager network;
-        auto *background = new MeetingBackground(&network);
+        auto *background = new MeetingBackground();
         m.app->setBackground(background);
         m.app->o_skinSettings.set(QStringLiteral("viewColor"), amf::Value(QStringLiteral("0x336699")));
         QPointer<MeetingBackground> bg(background);
