@@ -58,13 +58,17 @@ void SharedDataMgrBase::handleSharedObjectChanges(const QString &code, const QSt
         return;
     }
     if (code == QLatin1String("reject")) {
-        // Our write lost: the winner's value is in the object now. A page
-        // record keeps the shapes this client added to it.
-        if (page) {
-            m_pages.remove(name);
-            mergeOwnShapes(name);
+        // Our write lost, and the object holds the winner's value now (the
+        // client's copy reports it under "reject"): it is shown as a change
+        // would be; a page record first keeps the shapes this client added.
+        if (shape && m_data && !m_data->data().contains(name)) {
+            m_ownShapes.remove(name);
+            if (m_canvas && m_canvas->doesShapeExist(name))
+                m_canvas->deleteShapeByID(name, false);
+            return;
         }
-        return;
+        if (!shape && !page && name != CURRENT_PAGE)
+            return;
     }
     if (code == QLatin1String("delete")) {
         if (page)
@@ -77,7 +81,7 @@ void SharedDataMgrBase::handleSharedObjectChanges(const QString &code, const QSt
         return;
     }
     const bool success = code == QLatin1String("success");
-    if (!success && code != QLatin1String("change"))
+    if (!success && code != QLatin1String("change") && code != QLatin1String("reject"))
         return;
     if (shape) {
         if (success) {

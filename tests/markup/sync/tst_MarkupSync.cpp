@@ -75,7 +75,9 @@ private slots:
         QVERIFY(!b.board.doesShapeExist("circle-9"));
         QVERIFY(r.markup()->slot("circle-9").isUndefined());
         QCOMPARE(r.serverPage(2)->shapeIDs, QStringList{id});
-        QVERIFY(!d.mgr->dataObject()->data().contains(u"circle-9")); // its copy took the server's word
+        // Its copy and its canvas took the server's word.
+        QVERIFY(!d.mgr->dataObject()->data().contains(u"circle-9"));
+        QTRY_VERIFY(!d.board.doesShapeExist("circle-9"));
     }
 
     // Two viewers add a shape to one page in the same turn: both stay.
