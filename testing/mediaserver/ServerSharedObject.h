@@ -53,6 +53,10 @@ public:
     void setWriters(std::optional<QSet<QString>> userIds) { m_writers = std::move(userIds); }
     // Refused writes so far (conflicts and refusals).
     int rejectedWrites() const { return m_rejected; }
+    // A read filter: what each subscriber is sent of a slot's value (the
+    // server keeps the whole value).
+    using ReadFilter = std::function<amf::Value(const ServerClient &reader, const QString &slot, const amf::Value &value)>;
+    void setReadFilter(ReadFilter filter) { m_readFilter = std::move(filter); }
 
     // The events of one shared-object message from a client.
     void handle(ServerClient &client, const rtmp::SoMessage &message);
@@ -89,6 +93,7 @@ private:
     };
     QHash<QString, LastChange> m_lastChange;
     int m_rejected = 0;
+    ReadFilter m_readFilter;
 };
 
 } // namespace mediaserver

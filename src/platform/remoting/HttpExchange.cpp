@@ -54,6 +54,7 @@ void HttpExchange::setLimits(qsizetype maxHeaderBytes, qint64 maxBodyBytes)
 {
     Q_ASSERT(m_state == State::Idle);
     m_reader = HttpResponseReader(maxHeaderBytes, maxBodyBytes);
+    setStreaming(m_streaming); // the new reader hands its body on as the old one did
 }
 
 void HttpExchange::setStreaming(bool streaming)
