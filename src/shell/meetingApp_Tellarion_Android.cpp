@@ -7,6 +7,7 @@
 #include "shell/CameraChoice.h"
 #include "shell/TutorialPictures.h"
 #include "shell/LaunchHandler.h"
+#include "shell/ScreenSwitch.h"
 #include "shell/brevaxis/views/GuestNameChange.h"
 #include "shell/kv3/views/MeetingWaitForHost.h"
 #include "session/MeetingEvent.h"
@@ -117,6 +118,7 @@ meetingApp_Tellarion_Android::meetingApp_Tellarion_Android(const Options &option
     m_navigator = new ui::ViewNavigator;
     m_window->setCentralWidget(m_navigator);
     m_navigator->setFirstView(QString::fromLatin1(kWelcomeView));
+    m_screenSwitch = new shell::ScreenSwitch(m_navigator, this);
     m_orientation = new dev::ScreenOrientation(m_window.get(), this);
     SolidActionBarSkin::attach(m_navigator->actionBar());
     m_skinLoader = new shell::SkinLoader(*this, nullptr, this);
@@ -448,38 +450,12 @@ void meetingApp_Tellarion_Android::addFMSListeners(FMSEndpoint *endpoint)
 
 QString meetingApp_Tellarion_Android::screenFor(const QString &viewName)
 {
-    static const QHash<QString, QString> screens{
-        {QStringLiteral("Transcript"), QStringLiteral("com.brevaxis.views.TranscriptHorizontal")},
-        {QStringLiteral("WVP"), QStringLiteral("WVP")},
-        {QStringLiteral("VTL"), QStringLiteral("kv3.views.VTL")},
-        {QStringLiteral("WhiteboardView"), QStringLiteral("WhiteboardView")},
-        {QStringLiteral("Webcams"), QStringLiteral("Webcams")},
-        {QStringLiteral("MeetingWaitForHost"), QStringLiteral("MeetingWaitForHost")},
-        {QStringLiteral("Chat"), QStringLiteral("Chat")},
-        {QStringLiteral("Users"), QStringLiteral("Users")},
-    };
-    return screens.value(viewName);
+    return shell::ScreenSwitch::screenFor(viewName);
 }
 
 void meetingApp_Tellarion_Android::handleSwitchView(const QString &viewName)
 {
-    static const QStringList standardScreens{
-        QStringLiteral("Chat"), QStringLiteral("FileBrowser"), QStringLiteral("FileViewer"), QStringLiteral("MeetingLoading"),
-        QStringLiteral("MeetingWaitForHost"), QStringLiteral("VTL"), QStringLiteral("Users"), QStringLiteral("Webcams"),
-        QStringLiteral("WhiteboardView"), QStringLiteral("WVP")};
-    const QString screen = screenFor(viewName);
-    if (screen.isEmpty())
-        return;
-    const QString active = m_navigator->activeViewName();
-    bool clear = active == ui::classNameWithoutPackage(QString::fromLatin1(kAutoJoinView));
-    if (viewName != u"Transcript") {
-        clear = clear || standardScreens.contains(active);
-        if (viewName == u"VTL" && active == u"VTL")
-            return;
-    }
-    if (clear)
-        m_navigator->popAll();
-    m_navigator->pushView(screen);
+    m_screenSwitch->request(viewName);
 }
 
 void meetingApp_Tellarion_Android::handleDuplicateName(const QString &suggestedName)
@@ -531,6 +507,7 @@ void meetingApp_Tellarion_Android::onAutojoinStarted()
     m_navigator->setFirstView(QString::fromLatin1(kWelcomeView));
     if (m_navigator->activeViewIs(ui::classNameWithoutPackage(QString::fromLatin1(kAutoJoinView))))
         return;
+    m_screenSwitch->cancel();
     m_navigator->popAll();
     if (!m_navigator->pushView(QString::fromLatin1(kAutoJoinView)))
         m_navigator->pushFirstView(); // the join splash is not part of this build
@@ -553,6 +530,7 @@ void meetingApp_Tellarion_Android::connectionFailed()
 
 void meetingApp_Tellarion_Android::onExitApp()
 {
+    m_screenSwitch->cancel();
     m_navigator->popAll();
     m_navigator->pushFirstView();
     dropEndpoint();
@@ -562,6 +540,7 @@ void meetingApp_Tellarion_Android::onExitApp()
 
 void meetingApp_Tellarion_Android::closeApplication(bool toExitURL)
 {
+    m_screenSwitch->cancel();
     dropEndpoint();
     m_navigator->popAll();
     if (toExitURL && !s_ExitURL.isEmpty())

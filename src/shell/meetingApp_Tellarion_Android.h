@@ -65,6 +65,7 @@ class ScreenOrientation;
 }
 namespace shell {
 class SkinLoader;
+class ScreenSwitch;
 }
 
 class meetingApp_Tellarion_Android : public QObject,
@@ -251,7 +252,8 @@ public:
     void rapidJoin(const QString &name, const QString &key, int meetingId, int chatGroupId);
 
     // Screen switching: the application's answer to the session's screen
-    // requests and its duplicate-name notice.
+    // requests (taking effect once the asking handler has returned) and its
+    // duplicate-name notice.
     void handleSwitchView(const QString &viewName);
     void handleDuplicateName(const QString &suggestedName);
     // Session class names of the screens the view names ask for.
@@ -283,6 +285,7 @@ private:
     keychain::Keychain *m_keychain = nullptr;
     std::unique_ptr<ui::MainWindow> m_window;
     ui::ViewNavigator *m_navigator = nullptr;
+    shell::ScreenSwitch *m_screenSwitch = nullptr;
     ui::SavedState *m_saved = nullptr;
     dev::ScreenOrientation *m_orientation = nullptr;
     shell::SkinLoader *m_skinLoader = nullptr;

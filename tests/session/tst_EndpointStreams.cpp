@@ -84,6 +84,10 @@ class tst_EndpointStreams : public QObject {
 private slots:
     void standardMeetingStartsCameraNotMicrophone();
     void depositionPublishesNothingUntilACameraStarts();
+    void cameraCapturesOnlyWhileItSends_data();
+    void cameraCapturesOnlyWhileItSends();
+    void desktopShareResumesOnlyACameraThatSent_data();
+    void desktopShareResumesOnlyACameraThatSent();
     void noDevicesSendNoStreamOnce();
     void audioStartsOnlyWhenAllowed();
     void secondPauseRaisesNothing();
@@ -143,6 +147,63 @@ void tst_EndpointStreams::depositionPublishesNothingUntilACameraStarts()
     // Video now reaches the server.
     rig.clock.advance(500);
     QTRY_VERIFY_WITH_TIMEOUT(rig.app->stream("u-1")->relayedMessages() >= 5, kNetWaitMs);
+}
+
+void tst_EndpointStreams::cameraCapturesOnlyWhileItSends_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("initCamOn");
+    QTest::addRow("a deposition sends nothing at first") << "Deposition" << false;
+    QTest::addRow("a standard meeting joined with the camera off") << "Standard" << false;
+    QTest::addRow("a standard meeting joined with the camera on") << "Standard" << true;
+}
+
+void tst_EndpointStreams::cameraCapturesOnlyWhileItSends()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, initCamOn);
+    EndpointRig rig;
+    FMSEndpoint &e = join(rig, type, true, false);
+    e.initCamOn = initCamOn;
+    e.beginMyStream();
+    const auto capturing = [&] { return cameraOf(e)->source()->isRunning(); };
+    QCOMPARE(capturing(), initCamOn);
+    QCOMPARE(e.getIncomingVideo("u-1")->camera() != nullptr, initCamOn);
+    e.sendVideoStream();
+    QVERIFY(capturing());
+    QCOMPARE(e.getIncomingVideo("u-1")->camera(), cameraOf(e));
+    e.stopVideoStream();
+    QVERIFY(!capturing());
+    e.sendVideoStream();
+    e.pauseVideoStream();
+    QVERIFY(!capturing());
+}
+
+void tst_EndpointStreams::desktopShareResumesOnlyACameraThatSent_data()
+{
+    QTest::addColumn<bool>("sending");
+    QTest::addRow("a camera that sent is paused and sent again") << true;
+    QTest::addRow("a camera that never started stays off") << false;
+}
+
+void tst_EndpointStreams::desktopShareResumesOnlyACameraThatSent()
+{
+    QFETCH(bool, sending);
+    EndpointRig rig;
+    FMSEndpoint &e = join(rig, "Deposition", true, false);
+    e.beginMyStream();
+    if (sending)
+        e.sendVideoStream();
+    rig.journal.clear();
+    e.receiveUpdateMeetingState(amf::Value::record({{"Vistrel", "VTL Start"}, {"MainVideo", "u-9"}}));
+    QCOMPARE(e.camPaused, sending);
+    QCOMPARE(e.stream("u-1")->videoSource(), nullptr);
+    e.receiveUpdateMeetingState(amf::Value::record({{"Vistrel", "VTL Stop"}}));
+    QCOMPARE(e.camMuted, !sending);
+    QCOMPARE(e.camPaused, false);
+    QCOMPARE(e.stream("u-1")->videoSource(), sending ? cameraOf(e)->encoder() : nullptr);
+    QCOMPARE(rig.journal.contains("event:WebcamNew:u-1"), sending);
+    QCOMPARE(cameraOf(e)->source()->isRunning(), sending);
 }
 
 void tst_EndpointStreams::noDevicesSendNoStreamOnce()

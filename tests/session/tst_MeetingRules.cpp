@@ -244,7 +244,8 @@ void TestMeetingRules::meetingStateKeys()
     state({{"Vistrel", "VTL Start"}, {"VistrelVersion", "3"}, {"UIWidth", 0}, {"UIHeight", 600}});
     QVERIFY(e.whiteboard() && e.vtl());
     QCOMPARE(m_guest->seen("SwitchView"), QStringList{"WVP"}); // the web video still comes first; version 3 at width 0 asks nothing
-    QVERIFY(e.camPaused && m_guest->journal.contains("Meeting:WebcamPaused:"));
+    // The guest's camera does not send, so the share has nothing to pause.
+    QVERIFY(!e.camPaused && !m_guest->journal.contains("Meeting:WebcamPaused:"));
 }
 
 void TestMeetingRules::webVideoTakeUpKeepsTheRestOfTheRecord()

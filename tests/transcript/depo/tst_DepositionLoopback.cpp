@@ -22,6 +22,7 @@
 #include "transcript/ui/ChatText.h"
 #include "transcript/ui/Steno.h"
 #include "transcript/ui/StenoLineModel.h"
+#include "ui/ViewRegistry.h"
 
 #include <QFile>
 #include <QLabel>
@@ -145,6 +146,7 @@ private slots:
 
     // Group and private chat with a second participant.
     void chatWithASecondParticipant();
+    void joiningFromTheSplashShowsOneDepositionScreen();
 
     void joinedDeposition()
     {
@@ -265,6 +267,56 @@ private slots:
         rtmp::ConnectionSettings::defaults().remap.clear();
     }
 };
+
+// The fixture's meeting state holds a desktop share, so the first data asks
+// for the transcript at the state and again at its end: one deposition
+// screen, one history fetch; the share's end and a second start keep it.
+void tst_DepositionLoopback::joiningFromTheSplashShowsOneDepositionScreen()
+{
+    mediaserver::MediaServer server;
+    QVERIFY(server.listen());
+    const QString dir = QStringLiteral(TELL_MEETING_FIXTURES);
+    auto fixture = ScriptedMeeting::loadFixture(dir + QStringLiteral("/deposition.json"));
+    QVERIFY2(fixture, fixture ? "" : qPrintable(fixture.error()));
+    mediaserver::ServerApplication &app = server.addApplication(QStringLiteral("depo"));
+    ScriptedMeeting meeting(app, *fixture, dir);
+    int fetches = 0;
+    connect(&app, &mediaserver::ServerApplication::callReceived, this,
+            [&fetches](mediaserver::ServerClient *, const QString &name, const QList<amf::Value> &) {
+                fetches += name == u"getDocData";
+            });
+    pointRtmpAt(server);
+
+    ShellFixture f;
+    transcript::registerDepositionScreens();
+    if (!ui::ViewRegistry::instance().contains(QStringLiteral("MeetingAutoJoin")))
+        ui::ViewRegistry::instance().add(QStringLiteral("MeetingAutoJoin"), [] { return new ui::View(QStringLiteral("MeetingAutoJoin")); });
+    auto store = std::make_shared<SavedTranscripts>(storage::Storage(f.dir.path()));
+    meetingApp_Tellarion_Android::setTranscriptStoreMaker([store] { return store; });
+    f.app->start();
+    f.app->navigator()->popAll();
+    f.app->navigator()->pushView(QStringLiteral("MeetingAutoJoin"));
+    FMSEndpoint *ep = joinDeposition(f);
+    f.app->announce(QString::fromLatin1(ApplicationEvent::FMS_ENDPOINT_CREATED));
+    QTRY_VERIFY_WITH_TIMEOUT(ep->state() == FMSEndpoint::State::Live, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.app->navigator()->activeViewName(), QStringLiteral("TranscriptHorizontal"), 10000);
+    QCOMPARE(f.app->navigator()->length(), 1);
+    auto *screen = qobject_cast<TranscriptHorizontal *>(f.app->navigator()->activeView());
+    QVERIFY(screen);
+    QTRY_COMPARE_WITH_TIMEOUT(screen->transcriptPane()->stenoCtrl->rows()->length(), 4, 10000);
+    ep->receiveUpdateMeetingState(amf::Value::record({{"Vistrel", "VTL Stop"}}));
+    ep->receiveUpdateMeetingState(amf::Value::record({{"Vistrel", "VTL Start"}, {"VistrelVersion", "2"}}));
+    QTest::qWait(200);
+    QCOMPARE(f.app->navigator()->length(), 1);
+    QCOMPARE(f.app->navigator()->activeView(), screen);
+    QCOMPARE(fetches, 1);
+    f.app->navigator()->popAll();
+    f.app->o_MediaServer = nullptr;
+    ep->disconnect();
+    delete ep;
+    meetingApp_Tellarion_Android::setTranscriptStoreMaker({});
+    rtmp::ConnectionSettings::defaults().remap.clear();
+}
 
 void tst_DepositionLoopback::chatWithASecondParticipant()
 {
