@@ -18,6 +18,9 @@
 #include "shell/services/SkinLoader.h"
 #include "shell/services/SolidActionBarSkin.h"
 #include "shell/brevaxis/overlays/ErrorPopup.h"
+#include "shell/brevaxis/overlays/QuestionPopup.h"
+#include "shell/LeaveQuestion.h"
+#include "ui/Callout.h"
 #include "shell/kv3/views/ExitURL.h"
 #include "shell/ApplicationLink.h"
 #include "shell/webservice/AMFRemote.h"
@@ -170,6 +173,8 @@ void meetingApp_Tellarion_Android::start()
                      [this](const ApplicationEvent &) { onAutojoinStarted(); });
     addEventListener(QString::fromLatin1(ApplicationEvent::EXIT_APP), this,
                      [this](const ApplicationEvent &) { onExitApp(); });
+
+    m_launch->loadDigestKey(m_keychain);
 
     // The restore: records first (propertiesRestored), then the stack.
     m_recordsRead = false;
@@ -467,6 +472,48 @@ void meetingApp_Tellarion_Android::leaveRunningMeeting()
 {
     if (o_MediaServer)
         announce(QString::fromLatin1(ApplicationEvent::EXIT_APP));
+}
+
+bool meetingApp_Tellarion_Android::meetingRunning() const
+{
+    return o_MediaServer != nullptr; // connected, joining or connecting again
+}
+
+ui::Popup *meetingApp_Tellarion_Android::leaveQuestion() const
+{
+    return m_leaveQuestion && m_leaveQuestion->isOpen() ? m_leaveQuestion.data() : nullptr;
+}
+
+void meetingApp_Tellarion_Android::askToLeaveMeeting(std::function<void()> then)
+{
+    if (!meetingRunning()) {
+        then();
+        return;
+    }
+    ui::View *screen = m_navigator->activeView();
+    if (auto *own = dynamic_cast<LeaveQuestion *>(screen)) {
+        own->askToLeave(std::move(then));
+        return;
+    }
+    if (m_leaveQuestion)
+        m_leaveQuestion->close(false);
+    auto *callout = new ui::Callout;
+    callout->setObjectName(QStringLiteral("co_ConfirmExit"));
+    auto *question = new brevaxis::overlays::QuestionPopup;
+    question->lbl_Message->setText(QStringLiteral("Are you sure you want to exit?"));
+    question->setCaller(callout);
+    callout->setContent(question);
+    m_leaveQuestion = callout;
+    connect(callout, &ui::Popup::closed, this, [this, callout, then](bool commit, const amf::Value &data) {
+        callout->deleteLater();
+        if (!commit || data.toString() != u"Yes")
+            return;
+        leaveRunningMeeting();
+        then();
+    });
+    callout->setVerticalPosition(ui::CalloutPosition::Middle);
+    callout->setHorizontalPosition(ui::CalloutPosition::Middle);
+    callout->open(screen ? static_cast<QWidget *>(screen) : m_window.get(), true);
 }
 
 void meetingApp_Tellarion_Android::showError(const QString &text)

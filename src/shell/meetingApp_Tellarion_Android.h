@@ -36,6 +36,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -53,6 +54,7 @@ class MainWindow;
 class SavedState;
 class View;
 class ViewNavigator;
+class Popup;
 }
 namespace storage {
 class Storage;
@@ -237,6 +239,14 @@ public:
     // A new join leaves the meeting that runs, camera and microphone
     // included, as "ExitApp" does.
     void leaveRunningMeeting();
+    // A new invitation while a meeting runs: the active screen's own exit
+    // question (LeaveQuestion) or, for a screen without one, the plain
+    // "Are you sure you want to exit?"; `then` runs after a Yes has left the
+    // meeting, at once when no meeting runs, never after a No.
+    void askToLeaveMeeting(std::function<void()> then);
+    bool meetingRunning() const;
+    // The plain question while it is open, else null.
+    ui::Popup *leaveQuestion() const;
     // The deposition package's error popup over the active screen.
     void showError(const QString &text);
     // After a meeting-id link's wait: the meeting search screen with
@@ -286,6 +296,7 @@ private:
     std::unique_ptr<ui::MainWindow> m_window;
     ui::ViewNavigator *m_navigator = nullptr;
     shell::ScreenSwitch *m_screenSwitch = nullptr;
+    QPointer<ui::Popup> m_leaveQuestion;
     ui::SavedState *m_saved = nullptr;
     dev::ScreenOrientation *m_orientation = nullptr;
     shell::SkinLoader *m_skinLoader = nullptr;

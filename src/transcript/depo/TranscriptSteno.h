@@ -35,7 +35,9 @@ public:
     void saveTranscript() override;
     void onFullscreenClick() override;
     // Stores the rows now (its own copy when it has one).
-    bool writeTranscriptToDisk();
+    // Stores the rows under the transcript's id; false with `error` set
+    // when the store refused.
+    bool writeTranscriptToDisk(QString *error = nullptr);
     void closePopups();
     StenoServerFeed *feed() const { return m_feed; }
     brevaxis::overlays::TranscriptSaveRunner *saving() const { return m_saving.get(); }
@@ -45,6 +47,10 @@ protected:
     void viewRemoved() override;
 
 private:
+    // Save and the three exports are offered only while the user holds the
+    // export right; "EnableStenoExport"/"DisableStenoExport" follow it.
+    bool exportAllowed() const;
+    void applyExportRight();
     void feedOn();
     void feedOff();
     void stopListening();

@@ -14,8 +14,10 @@
 #include "transcript/overlays/SaveTranscript.h"
 #include "transcript/overlays/TranscriptSaveRunner.h"
 #include "transcript/ui/StenoNotice.h"
+#include "transcript/ui/HorizontalFormattingList.h"
 #include "transcript/ui/StenoToolRow.h"
 #include "shell/MessagePopup.h"
+#include "shell/ApplicationLink.h"
 #include "shell/StandInScreen.h"
 #include "transcript/SavedTranscripts.h"
 #include "transcript/TranscriptSaveFlow.h"
@@ -33,6 +35,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QToolButton>
@@ -241,6 +244,96 @@ private slots:
         q = rig.screen->exitQuestion();
         QCOMPARE(q->findChild<QLabel *>(QStringLiteral("lbl_Message"))->text(), QStringLiteral("Are you sure you want to exit?"));
         q->close(false);
+    }
+
+    // Yes on the exit question stores a saved transcript again; when that
+    // fails the screen stays with the store's reason.
+    void failedStoreOnExitKeepsTheScreen()
+    {
+        DepoRig rig;
+        int exits = 0;
+        rig.f.app->addEventListener(QString::fromLatin1(ApplicationEvent::EXIT_APP), this, [&exits](const ApplicationEvent &) { ++exits; });
+        rig.ep->raise(DepoEvent(DepoEvent::ADD_LINE, amf::Value::record({{"buffer", "A. Yes."}, {"pagenum", 1}, {"linenum", 1}})));
+        QVERIFY(rig.screen->transcriptPane()->writeTranscriptToDisk());
+        QVERIFY(QFile::remove(rig.f.dir.filePath("Transcripts.dat")));
+        QVERIFY(QDir(rig.f.dir.path()).mkdir("Transcripts.dat"));
+        rig.screen->btn_Exit->click();
+        rig.screen->exitQuestion()->findChild<QPushButton *>("btn_Yes")->click();
+        QCOMPARE(exits, 0);
+        QCOMPARE(rig.f.app->navigator()->activeView(), rig.screen);
+        bool shown = false;
+        for (auto *p : rig.f.window()->findChildren<MessagePopup *>())
+            shown = shown || (p->isOpen() && p->lbl_Message->text().contains("Transcripts.dat"));
+        QVERIFY(shown);
+        rig.f.app->removeEventListeners(this);
+    }
+
+    // A second invitation while the deposition runs asks the screen's own
+    // exit question: No keeps the deposition and drops the link, Yes leaves
+    // and then takes the link.
+    void secondInvitationAsksTheExitQuestion()
+    {
+        DepoRig rig;
+        int exits = 0;
+        rig.f.app->addEventListener(QString::fromLatin1(ApplicationEvent::EXIT_APP), this, [&exits](const ApplicationEvent &) { ++exits; });
+        rig.f.app->handleInvoke(QStringLiteral("tellarion:acme.example/meet/id=MTG-88"));
+        ui::Callout *q = rig.screen->exitQuestion();
+        QVERIFY(q && q->isOpen());
+        QCOMPARE(q->findChild<QLabel *>(QStringLiteral("lbl_Message"))->text(),
+                 QStringLiteral("You have not saved this transcript. \nAre you sure you want to exit without saving?"));
+        q->findChild<QPushButton *>("btn_No")->click();
+        QCOMPARE(exits, 0);
+        QVERIFY(!rig.f.app->t_Auto.isActive());
+        rig.f.app->handleInvoke(QStringLiteral("tellarion:acme.example/meet/id=MTG-89"));
+        rig.screen->exitQuestion()->findChild<QPushButton *>("btn_Yes")->click();
+        QVERIFY(exits > 0);
+        QVERIFY(rig.f.app->t_Auto.isActive()); // the link's search waits
+        QCOMPARE(rig.f.app->o_AppLink->id(), 89);
+        rig.f.app->t_Auto.stop();
+        rig.f.app->removeEventListeners(this);
+    }
+
+    // Save and the exports are offered only while the export right holds;
+    // a withdrawn right closes the save dialog that is open.
+    void exportRightDecidesTheSaveButton_data()
+    {
+        QTest::addColumn<bool>("heldAtJoin");
+        QTest::addRow("granted at join") << true;
+        QTest::addRow("withheld at join") << false;
+    }
+    void exportRightDecidesTheSaveButton()
+    {
+        QFETCH(bool, heldAtJoin);
+        DepoRig rig;
+        TranscriptSteno *pane = rig.screen->transcriptPane();
+        QToolButton *save = pane->stenoCtrl->connBtn_hb->save_btn;
+        const auto grant = [&](bool on) {
+            rig.ep->canExportSteno = on;
+            rig.ep->raise(DepoEvent(on ? DepoEvent::ENABLE_STENO_EXPORT : DepoEvent::DISABLE_STENO_EXPORT, amf::Value(QString())));
+        };
+        if (!heldAtJoin) {
+            grant(false);
+            QVERIFY(save->isHidden());
+            pane->saveTranscript();
+            QVERIFY(!pane->saving()->savePopup() || !pane->saving()->savePopup()->isOpen());
+            grant(true);
+        }
+        QVERIFY(!save->isHidden());
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY(pane->saving()->savePopup() && pane->saving()->savePopup()->isOpen());
+        grant(false);
+        QVERIFY(save->isHidden());
+        QVERIFY(!pane->saving()->savePopup() || !pane->saving()->savePopup()->isOpen());
+        QVERIFY(!StenoText::allowSave());
+        // The format list's closing shows the tools again, but not the save button.
+        HorizontalFormattingList *formats = pane->stenoCtrl->connBtn_hb->hfl_Format;
+        formats->tap(formats->selectedFormat());
+        QVERIFY(formats->isOpen());
+        formats->tap(formats->selectedFormat());
+        QVERIFY(!formats->isOpen());
+        QVERIFY(save->isHidden());
+        grant(true);
+        QVERIFY(!save->isHidden());
     }
 
     void saveAndPtfExportFromThePane()
