@@ -24,7 +24,9 @@ CallAnswer ServerApplication::invoke(ServerClient &client, const QString &name, 
     auto it = m_handlers.constFind(name);
     if (it == m_handlers.constEnd())
         return CallAnswer::error(QStringLiteral("Method not found (%1).").arg(name));
-    return (*it)(client, args);
+    CallAnswer a = (*it)(client, args);
+    a.delayMs = m_delays.value(name, 0);
+    return a;
 }
 
 QList<ServerClient *> ServerApplication::clients() const

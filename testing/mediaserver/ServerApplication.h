@@ -32,6 +32,7 @@ struct CallAnswer {
     amf::Value value = amf::Value::null();
     QString code;
     QString description;
+    int delayMs = 0; // sent this long after the call, on the app clock
     static CallAnswer result(amf::Value v = amf::Value::null()) { return {true, std::move(v), {}, {}}; }
     static CallAnswer error(const QString &description, const QString &code = QStringLiteral("NetConnection.Call.Failed"))
     {
@@ -54,6 +55,9 @@ public:
 
     using CallHandler = std::function<CallAnswer(ServerClient &client, const QList<amf::Value> &args)>;
     void onCall(const QString &name, CallHandler handler) { m_handlers.insert(name, std::move(handler)); }
+    // The answers to `name` go out `ms` after the call (0: at once), as a
+    // slow server's would.
+    void delayAnswers(const QString &name, int ms) { m_delays.insert(name, ms); }
     // A fixed answer to every call of `name`.
     void answer(const QString &name, const amf::Value &value);
     bool handles(const QString &name) const { return m_handlers.contains(name); }
@@ -92,6 +96,7 @@ private:
     QString m_path;
     ConnectPolicy m_policy;
     QHash<QString, CallHandler> m_handlers;
+    QHash<QString, int> m_delays;
     QList<QPointer<ServerClient>> m_clients;
     QHash<QString, ServerSharedObject *> m_objects;
     std::map<QString, std::unique_ptr<LiveStream>> m_streams;

@@ -116,6 +116,7 @@ void TranscriptSteno::feedOff()
     if (b_isFullScreen())
         onFullscreenClick();
     brevaxis::overlays::StenoSearchAndReport::of(stenoCtrl)->closeMarkupReport();
+    stenoCtrl->cancelHistory();
     stenoCtrl->clearStenoText();
     stenoCtrl->setEnabled(false);
     stenoCtrl->rows()->insertAt(0, TranscriptSaveFlow::feedDisabledRow());

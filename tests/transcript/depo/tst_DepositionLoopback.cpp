@@ -22,6 +22,8 @@
 #include "transcript/ui/ChatText.h"
 #include "transcript/ui/Steno.h"
 #include "transcript/ui/StenoLineModel.h"
+#include "clock/Clock.h"
+#include "session/DepoEvent.h"
 #include "ui/ViewRegistry.h"
 
 #include <QFile>
@@ -68,6 +70,42 @@ void pointRtmpAt(const mediaserver::MediaServer &server)
 {
     rtmp::ConnectionSettings::defaults().remap.clear();
     rtmp::ConnectionSettings::defaults().remap.add(QStringLiteral("rtmp"), 1935, QStringLiteral("localhost"), server.rtmpPort());
+}
+
+// The scripted deposition of a fixture on a test media server that the
+// rtmp remap points at.
+struct ScriptedDeposition {
+    mediaserver::MediaServer server;
+    mediaserver::ServerApplication *app = nullptr;
+    std::unique_ptr<ScriptedMeeting> meeting;
+    QString error;
+
+    bool start(const QString &fixtureName = QStringLiteral("deposition.json"))
+    {
+        if (!server.listen())
+            return false;
+        const QString dir = QStringLiteral(TELL_MEETING_FIXTURES);
+        auto fixture = ScriptedMeeting::loadFixture(dir + u'/' + fixtureName);
+        if (!fixture) {
+            error = fixture.error();
+            return false;
+        }
+        app = &server.addApplication(QStringLiteral("depo"));
+        meeting = std::make_unique<ScriptedMeeting>(*app, *fixture, dir);
+        pointRtmpAt(server);
+        return true;
+    }
+};
+
+// Leaves the joined deposition of `f` and forgets the transcript store.
+void leaveDeposition(ShellFixture &f, FMSEndpoint *ep)
+{
+    f.app->navigator()->popAll();
+    f.app->o_MediaServer = nullptr;
+    ep->disconnect();
+    delete ep;
+    meetingApp_Tellarion_Android::setTranscriptStoreMaker({});
+    rtmp::ConnectionSettings::defaults().remap.clear();
 }
 
 // The preview of the panel anchored at row `row` of the targets, if any.
@@ -147,6 +185,8 @@ private slots:
     // Group and private chat with a second participant.
     void chatWithASecondParticipant();
     void joiningFromTheSplashShowsOneDepositionScreen();
+    void historyNoLongerAwaitedIsDropped_data();
+    void historyNoLongerAwaitedIsDropped();
 
     void joinedDeposition()
     {
@@ -259,12 +299,7 @@ private slots:
                                   QStringLiteral("<b>Dana Defense:</b> Objection&#58; form &lt;b>\n"), 10000);
         QCOMPARE(lastCall(QStringLiteral("sendChat")).value(0).at(0).toString(), QStringLiteral("_ALL_"));
 
-        f.app->navigator()->popAll();
-        f.app->o_MediaServer = nullptr;
-        ep->disconnect();
-        delete ep;
-        meetingApp_Tellarion_Android::setTranscriptStoreMaker({});
-        rtmp::ConnectionSettings::defaults().remap.clear();
+        leaveDeposition(f, ep);
     }
 };
 
@@ -273,19 +308,13 @@ private slots:
 // screen, one history fetch; the share's end and a second start keep it.
 void tst_DepositionLoopback::joiningFromTheSplashShowsOneDepositionScreen()
 {
-    mediaserver::MediaServer server;
-    QVERIFY(server.listen());
-    const QString dir = QStringLiteral(TELL_MEETING_FIXTURES);
-    auto fixture = ScriptedMeeting::loadFixture(dir + QStringLiteral("/deposition.json"));
-    QVERIFY2(fixture, fixture ? "" : qPrintable(fixture.error()));
-    mediaserver::ServerApplication &app = server.addApplication(QStringLiteral("depo"));
-    ScriptedMeeting meeting(app, *fixture, dir);
+    ScriptedDeposition depo;
+    QVERIFY2(depo.start(), qPrintable(depo.error));
     int fetches = 0;
-    connect(&app, &mediaserver::ServerApplication::callReceived, this,
+    connect(depo.app, &mediaserver::ServerApplication::callReceived, this,
             [&fetches](mediaserver::ServerClient *, const QString &name, const QList<amf::Value> &) {
                 fetches += name == u"getDocData";
             });
-    pointRtmpAt(server);
 
     ShellFixture f;
     transcript::registerDepositionScreens();
@@ -310,12 +339,66 @@ void tst_DepositionLoopback::joiningFromTheSplashShowsOneDepositionScreen()
     QCOMPARE(f.app->navigator()->length(), 1);
     QCOMPARE(f.app->navigator()->activeView(), screen);
     QCOMPARE(fetches, 1);
-    f.app->navigator()->popAll();
-    f.app->o_MediaServer = nullptr;
-    ep->disconnect();
-    delete ep;
-    meetingApp_Tellarion_Android::setTranscriptStoreMaker({});
-    rtmp::ConnectionSettings::defaults().remap.clear();
+    leaveDeposition(f, ep);
+}
+
+void tst_DepositionLoopback::historyNoLongerAwaitedIsDropped_data()
+{
+    QTest::addColumn<bool>("withdrawn"); // the right withdrawn, else the wait timed out
+    QTest::addRow("after the time-out") << false;
+    QTest::addRow("after the transcript right was withdrawn") << true;
+}
+
+// "getDocData" answers 20 s late: after the 15 s time-out (or the right's
+// withdrawal) the answer, an older snapshot, must not rebuild the rows.
+void tst_DepositionLoopback::historyNoLongerAwaitedIsDropped()
+{
+    QFETCH(bool, withdrawn);
+    clk::VirtualClock clock;
+    clk::Clock::install(&clock);
+    ScriptedDeposition depo;
+    QVERIFY2(depo.start(), qPrintable(depo.error));
+    depo.app->delayAnswers(QStringLiteral("getDocData"), 20000);
+    bool asked = false;
+    connect(depo.app, &mediaserver::ServerApplication::callReceived, this,
+            [&asked](mediaserver::ServerClient *, const QString &name, const QList<amf::Value> &) { asked |= name == u"getDocData"; });
+    {
+        ShellFixture f;
+        transcript::registerDepositionScreens();
+        auto store = std::make_shared<SavedTranscripts>(storage::Storage(f.dir.path()));
+        meetingApp_Tellarion_Android::setTranscriptStoreMaker([store] { return store; });
+        FMSEndpoint *ep = joinDeposition(f);
+        clock.advance(FMSEndpoint::kFirstRetryWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ep->state() == FMSEndpoint::State::Live, 10000);
+        auto *screen = qobject_cast<TranscriptHorizontal *>(f.app->navigator()->pushView(TranscriptHorizontal::CLASS_NAME));
+        QVERIFY(screen);
+        Steno *steno = screen->transcriptPane()->stenoCtrl;
+        QTRY_VERIFY_WITH_TIMEOUT(asked, 10000);
+        QVERIFY(steno->historyPending());
+        if (withdrawn) {
+            ep->canReceiveSteno = false;
+            ep->raise(session::DepoEvent(session::DepoEvent::DISABLE_STENO, amf::Value(QString())));
+            QVERIFY(!steno->historyPending());
+        } else {
+            clock.advance(Steno::kHistoryTimeoutMs);
+            QVERIFY(!steno->historyPending());
+            steno->lineAdd(amf::Value::record({{"buffer", "Q. Shown since the time-out."}, {"pagenum", 9}, {"linenum", 1}}));
+        }
+        const QStringList before = [&] {
+            QStringList out;
+            for (int i = 0; i < steno->rows()->length(); ++i)
+                out << steno->rows()->at(i).rawdata();
+            return out;
+        }();
+        clock.advance(5000); // the server answers now
+        QTest::qWait(300);
+        QStringList after;
+        for (int i = 0; i < steno->rows()->length(); ++i)
+            after << steno->rows()->at(i).rawdata();
+        QCOMPARE(after, before);
+        leaveDeposition(f, ep);
+    }
+    clk::Clock::install(nullptr);
 }
 
 void tst_DepositionLoopback::chatWithASecondParticipant()
