@@ -439,7 +439,8 @@ void meetingApp_Tellarion_Android::onEndpointCreated()
 
 void meetingApp_Tellarion_Android::addFMSListeners(FMSEndpoint *endpoint)
 {
-    endpoint->listen<MeetingEvent>(MeetingEvent::SWITCH_VIEW, this, [this](const MeetingEvent &e) { handleSwitchView(e.data); });
+    endpoint->listen<MeetingEvent>(MeetingEvent::SWITCH_VIEW, this,
+                                   [this](const MeetingEvent &e) { m_screenSwitch->request(e.data); });
     endpoint->listen<MeetingEvent>(MeetingEvent::USERS_CHANGE_NAME, this,
                                    [this](const MeetingEvent &e) { handleDuplicateName(e.data); });
     // Rejection, denial and the server's close arrive just after "ExitApp"
@@ -460,7 +461,11 @@ QString meetingApp_Tellarion_Android::screenFor(const QString &viewName)
 
 void meetingApp_Tellarion_Android::handleSwitchView(const QString &viewName)
 {
+    // Called outside the session's handlers: what an earlier handler asked
+    // for is in place first, and this request takes effect at once.
+    m_screenSwitch->flush();
     m_screenSwitch->request(viewName);
+    m_screenSwitch->flush();
 }
 
 void meetingApp_Tellarion_Android::handleDuplicateName(const QString &suggestedName)

@@ -262,8 +262,8 @@ public:
     void rapidJoin(const QString &name, const QString &key, int meetingId, int chatGroupId);
 
     // Screen switching: the application's answer to the session's screen
-    // requests (taking effect once the asking handler has returned) and its
-    // duplicate-name notice.
+    // requests ("SwitchView" takes effect once the session's handler has
+    // returned; a direct call at once) and its duplicate-name notice.
     void handleSwitchView(const QString &viewName);
     void handleDuplicateName(const QString &suggestedName);
     // Session class names of the screens the view names ask for.

@@ -76,7 +76,7 @@ private:
     void showLog();
     void appendEntry(const QString &text);
     void handleLogEntry(const QString &text);
-    void handlePrivateChat(const QString &text);
+    void handlePrivateChat(const QString &text, const QString &senderID = {});
     void flashChatPreview(const QString &text, int row);
 
     QPointer<FMSEndpoint> m_endpoint;

@@ -2,6 +2,8 @@
 // is pushed over which, judged by the screen active when a request arrived
 // and applied once the asking handler has returned.
 #include "../ShellFixture.h"
+#include "session/FMSEndpoint.h"
+#include "session/MeetingEvent.h"
 #include "shell/ScreenSwitch.h"
 #include "ui/ClassName.h"
 
@@ -82,14 +84,19 @@ private slots:
         QFETCH(QStringList, requests);
         QFETCH(QStringList, after);
         ShellFixture f;
+        f.app->start();
+        auto *ep = new FMSEndpoint(f.app.get(), amf::Value::record({{"Meet_MSDomain", "ms.example.net"}}), f.app.get());
+        f.app->o_MediaServer = ep;
+        f.app->announce(QString::fromLatin1(ApplicationEvent::FMS_ENDPOINT_CREATED));
         ui::ViewNavigator *nav = f.app->navigator();
         nav->popAll();
         for (const QString &screen : before)
             nav->pushView(screen);
         ui::View *bottom = nav->activeView();
         const QHash<QString, int> built = builds();
+        // The session's requests, as one of its handlers raises them.
         for (const QString &request : requests)
-            f.app->handleSwitchView(request);
+            ep->raise(session::MeetingEvent(session::MeetingEvent::SWITCH_VIEW, request));
         // Nothing changes while the asking handler runs.
         QCOMPARE(nav->activeView(), bottom);
         QTRY_COMPARE(stackOf(nav), after);
@@ -97,13 +104,30 @@ private slots:
             QCOMPARE(builds(), built); // the deposition screen was not rebuilt
     }
 
+    // A direct call (a screen asking) takes effect at once, after what a
+    // session handler asked for before it.
+    void directCallAfterASessionRequest()
+    {
+        ShellFixture f;
+        f.app->start();
+        auto *ep = new FMSEndpoint(f.app.get(), amf::Value::record({{"Meet_MSDomain", "ms.example.net"}}), f.app.get());
+        f.app->o_MediaServer = ep;
+        f.app->announce(QString::fromLatin1(ApplicationEvent::FMS_ENDPOINT_CREATED));
+        ep->raise(session::MeetingEvent(session::MeetingEvent::SWITCH_VIEW, QStringLiteral("WVP")));
+        f.app->handleSwitchView(QStringLiteral("Chat"));
+        QCOMPARE(stackOf(f.app->navigator()), QStringList{"Chat"}); // the web video's screen cleared for the chat
+    }
+
     // Leaving the meeting drops a change still waiting.
     void exitDropsWaitingChanges()
     {
         ShellFixture f;
         f.app->start();
+        auto *ep = new FMSEndpoint(f.app.get(), amf::Value::record({{"Meet_MSDomain", "ms.example.net"}}), f.app.get());
+        f.app->o_MediaServer = ep;
+        f.app->announce(QString::fromLatin1(ApplicationEvent::FMS_ENDPOINT_CREATED));
         ui::ViewNavigator *nav = f.app->navigator();
-        f.app->handleSwitchView(QStringLiteral("Webcams"));
+        ep->raise(session::MeetingEvent(session::MeetingEvent::SWITCH_VIEW, QStringLiteral("Webcams")));
         f.app->announce(QString::fromLatin1(ApplicationEvent::EXIT_APP));
         QCoreApplication::processEvents();
         QCOMPARE(stackOf(nav), QStringList{"Welcome"});

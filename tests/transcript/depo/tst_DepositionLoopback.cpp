@@ -455,7 +455,7 @@ void tst_DepositionLoopback::chatWithASecondParticipant()
     chat->btn_Send->click();
     QCOMPARE(log->length(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(log->length(), 2, 10000);
-    QCOMPARE(log->at(1).text(), QStringLiteral("Dana Defense: Objection&#58; form"));
+    QCOMPARE(log->at(1).text(), QStringLiteral("Dana Defense: Objection: form"));
     QVERIFY(QRegularExpression(QStringLiteral("^\\d{1,2}:\\d\\d:\\d\\d$")).match(log->at(1).timeStamp()).hasMatch());
     QCOMPARE(log->at(1).timeStamp(), brevaxis::views::ChatWinModel::timePrefix(ep->publicChatHistory().last().date).trimmed());
     QTRY_COMPARE_WITH_TIMEOUT(walt.callsOf(QStringLiteral("updateMessages")).size(), 2, 10000);
@@ -466,7 +466,7 @@ void tst_DepositionLoopback::chatWithASecondParticipant()
     // kept under the id the server gave him; the group log stays.
     walt.say(QStringLiteral("d-1"), QStringLiteral("Counsel: a word?"));
     QTRY_VERIFY_WITH_TIMEOUT(previewAt(chat, 1), 10000);
-    QCOMPARE(previewAt(chat, 1)->text(), QStringLiteral("Walt Witness: Counsel&#58; a word?\n"));
+    QCOMPARE(previewAt(chat, 1)->text(), QStringLiteral("Walt Witness: Counsel: a word?\n"));
     QCOMPARE(previewAt(chat, 1)->textFormat(), Qt::PlainText);
     QVERIFY(ep->getPrivateChatHistory(QStringLiteral("d-2")));
     QCOMPARE(log->length(), 2);
@@ -477,11 +477,11 @@ void tst_DepositionLoopback::chatWithASecondParticipant()
     QTest::mouseClick(chat->li_ChatViews->viewport(), Qt::LeftButton, {}, waltRow.center());
     QCOMPARE(screen->lbl_ChatTitle->text(), QStringLiteral("Chat With: Walt Witness (Private)"));
     QCOMPARE(log->length(), 1);
-    QCOMPARE(log->at(0).text(), QStringLiteral("Walt Witness: Counsel&#58; a word?"));
+    QCOMPARE(log->at(0).text(), QStringLiteral("Walt Witness: Counsel: a word?"));
     chat->chatInput_ti->setText(QStringLiteral("Yes: <now>"));
     QTest::keyClick(chat->chatInput_ti, Qt::Key_Return);
     QCOMPARE(log->length(), 2);
-    QCOMPARE(log->at(1).text(), QStringLiteral("Dana Defense: Yes&#58; &lt;now>"));
+    QCOMPARE(log->at(1).text(), QStringLiteral("Dana Defense: Yes: <now>"));
     QTRY_COMPARE_WITH_TIMEOUT(walt.callsOf(QStringLiteral("updateMessages")).size(), 3, 10000);
     QCOMPARE(walt.callsOf(QStringLiteral("updateMessages")).last().value(1).at(0).toString(), QStringLiteral("d-2"));
     QCOMPARE(ep->getPrivateChatHistory(QStringLiteral("d-2"))->size(), 2);
