@@ -25,6 +25,8 @@ void FMSEndpoint::updateChatGroupMembers()
         return;
     QList<amf::Value> members;
     for (const amf::Value &entry : std::as_const(m_users)) {
+        if (noChatGroup)
+            break; // no group: nobody is a member
         // The server may send the group id as text; "7" and 7 are the same group.
         const amf::Value &group = entry[u"chatGroupID"];
         if (!group.isNumber() && !group.isString())

@@ -130,6 +130,7 @@ private slots:
         QCOMPARE(ep.canGroupChat, groupChat);
         QCOMPARE(bool(ep.canReceiveSteno), steno);
         QCOMPARE(ep.chatGroupName, groupName);
+        QCOMPARE(ep.noChatGroup, type == u"Deposition" && chatGroup < 0);
         QCOMPARE(ep.dsKey, type == u"Deposition" ? m.key : QString());
         // "ReceiveAudio, ReceiveVideo": the second right counts although a blank precedes it.
         QVERIFY(ep.canReceiveAudio);
