@@ -1,6 +1,7 @@
 #include "Welcome.h"
 
 #include "DepositionJoiner.h"
+#include "MeetingListing.h"
 #include "keychain/Keychain.h"
 #include "shell/brevaxis/overlays/QuestionPopup.h"
 #include "shell/meetingApp_Tellarion_Android.h"
@@ -71,20 +72,21 @@ QWidget *row(QWidget *parent, const QString &name, const QList<QWidget *> &items
     return w;
 }
 
-// A deposition end date counts as passed unless it is later than now; an
-// empty or missing date means none was set.
-bool hasEnded(const amf::Value &end)
+} // namespace
+
+bool Welcome::hasEnded(const amf::Value &end, const QDateTime &now)
 {
     const QString text = end.toString();
     if (end.isUndefined() || end.isNull() || text.isEmpty() || text == u"0000-00-00 00:00:00")
         return false;
-    QDateTime when = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // The server's UTC text, read as the meeting list reads its dates: one
+    // digit fields too, and never through the local zone (a wall time in a
+    // daylight-saving gap is still a time).
+    const QDateTime when = MeetingListing::serverDate(text);
     if (!when.isValid())
         return true;
-    when.setTimeZone(QTimeZone::utc());
-    return when <= QDateTime::currentDateTimeUtc();
+    return when <= now;
 }
-} // namespace
 
 Welcome::Welcome() : ui::View(QString::fromLatin1(meetingApp_Tellarion_Android::kWelcomeView))
 {
@@ -420,7 +422,7 @@ void Welcome::keyAnswered(const amf::Value &answer)
         setBusy(false);
         return;
     }
-    hg_EndedAlert->setVisible(hasEnded(answer.get(u"Meet_EndDateTime")));
+    hg_EndedAlert->setVisible(hasEnded(answer.get(u"Meet_EndDateTime"), QDateTime::currentDateTimeUtc()));
     const QString domain = answer.get(u"Acc_Domain").toString();
     a->o_userSettings.set(QStringLiteral("domain"), domain);
     a->settingsChanged();

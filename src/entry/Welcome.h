@@ -12,6 +12,7 @@
 #include "ui/Callout.h"
 #include "ui/View.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <memory>
 
@@ -33,6 +34,10 @@ class Welcome : public ui::View {
     Q_OBJECT
 public:
     static constexpr const char *kLocalConnectView = "BrevaxLocalConnect";
+    // Whether a deposition's end date (the server's UTC text) has passed at
+    // `now`; an empty or zero date means none was set, an unreadable one
+    // counts as passed.
+    static bool hasEnded(const amf::Value &end, const QDateTime &now);
     static constexpr const char *kDashboardView = "ExhibitLogin";
     static constexpr const char *kReaderView = "TranscriptReader";
     static constexpr const char *kDataError =

@@ -29,7 +29,8 @@ public:
     void request(const QString &viewName);
     // Changes still waiting for the handler to return.
     bool pending() const { return !m_pending.isEmpty(); }
-    // Applies what is waiting now (the posted call does the same).
+    // Applies what is waiting now: when the session's call handler returns,
+    // else by a posted call.
     void flush();
     // Forgets what is waiting: leaving a meeting or a new join resets the
     // stack itself.

@@ -424,6 +424,7 @@ void meetingApp_Tellarion_Android::dropEndpoint()
         return;
     for (const QString &type : {MeetingEvent::SWITCH_VIEW, MeetingEvent::USERS_CHANGE_NAME})
         endpoint->removeEventListener(type, this);
+    QObject::disconnect(endpoint, &FMSEndpoint::remoteCallHandled, m_screenSwitch, nullptr);
     endpoint->disconnect();
     endpoint->deleteLater(); // the endpoint may be calling us right now
 }
@@ -441,6 +442,7 @@ void meetingApp_Tellarion_Android::addFMSListeners(FMSEndpoint *endpoint)
 {
     endpoint->listen<MeetingEvent>(MeetingEvent::SWITCH_VIEW, this,
                                    [this](const MeetingEvent &e) { m_screenSwitch->request(e.data); });
+    connect(endpoint, &FMSEndpoint::remoteCallHandled, m_screenSwitch, &shell::ScreenSwitch::flush, Qt::UniqueConnection);
     endpoint->listen<MeetingEvent>(MeetingEvent::USERS_CHANGE_NAME, this,
                                    [this](const MeetingEvent &e) { handleDuplicateName(e.data); });
     // Rejection, denial and the server's close arrive just after "ExitApp"

@@ -4,6 +4,9 @@
 // the first screen with its text and no busy state left; the joined
 // deposition's own stream carrying the chosen camera and microphone.
 #include "JoinRig.h"
+
+#include <ctime>
+#include "entry/Welcome.h"
 #include "entry/DepositionJoiner.h"
 #include "entry/MeetingAutoJoin.h"
 #include "media/AudioInput.h"
@@ -271,6 +274,35 @@ private slots:
         QVERIFY(!w->deleteStored_btn->isEnabled() && !w->loadStored_btn->isEnabled());
         w->showMainMenu();
         QVERIFY(!w->btn_SavedDepos->isVisibleTo(w));
+    }
+
+    // The end date is the server's UTC text, read without the local zone.
+    void endDateRule_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("ended");
+        // "now" is 2026-03-29 01:00 UTC, the night Europe's clocks go forward.
+        QTest::addRow("an hour later") << "2026-03-29 02:00:00" << false;
+        QTest::addRow("a wall time in a daylight-saving gap") << "2026-03-29 02:30:00" << false;
+        QTest::addRow("one-digit fields") << "2026-3-29 2:0:0" << false;
+        QTest::addRow("a minute before") << "2026-03-29 00:59:00" << true;
+        QTest::addRow("at the very moment") << "2026-03-29 01:00:00" << true;
+        QTest::addRow("none set") << "0000-00-00 00:00:00" << false;
+        QTest::addRow("empty") << "" << false;
+        QTest::addRow("unreadable") << "soon" << true;
+    }
+    void endDateRule()
+    {
+        QFETCH(QString, end);
+        QFETCH(bool, ended);
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const QDateTime now(QDate(2026, 3, 29), QTime(1, 0), Qt::UTC);
+        const bool result = entry::Welcome::hasEnded(amf::Value(end), now);
+        qputenv("TZ", zone);
+        tzset();
+        QCOMPARE(result, ended);
     }
 
     void keyStepErrors()
