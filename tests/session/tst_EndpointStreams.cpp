@@ -96,6 +96,7 @@ private slots:
     void subscriptionHoldsVideoAndAppliesRights();
     void incomingListKeepsConnectionOrder();
     void liveEncoderNames();
+    void secondFirstDataAndDepartureLeaveNoStreams();
     void desktopShareThroughVTLClient();
 };
 
@@ -351,6 +352,36 @@ void tst_EndpointStreams::liveEncoderNames()
     QCOMPARE(e.translateFMLEStream("u-8"), QString("u-8"));
     QCOMPARE(e.translateFMLEStream("", "enc-7"), QString("u-7"));
     QCOMPARE(e.translateFMLEStream("", "u-9"), QString("u-9"));
+}
+
+// The first data again starts from fresh tables: no doubled entries. A
+// participant who leaves takes the live encoder's stream along.
+void tst_EndpointStreams::secondFirstDataAndDepartureLeaveNoStreams()
+{
+    EndpointRig rig;
+    FMSEndpoint &e = join(rig, "Standard", false, false);
+    const amf::Value records = amf::Value::record({{"u-3", amf::Value::record({{"UserName", "Enzo"}, {"stream1", "u-3"},
+                                                                              {"StreamFMLE", "u-3-encoder"}, {"ConnOrder", 3}})}});
+    const auto serverCall = [&](const QString &name, const QList<amf::Value> &args) {
+        bool answered = false;
+        rig.serverClient()->call(name, args, [&](const rtmp::Command &) { answered = true; });
+        return QTest::qWaitFor([&] { return answered; }, kNetWaitMs);
+    };
+    const QList<amf::Value> first{amf::Value::list(), records, amf::Value::record(), amf::Value::record(), "u-1",
+                                  amf::Value::list(), true, true, false, ""};
+    QVERIFY(serverCall("receiveInitMeetVars", first));
+    QVERIFY(serverCall("receiveInitMeetVars", first));
+    QStringList names;
+    for (const amf::Value &s : std::as_const(e.incomingStreamNames()))
+        names << s[u"stream"].toString();
+    QCOMPARE(names, (QStringList{"u-3", "u-3-encoder"}));
+    QVERIFY(e.stream("u-3-encoder"));
+    rig.journal.clear();
+    QVERIFY(serverCall("deleteUser", {"u-3"}));
+    QVERIFY(e.incomingStreamNames().isEmpty());
+    QVERIFY(!e.stream("u-3-encoder") && !e.stream("u-3"));
+    QVERIFY(!e.liveEncoderStreams().contains("u-3-encoder"));
+    QVERIFY(rig.journal.contains("event:WebcamDelete:u-3-encoder"));
 }
 
 void tst_EndpointStreams::desktopShareThroughVTLClient()
