@@ -366,7 +366,14 @@ void Stream::seek(double seconds)
     if (d->mode != Mode::Playing)
         return;
     d->lastVideoTs = -1;
+    if (seconds >= 0 && seconds < 4294967.0)
+        d->position = quint32(seconds * 1000.0);
     d->whenReady([this, seconds] { d->command(QStringLiteral("seek"), {seconds * 1000.0}); });
+}
+
+double Stream::time() const
+{
+    return d->position / 1000.0;
 }
 
 void Stream::close()

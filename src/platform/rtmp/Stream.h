@@ -76,6 +76,9 @@ public:
     void togglePause();
     bool isPaused() const;
     void seek(double seconds);
+    // The play position in seconds: the timestamp of the last tag received,
+    // or where a seek asked for until the next tag comes.
+    double time() const;
     // Volume for whoever renders the audio (0..1); the layer only keeps it.
     void setVolume(double volume);
     double volume() const;
