@@ -9,6 +9,7 @@
 #include "media/PatternSource.h"
 #include "media/ToneSource.h"
 #include "media/VideoObject.h"
+#include "rtmp/Stream.h"
 #include "session/VTLClient.h"
 
 #include <QtTest>
@@ -97,6 +98,8 @@ private slots:
     void incomingListKeepsConnectionOrder();
     void liveEncoderNames();
     void secondFirstDataAndDepartureLeaveNoStreams();
+    void muteLeavesAudioWithTheVideo_data();
+    void muteLeavesAudioWithTheVideo();
     void desktopShareThroughVTLClient();
 };
 
@@ -382,6 +385,51 @@ void tst_EndpointStreams::secondFirstDataAndDepartureLeaveNoStreams()
     QVERIFY(!e.stream("u-3-encoder") && !e.stream("u-3"));
     QVERIFY(!e.liveEncoderStreams().contains("u-3-encoder"));
     QVERIFY(rig.journal.contains("event:WebcamDelete:u-3-encoder"));
+}
+
+// Audio and video of the own stream on one clock: after a mute, or a join
+// muted, the audio resumes at the video's time, as a player of the stream
+// on the server receives them.
+void tst_EndpointStreams::muteLeavesAudioWithTheVideo_data()
+{
+    QTest::addColumn<bool>("startMuted");
+    QTest::addRow("a 6 s mute") << false;
+    QTest::addRow("joined muted, unmuted after 6 s") << true;
+}
+
+void tst_EndpointStreams::muteLeavesAudioWithTheVideo()
+{
+    QFETCH(bool, startMuted);
+    EndpointRig rig;
+    FMSEndpoint &e = join(rig, "Standard", true, true);
+    e.initCamOn = true;
+    e.initMicOn = !startMuted;
+    e.beginMyStream();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.app->stream("u-1") && rig.app->stream("u-1")->isPublished(), kNetWaitMs);
+    rtmp::Stream player(e.nc_Connect());
+    qint64 lastVideo = -1;
+    QList<qint64> audio;
+    connect(&player, &rtmp::Stream::videoTag, this, [&](const rtmp::FlvTag &t) { lastVideo = t.timestamp; });
+    connect(&player, &rtmp::Stream::audioTag, this, [&](const rtmp::FlvTag &t) { audio << t.timestamp; });
+    player.play("u-1");
+    const auto run = [&](int ms) {
+        for (int t = 0; t < ms; t += 20) {
+            rig.clock.advance(20);
+            QTest::qWait(1);
+        }
+    };
+    run(1000);
+    if (!startMuted)
+        e.stopAudioStream();
+    run(6000);
+    QTRY_VERIFY_WITH_TIMEOUT(lastVideo >= 6500, kNetWaitMs);
+    audio.clear();
+    e.sendAudioStream();
+    run(200);
+    QTRY_VERIFY_WITH_TIMEOUT(!audio.isEmpty(), kNetWaitMs);
+    QVERIFY2(qAbs(audio.first() - lastVideo) <= 250,
+             qPrintable(QStringLiteral("audio at %1 ms, video at %2 ms").arg(audio.first()).arg(lastVideo)));
+    player.close();
 }
 
 void tst_EndpointStreams::desktopShareThroughVTLClient()
