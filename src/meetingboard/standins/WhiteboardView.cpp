@@ -1,9 +1,10 @@
-// Stand-in for the meeting whiteboard screen until that subsystem lands.
-#include "shell/StandInScreen.h"
+// Stand-in for the meeting whiteboard screen until that subsystem lands, on
+// the standard-meeting base screen so that its menu and exit work.
+#include "session/standins/MeetingStandIn.h"
 
 namespace {
 const bool registered = [] {
-    StandInScreen::registerStandIn(QStringLiteral("WhiteboardView"));
+    MeetingStandIn::registerStandIn(QStringLiteral("WhiteboardView"));
     return true;
 }();
 } // namespace
