@@ -31,16 +31,21 @@
 #include "transcript/ui/StenoLineModel.h"
 #include "transcript/ui/StenoText.h"
 #include "transcript/ui/StenoToolRow.h"
+#include "ui/ActionBar.h"
 #include "ui/Callout.h"
+#include "ui/ViewNavigator.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QDir>
+#include <QGraphicsDropShadowEffect>
 #include <QFile>
 #include <QPushButton>
 #include <QToolButton>
 #include <QRadioButton>
 #include <QToolButton>
+
+Q_DECLARE_METATYPE(amf::Value)
 
 using brevaxis::views::ChatWin;
 using brevaxis::views::TranscriptHorizontal;
@@ -334,6 +339,38 @@ private slots:
         QVERIFY(save->isHidden());
         grant(true);
         QVERIFY(!save->isHidden());
+    }
+
+    // The skin's colours reach the screen's bars: the bar colour, the label
+    // colour (the application bar's title colour without a skin value) and
+    // the label shadow, drawn.
+    void skinColoursReachTheBars_data()
+    {
+        QTest::addColumn<amf::Value>("skin");
+        QTest::addColumn<QString>("background");
+        QTest::addColumn<quint32>("label");
+        QTest::addRow("the skin's colours") << amf::Value::record({{"chromeColor", "0x8B1A1A"}, {"menuBarLabelColor", "0xFFEE00"}})
+                                            << "#8b1a1a" << quint32(0xFFEE00);
+        QTest::addRow("no skin: the application bar's") << amf::Value::record() << "#224466" << quint32(0x336699);
+    }
+    void skinColoursReachTheBars()
+    {
+        QFETCH(amf::Value, skin);
+        QFETCH(QString, background);
+        QFETCH(quint32, label);
+        DepoRig rig;
+        ui::ActionBar *appBar = rig.f.app->navigator()->actionBar();
+        appBar->setStyles({{QStringLiteral("chromeColor"), amf::Value(0x224466)}, {QStringLiteral("color"), amf::Value(0x336699)}});
+        rig.f.app->o_skinSettings = skin;
+        auto *screen = qobject_cast<TranscriptHorizontal *>(rig.f.app->navigator()->pushView(TranscriptHorizontal::CLASS_NAME));
+        QVERIFY(screen);
+        QCOMPARE(screen->getMenuBarLabelColor(), label);
+        QWidget *bar = screen->findChild<QWidget *>(QStringLiteral("depoActionBar"));
+        QVERIFY(bar);
+        QVERIFY2(bar->styleSheet().contains(background, Qt::CaseInsensitive), qPrintable(bar->styleSheet()));
+        QVERIFY(qobject_cast<QGraphicsDropShadowEffect *>(screen->lbl_MeetingName->graphicsEffect()));
+        rig.f.app->o_skinSettings = amf::Value::record();
+        appBar->setStyles({});
     }
 
     void saveAndPtfExportFromThePane()
