@@ -280,6 +280,15 @@ void Welcome::viewRemoved()
 void Welcome::resizeEvent(QResizeEvent *e)
 {
     ui::View::resizeEvent(e);
+    // The rule needs the screen's size, which it has only once laid out.
+    if (mainMenu->isVisibleTo(this))
+        updateLogo();
+}
+
+void Welcome::updateLogo()
+{
+    const QSize area = navigator() ? navigator()->contentArea()->size() : size();
+    img_Logo->setVisible(area.width() >= 768 && area.height() >= 768);
 }
 
 void Welcome::clearSkin()
@@ -320,8 +329,7 @@ void Welcome::showMainMenu()
     btn_SavedDepos->setVisible(haveTranscripts);
     btn_SavedFiles->setVisible(false); // no saved-file store in this build
     savedRow->setVisible(haveTranscripts);
-    const QSize area = navigator() ? navigator()->contentArea()->size() : size();
-    img_Logo->setVisible(area.width() >= 768 && area.height() >= 768);
+    updateLogo();
     mainFields->setVisible(!m_waiting);
 }
 

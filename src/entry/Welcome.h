@@ -88,6 +88,8 @@ protected:
     void viewAdded() override;
     void viewRemoved() override;
     void resizeEvent(QResizeEvent *e) override;
+    // The logo shows on the main menu of a screen at least 768 x 768.
+    void updateLogo();
 
 private:
     void build();

@@ -227,6 +227,20 @@ private slots:
         QVERIFY(!skin.contains(u"viewColor")); // the record is replaced whole
     }
 
+    // The logo rule follows the first screen's size, the first showing
+    // included (1024 x 800 at start: shown; a small window: hidden).
+    void logoFollowsTheScreenSize()
+    {
+        JoinRig rig;
+        entry::Welcome *w = rig.welcome();
+        QVERIFY(w);
+        QTRY_VERIFY(w->img_Logo->isVisibleTo(w));
+        rig.app->window()->resize(900, 600);
+        QTRY_VERIFY(!w->img_Logo->isVisibleTo(w));
+        rig.app->window()->resize(1280, 900);
+        QTRY_VERIFY(w->img_Logo->isVisibleTo(w));
+    }
+
     void savedDepositions()
     {
         JoinRig rig;
