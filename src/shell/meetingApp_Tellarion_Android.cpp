@@ -24,6 +24,7 @@
 #include "shell/kv3/views/ExitURL.h"
 #include "shell/ApplicationLink.h"
 #include "shell/webservice/AMFRemote.h"
+#include "shell/webservice/HostMap.h"
 #include "storage/Storage.h"
 #include "transcript/SavedTranscripts.h"
 #include "ui/ClassName.h"
@@ -479,6 +480,19 @@ void meetingApp_Tellarion_Android::leaveRunningMeeting()
 {
     if (o_MediaServer)
         announce(QString::fromLatin1(ApplicationEvent::EXIT_APP));
+}
+
+MeetingBackground *meetingApp_Tellarion_Android::skinBackground(QWidget *parent)
+{
+    if (s_skinPath.isEmpty() || !parent)
+        return nullptr;
+    auto *background = new MeetingBackground(AMFRemote::client().network(), parent);
+    background->setObjectName(QStringLiteral("bg_sl"));
+    background->lower();
+    const QString piece = QStringLiteral("appBackground");
+    background->setSource(piece, HostMap::shared().mapAddress(s_skinPath) + piece + m_skinLoader->pieceExtension());
+    background->show();
+    return background;
 }
 
 bool meetingApp_Tellarion_Android::meetingRunning() const

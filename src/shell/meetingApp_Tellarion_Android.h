@@ -245,6 +245,10 @@ public:
     // meeting, at once when no meeting runs, never after a No.
     void askToLeaveMeeting(std::function<void()> then);
     bool meetingRunning() const;
+    // The deposition skin's background piece ("appBackground" from
+    // s_skinPath) laid under `parent`; null when no skin is set. A piece that
+    // fails to load is hidden.
+    MeetingBackground *skinBackground(QWidget *parent);
     // The plain question while it is open, else null.
     ui::Popup *leaveQuestion() const;
     // The deposition package's error popup over the active screen.

@@ -4,6 +4,7 @@
 #include "session/FMSEndpoint.h"
 #include "session/MeetingEvent.h"
 #include "shell/meetingApp_Tellarion_Android.h"
+#include "shell/services/MeetingBackground.h"
 #include "session/ChatLineFormat.h"
 #include "transcript/MobileLineObject.h"
 #include "transcript/ui/ChatText.h"
@@ -72,6 +73,9 @@ void ChatWin::start()
 {
     if (!m_endpoint || m_listening)
         return;
+    // The skin's background piece behind the panel.
+    if (auto *app = meetingApp_Tellarion_Android::instance(); app && !m_background)
+        m_background = app->skinBackground(this);
     m_listening = true;
     for (const QString &type : {MeetingEvent::CHAT_NEW, MeetingEvent::ALERT_NEW})
         m_endpoint->listen<MeetingEvent>(type, this, [this](const MeetingEvent &e) { handleLogEntry(e.data); });

@@ -81,6 +81,7 @@ private:
 
     QPointer<FMSEndpoint> m_endpoint;
     QPointer<QLabel> m_title;
+    QPointer<QWidget> m_background; // the skin's piece, when the app has a skin
     History m_history;
     ChatWinModel m_model;
     bool m_listening = false;

@@ -6,6 +6,7 @@
 #include "session/FMSEndpoint.h"
 #include "session/SessionText.h"
 #include "shell/meetingApp_Tellarion_Android.h"
+#include "shell/services/MeetingBackground.h"
 #include "transcript/HighlightId.h"
 #include "transcript/SavedTranscripts.h"
 #include "transcript/TranscriptExport.h"
@@ -63,6 +64,9 @@ void TranscriptSteno::viewAdded()
         m_saving->setNotice([this] { stenoCtrl->showSaveNotice(); });
     }
     m_feed = new StenoServerFeed(*m_endpoint, *stenoCtrl, this);
+    // The skin's background piece behind the pane.
+    if (!m_background)
+        m_background = app->skinBackground(this);
 
     m_listening = true;
     FMSEndpoint &ep = *m_endpoint;

@@ -59,6 +59,7 @@ private:
     bool m_skip = false;
     bool m_listening = false;
     StenoServerFeed *m_feed = nullptr;
+    QPointer<QWidget> m_background; // the skin's piece, when the app has a skin
     std::unique_ptr<TranscriptSaveFlow> m_flow;
     std::unique_ptr<TranscriptExport> m_export;
     std::unique_ptr<brevaxis::overlays::TranscriptSaveRunner> m_saving;

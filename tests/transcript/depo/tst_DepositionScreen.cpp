@@ -19,6 +19,7 @@
 #include "shell/MessagePopup.h"
 #include "shell/ApplicationLink.h"
 #include "shell/StandInScreen.h"
+#include "shell/services/MeetingBackground.h"
 #include "transcript/SavedTranscripts.h"
 #include "transcript/TranscriptSaveFlow.h"
 #include "transcript/depo/DepoScreens.h"
@@ -371,6 +372,26 @@ private slots:
         QVERIFY(qobject_cast<QGraphicsDropShadowEffect *>(screen->lbl_MeetingName->graphicsEffect()));
         rig.f.app->o_skinSettings = amf::Value::record();
         appBar->setStyles({});
+    }
+
+    // With a deposition skin, its background piece is asked for behind the
+    // transcript pane and behind the chat panel.
+    void skinBackgroundBehindThePaneAndTheChat()
+    {
+        DepoRig rig;
+        rig.f.app->s_skinPath = QStringLiteral("http://127.0.0.1:9/skins/acme/");
+        auto *screen = qobject_cast<TranscriptHorizontal *>(rig.f.app->navigator()->pushView(TranscriptHorizontal::CLASS_NAME));
+        QVERIFY(screen);
+        const QString piece = QStringLiteral("http://127.0.0.1:9/skins/acme/appBackground.png");
+        auto *behindPane = screen->transcriptPane()->findChild<MeetingBackground *>(QStringLiteral("bg_sl"));
+        QVERIFY(behindPane);
+        QCOMPARE(behindPane->source(QStringLiteral("appBackground")), piece);
+        screen->btn_expandChat->click();
+        QVERIFY(screen->fullChatWin());
+        auto *behindChat = screen->fullChatWin()->findChild<MeetingBackground *>(QStringLiteral("bg_sl"));
+        QVERIFY(behindChat);
+        QCOMPARE(behindChat->source(QStringLiteral("appBackground")), piece);
+        rig.f.app->s_skinPath.clear();
     }
 
     void saveAndPtfExportFromThePane()
