@@ -5,7 +5,7 @@
 
 #include "session/FMSEndpoint.h"
 #include "session/ui/ChatWin.h"
-#include "shell/StandInScreen.h"
+#include "session/ui/TechHelpChatMobile.h"
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "shell/mobile/uicomponents/HugeCallout.h"
 #include "ui/Callout.h"
@@ -35,7 +35,20 @@ void TranscriptHorizontal::chatPreview(const QString &message)
 {
     if (co_fullChatWin && co_fullChatWin->isOpen())
         return;
-    const DepoScreenRules::PreviewLine line = DepoScreenRules::previewLine(message);
+    // Lines are laid out once a frame, and only the newest kPreviewRows of
+    // them: a flood of chat costs a few rows per frame, not a layout per line.
+    m_previewPending.append(message.left(kPreviewMaxChars + 1000));
+    if (m_previewPending.size() > kPreviewRows)
+        m_previewPending.remove(0, m_previewPending.size() - kPreviewRows);
+    if (!m_previewFrame.isActive())
+        m_previewFrame = clk::Clock::instance().singleShot(kPreviewFrameMs, [this] { showPreviewLines(); }, this);
+}
+
+void TranscriptHorizontal::showPreviewLines()
+{
+    const QStringList pending = std::exchange(m_previewPending, {});
+    if (pending.isEmpty() || (co_fullChatWin && co_fullChatWin->isOpen()))
+        return;
     if (!co_chatPrev) {
         co_chatPrev = new ui::Callout;
         co_chatPrev->setObjectName(QStringLiteral("co_chatPrev"));
@@ -45,26 +58,33 @@ void TranscriptHorizontal::chatPreview(const QString &message)
         co_chatPrev->setContent(vg_chatPrev);
         co_chatPrev->open(btn_expandChat, false);
     }
-    auto *row = new QWidget(vg_chatPrev);
-    row->setObjectName(QStringLiteral("previewLine"));
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
-    QLabel *name = plainLabel(line.boldName, row);
-    name->setObjectName(QStringLiteral("previewName"));
-    QFont f = name->font();
-    f.setBold(true);
-    name->setFont(f);
-    QString text = line.text.trimmed();
-    if (text.size() > kPreviewMaxChars)
-        text = text.left(kPreviewMaxChars) + QStringLiteral("…");
-    QLabel *body = plainLabel(text, row);
-    body->setObjectName(QStringLiteral("previewText"));
-    body->setWordWrap(true);
-    body->setMaximumWidth(520);
-    h->addWidget(name, 0, Qt::AlignTop);
-    h->addWidget(body, 1);
-    vg_chatPrev->layout()->addWidget(row);
+    for (const QString &message : pending) {
+        const DepoScreenRules::PreviewLine line = DepoScreenRules::previewLine(message);
+        auto *row = new QWidget(vg_chatPrev);
+        row->setObjectName(QStringLiteral("previewLine"));
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(0);
+        QLabel *name = plainLabel(line.boldName, row);
+        name->setObjectName(QStringLiteral("previewName"));
+        QFont f = name->font();
+        f.setBold(true);
+        name->setFont(f);
+        QString text = line.text.trimmed();
+        if (text.size() > kPreviewMaxChars)
+            text = text.left(kPreviewMaxChars) + QStringLiteral("…");
+        QLabel *body = plainLabel(text, row);
+        body->setObjectName(QStringLiteral("previewText"));
+        body->setWordWrap(true);
+        body->setMaximumWidth(520);
+        h->addWidget(name, 0, Qt::AlignTop);
+        h->addWidget(body, 1);
+        vg_chatPrev->layout()->addWidget(row);
+    }
+    // The oldest rows past the newest kPreviewRows go.
+    const QList<QWidget *> rows = vg_chatPrev->findChildren<QWidget *>(QStringLiteral("previewLine"), Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 0; i + kPreviewRows < rows.size(); ++i)
+        delete rows[i];
     vg_chatPrev->adjustSize();
     co_chatPrev->adjustSize();
     co_chatPrev->updatePlacement();
@@ -74,6 +94,8 @@ void TranscriptHorizontal::chatPreview(const QString &message)
 
 void TranscriptHorizontal::hideChatPreview()
 {
+    m_previewPending.clear();
+    m_previewFrame.stop();
     if (co_chatPrev) {
         co_chatPrev->close(false);
         co_chatPrev = nullptr;
@@ -88,7 +110,7 @@ QStringList TranscriptHorizontal::previewLines() const
     QStringList out;
     if (!vg_chatPrev)
         return out;
-    for (QWidget *row : vg_chatPrev->findChildren<QWidget *>(QStringLiteral("previewLine"))) {
+    for (QWidget *row : vg_chatPrev->findChildren<QWidget *>(QStringLiteral("previewLine"), Qt::FindDirectChildrenOnly)) {
         out << row->findChild<QLabel *>(QStringLiteral("previewName"))->text()
                    + row->findChild<QLabel *>(QStringLiteral("previewText"))->text();
     }
@@ -145,8 +167,9 @@ void TranscriptHorizontal::closeFullChat()
 }
 
 // A help session from the media server replaces any earlier help chat: the
-// meeting session's tech-support window, as wide as the screens, centred
-// over the active screen and not modal.
+// tech-support chat popup, as wide as the screens, centred over the active
+// screen and not modal. It shows itself once the support application
+// accepts its connection.
 void TranscriptHorizontal::openTechHelp(const amf::Value &data)
 {
     if (o_TechHelpWin)
@@ -154,17 +177,13 @@ void TranscriptHorizontal::openTechHelp(const amf::Value &data)
     auto *app = meetingApp_Tellarion_Android::instance();
     ui::ViewNavigator *nav = app ? app->navigator() : nullptr;
     QWidget *over = nav && nav->activeView() ? nav->activeView() : static_cast<QWidget *>(this);
-    o_TechHelpWin = new ui::Popup;
-    o_TechHelpWin->setObjectName(QStringLiteral("o_TechHelpWin"));
-    auto *col = new QVBoxLayout(o_TechHelpWin);
-    col->setContentsMargins(0, 0, 0, 0);
-    const amf::Value chatData = amf::Value::record({{"fmsConnectionPath", data[u"s_TechHelpPath"].toString()},
-                                                    {"techUserName", data[u"s_TechUserName"].toString()}});
-    if (ui::View *chat = StandInScreen::createWithData(QStringLiteral("com.brevaxis.overlays.TechHelpChatMobile"), chatData))
-        col->addWidget(chat);
-    o_TechHelpWin->setFixedSize(nav ? nav->width() : 1000, 600);
-    o_TechHelpWin->open(over, false);
-    o_TechHelpWin->centerOverOwner();
+    auto *chat = new overlays::TechHelpChatMobile(endpoint());
+    o_TechHelpWin = chat;
+    chat->setFixedSize(nav ? nav->width() : 1000, 600);
+    chat->fmsConnectionPath = data[u"s_TechHelpPath"].toString();
+    chat->techUserName = data[u"s_TechUserName"].toString();
+    chat->open(over, false);
+    chat->centerOverOwner();
 }
 
 } // namespace brevaxis::views

@@ -10,6 +10,7 @@
 #include "session/MeetingEvent.h"
 #include "session/ui/ChatWin.h"
 #include "session/ui/RecordingControls.h"
+#include "session/ui/TechHelpChatMobile.h"
 #include "device/ShareSheet.h"
 #include "transcript/overlays/SaveTranscript.h"
 #include "transcript/overlays/TranscriptSaveRunner.h"
@@ -36,7 +37,9 @@
 #include "ui/Callout.h"
 #include "ui/ViewNavigator.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QTcpServer>
 #include <QLineEdit>
 #include <QDir>
 #include <QGraphicsDropShadowEffect>
@@ -48,6 +51,7 @@
 
 Q_DECLARE_METATYPE(amf::Value)
 
+using brevaxis::overlays::TechHelpChatMobile;
 using brevaxis::views::ChatWin;
 using brevaxis::views::TranscriptHorizontal;
 using session::DepoEvent;
@@ -450,10 +454,10 @@ private slots:
     {
         DepoRig rig;
         rig.ep->raise(MeetingEvent(MeetingEvent::CHAT_NEW, QStringLiteral("<b>Walt:</b> <i>hi</i> <b>x</b>\n")));
-        QVERIFY(rig.screen->chatPreview() && rig.screen->chatPreview()->isOpen());
+        QTRY_VERIFY(rig.screen->chatPreview() && rig.screen->chatPreview()->isOpen());
         rig.ep->raise(MeetingEvent(MeetingEvent::CHAT_NEW, QString(1 << 20, QLatin1Char('a'))));
+        QTRY_COMPARE(rig.screen->previewLines().size(), 2);
         const QStringList lines = rig.screen->previewLines();
-        QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], QStringLiteral("Walt:<i>hi</i> <b>x</b>"));
         QVERIFY(lines[1].size() < 3000);
         for (QLabel *l : rig.screen->chatPreview()->findChildren<QLabel *>())
@@ -463,6 +467,50 @@ private slots:
         rig.ep->raise(DepoEvent(DepoEvent::DISABLE_GROUP_CHAT, amf::Value(QString())));
         QVERIFY(!rig.screen->chatPreview());
         QVERIFY(!rig.screen->btn_expandChat->isVisible());
+    }
+
+    // A flood of chat: each line costs little (the preview is laid out once
+    // a frame), the preview holds the newest rows, and a timer keeps firing.
+    void chatFloodIsCoalesced()
+    {
+        DepoRig rig;
+        QElapsedTimer took;
+        took.start();
+        for (int i = 0; i < 10000; ++i)
+            rig.ep->raise(MeetingEvent(MeetingEvent::CHAT_NEW, QStringLiteral("Olga Opposing: line %1\n").arg(i)));
+        const qint64 floodMs = took.elapsed();
+        QTRY_VERIFY(rig.screen->chatPreview() && rig.screen->chatPreview()->isOpen());
+        const QStringList lines = rig.screen->previewLines();
+        QCOMPARE(lines.size(), TranscriptHorizontal::kPreviewRows);
+        QCOMPARE(lines.last(), QStringLiteral("Olga Opposing:line 9999"));
+        qInfo("10,000 chat lines took %lld ms on the event thread", floodMs);
+        // Far under the milliseconds a line cost when each laid out the preview.
+        QVERIFY2(floodMs < 5000, qPrintable(QString::number(floodMs)));
+        // More lines later add rows to the same preview, still the newest.
+        rig.ep->raise(MeetingEvent(MeetingEvent::CHAT_NEW, QStringLiteral("Walt Witness: later\n")));
+        QTRY_COMPARE(rig.screen->previewLines().last(), QStringLiteral("Walt Witness:later"));
+        QCOMPARE(rig.screen->previewLines().size(), TranscriptHorizontal::kPreviewRows);
+    }
+
+    // With the chat panel open, a flood appends rows measured one by one:
+    // the log's earlier rows are not measured again for every line.
+    void chatFloodWithThePanelOpen()
+    {
+        DepoRig rig;
+        rig.screen->btn_expandChat->click();
+        QVERIFY(rig.screen->fullChat() && rig.screen->fullChat()->isOpen());
+        ChatText *log = rig.screen->fullChatWin()->outputWindow_ta;
+        const int before = log->rows()->length();
+        QElapsedTimer took;
+        took.start();
+        for (int i = 0; i < 5000; ++i)
+            rig.ep->raise(MeetingEvent(MeetingEvent::CHAT_NEW, QStringLiteral("Olga Opposing: line %1\n").arg(i)));
+        const qint64 floodMs = took.elapsed();
+        QCOMPARE(log->rows()->length(), before + 5000);
+        QCOMPARE(log->rows()->last().text(), QStringLiteral("Olga Opposing: line 4999"));
+        qInfo("5,000 chat lines into the open panel took %lld ms", floodMs);
+        QVERIFY2(floodMs < 4000, qPrintable(QString::number(floodMs))); // every row measured again per line: 12.7 s
+        QVERIFY(!rig.screen->chatPreview());
     }
 
     void fullChatOpensOnTheGroup()
@@ -578,26 +626,35 @@ private slots:
         QVERIFY(!browser || !browser->isOpen());
     }
 
+    // The popup waits unseen for its connection; a second help session
+    // replaces it, and a support address no one answers closes it unseen.
     void techHelpOpensAndReplacesTheEarlierChat()
     {
         DepoRig rig;
         QVERIFY(!rig.screen->techHelpWin());
-        rig.ep->raise(DepoEvent(DepoEvent::BEGIN_TECH_HELP, amf::Value::record({{"s_TechHelpPath", "rtmp://127.0.0.1/help"},
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const QString nobody = QStringLiteral("rtmp://127.0.0.1:%1/help").arg(probe.serverPort());
+        probe.close();
+        rig.ep->raise(DepoEvent(DepoEvent::BEGIN_TECH_HELP, amf::Value::record({{"s_TechHelpPath", nobody + QStringLiteral("/1")},
                                                                                  {"s_TechUserName", "Support Staff"}})));
-        QPointer<ui::Popup> first = rig.screen->techHelpWin();
+        QPointer<TechHelpChatMobile> first = qobject_cast<TechHelpChatMobile *>(rig.screen->techHelpWin());
         QVERIFY(first && first->isOpen());
         QVERIFY(!first->isModal());
-        StandInScreen *chat = standInIn(first, QStringLiteral("com.brevaxis.overlays.TechHelpChatMobile"));
-        QVERIFY(chat);
-        QVERIFY2(chat->lbl_Details->text().contains(QStringLiteral("[\"fmsConnectionPath\",\"rtmp://127.0.0.1/help\"]")), qPrintable(chat->lbl_Details->text()));
-        QVERIFY(chat->lbl_Details->text().contains(QStringLiteral("[\"techUserName\",\"Support Staff\"]")));
+        QVERIFY(!first->isVisible()); // until the support application accepts
+        QCOMPARE(first->fmsConnectionPath, nobody + QStringLiteral("/1"));
+        QCOMPARE(first->techUserName, QStringLiteral("Support Staff"));
         QCOMPARE(first->width(), rig.f.app->navigator()->width());
-        rig.ep->raise(DepoEvent(DepoEvent::BEGIN_TECH_HELP, amf::Value::record({{"s_TechHelpPath", "rtmp://127.0.0.1/help2"},
+        rig.ep->raise(DepoEvent(DepoEvent::BEGIN_TECH_HELP, amf::Value::record({{"s_TechHelpPath", nobody + QStringLiteral("/2")},
                                                                                  {"s_TechUserName", "Pat"}})));
         QVERIFY(!first || !first->isOpen());
-        ui::Popup *second = rig.screen->techHelpWin();
+        QPointer<TechHelpChatMobile> second = qobject_cast<TechHelpChatMobile *>(rig.screen->techHelpWin());
         QVERIFY(second && second != first && second->isOpen());
-        QVERIFY(standInIn(second, QStringLiteral("com.brevaxis.overlays.TechHelpChatMobile"))->lbl_Details->text().contains(QStringLiteral("Pat")));
+        QCOMPARE(second->techUserName, QStringLiteral("Pat"));
+        QTRY_VERIFY_WITH_TIMEOUT(!second || !second->isOpen(), 10000);
+        QVERIFY(!rig.screen->techHelpWin());
+        // Nothing was shown to the user.
+        QVERIFY(rig.f.app->navigator()->activeView()->className() == TranscriptHorizontal::CLASS_NAME);
     }
 };
 
