@@ -489,7 +489,7 @@ MeetingBackground *meetingApp_Tellarion_Android::skinBackground(QWidget *parent)
 {
     if (s_skinPath.isEmpty() || !parent)
         return nullptr;
-    auto *background = new MeetingBackground(AMFRemote::client().network(), parent);
+    auto *background = new MeetingBackground(parent);
     background->setObjectName(QStringLiteral("bg_sl"));
     background->lower();
     const QString piece = QStringLiteral("appBackground");
