@@ -473,7 +473,8 @@ private slots:
         // Plain screens under the names: this is about the stack, not the
         // screens (the real meeting screens leave without a connected endpoint).
         for (const QString &name :
-             {QStringLiteral("Chat"), QStringLiteral("Webcams"), QStringLiteral("com.brevaxis.views.TranscriptHorizontal")})
+             {QStringLiteral("Chat"), QStringLiteral("Webcams"), QStringLiteral("kv3.views.VTL"),
+              QStringLiteral("com.brevaxis.views.TranscriptHorizontal")})
             ui::ViewRegistry::instance().add(name, [name] { return new ui::View(name); });
         rig.app->navigator()->popAll();
         rig.app->navigator()->pushView(showing);
