@@ -23,6 +23,10 @@ class QListWidget;
 class QPushButton;
 class EndpointFinder;
 
+namespace entry {
+class Dashboard;
+}
+
 namespace ui {
 class BusyIndicator;
 class ToggleSwitch;
@@ -38,7 +42,7 @@ public:
     // `now`; an empty or zero date means none was set, an unreadable one
     // counts as passed.
     static bool hasEnded(const amf::Value &end, const QDateTime &now);
-    static constexpr const char *kDashboardView = "ExhibitLogin";
+    static constexpr const char *kViewerView = "ExhibitViewer";
     static constexpr const char *kReaderView = "TranscriptReader";
     static constexpr const char *kDataError =
         "Connection to the data server is not available. Please verify the network connection or enter an alternative "
@@ -68,6 +72,10 @@ public:
     QWidget *vg_StatusName;
     QLabel *hg_EndedAlert;
     QListWidget *li_Transcripts;
+    Dashboard *dashboard;
+    QListWidget *li_SavedFiles;
+    QPushButton *backFiles_btn, *openFile_btn;
+    QWidget *savedFiles;
     QPushButton *backStored_btn, *deleteStored_btn, *loadStored_btn;
     QWidget *vg_Wait;
     QWidget *mainFields, *mainMenu, *savedRow, *remote, *keyStep, *nameStep, *dataRow, *savedDepos;
@@ -80,6 +88,8 @@ public:
     void showMainMenu();
     void openRemote();
     void openSavedDepositions();
+    void openDashboard();
+    void openSavedFiles();
     void submitKey();
     void submitName();
     void back();

@@ -19,6 +19,7 @@
 // its scripted technician offers help and greets the participant who accepts.
 // Exit status: 1 when a peer cannot start or a
 // file cannot be written, 2 for bad options.
+#include "CredentialFixture.h"
 #include "DepositionFixtures.h"
 #include "FileStorageServer.h"
 #include "MediaServer.h"
@@ -169,6 +170,20 @@ int main(int argc, char **argv)
     meeting.msPort = media.rtmpPort();
     testgateway::DepositionFixtures::scriptGateway(gateway, {meeting});
     testgateway::DepositionFixtures::scriptDashboard(dashboard, {meeting}, QStringLiteral("acme.example"));
+    // The dashboard login "dana@example.com" / "demo": two invitations, the
+    // newer one to this deposition.
+    testgateway::CredentialFixture credentials(dashboard);
+    auto invitation = [](const QString &name, const QString &when, const QString &key) {
+        return amf::Value::record({{"Meet_Name", name}, {"Meet_ScheduledDateTime", when}, {"Invite_ClientKey", key},
+                                   {"shared", true}, {"submitted", false}, {"DCG_ID", 0.0},
+                                   {"Acc_AccountName", "Acme Reporting"}, {"Acc_Domain", "acme.example"},
+                                   {"Case_Name", "Smith v. Jones"}, {"Meet_DepoWitness", "Walt Witness"}});
+    };
+    credentials.addAccount(QStringLiteral("dana@example.com"),
+                           {QStringLiteral("demo"), false,
+                            {invitation(meeting.meetingName, QStringLiteral("2026-12-28 14:00:00"), meeting.key),
+                             invitation(QStringLiteral("Earlier deposition"), QStringLiteral("2026-11-02 09:30:00"), QStringLiteral("old-key"))},
+                            {}});
     testpeer::SkinFolder::add(web, QStringLiteral("/skins/acme/"));
     const QByteArray gatewayAddress = gateway.address().toUtf8();
     web.addHandler(QStringLiteral("/getamf.php"),

@@ -33,6 +33,7 @@ namespace mediaserver {
 
 class ServerClient;
 class FlvFilePublisher;
+class BoardService;
 
 class ScriptedMeeting : public QObject {
     Q_OBJECT
@@ -105,6 +106,15 @@ public:
     void replaceLines(const amf::Value &start, const amf::Value &end, const QList<amf::Value> &lines);
     void globalReplace(const QString &oldText, const QString &newText);
     void clearTranscript();
+    // --- exhibit files ----------------------------------------------------
+    // The lists of the temporary shared object "exhibitFileData" (slots
+    // "sharedFiles" and "submittedFiles"); written now when `publish`, else
+    // at the next "refreshExhibits" (a split that finished meanwhile).
+    void setExhibitFiles(const amf::Value &shared, const amf::Value &submitted, bool publish = true);
+    int exhibitRefreshes() const { return m_refreshes; }
+
+    // The meeting's board application ("wb.<B>." calls and objects).
+    BoardService *board() const { return m_board; }
 
 signals:
     // A participant got the initial meeting data.
@@ -124,6 +134,7 @@ private:
     void seat(ServerClient *client, const QString &userId);
     void sendInitialData(ServerClient *client, const QString &userId);
     void installCalls();
+    void publishExhibitFiles();
     void note(const QString &line);
     bool isHost(const QString &userId) const;
     bool hasRight(const QString &userId, const QString &right) const;
@@ -150,9 +161,13 @@ private:
     clk::Timer m_recordingDelay;
     QList<amf::Value> m_transcript;
     QStringList m_log;
+    amf::Value m_exhibitShared, m_exhibitSubmitted;
+    int m_refreshes = 0;
     int m_nextGuest = 1;
     int m_nextOrder = 1;
     QList<FlvFilePublisher *> m_publishers;
+    BoardService *m_board = nullptr;
+    clk::Timer m_boardOpen;
     std::function<bool(const amf::Value &)> m_techSupport;
 };
 

@@ -58,6 +58,10 @@ public:
     // The answers to `name` go out `ms` after the call (0: at once), as a
     // slow server's would.
     void delayAnswers(const QString &name, int ms) { m_delays.insert(name, ms); }
+    // Every call whose name starts with `prefix` and has no handler of its own
+    // goes to `handler` with its full name.
+    using PrefixHandler = std::function<CallAnswer(ServerClient &client, const QString &name, const QList<amf::Value> &args)>;
+    void onCallPrefix(const QString &prefix, PrefixHandler handler) { m_prefixHandlers.append({prefix, std::move(handler)}); }
     // A fixed answer to every call of `name`.
     void answer(const QString &name, const amf::Value &value);
     bool handles(const QString &name) const { return m_handlers.contains(name); }
@@ -106,6 +110,7 @@ private:
     RelayFilter m_relayFilter;
     QHash<QString, CallHandler> m_handlers;
     QHash<QString, int> m_delays;
+    QList<std::pair<QString, PrefixHandler>> m_prefixHandlers;
     QList<QPointer<ServerClient>> m_clients;
     QHash<QString, ServerSharedObject *> m_objects;
     std::map<QString, std::unique_ptr<LiveStream>> m_streams;

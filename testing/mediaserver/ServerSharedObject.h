@@ -8,6 +8,7 @@
 #include "amf/AmfValue.h"
 #include "rtmp/SoMessage.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -40,6 +41,10 @@ public:
     // then gets the slot's current value back as a change.
     using WriteFilter = std::function<bool(ServerClient &writer, const QString &slot, const amf::Value &value)>;
     void setWriteFilter(WriteFilter filter) { m_filter = std::move(filter); }
+    // A read filter: what each subscriber is sent of a slot's value (the
+    // server keeps the whole value).
+    using ReadFilter = std::function<amf::Value(const ServerClient &reader, const QString &slot, const amf::Value &value)>;
+    void setReadFilter(ReadFilter filter) { m_readFilter = std::move(filter); }
 
     // The events of one shared-object message from a client.
     void handle(ServerClient &client, const rtmp::SoMessage &message);
@@ -61,8 +66,10 @@ private:
     bool m_persistent;
     quint32 m_version = 0;
     amf::Members m_slots;
+    QHash<QString, int> m_index; // slot name -> position in m_slots
     QList<QPointer<ServerClient>> m_subscribers;
     WriteFilter m_filter;
+    ReadFilter m_readFilter;
 };
 
 } // namespace mediaserver

@@ -5,6 +5,8 @@
 // save, the lost-connection report, chat previews and notices as plain text.
 #include "../../shell/ShellFixture.h"
 #include "clock/Clock.h"
+#include "exhibits/ExhibitBrowser.h"
+#include "exhibits/ExhibitScreens.h"
 #include "session/DepoEvent.h"
 #include "session/FMSEndpoint.h"
 #include "session/MeetingEvent.h"
@@ -67,6 +69,7 @@ struct DepoRig {
     explicit DepoRig(bool receiveSteno = true, bool demo = false)
     {
         transcript::registerDepositionScreens();
+        exhibits::registerScreens();
         store = std::make_shared<SavedTranscripts>(storage::Storage(f.dir.path()));
         meetingApp_Tellarion_Android::setTranscriptStoreMaker([s = store] { return s; });
         ep = new FMSEndpoint(f.app.get(), amf::Value::record({{"Meet_MSDomain", "127.0.0.1"}}), f.app.get());
@@ -611,9 +614,9 @@ private slots:
         QPointer<ui::Callout> browser = rig.screen->exhibitBrowserWin();
         QVERIFY(browser && browser->isOpen());
         QVERIFY(!rig.screen->exhibitOptions());
-        StandInScreen *b = standInIn(browser, QStringLiteral("ExhibitBrowser"));
+        auto *b = browser->findChild<ExhibitBrowser *>();
         QVERIFY(b);
-        QVERIFY(b->lbl_Details->text().contains(QStringLiteral("[\"inMeeting\",true]")));
+        QVERIFY(b->b_useFMS);
         rig.screen->btn_Exhibits->click();
         QVERIFY(!rig.screen->exhibitBrowserWin());
         QVERIFY(!browser || !browser->isOpen());
