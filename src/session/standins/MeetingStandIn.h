@@ -1,6 +1,6 @@
 #pragma once
 // A stand-in for a standard-meeting screen whose subsystem is not built yet
-// (the web video player, the desktop-share viewer, the whiteboard): the
+// (the web video player, the desktop-share viewer): the
 // standard-meeting base screen (action bar, menu, exit, panels) over a plain
 // notice naming the screen, so a meeting that opens on it can still be
 // navigated and left.

@@ -44,13 +44,12 @@ class tst_MeetingView : public QObject {
     Q_OBJECT
 private slots:
     // The screens not built yet stand in on the base screen: a meeting that
-    // opens on a web video, a share or the whiteboard has its menu and exit.
+    // opens on a web video or a share has its menu and exit.
     void standInsHaveTheBaseScreen_data()
     {
         QTest::addColumn<QString>("className");
         QTest::addRow("web video") << "WVP";
         QTest::addRow("desktop share") << "kv3.views.VTL";
-        QTest::addRow("whiteboard") << "WhiteboardView";
     }
     void standInsHaveTheBaseScreen()
     {
