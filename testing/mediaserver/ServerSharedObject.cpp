@@ -13,40 +13,46 @@ ServerSharedObject::ServerSharedObject(const QString &name, bool persistent, QOb
 
 amf::Value ServerSharedObject::slot(const QString &name) const
 {
-    const auto at = m_index.constFind(name);
-    return at == m_index.constEnd() ? amf::Value() : m_slots[*at].second;
+    const auto it = m_index.constFind(name);
+    return it == m_index.constEnd() ? amf::Value() : m_slots[*it].second;
 }
 
 void ServerSharedObject::setValue(const QString &slot, const amf::Value &value)
 {
-    const auto at = m_index.constFind(slot);
-    if (at != m_index.constEnd()) {
-        m_slots[*at].second = value;
+    if (const auto it = m_index.constFind(slot); it != m_index.constEnd()) {
+        m_slots[*it].second = value;
         return;
     }
-    m_index.insert(slot, int(m_slots.size()));
+    m_index.insert(slot, m_slots.size());
     m_slots.append({slot, value});
+}
+
+bool ServerSharedObject::dropValue(const QString &slot)
+{
+    if (!m_index.contains(slot))
+        return false;
+    m_slots.removeAt(m_index.value(slot));
+    m_index.clear();
+    for (qsizetype i = 0; i < m_slots.size(); ++i)
+        m_index.insert(m_slots[i].first, i);
+    return true;
 }
 
 void ServerSharedObject::setSlot(const QString &name, const amf::Value &value)
 {
     setValue(name, value);
     ++m_version;
+    m_lastChange[name] = {m_version, nullptr};
     broadcast({SoEvent{SoEvent::Change, name, value, {}}});
     emit changed(name);
 }
 
 void ServerSharedObject::removeSlot(const QString &name)
 {
-    const auto at = m_index.constFind(name);
-    if (at == m_index.constEnd())
+    if (!dropValue(name))
         return;
-    const int pos = *at;
-    m_slots.removeAt(pos);
-    m_index.remove(name);
-    for (int i = pos; i < m_slots.size(); ++i)
-        m_index[m_slots[i].first] = i;
     ++m_version;
+    m_lastChange[name] = {m_version, nullptr};
     broadcast({SoEvent{SoEvent::Remove, name, {}, {}}});
     emit changed(name);
 }
@@ -56,6 +62,7 @@ void ServerSharedObject::clear()
     m_slots.clear();
     m_index.clear();
     ++m_version;
+    m_lastChange.clear();
     broadcast({SoEvent{SoEvent::Clear, {}, {}, {}}});
 }
 
@@ -76,10 +83,10 @@ void ServerSharedObject::handle(ServerClient &client, const rtmp::SoMessage &mes
             unsubscribe(&client);
             break;
         case SoEvent::RequestChange:
-            write(client, e.name, e.value);
+            write(client, e.name, e.value, message.version);
             break;
         case SoEvent::RequestRemove:
-            removeSlot(e.name);
+            remove(client, e.name, message.version);
             break;
         case SoEvent::SendMessage:
             send(e.name, e.args);
@@ -104,14 +111,41 @@ void ServerSharedObject::use(ServerClient &client)
     emit subscribersChanged(subscriberCount());
 }
 
-void ServerSharedObject::write(ServerClient &client, const QString &slot, const amf::Value &value)
+bool ServerSharedObject::mayWrite(ServerClient &client, const QString &slot, quint32 seenVersion) const
 {
-    if (m_filter && !m_filter(client, slot, value)) {
-        sendEvents(&client, {SoEvent{SoEvent::Change, slot, this->slot(slot), {}}});
+    if (m_writers && !m_writers->contains(client.userId()))
+        return false;
+    // A change by someone else that the writer had not seen when it wrote.
+    const auto last = m_lastChange.constFind(slot);
+    return last == m_lastChange.constEnd() || last->version <= seenVersion || last->writer.data() == &client;
+}
+
+void ServerSharedObject::refuse(ServerClient &client, const QString &slot)
+{
+    ++m_rejected;
+    client.record(QStringLiteral("shared object %1: write of \"%2\" refused").arg(m_name, slot));
+    sendEvents(&client, {SoEvent{SoEvent::Change, slot, this->slot(slot), {}}});
+}
+
+void ServerSharedObject::remove(ServerClient &client, const QString &slot, quint32 seenVersion)
+{
+    if (!mayWrite(client, slot, seenVersion))
+        return refuse(client, slot);
+    if (!dropValue(slot))
         return;
-    }
+    ++m_version;
+    m_lastChange[slot] = {m_version, &client};
+    broadcast({SoEvent{SoEvent::Remove, slot, {}, {}}});
+    emit changed(slot);
+}
+
+void ServerSharedObject::write(ServerClient &client, const QString &slot, const amf::Value &value, quint32 seenVersion)
+{
+    if (!mayWrite(client, slot, seenVersion) || (m_filter && !m_filter(client, slot, value)))
+        return refuse(client, slot);
     setValue(slot, value);
     ++m_version;
+    m_lastChange[slot] = {m_version, &client};
     sendEvents(&client, {SoEvent{SoEvent::Success, slot, {}, {}}});
     broadcast({SoEvent{SoEvent::Change, slot, value, {}}}, &client);
     emit changed(slot);

@@ -5,14 +5,22 @@
 // to every subscriber; a message sent on the object goes to every subscriber,
 // the sender included. Persistent objects stay for the server's life; a
 // temporary one is dropped by its application when its last subscriber leaves.
+//
+// As a real server does, it refuses ("reject": the writer gets the slot's
+// current value back as a change, and nothing is relayed) a write that
+// conflicts, one sent at a version older than the slot's last change by
+// another writer, and any write or removal by a client that the object's
+// writer list (user ids) leaves out.
 #include "amf/AmfValue.h"
 #include "rtmp/SoMessage.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 namespace mediaserver {
 
@@ -41,6 +49,10 @@ public:
     // then gets the slot's current value back as a change.
     using WriteFilter = std::function<bool(ServerClient &writer, const QString &slot, const amf::Value &value)>;
     void setWriteFilter(WriteFilter filter) { m_filter = std::move(filter); }
+    // Only clients with one of these user ids may write or remove slots; no list: anyone.
+    void setWriters(std::optional<QSet<QString>> userIds) { m_writers = std::move(userIds); }
+    // Refused writes so far (conflicts and refusals).
+    int rejectedWrites() const { return m_rejected; }
     // A read filter: what each subscriber is sent of a slot's value (the
     // server keeps the whole value).
     using ReadFilter = std::function<amf::Value(const ServerClient &reader, const QString &slot, const amf::Value &value)>;
@@ -57,18 +69,30 @@ signals:
 
 private:
     void use(ServerClient &client);
-    void write(ServerClient &client, const QString &slot, const amf::Value &value);
+    void write(ServerClient &client, const QString &slot, const amf::Value &value, quint32 seenVersion);
+    void remove(ServerClient &client, const QString &slot, quint32 seenVersion);
+    bool mayWrite(ServerClient &client, const QString &slot, quint32 seenVersion) const;
+    void refuse(ServerClient &client, const QString &slot);
     void sendEvents(ServerClient *client, const QList<rtmp::SoEvent> &events);
     void broadcast(const QList<rtmp::SoEvent> &events, ServerClient *except = nullptr);
     void setValue(const QString &slot, const amf::Value &value);
+    bool dropValue(const QString &slot);
 
     QString m_name;
     bool m_persistent;
     quint32 m_version = 0;
     amf::Members m_slots;
-    QHash<QString, int> m_index; // slot name -> position in m_slots
+    QHash<QString, qsizetype> m_index; // slot name -> its place in m_slots
     QList<QPointer<ServerClient>> m_subscribers;
     WriteFilter m_filter;
+    std::optional<QSet<QString>> m_writers;
+    // Per slot: the version its last change made, and who made it (null: the server).
+    struct LastChange {
+        quint32 version = 0;
+        QPointer<ServerClient> writer;
+    };
+    QHash<QString, LastChange> m_lastChange;
+    int m_rejected = 0;
     ReadFilter m_readFilter;
 };
 

@@ -173,6 +173,16 @@ void SharedObject::handleServerEvents(const QList<SoEvent> &events, quint32 vers
             // the subscription: it does not overwrite them.
             if (mine && initialSync)
                 break;
+            if (m_maxSlots > 0 && !e.value.isUndefined() && m_index.size() >= m_maxSlots
+                && !m_index.contains(e.name)) {
+                if (!std::exchange(m_overflowTold, true))
+                    emit asyncError(QStringLiteral("shared object \"%1\" holds more than %2 slots: the rest are dropped")
+                                        .arg(m_name)
+                                        .arg(m_maxSlots));
+                if (!self)
+                    return;
+                break;
+            }
             const amf::Value old = slotRef(e.name);
             // Otherwise the server's value for a slot we wrote and it did not
             // confirm is a refusal.

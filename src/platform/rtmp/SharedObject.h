@@ -15,6 +15,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 namespace rtmp {
 
@@ -48,6 +49,9 @@ public:
     // The local copy: a keyed record, slots in arrival order.
     const amf::Value &data() const { return m_data; }
     quint32 version() const { return m_version; }
+    // The most slots the local copy takes from the server (0: no bound); a
+    // new slot past it is dropped and reported once through asyncError().
+    void setMaxSlots(int n) { m_maxSlots = n; }
 
     // Calls `handler` with `args` on every subscriber's client object.
     void send(const QString &handler, const QList<amf::Value> &args = {});
@@ -82,6 +86,8 @@ private:
     void reindex();
     quint32 m_version = 0;
     ClientObject *m_client = nullptr;
+    int m_maxSlots = 0;
+    bool m_overflowTold = false;
     QList<QString> m_pendingWrites; // slots written locally, not yet confirmed
 };
 
