@@ -71,12 +71,13 @@ void DepositionJoiner::fetchProperties()
     m_app.announce(QString::fromLatin1(ApplicationEvent::AUTOJOIN_STARTED));
     m_awaitingProperties = true;
     AMFRemote::addEventListener(QString::fromLatin1(AMFErrorEvent::AMF_ERROR), this, [this](const AMFErrorEvent &e) {
-        if (!m_awaitingProperties)
+        // Only the fault of this join's own call stops it.
+        if (!m_awaitingProperties || !e.token || e.token != m_propertiesCall)
             return;
         m_awaitingProperties = false;
         refuse(e.alertMsg.isEmpty() ? QStringLiteral("The meeting could not be joined.") : e.alertMsg);
     });
-    AMFRemote::call(QString(), kGuest, QStringLiteral("getMeetingProperties"),
+    m_propertiesCall = AMFRemote::call(QString(), kGuest, QStringLiteral("getMeetingProperties"),
                     [this](const AMFResultEvent &e) {
                         if (m_awaitingProperties)
                             propertiesAnswered(e.result);
@@ -106,6 +107,7 @@ void DepositionJoiner::setUpEndpoint(const amf::Value &p)
     if (MeetingProperties::equalsOne(p.get(u"Meet_EnableDepo"))) {
         ep.meetingType = QStringLiteral("Deposition");
         ep.chatGroupID = m_chatGroupId == kNoChatGroup ? 0 : m_chatGroupId;
+        ep.noChatGroup = m_chatGroupId == kNoChatGroup;
         ep.canRecord = m_canRecord;
         ep.dsKey = m_key;
         if (p.contains(u"Invite_DownloadType"))

@@ -9,6 +9,7 @@
 // way out of its own). One joiner serves one attempt; it deletes itself when
 // done.
 #include "amf/AmfValue.h"
+#include "shell/webservice/AMFCallToken.h"
 
 #include <QObject>
 #include <QString>
@@ -55,6 +56,7 @@ private:
     QString m_key;
     int m_chatGroupId = 0;
     double m_camBandwidth = 0;
+    AMFCallTokenPtr m_propertiesCall;
     bool m_canRecord = false;
     bool m_awaitingProperties = false;
 };

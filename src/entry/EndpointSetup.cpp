@@ -55,9 +55,14 @@ void EndpointSetup::devices(meetingApp_Tellarion_Android &app, FMSEndpoint &ep, 
     }
     if (media::AudioInput *mic = media::MicrophoneDevices::makeDefault(&ep)) {
         mic->setGain(kMicrophoneGain);
+        // A stored gain may be a number or its text ("80").
         const amf::Value &stored = app.o_userSettings.get(u"gain");
-        if (stored.isNumber())
-            mic->setGain(int(std::lround(stored.toDouble())));
+        bool ok = stored.isNumber();
+        double gain = ok ? stored.toDouble() : 0;
+        if (stored.isString())
+            gain = stored.toString().trimmed().toDouble(&ok);
+        if (ok && std::isfinite(gain))
+            mic->setGain(int(std::lround(gain)));
         ep.userMicrophone = mic;
         ep.hasMic = true;
     }

@@ -19,7 +19,7 @@ MeetingAutoJoin::MeetingAutoJoin() : ui::View(QString::fromLatin1(meetingApp_Tel
     setTitle(QString());
     setActionBarVisible(false);
     auto *col = new QVBoxLayout(this);
-    lbl_Info = new QLabel(QStringLiteral("Joining the deposition, please wait..."), this);
+    lbl_Info = new QLabel(QStringLiteral("Joining the meeting, please wait..."), this);
     lbl_Info->setObjectName(QStringLiteral("lbl_Info"));
     lbl_Info->setAlignment(Qt::AlignCenter);
     col->addWidget(lbl_Info);

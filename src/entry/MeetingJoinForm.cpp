@@ -5,6 +5,8 @@
 #include "ResultGuard.h"
 #include "shell/webservice/AMFRemote.h"
 
+#include "session/HostLoginDigest.h"
+
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
@@ -111,10 +113,11 @@ QString MeetingJoinForm::emailProblem(const QString &text)
     if (text.size() < 5)
         return QString::fromLatin1(kEmailTooShort);
     // One "@", a local part of the usual characters, a domain of dot-joined
-    // labels ending in a top-level label of letters.
+    // labels ending in a top-level label of letters; anchored at the very
+    // start and end (\z: no line feed may follow, as "$" would allow).
     static const QRegularExpression address(QStringLiteral(
-        R"(^[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*)"
-        R"(@([A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?\.)+[A-Za-z]{2,}$)"));
+        R"(\A[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*)"
+        R"(@([A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?\.)+[A-Za-z]{2,}\z)"));
     if (!address.match(text).hasMatch())
         return QString::fromLatin1(kEmailMalformed);
     return {};
@@ -261,7 +264,7 @@ void MeetingJoinForm::release(const QString &text)
 
 QByteArray MeetingJoinForm::loginDigest(const QString &sessionId, const QString &password)
 {
-    return QCryptographicHash::hash((sessionId + u':' + password).toLatin1(), QCryptographicHash::Md5).toHex();
+    return session::hostLoginDigest(sessionId, password);
 }
 
 void MeetingJoinForm::mark(Field field, const QString &text)

@@ -59,15 +59,15 @@ void MeetingJoiner::join()
         return;
     m_working = true;
     AMFRemote::addEventListener(QString::fromLatin1(AMFErrorEvent::AMF_ERROR), this, [this](const AMFErrorEvent &e) {
-        // A failed error report is no fault of the join's calls.
-        if (m_working && !e.criticalError)
+        // Only the faults of the join's own calls stop it.
+        if (m_working && e.token && m_calls.contains(e.token))
             stop(e.alertMsg.isEmpty() ? QStringLiteral("The meeting could not be joined.") : e.alertMsg);
     });
     if (m_email.isEmpty()) {
         fetchProperties();
         return;
     }
-    AMFRemote::call(QString(), QStringLiteral("meeting.Registration"), QStringLiteral("registrantAttend"),
+    m_calls << AMFRemote::call(QString(), QStringLiteral("meeting.Registration"), QStringLiteral("registrantAttend"),
                     guarded(this, [this](const AMFResultEvent &e) { registrationAnswered(e.result); }),
                     {m_meetingId, m_email, m_password});
 }
@@ -95,7 +95,7 @@ void MeetingJoiner::fetchProperties()
         sendPropertiesRequest();
         return;
     }
-    AMFRemote::call(QString(), kMain, QStringLiteral("getSessionID"), guarded(this, [this](const AMFResultEvent &e) {
+    m_calls << AMFRemote::call(QString(), kMain, QStringLiteral("getSessionID"), guarded(this, [this](const AMFResultEvent &e) {
         if (!m_working)
             return;
         m_sessionId = e.result.toString();
@@ -105,7 +105,7 @@ void MeetingJoiner::fetchProperties()
 
 void MeetingJoiner::sendPropertiesRequest()
 {
-    AMFRemote::call(QString(), QStringLiteral("meeting.Guest"), QStringLiteral("getMeetingProperties"),
+    m_calls << AMFRemote::call(QString(), QStringLiteral("meeting.Guest"), QStringLiteral("getMeetingProperties"),
                     guarded(this, [this](const AMFResultEvent &e) {
                         if (m_working)
                             propertiesAnswered(e.result);

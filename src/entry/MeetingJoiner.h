@@ -13,9 +13,11 @@
 // the host right against. One joiner serves one attempt and deletes itself
 // when done.
 #include "amf/AmfValue.h"
+#include "shell/webservice/AMFCallToken.h"
 
 #include <QObject>
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 class meetingApp_Tellarion_Android;
@@ -69,6 +71,7 @@ private:
     QString m_sessionId;
     double m_camBandwidth = 0;
     bool m_working = false;
+    QList<AMFCallTokenPtr> m_calls; // the join's own web-service calls
 };
 
 } // namespace entry

@@ -68,6 +68,11 @@ const char *const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", 
 
 } // namespace
 
+QDateTime MeetingListing::serverDate(QStringView text)
+{
+    return parseUtc(text);
+}
+
 QDateTime MeetingListing::scheduled(const amf::Value &row)
 {
     return scheduled(row, shell::DateUtils::deviceZone());

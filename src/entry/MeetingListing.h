@@ -16,6 +16,9 @@ struct MeetingListing {
     static bool flag(const amf::Value &v);
     // "Meet_ScheduledDateTime" ("Y-M-D h:m:s", UTC) in the device zone;
     // invalid when the text is missing or malformed.
+    // The server's "Y-M-D h:m:s" (four-digit year, one or two digits for the
+    // others, blanks around and between) as a UTC moment; invalid otherwise.
+    static QDateTime serverDate(QStringView text);
     static QDateTime scheduled(const amf::Value &row);
     static QDateTime scheduled(const amf::Value &row, const QTimeZone &zone);
     // The list row's label: the name, " : " and the local date as "MMM D YYYY"

@@ -2,6 +2,7 @@
 
 #include "Dashboard.h"
 #include "DepositionJoiner.h"
+#include "MeetingListing.h"
 #include "exhibits/SavedFiles.h"
 #include "keychain/Keychain.h"
 #include "shell/brevaxis/overlays/QuestionPopup.h"
@@ -74,20 +75,21 @@ QWidget *row(QWidget *parent, const QString &name, const QList<QWidget *> &items
     return w;
 }
 
-// A deposition end date counts as passed unless it is later than now; an
-// empty or missing date means none was set.
-bool hasEnded(const amf::Value &end)
+} // namespace
+
+bool Welcome::hasEnded(const amf::Value &end, const QDateTime &now)
 {
     const QString text = end.toString();
     if (end.isUndefined() || end.isNull() || text.isEmpty() || text == u"0000-00-00 00:00:00")
         return false;
-    QDateTime when = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // The server's UTC text, read as the meeting list reads its dates: one
+    // digit fields too, and never through the local zone (a wall time in a
+    // daylight-saving gap is still a time).
+    const QDateTime when = MeetingListing::serverDate(text);
     if (!when.isValid())
         return true;
-    when.setTimeZone(QTimeZone::utc());
-    return when <= QDateTime::currentDateTimeUtc();
+    return when <= now;
 }
-} // namespace
 
 Welcome::Welcome() : ui::View(QString::fromLatin1(meetingApp_Tellarion_Android::kWelcomeView))
 {
@@ -309,6 +311,15 @@ void Welcome::viewRemoved()
 void Welcome::resizeEvent(QResizeEvent *e)
 {
     ui::View::resizeEvent(e);
+    // The rule needs the screen's size, which it has only once laid out.
+    if (mainMenu->isVisibleTo(this))
+        updateLogo();
+}
+
+void Welcome::updateLogo()
+{
+    const QSize area = navigator() ? navigator()->contentArea()->size() : size();
+    img_Logo->setVisible(area.width() >= 768 && area.height() >= 768);
 }
 
 void Welcome::clearSkin()
@@ -357,8 +368,7 @@ void Welcome::showMainMenu()
     const bool haveFiles = app() && !SavedFiles::forApplication(*app())->fileList().isEmpty();
     btn_SavedFiles->setVisible(haveFiles);
     savedRow->setVisible(haveTranscripts || haveFiles);
-    const QSize area = navigator() ? navigator()->contentArea()->size() : size();
-    img_Logo->setVisible(area.width() >= 768 && area.height() >= 768);
+    updateLogo();
     mainFields->setVisible(!m_waiting);
 }
 
@@ -489,7 +499,7 @@ void Welcome::keyAnswered(const amf::Value &answer)
         setBusy(false);
         return;
     }
-    hg_EndedAlert->setVisible(hasEnded(answer.get(u"Meet_EndDateTime")));
+    hg_EndedAlert->setVisible(hasEnded(answer.get(u"Meet_EndDateTime"), QDateTime::currentDateTimeUtc()));
     const QString domain = answer.get(u"Acc_Domain").toString();
     a->o_userSettings.set(QStringLiteral("domain"), domain);
     a->settingsChanged();

@@ -12,6 +12,7 @@
 #include "ui/Callout.h"
 #include "ui/View.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <memory>
 
@@ -37,6 +38,10 @@ class Welcome : public ui::View {
     Q_OBJECT
 public:
     static constexpr const char *kLocalConnectView = "BrevaxLocalConnect";
+    // Whether a deposition's end date (the server's UTC text) has passed at
+    // `now`; an empty or zero date means none was set, an unreadable one
+    // counts as passed.
+    static bool hasEnded(const amf::Value &end, const QDateTime &now);
     static constexpr const char *kViewerView = "ExhibitViewer";
     static constexpr const char *kReaderView = "TranscriptReader";
     static constexpr const char *kDataError =
@@ -93,6 +98,8 @@ protected:
     void viewAdded() override;
     void viewRemoved() override;
     void resizeEvent(QResizeEvent *e) override;
+    // The logo shows on the main menu of a screen at least 768 x 768.
+    void updateLogo();
 
 private:
     void build();

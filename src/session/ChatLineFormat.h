@@ -14,6 +14,23 @@ inline QString escapeChatText(QString text)
     return text.replace(u'<', QStringLiteral("&lt;")).replace(u':', QStringLiteral("&#58;"));
 }
 
+// Undoes exactly what escapeChatText adds: "&#58;" back to ":", then
+// "&lt;" back to "<". For display only: the text stays plain text.
+inline QString unescapeChatText(QString text)
+{
+    return text.replace(QStringLiteral("&#58;"), QStringLiteral(":")).replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+}
+
+// A received line (bold marks removed) as shown: the sender's name ends at
+// the first ": " of the line as sent; name and text are decoded apart.
+inline QString chatDisplayLine(const QString &line)
+{
+    const qsizetype split = line.indexOf(QStringLiteral(": "));
+    if (split <= 0)
+        return unescapeChatText(line);
+    return unescapeChatText(line.left(split)) + QStringLiteral(": ") + unescapeChatText(line.mid(split + 2));
+}
+
 // Removes the first "<b>", then the first "</b>"; later bold tags stay.
 inline QString stripHTML(QString text)
 {

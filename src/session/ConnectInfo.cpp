@@ -57,7 +57,8 @@ amf::Value ConnectInfo::build(const EndpointFields &f, const ConnectionPath &pat
     c.set(QStringLiteral("FPVersion"), facts.runtimeName + u' ' + facts.runtimeVersion);
     if (f.isDeposition()) {
         c.set(QStringLiteral("canReceiveHelp"), true);
-        c.set(QStringLiteral("chatGroupID"), f.chatGroupID);
+        if (!f.noChatGroup)
+            c.set(QStringLiteral("chatGroupID"), f.chatGroupID);
         c.set(QStringLiteral("dsKey"), f.dsKey);
     } else if (f.isStandard()) {
         c.set(QStringLiteral("password"), f.userPassword);

@@ -65,6 +65,10 @@ struct EndpointFields {
     QString witness;
     QString dsKey;
     int chatGroupID = 0;
+    // The key's validation named no chat group: the connect record carries
+    // no "chatGroupID" and the group has no members (group 0 is the
+    // stream managers', not "none").
+    bool noChatGroup = false;
     QString chatGroupName;
     QString meetingName;
     bool isDemo = false;

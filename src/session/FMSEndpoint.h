@@ -317,6 +317,11 @@ public:
     // Every server call name the endpoint offers.
     static const QStringList &serverCallNames();
 
+signals:
+    // The handler of one call from the media server has returned (the screen
+    // changes it asked for may now take effect).
+    void remoteCallHandled();
+
 private:
     // initialisation
     void openFlvPos();

@@ -54,7 +54,7 @@ void FMSEndpoint::updateMessages(const amf::Value &chatLine, const amf::Value &r
         if (m_userID.isEmpty() || t.toString() != m_userID)
             continue;
         addPrivateHistory(sender.isEmpty() ? conversationKey(line) : sender, line);
-        raise(MeetingEvent(MeetingEvent::PRIVATE_CHAT_NEW, line));
+        raise(MeetingEvent(MeetingEvent::PRIVATE_CHAT_NEW, line, sender));
     }
 }
 

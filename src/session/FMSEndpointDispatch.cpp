@@ -124,9 +124,12 @@ bool FMSEndpoint::invoke(const QString &name, const QList<amf::Value> &args, amf
     auto it = callIndex().constFind(name);
     if (it == callIndex().constEnd())
         return false;
+    QPointer<FMSEndpoint> self(this);
     amf::Value answer = (*it)(*this, args);
     if (result)
         *result = answer;
+    if (self)
+        emit remoteCallHandled();
     return true;
 }
 

@@ -47,6 +47,7 @@ void FMSEndpoint::receiveInitMeetVars(const amf::Value &userList, const amf::Val
                   .arg(amf::typeName(userList.type())));
     m_users = userList.unwrapped().items();
     dropStreams();
+    m_incomingStreams.clear(); // a second first data starts again too
     o_AllUsers.clear();
     m_liveEncoderStreams.clear();
     m_userID = userID.toString();

@@ -133,7 +133,9 @@ void FMSEndpoint::applyVistrel(const amf::Value &state, const QString &value, co
                 raise(MeetingEvent(MeetingEvent::WEBCAM_DELETE, m_userID));
                 sendVideoStream();
             }
-        } else {
+        } else if (!b_isVTLWebcamPaused && !camMuted && !camPaused) {
+            // Only a camera that sends is paused by the share, and only that
+            // one is sent again when the share ends.
             b_isVTLWebcamPaused = true;
             pauseVideoStream();
         }

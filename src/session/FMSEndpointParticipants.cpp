@@ -25,6 +25,8 @@ void FMSEndpoint::updateChatGroupMembers()
         return;
     QList<amf::Value> members;
     for (const amf::Value &entry : std::as_const(m_users)) {
+        if (noChatGroup)
+            break; // no group: nobody is a member
         // The server may send the group id as text; "7" and 7 are the same group.
         const amf::Value &group = entry[u"chatGroupID"];
         if (!group.isNumber() && !group.isString())
@@ -236,6 +238,18 @@ void FMSEndpoint::deleteUser(const amf::Value &userID, const amf::Value &)
         return;
     }
     removeIncomingStream(id);
+    // The departed participant's live-encoder streams end with them: no
+    // frozen tile is left behind.
+    QStringList encoders;
+    for (auto it = m_liveEncoderStreams.cbegin(); it != m_liveEncoderStreams.cend(); ++it)
+        if (it.value() == id)
+            encoders << it.key();
+    for (const QString &encoder : std::as_const(encoders)) {
+        removeIncomingStream(encoder);
+        closeStream(encoder);
+        m_liveEncoderStreams.remove(encoder);
+        raise(MeetingEvent(MeetingEvent::WEBCAM_DELETE, encoder));
+    }
     for (qsizetype i = 0; i < m_users.size(); ++i) {
         if (m_users.at(i)[u"data"].toString() == id) {
             m_users.removeAt(i);

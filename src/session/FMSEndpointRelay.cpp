@@ -1,6 +1,7 @@
 // Transcript relay and server notices.
 #include "session/FMSEndpoint.h"
 
+#include "rtmp/Stream.h"
 #include "session/DepoEvent.h"
 #include "session/MeetingEvent.h"
 #include "session/SessionText.h"
@@ -126,5 +127,11 @@ void FMSEndpoint::beginTechHelpSession(const amf::Value &list)
 
 double FMSEndpoint::getDemoVideoTime() const
 {
-    return isDemoVideoPlaying ? m_demoVideoTime : 0;
+    if (!isDemoVideoPlaying)
+        return 0;
+    // Where the demo video is now, in whole seconds as the state carries it;
+    // where it was last started or paused while nothing has played yet.
+    if (const rtmp::Stream *s = m_streams.value(kDemoStream))
+        return std::trunc(s->time());
+    return m_demoVideoTime;
 }

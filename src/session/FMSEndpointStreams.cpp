@@ -117,8 +117,9 @@ void FMSEndpoint::beginMyStream()
     stream->setBufferTime(0);
     attachStreamHandlers(stream);
     stream->publish(m_userID, QStringLiteral("live"));
-    if (media::Video *preview = makeVideo(m_userID, nullptr))
-        preview->attachCamera(cameraOf(userCamera));
+    // The local preview shows the camera only while it sends: attaching it
+    // starts the capture device.
+    makeVideo(m_userID, nullptr);
     if (!isStandard())
         return;
     if (initCamOn)
@@ -205,6 +206,8 @@ void FMSEndpoint::sendFirstVideoStream()
     if (rtmp::Stream *own = m_streams.value(m_userID)) {
         media::VideoInput *camera = cameraOf(userCamera);
         own->attachVideo(camera ? camera->tagSource() : nullptr);
+        if (media::Video *preview = m_videos.value(m_userID))
+            preview->attachCamera(camera);
     }
     camMuted = false;
     camPaused = false;
@@ -235,6 +238,8 @@ void FMSEndpoint::stopVideoStream()
 {
     if (rtmp::Stream *own = m_streams.value(m_userID))
         own->attachVideo(nullptr);
+    if (media::Video *preview = m_videos.value(m_userID))
+        preview->attachCamera(nullptr);
     camMuted = true;
     camPaused = false;
     callFMServer(QStringLiteral("setVideoStatus"), std::nullopt, {false});
@@ -246,6 +251,8 @@ void FMSEndpoint::pauseVideoStream()
 {
     if (rtmp::Stream *own = m_streams.value(m_userID))
         own->attachVideo(nullptr);
+    if (media::Video *preview = m_videos.value(m_userID))
+        preview->attachCamera(nullptr);
     camMuted = false;
     if (camPaused)
         return;

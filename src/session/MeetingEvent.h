@@ -48,8 +48,12 @@ public:
     static inline const QString ERROR_CONNECTION_FAILED = QStringLiteral("ErrorConnectionFailed");
 
     explicit MeetingEvent(const QString &type, QString data = QStringLiteral("")) : SessionEvent(type), data(std::move(data)) {}
+    // A private chat line with the sender's user id, where the server names it.
+    MeetingEvent(const QString &type, QString data, QString senderID)
+        : SessionEvent(type), data(std::move(data)), senderID(std::move(senderID)) {}
 
     QString data;
+    QString senderID; // "" unless the server named the sender of a private line
 
     // Every type text of the class, in declaration order.
     static const QStringList &allTypes();

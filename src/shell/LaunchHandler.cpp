@@ -8,22 +8,54 @@
 #include "ui/View.h"
 #include "ui/ViewNavigator.h"
 
-#include <QCryptographicHash>
+#include "keychain/Keychain.h"
+
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 
 namespace {
 const QString kLastInvokeArgs = QStringLiteral("lastInvokeArgs");
-}
+const QString kDigestKeyName = QStringLiteral("linkDigestKey");
+constexpr int kDigestKeyBytes = 32;
 
-LaunchHandler::LaunchHandler(meetingApp_Tellarion_Android &app) : QObject(&app), m_app(app) {}
+QByteArray randomKey()
+{
+    QByteArray key(kDigestKeyBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(key.data()), kDigestKeyBytes / 4);
+    return key;
+}
+} // namespace
+
+LaunchHandler::LaunchHandler(meetingApp_Tellarion_Android &app) : QObject(&app), m_app(app), m_digestKey(randomKey()) {}
 
 LaunchHandler::~LaunchHandler()
 {
     stopListening();
 }
 
-QString LaunchHandler::linkDigest(const QString &link)
+QString LaunchHandler::linkDigest(const QString &link) const
 {
-    return QString::fromLatin1(QCryptographicHash::hash(link.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(QMessageAuthenticationCode::hash(link.toUtf8(), m_digestKey, QCryptographicHash::Sha256).toHex());
+}
+
+void LaunchHandler::loadDigestKey(keychain::Keychain *keys)
+{
+    if (!keys)
+        return;
+    QPointer<keychain::Keychain> store(keys);
+    keys->read(kDigestKeyName, [this, store](base::Expected<std::optional<QString>> stored) {
+        if (!stored)
+            return; // no keychain: the key of this run stays in memory only
+        if (stored->has_value()) {
+            const QByteArray key = QByteArray::fromBase64((*stored)->toLatin1());
+            if (key.size() >= kDigestKeyBytes) {
+                m_digestKey = key;
+                return;
+            }
+        }
+        if (store)
+            store->write(kDigestKeyName, QString::fromLatin1(m_digestKey.toBase64()), [](base::Status) {}, this);
+    }, this);
 }
 
 void LaunchHandler::onInvoke(const QString &link)
@@ -32,9 +64,9 @@ void LaunchHandler::onInvoke(const QString &link)
     if (link.isEmpty())
         return;
     auto parsed = std::make_shared<ApplicationLink>(m_app.default_domain, link);
-    m_app.o_AppLink = parsed;
     if (!parsed->isValid())
-        return; // broken percent-encoding: nothing of it takes effect
+        return; // broken percent-encoding: nothing of it takes effect, the link before stays
+    m_app.o_AppLink = parsed;
 
     const QString digest = linkDigest(link);
     if (m_app.o_userSettings.get(kLastInvokeArgs).toString() == digest) {
@@ -43,6 +75,8 @@ void LaunchHandler::onInvoke(const QString &link)
         if (sameSession || m_watchdog.isActive() || m_app.t_Auto.isActive())
             return;
     }
+    // A new link replaces a meeting search still waiting.
+    m_app.t_Auto.stop();
 
     m_app.setEndpoint();
     if (!parsed->domain().isEmpty()) {
@@ -53,13 +87,26 @@ void LaunchHandler::onInvoke(const QString &link)
             return;
         }
         if (!parsed->dskey().isEmpty()) {
-            startLinkJoin();
+            afterLeaving(parsed, [this] { startLinkJoin(); });
         } else if (parsed->id() != 0) {
-            m_app.leaveRunningMeeting();
-            m_app.t_Auto = clk::Clock::instance().singleShot(kSearchWaitMs, [this] { m_app.openMeetingSearch(); }, this);
+            afterLeaving(parsed, [this] {
+                m_app.leaveRunningMeeting();
+                m_app.t_Auto = clk::Clock::instance().singleShot(kSearchWaitMs, [this] { m_app.openMeetingSearch(); }, this);
+            });
         }
     }
     m_app.setUserSetting(kLastInvokeArgs, digest);
+}
+
+void LaunchHandler::afterLeaving(const std::shared_ptr<ApplicationLink> &link, std::function<void()> start)
+{
+    const quint64 invitation = ++m_invitation;
+    m_app.askToLeaveMeeting([this, link, invitation, start = std::move(start)] {
+        if (invitation != m_invitation)
+            return; // a later invitation took its place
+        m_app.o_AppLink = link;
+        start();
+    });
 }
 
 void LaunchHandler::tokenLogin()

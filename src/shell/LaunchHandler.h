@@ -6,25 +6,33 @@
 //   on true the first screen opens its password-reset form;
 // - a deposition key: the link join (below);
 // - a meeting id: the 3000 ms wait t_Auto, then the meeting search screen.
-// The link's text is remembered only as a SHA-256 digest ("lastInvokeArgs"),
-// enough for the repeat test.
+// The link's text is remembered only as an HMAC-SHA-256 digest
+// ("lastInvokeArgs") under a random key kept in the keychain (in memory only
+// for a run without one), enough for the repeat test. A link that does not
+// parse changes nothing; a new link ends a meeting search still waiting.
 //
 // The link join: gateway lookup of the link's domain, "getAccount",
 // "validateDepoToken", then the deposition joiner's rapidJoin. A 7000 ms
 // watchdog restarts at each step; a failed step only stops listening, and
 // the watchdog's expiry leaves to the first screen with "Unable to autojoin.".
-// A meeting that is running when a new join starts is left first.
+// A meeting that is running when a new join or search starts is left first,
+// after the meeting's own exit question; on No the link is dropped.
 #include "amf/AmfValue.h"
 #include "clock/Clock.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class meetingApp_Tellarion_Android;
 class EndpointFinder;
 class AMFCallToken;
+class ApplicationLink;
+namespace keychain {
+class Keychain;
+}
 
 class LaunchHandler : public QObject {
     Q_OBJECT
@@ -38,8 +46,11 @@ public:
 
     void onInvoke(const QString &link);
 
-    // The SHA-256 digest (hex) under which a link text is remembered.
-    static QString linkDigest(const QString &link);
+    // The keyed digest (hex) under which a link text is remembered.
+    QString linkDigest(const QString &link) const;
+    // Takes the digest key from the keychain, storing this run's key there
+    // when none is kept yet; without a keychain the run's key stays.
+    void loadDigestKey(keychain::Keychain *keys);
 
     enum class JoinState { Idle, LookingUpGateway, LookingUpAccount, ValidatingKey, Waiting, HandedOver };
     JoinState joinState() const { return m_state; }
@@ -48,6 +59,9 @@ public:
 private:
     void tokenLogin();
     void startLinkJoin();
+    // Runs `start` with `link` as the application's link once a running
+    // meeting was left after its exit question (at once without one).
+    void afterLeaving(const std::shared_ptr<ApplicationLink> &link, std::function<void()> start);
     void endLinkJoin(); // listeners removed, answers of this attempt ignored
     void stopListening();
     void restartWatchdog();
@@ -64,4 +78,6 @@ private:
     bool m_listening = false;
     QString m_domain;
     QString m_key;
+    QByteArray m_digestKey;
+    quint64 m_invitation = 0;
 };

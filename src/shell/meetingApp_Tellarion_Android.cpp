@@ -7,6 +7,7 @@
 #include "shell/CameraChoice.h"
 #include "shell/TutorialPictures.h"
 #include "shell/LaunchHandler.h"
+#include "shell/ScreenSwitch.h"
 #include "shell/brevaxis/views/GuestNameChange.h"
 #include "shell/kv3/views/MeetingWaitForHost.h"
 #include "session/MeetingEvent.h"
@@ -17,6 +18,9 @@
 #include "shell/services/SkinLoader.h"
 #include "shell/services/SolidActionBarSkin.h"
 #include "shell/brevaxis/overlays/ErrorPopup.h"
+#include "shell/brevaxis/overlays/QuestionPopup.h"
+#include "shell/LeaveQuestion.h"
+#include "ui/Callout.h"
 #include "shell/kv3/views/ExitURL.h"
 #include "shell/ApplicationLink.h"
 #include "shell/webservice/AMFRemote.h"
@@ -118,6 +122,7 @@ meetingApp_Tellarion_Android::meetingApp_Tellarion_Android(const Options &option
     m_navigator = new ui::ViewNavigator;
     m_window->setCentralWidget(m_navigator);
     m_navigator->setFirstView(QString::fromLatin1(kWelcomeView));
+    m_screenSwitch = new shell::ScreenSwitch(m_navigator, this);
     m_orientation = new dev::ScreenOrientation(m_window.get(), this);
     SolidActionBarSkin::attach(m_navigator->actionBar());
     m_skinLoader = new shell::SkinLoader(*this, this);
@@ -169,6 +174,8 @@ void meetingApp_Tellarion_Android::start()
                      [this](const ApplicationEvent &) { onAutojoinStarted(); });
     addEventListener(QString::fromLatin1(ApplicationEvent::EXIT_APP), this,
                      [this](const ApplicationEvent &) { onExitApp(); });
+
+    m_launch->loadDigestKey(m_keychain);
 
     // The restore: records first (propertiesRestored), then the stack.
     m_recordsRead = false;
@@ -421,6 +428,7 @@ void meetingApp_Tellarion_Android::dropEndpoint()
         return;
     for (const QString &type : {MeetingEvent::SWITCH_VIEW, MeetingEvent::USERS_CHANGE_NAME})
         endpoint->removeEventListener(type, this);
+    QObject::disconnect(endpoint, &FMSEndpoint::remoteCallHandled, m_screenSwitch, nullptr);
     endpoint->disconnect();
     endpoint->deleteLater(); // the endpoint may be calling us right now
 }
@@ -436,7 +444,9 @@ void meetingApp_Tellarion_Android::onEndpointCreated()
 
 void meetingApp_Tellarion_Android::addFMSListeners(FMSEndpoint *endpoint)
 {
-    endpoint->listen<MeetingEvent>(MeetingEvent::SWITCH_VIEW, this, [this](const MeetingEvent &e) { handleSwitchView(e.data); });
+    endpoint->listen<MeetingEvent>(MeetingEvent::SWITCH_VIEW, this,
+                                   [this](const MeetingEvent &e) { m_screenSwitch->request(e.data); });
+    connect(endpoint, &FMSEndpoint::remoteCallHandled, m_screenSwitch, &shell::ScreenSwitch::flush, Qt::UniqueConnection);
     endpoint->listen<MeetingEvent>(MeetingEvent::USERS_CHANGE_NAME, this,
                                    [this](const MeetingEvent &e) { handleDuplicateName(e.data); });
     // Rejection, denial and the server's close arrive just after "ExitApp"
@@ -452,38 +462,16 @@ void meetingApp_Tellarion_Android::addFMSListeners(FMSEndpoint *endpoint)
 
 QString meetingApp_Tellarion_Android::screenFor(const QString &viewName)
 {
-    static const QHash<QString, QString> screens{
-        {QStringLiteral("Transcript"), QStringLiteral("com.brevaxis.views.TranscriptHorizontal")},
-        {QStringLiteral("WVP"), QStringLiteral("WVP")},
-        {QStringLiteral("VTL"), QStringLiteral("kv3.views.VTL")},
-        {QStringLiteral("WhiteboardView"), QStringLiteral("WhiteboardView")},
-        {QStringLiteral("Webcams"), QStringLiteral("Webcams")},
-        {QStringLiteral("MeetingWaitForHost"), QStringLiteral("MeetingWaitForHost")},
-        {QStringLiteral("Chat"), QStringLiteral("Chat")},
-        {QStringLiteral("Users"), QStringLiteral("Users")},
-    };
-    return screens.value(viewName);
+    return shell::ScreenSwitch::screenFor(viewName);
 }
 
 void meetingApp_Tellarion_Android::handleSwitchView(const QString &viewName)
 {
-    static const QStringList standardScreens{
-        QStringLiteral("Chat"), QStringLiteral("FileBrowser"), QStringLiteral("FileViewer"), QStringLiteral("MeetingLoading"),
-        QStringLiteral("MeetingWaitForHost"), QStringLiteral("VTL"), QStringLiteral("Users"), QStringLiteral("Webcams"),
-        QStringLiteral("WhiteboardView"), QStringLiteral("WVP")};
-    const QString screen = screenFor(viewName);
-    if (screen.isEmpty())
-        return;
-    const QString active = m_navigator->activeViewName();
-    bool clear = active == ui::classNameWithoutPackage(QString::fromLatin1(kAutoJoinView));
-    if (viewName != u"Transcript") {
-        clear = clear || standardScreens.contains(active);
-        if (viewName == u"VTL" && active == u"VTL")
-            return;
-    }
-    if (clear)
-        m_navigator->popAll();
-    m_navigator->pushView(screen);
+    // Called outside the session's handlers: what an earlier handler asked
+    // for is in place first, and this request takes effect at once.
+    m_screenSwitch->flush();
+    m_screenSwitch->request(viewName);
+    m_screenSwitch->flush();
 }
 
 void meetingApp_Tellarion_Android::handleDuplicateName(const QString &suggestedName)
@@ -495,6 +483,61 @@ void meetingApp_Tellarion_Android::leaveRunningMeeting()
 {
     if (o_MediaServer)
         announce(QString::fromLatin1(ApplicationEvent::EXIT_APP));
+}
+
+MeetingBackground *meetingApp_Tellarion_Android::skinBackground(QWidget *parent)
+{
+    if (s_skinPath.isEmpty() || !parent)
+        return nullptr;
+    auto *background = new MeetingBackground(parent);
+    background->setObjectName(QStringLiteral("bg_sl"));
+    background->lower();
+    const QString piece = QStringLiteral("appBackground");
+    background->setSource(piece, HostMap::shared().mapAddress(s_skinPath) + piece + m_skinLoader->pieceExtension());
+    background->show();
+    return background;
+}
+
+bool meetingApp_Tellarion_Android::meetingRunning() const
+{
+    return o_MediaServer != nullptr; // connected, joining or connecting again
+}
+
+ui::Popup *meetingApp_Tellarion_Android::leaveQuestion() const
+{
+    return m_leaveQuestion && m_leaveQuestion->isOpen() ? m_leaveQuestion.data() : nullptr;
+}
+
+void meetingApp_Tellarion_Android::askToLeaveMeeting(std::function<void()> then)
+{
+    if (!meetingRunning()) {
+        then();
+        return;
+    }
+    ui::View *screen = m_navigator->activeView();
+    if (auto *own = dynamic_cast<LeaveQuestion *>(screen)) {
+        own->askToLeave(std::move(then));
+        return;
+    }
+    if (m_leaveQuestion)
+        m_leaveQuestion->close(false);
+    auto *callout = new ui::Callout;
+    callout->setObjectName(QStringLiteral("co_ConfirmExit"));
+    auto *question = new brevaxis::overlays::QuestionPopup;
+    question->lbl_Message->setText(QStringLiteral("Are you sure you want to exit?"));
+    question->setCaller(callout);
+    callout->setContent(question);
+    m_leaveQuestion = callout;
+    connect(callout, &ui::Popup::closed, this, [this, callout, then](bool commit, const amf::Value &data) {
+        callout->deleteLater();
+        if (!commit || data.toString() != u"Yes")
+            return;
+        leaveRunningMeeting();
+        then();
+    });
+    callout->setVerticalPosition(ui::CalloutPosition::Middle);
+    callout->setHorizontalPosition(ui::CalloutPosition::Middle);
+    callout->open(screen ? static_cast<QWidget *>(screen) : m_window.get(), true);
 }
 
 void meetingApp_Tellarion_Android::showError(const QString &text)
@@ -535,6 +578,7 @@ void meetingApp_Tellarion_Android::onAutojoinStarted()
     m_navigator->setFirstView(QString::fromLatin1(kWelcomeView));
     if (m_navigator->activeViewIs(ui::classNameWithoutPackage(QString::fromLatin1(kAutoJoinView))))
         return;
+    m_screenSwitch->cancel();
     m_navigator->popAll();
     if (!m_navigator->pushView(QString::fromLatin1(kAutoJoinView)))
         m_navigator->pushFirstView(); // the join splash is not part of this build
@@ -557,6 +601,7 @@ void meetingApp_Tellarion_Android::connectionFailed()
 
 void meetingApp_Tellarion_Android::onExitApp()
 {
+    m_screenSwitch->cancel();
     m_navigator->popAll();
     m_navigator->pushFirstView();
     dropEndpoint();
@@ -566,6 +611,7 @@ void meetingApp_Tellarion_Android::onExitApp()
 
 void meetingApp_Tellarion_Android::closeApplication(bool toExitURL)
 {
+    m_screenSwitch->cancel();
     dropEndpoint();
     m_navigator->popAll();
     if (toExitURL && !s_ExitURL.isEmpty())

@@ -36,6 +36,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -53,6 +54,7 @@ class MainWindow;
 class SavedState;
 class View;
 class ViewNavigator;
+class Popup;
 }
 namespace storage {
 class Storage;
@@ -65,6 +67,7 @@ class ScreenOrientation;
 }
 namespace shell {
 class SkinLoader;
+class ScreenSwitch;
 }
 
 class meetingApp_Tellarion_Android : public QObject,
@@ -236,6 +239,18 @@ public:
     // A new join leaves the meeting that runs, camera and microphone
     // included, as "ExitApp" does.
     void leaveRunningMeeting();
+    // A new invitation while a meeting runs: the active screen's own exit
+    // question (LeaveQuestion) or, for a screen without one, the plain
+    // "Are you sure you want to exit?"; `then` runs after a Yes has left the
+    // meeting, at once when no meeting runs, never after a No.
+    void askToLeaveMeeting(std::function<void()> then);
+    bool meetingRunning() const;
+    // The deposition skin's background piece ("appBackground" from
+    // s_skinPath) laid under `parent`; null when no skin is set. A piece that
+    // fails to load is hidden.
+    MeetingBackground *skinBackground(QWidget *parent);
+    // The plain question while it is open, else null.
+    ui::Popup *leaveQuestion() const;
     // The deposition package's error popup over the active screen.
     void showError(const QString &text);
     // After a meeting-id link's wait: the meeting search screen with
@@ -251,7 +266,8 @@ public:
     void rapidJoin(const QString &name, const QString &key, int meetingId, int chatGroupId);
 
     // Screen switching: the application's answer to the session's screen
-    // requests and its duplicate-name notice.
+    // requests ("SwitchView" takes effect once the session's handler has
+    // returned; a direct call at once) and its duplicate-name notice.
     void handleSwitchView(const QString &viewName);
     void handleDuplicateName(const QString &suggestedName);
     // Session class names of the screens the view names ask for.
@@ -283,6 +299,8 @@ private:
     keychain::Keychain *m_keychain = nullptr;
     std::unique_ptr<ui::MainWindow> m_window;
     ui::ViewNavigator *m_navigator = nullptr;
+    shell::ScreenSwitch *m_screenSwitch = nullptr;
+    QPointer<ui::Popup> m_leaveQuestion;
     ui::SavedState *m_saved = nullptr;
     dev::ScreenOrientation *m_orientation = nullptr;
     shell::SkinLoader *m_skinLoader = nullptr;

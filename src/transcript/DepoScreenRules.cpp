@@ -79,7 +79,9 @@ DepoScreenRules::PreviewLine DepoScreenRules::previewLine(const QString &message
 {
     const QString t = session::stripHTML(message);
     const int name = chatNameLength(t);
-    return {t.left(name), t.mid(name)};
+    // Split as sent, then each part decoded: a ":" in the text cannot move
+    // the end of the name.
+    return {session::unescapeChatText(t.left(name)), session::unescapeChatText(t.mid(name))};
 }
 
 DepoScreenRules::DemoLook DepoScreenRules::demoLook(const DemoFlags &f)

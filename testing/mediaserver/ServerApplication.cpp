@@ -29,7 +29,9 @@ CallAnswer ServerApplication::invoke(ServerClient &client, const QString &name, 
         }
         return CallAnswer::error(QStringLiteral("Method not found (%1).").arg(name));
     }
-    return (*it)(client, args);
+    CallAnswer a = (*it)(client, args);
+    a.delayMs = m_delays.value(name, 0);
+    return a;
 }
 
 QList<ServerClient *> ServerApplication::clients() const

@@ -32,6 +32,7 @@ struct CallAnswer {
     amf::Value value = amf::Value::null();
     QString code;
     QString description;
+    int delayMs = 0; // sent this long after the call, on the app clock
     static CallAnswer result(amf::Value v = amf::Value::null()) { return {true, std::move(v), {}, {}}; }
     static CallAnswer error(const QString &description, const QString &code = QStringLiteral("NetConnection.Call.Failed"))
     {
@@ -54,6 +55,9 @@ public:
 
     using CallHandler = std::function<CallAnswer(ServerClient &client, const QList<amf::Value> &args)>;
     void onCall(const QString &name, CallHandler handler) { m_handlers.insert(name, std::move(handler)); }
+    // The answers to `name` go out `ms` after the call (0: at once), as a
+    // slow server's would.
+    void delayAnswers(const QString &name, int ms) { m_delays.insert(name, ms); }
     // Every call whose name starts with `prefix` and has no handler of its own
     // goes to `handler` with its full name.
     using PrefixHandler = std::function<CallAnswer(ServerClient &client, const QString &name, const QList<amf::Value> &args)>;
@@ -105,6 +109,7 @@ private:
     ConnectPolicy m_policy;
     RelayFilter m_relayFilter;
     QHash<QString, CallHandler> m_handlers;
+    QHash<QString, int> m_delays;
     QList<std::pair<QString, PrefixHandler>> m_prefixHandlers;
     QList<QPointer<ServerClient>> m_clients;
     QHash<QString, ServerSharedObject *> m_objects;

@@ -3,6 +3,7 @@
 #include "MediaServer.h"
 #include "ServerApplication.h"
 #include "TrafficRecord.h"
+#include "clock/Clock.h"
 #include "rtmp/Control.h"
 
 namespace mediaserver {
@@ -165,6 +166,14 @@ void ServerClient::answer(const Command &request, const CallAnswer &a, quint32 s
 {
     if (request.transactionId == 0)
         return; // no answer asked for
+    if (a.delayMs > 0) {
+        CallAnswer now = a;
+        now.delayMs = 0;
+        m_delayed.push_back(clk::Clock::instance().singleShot(a.delayMs, [this, request, now, streamId] {
+            answer(request, now, streamId);
+        }, this));
+        return;
+    }
     if (a.ok)
         return sendResult(request.transactionId, a.value, streamId);
     sendCommand(Command{QStringLiteral("_error"), request.transactionId, Value::null(),

@@ -7,6 +7,7 @@
 #include "ByteLink.h"
 #include "ClientStreams.h"
 #include "ServerApplication.h"
+#include "clock/Clock.h"
 #include "rtmp/ChunkDecoder.h"
 #include "rtmp/ChunkEncoder.h"
 #include "rtmp/Command.h"
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace mediaserver {
 
@@ -105,6 +107,7 @@ private:
     double m_nextTxn = 1;
     QHash<double, AnswerHandler> m_pending;
     ClientStreams m_streams;
+    std::vector<clk::Timer> m_delayed; // answers held back (delayAnswers)
 };
 
 } // namespace mediaserver

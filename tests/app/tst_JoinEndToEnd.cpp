@@ -85,6 +85,8 @@ private slots:
         QVERIFY2(err.contains("calling init: ") && err.contains("libQt6Widgets.so"), err.left(3000).constData());
         for (const QByteArray &lib : kNotAtStart)
             QVERIFY2(!err.contains(lib), lib.constData());
+        // The test driver is off unless asked for.
+        QVERIFY(!p.readAllStandardOutput().contains("driver: ") && !err.contains("driver: "));
     }
 
     void linkJoinsThenASecondStartHandsOverAndNothingSecretIsWritten()
@@ -97,7 +99,7 @@ private slots:
         QVERIFY(home.prepare(peers.hostMap(), certificate->authority.toPem()));
 
         AppRun first;
-        first.start(home, {peers.link(0)});
+        QVERIFY(first.start(home, {peers.link(0)}, true));
         QTRY_VERIFY2_WITH_TIMEOUT(peers.mediaEvents == QStringList{"connect depo/101"}, first.output.right(3000).constData(), 40000);
         QTRY_VERIFY_WITH_TIMEOUT(first.saw("FMSEndpoint state Connected -> Live"), 10000);
         // The join loaded the media module, and Qt Multimedia and FFmpeg with it.
@@ -118,6 +120,10 @@ private slots:
         second.start(home, {peers.link(1)});
         QVERIFY(second.process.waitForFinished(30000));
         QCOMPARE(second.process.exitCode(), 0);
+        // The running deposition asks its exit question first; Yes leaves it.
+        QCOMPARE(first.drive(QStringLiteral("wait co_ConfirmExit")), QStringLiteral("shown co_ConfirmExit"));
+        QCOMPARE(peers.mediaEvents, QStringList{"connect depo/101"});
+        QCOMPARE(first.drive(QStringLiteral("click btn_Yes")).section(u' ', 0, 0), QStringLiteral("clicked"));
         QTRY_COMPARE_WITH_TIMEOUT(peers.mediaEvents,
                                   (QStringList{"connect depo/101", "disconnect depo/101", "connect depo/202"}), 40000);
         QTRY_VERIFY_WITH_TIMEOUT(peers.screenCalls.contains(u"depo/202"), 20000);
@@ -142,8 +148,6 @@ private slots:
         // The properties requests were checked by the gateway: no fault came back.
         QCOMPARE(peers.gateway.callsOf("getMeetingProperties").size(), 2);
         QVERIFY(!first.saw("bad request"));
-        // The test driver is off unless asked for.
-        QVERIFY(!first.saw("driver: "));
     }
 };
 

@@ -83,7 +83,7 @@ void TestStandardEndToEnd::guestJoinsFromALinkAndUsesTheMeeting()
     QVERIFY2(toChat.isEmpty(), qPrintable(toChat));
     DRIVE(run, "type chatInput_ti hello: everyone", "typed chatInput_ti");
     DRIVE(run, "click btn_Send", "clicked btn_Send");
-    static const QRegularExpression line(QStringLiteral("^text outputWindow_ta \\d{1,2}:\\d\\d:\\d\\d Gus Guest: hello&#58; everyone\\\\n$"));
+    static const QRegularExpression line(QStringLiteral("^text outputWindow_ta \\d{1,2}:\\d\\d:\\d\\d Gus Guest: hello: everyone\\\\n$"));
     QTRY_VERIFY_WITH_TIMEOUT(line.match(run.app.drive("text outputWindow_ta")).hasMatch(), 10000);
     DRIVE(run, "grab " TELL_BINARY_DIR "/screenshots/standard-chat.png", "grabbed " TELL_BINARY_DIR "/screenshots/standard-chat.png 1280x800");
     QVERIFY(!run.meeting().log().contains("refused sendChat from u-2"));

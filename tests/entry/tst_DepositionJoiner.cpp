@@ -130,6 +130,7 @@ private slots:
         QCOMPARE(ep.canGroupChat, groupChat);
         QCOMPARE(bool(ep.canReceiveSteno), steno);
         QCOMPARE(ep.chatGroupName, groupName);
+        QCOMPARE(ep.noChatGroup, type == u"Deposition" && chatGroup < 0);
         QCOMPARE(ep.dsKey, type == u"Deposition" ? m.key : QString());
         // "ReceiveAudio, ReceiveVideo": the second right counts although a blank precedes it.
         QVERIFY(ep.canReceiveAudio);
@@ -150,8 +151,10 @@ private slots:
         QTest::addRow("front asked") << both << amf::Value(true) << "tone" << amf::Value() << "Face" << 15;
         QTest::addRow("back asked") << both << amf::Value(false) << "tone:1000" << amf::Value(70) << "Rear" << 70;
         QTest::addRow("not a flag: back") << both << amf::Value("true") << "tone" << amf::Value(0) << "Rear" << 0;
-        QTest::addRow("none at the position: default") << "pattern:Only:front" << amf::Value(false) << "tone"
-                                                       << amf::Value("80") << "Only" << 15;
+        QTest::addRow("none at the position: default; a gain kept as text") << "pattern:Only:front" << amf::Value(false)
+                                                                            << "tone" << amf::Value("80") << "Only" << 80;
+        QTest::addRow("a gain text that is no number: the default") << both << amf::Value(true) << "tone"
+                                                                    << amf::Value("loud") << "Face" << 15;
         QTest::addRow("no camera, no microphone") << "" << amf::Value(true) << "none" << amf::Value(40) << "" << -1;
     }
     void devicesHandedOver()

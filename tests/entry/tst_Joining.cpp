@@ -7,6 +7,9 @@
 #include "HostileHttp.h"
 #include "JoinRig.h"
 #include "shell/webservice/HostMap.h"
+
+#include <ctime>
+#include "entry/Welcome.h"
 #include "entry/DepositionJoiner.h"
 #include "entry/MeetingAutoJoin.h"
 #include "media/AudioInput.h"
@@ -228,6 +231,20 @@ private slots:
         QVERIFY(!skin.contains(u"viewColor")); // the record is replaced whole
     }
 
+    // The logo rule follows the first screen's size, the first showing
+    // included (1024 x 800 at start: shown; a small window: hidden).
+    void logoFollowsTheScreenSize()
+    {
+        JoinRig rig;
+        entry::Welcome *w = rig.welcome();
+        QVERIFY(w);
+        QTRY_VERIFY(w->img_Logo->isVisibleTo(w));
+        rig.app->window()->resize(900, 600);
+        QTRY_VERIFY(!w->img_Logo->isVisibleTo(w));
+        rig.app->window()->resize(1280, 900);
+        QTRY_VERIFY(w->img_Logo->isVisibleTo(w));
+    }
+
     // The splash against a hostile account domain: each fetch ends at its
     // cap or the picture rule, the process keeps little, and once the splash
     // goes nothing more is fetched.
@@ -360,6 +377,35 @@ private slots:
         QVERIFY(!w->btn_SavedDepos->isVisibleTo(w));
     }
 
+    // The end date is the server's UTC text, read without the local zone.
+    void endDateRule_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("ended");
+        // "now" is 2026-03-29 01:00 UTC, the night Europe's clocks go forward.
+        QTest::addRow("an hour later") << "2026-03-29 02:00:00" << false;
+        QTest::addRow("a wall time in a daylight-saving gap") << "2026-03-29 02:30:00" << false;
+        QTest::addRow("one-digit fields") << "2026-3-29 2:0:0" << false;
+        QTest::addRow("a minute before") << "2026-03-29 00:59:00" << true;
+        QTest::addRow("at the very moment") << "2026-03-29 01:00:00" << true;
+        QTest::addRow("none set") << "0000-00-00 00:00:00" << false;
+        QTest::addRow("empty") << "" << false;
+        QTest::addRow("unreadable") << "soon" << true;
+    }
+    void endDateRule()
+    {
+        QFETCH(QString, end);
+        QFETCH(bool, ended);
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const QDateTime now(QDate(2026, 3, 29), QTime(1, 0), Qt::UTC);
+        const bool result = entry::Welcome::hasEnded(amf::Value(end), now);
+        qputenv("TZ", zone);
+        tzset();
+        QCOMPARE(result, ended);
+    }
+
     void keyStepErrors()
     {
         JoinRig rig;
@@ -427,7 +473,8 @@ private slots:
         // Plain screens under the names: this is about the stack, not the
         // screens (the real meeting screens leave without a connected endpoint).
         for (const QString &name :
-             {QStringLiteral("Chat"), QStringLiteral("Webcams"), QStringLiteral("com.brevaxis.views.TranscriptHorizontal")})
+             {QStringLiteral("Chat"), QStringLiteral("Webcams"), QStringLiteral("kv3.views.VTL"),
+              QStringLiteral("com.brevaxis.views.TranscriptHorizontal")})
             ui::ViewRegistry::instance().add(name, [name] { return new ui::View(name); });
         rig.app->navigator()->popAll();
         rig.app->navigator()->pushView(showing);

@@ -5,6 +5,7 @@
 // further.
 #include "WebServiceFixture.h"
 #include "entry/MeetingJoinForm.h"
+#include "session/HostLoginDigest.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -80,6 +81,9 @@ private slots:
         QTest::addRow("empty label") << "ann@example..com" << malformed;
         QTest::addRow("plain") << "ann@example.com" << "";
         QTest::addRow("plus and subdomain") << "ann.lee+depo@mail.example.co.uk" << "";
+        QTest::addRow("a final line feed") << "ann@example.com\n" << malformed;
+        QTest::addRow("a final carriage return and line feed") << "ann@example.com\r\n" << malformed;
+        QTest::addRow("a leading line feed") << "\nann@example.com" << malformed;
     }
     void emailChecks()
     {
@@ -312,6 +316,26 @@ private slots:
         form.setName("Ann");
         form.join();
         QCOMPARE(handed.size(), 1);
+    }
+
+    // The join form's digest is the in-meeting login's (HostLogin::digest,
+    // same table there): each character's low 8 bits, so "Ł" (U+0141)
+    // hashes as "A", never as "?".
+    void loginDigestTakesTheLow8Bits_data()
+    {
+        QTest::addColumn<QString>("sessionId");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QByteArray>("digest");
+        QTest::addRow("above U+00FF") << "7" << QString::fromUtf8("Ł") << QByteArray("75cae25aead91347e1de9c8e3f86b47d");
+        QTest::addRow("Latin-1") << "u-2" << QString::fromUtf8("pässwort€") << QByteArray("067956158eeae5307e2529b4f92c4b08");
+    }
+    void loginDigestTakesTheLow8Bits()
+    {
+        QFETCH(QString, sessionId);
+        QFETCH(QString, password);
+        QFETCH(QByteArray, digest);
+        QCOMPARE(MeetingJoinForm::loginDigest(sessionId, password), digest);
+        QCOMPARE(session::hostLoginDigest(sessionId, password), digest); // the in-meeting login's
     }
 
     void hostLogin_data()

@@ -233,6 +233,30 @@ private slots:
         QVERIFY(!rig.app->o_MediaServer);
     }
 
+    // Faults of other calls of the app (an error report, a check of the
+    // form's) while the join waits do not stop it; only its own calls' do.
+    void unrelatedFaultsLeaveTheJoinRunning()
+    {
+        const SyntheticDevices devices;
+        Rig rig;
+        QVERIFY(rig.start());
+        ScriptedAnswer slow = ScriptedAnswer::value(standardProperties(amf::Value::record()));
+        slow.delayMs = 500;
+        rig.gateway.script("meeting.Guest", "getMeetingProperties", slow);
+        rig.gateway.script("meeting.Registration", "checkRegistration", ScriptedAnswer::faultOf("E", "Not registered", "at #Reg"));
+        auto *joiner = new entry::MeetingJoiner(*rig.app, "acme", "Ann", 42);
+        QSignalSpy stopped(joiner, &entry::MeetingJoiner::stopped);
+        joiner->join();
+        bool faulted = false;
+        QObject other;
+        AMFRemote::addEventListener(QString::fromLatin1(AMFErrorEvent::AMF_ERROR), &other, [&faulted](const AMFErrorEvent &e) { faulted = faulted || e.token; });
+        AMFRemote::call(QString(), QStringLiteral("meeting.Registration"), QStringLiteral("checkRegistration"), {}, {42});
+        AMFRemote::dispatchEvent(AMFErrorEvent(QString::fromLatin1(AMFErrorEvent::AMF_ERROR), QStringLiteral("a notice of no call")));
+        QTRY_VERIFY_WITH_TIMEOUT(faulted, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.app->o_MediaServer || !stopped.isEmpty(), 10000);
+        QVERIFY2(stopped.isEmpty(), qPrintable(stopped.value(0).value(0).toString()));
+    }
+
     void requestRecord()
     {
         Rig rig;

@@ -153,10 +153,12 @@ void TestConnectionRules::connectInfo_data()
     QTest::addRow("standard") << "Standard" << common + QStringList{"password"}
                               << commonRights
             + QStringList{"Noteboard", "VTL", "CompShare", "VidPlayer", "Whiteboard", "ReceiveAudio", "ReceiveVideo"};
-    QTest::addRow("deposition") << "Deposition" << common + QStringList{"canReceiveHelp", "chatGroupID", "dsKey"}
-                                << commonRights
-            + QStringList{"ReceiveAudio", "ReceiveVideo", "ReceiveSteno", "ExportSteno", "CanExhibit",
-                          "CanDownloadSubmitted"};
+    const QStringList depoRights = commonRights
+        + QStringList{"ReceiveAudio", "ReceiveVideo", "ReceiveSteno", "ExportSteno", "CanExhibit", "CanDownloadSubmitted"};
+    QTest::addRow("deposition") << "Deposition" << common + QStringList{"canReceiveHelp", "chatGroupID", "dsKey"} << depoRights;
+    // Not group 0, the stream managers': no group at all.
+    QTest::addRow("deposition without a chat group") << "Deposition" << common + QStringList{"canReceiveHelp", "dsKey"}
+                                                     << depoRights;
 }
 
 void TestConnectionRules::connectInfo()
@@ -172,6 +174,7 @@ void TestConnectionRules::connectInfo()
     f.userPHPSessionID = QStringLiteral("sess");
     f.userPassword = QStringLiteral("pw");
     f.chatGroupID = 3;
+    f.noChatGroup = QByteArray(QTest::currentDataTag()).contains("without a chat group");
     f.dsKey = QStringLiteral("K-1");
     f.canReceiveSteno = true;
     f.canDownload = true;
@@ -201,7 +204,7 @@ void TestConnectionRules::connectInfo()
     QCOMPARE(rights["VidOptions"], amf::Value(true));
     QCOMPARE(rights["PrivateChat"], amf::Value(meetingType == QLatin1String("Deposition")));
     if (meetingType == QLatin1String("Deposition")) {
-        QCOMPARE(info["chatGroupID"], amf::Value(3));
+        QCOMPARE(info["chatGroupID"], f.noChatGroup ? amf::Value() : amf::Value(3));
         QCOMPARE(info["dsKey"], amf::Value("K-1"));
         QCOMPARE(rights["ReceiveSteno"], amf::Value(true));
     } else {

@@ -9,6 +9,7 @@
 #include "media/PatternSource.h"
 #include "media/ToneSource.h"
 #include "media/VideoObject.h"
+#include "rtmp/Stream.h"
 #include "session/VTLClient.h"
 
 #include <QtTest>
@@ -84,6 +85,10 @@ class tst_EndpointStreams : public QObject {
 private slots:
     void standardMeetingStartsCameraNotMicrophone();
     void depositionPublishesNothingUntilACameraStarts();
+    void cameraCapturesOnlyWhileItSends_data();
+    void cameraCapturesOnlyWhileItSends();
+    void desktopShareResumesOnlyACameraThatSent_data();
+    void desktopShareResumesOnlyACameraThatSent();
     void noDevicesSendNoStreamOnce();
     void audioStartsOnlyWhenAllowed();
     void secondPauseRaisesNothing();
@@ -92,6 +97,9 @@ private slots:
     void subscriptionHoldsVideoAndAppliesRights();
     void incomingListKeepsConnectionOrder();
     void liveEncoderNames();
+    void secondFirstDataAndDepartureLeaveNoStreams();
+    void muteLeavesAudioWithTheVideo_data();
+    void muteLeavesAudioWithTheVideo();
     void desktopShareThroughVTLClient();
 };
 
@@ -143,6 +151,63 @@ void tst_EndpointStreams::depositionPublishesNothingUntilACameraStarts()
     // Video now reaches the server.
     rig.clock.advance(500);
     QTRY_VERIFY_WITH_TIMEOUT(rig.app->stream("u-1")->relayedMessages() >= 5, kNetWaitMs);
+}
+
+void tst_EndpointStreams::cameraCapturesOnlyWhileItSends_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("initCamOn");
+    QTest::addRow("a deposition sends nothing at first") << "Deposition" << false;
+    QTest::addRow("a standard meeting joined with the camera off") << "Standard" << false;
+    QTest::addRow("a standard meeting joined with the camera on") << "Standard" << true;
+}
+
+void tst_EndpointStreams::cameraCapturesOnlyWhileItSends()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, initCamOn);
+    EndpointRig rig;
+    FMSEndpoint &e = join(rig, type, true, false);
+    e.initCamOn = initCamOn;
+    e.beginMyStream();
+    const auto capturing = [&] { return cameraOf(e)->source()->isRunning(); };
+    QCOMPARE(capturing(), initCamOn);
+    QCOMPARE(e.getIncomingVideo("u-1")->camera() != nullptr, initCamOn);
+    e.sendVideoStream();
+    QVERIFY(capturing());
+    QCOMPARE(e.getIncomingVideo("u-1")->camera(), cameraOf(e));
+    e.stopVideoStream();
+    QVERIFY(!capturing());
+    e.sendVideoStream();
+    e.pauseVideoStream();
+    QVERIFY(!capturing());
+}
+
+void tst_EndpointStreams::desktopShareResumesOnlyACameraThatSent_data()
+{
+    QTest::addColumn<bool>("sending");
+    QTest::addRow("a camera that sent is paused and sent again") << true;
+    QTest::addRow("a camera that never started stays off") << false;
+}
+
+void tst_EndpointStreams::desktopShareResumesOnlyACameraThatSent()
+{
+    QFETCH(bool, sending);
+    EndpointRig rig;
+    FMSEndpoint &e = join(rig, "Deposition", true, false);
+    e.beginMyStream();
+    if (sending)
+        e.sendVideoStream();
+    rig.journal.clear();
+    e.receiveUpdateMeetingState(amf::Value::record({{"Vistrel", "VTL Start"}, {"MainVideo", "u-9"}}));
+    QCOMPARE(e.camPaused, sending);
+    QCOMPARE(e.stream("u-1")->videoSource(), nullptr);
+    e.receiveUpdateMeetingState(amf::Value::record({{"Vistrel", "VTL Stop"}}));
+    QCOMPARE(e.camMuted, !sending);
+    QCOMPARE(e.camPaused, false);
+    QCOMPARE(e.stream("u-1")->videoSource(), sending ? cameraOf(e)->encoder() : nullptr);
+    QCOMPARE(rig.journal.contains("event:WebcamNew:u-1"), sending);
+    QCOMPARE(cameraOf(e)->source()->isRunning(), sending);
 }
 
 void tst_EndpointStreams::noDevicesSendNoStreamOnce()
@@ -290,6 +355,81 @@ void tst_EndpointStreams::liveEncoderNames()
     QCOMPARE(e.translateFMLEStream("u-8"), QString("u-8"));
     QCOMPARE(e.translateFMLEStream("", "enc-7"), QString("u-7"));
     QCOMPARE(e.translateFMLEStream("", "u-9"), QString("u-9"));
+}
+
+// The first data again starts from fresh tables: no doubled entries. A
+// participant who leaves takes the live encoder's stream along.
+void tst_EndpointStreams::secondFirstDataAndDepartureLeaveNoStreams()
+{
+    EndpointRig rig;
+    FMSEndpoint &e = join(rig, "Standard", false, false);
+    const amf::Value records = amf::Value::record({{"u-3", amf::Value::record({{"UserName", "Enzo"}, {"stream1", "u-3"},
+                                                                              {"StreamFMLE", "u-3-encoder"}, {"ConnOrder", 3}})}});
+    const auto serverCall = [&](const QString &name, const QList<amf::Value> &args) {
+        bool answered = false;
+        rig.serverClient()->call(name, args, [&](const rtmp::Command &) { answered = true; });
+        return QTest::qWaitFor([&] { return answered; }, kNetWaitMs);
+    };
+    const QList<amf::Value> first{amf::Value::list(), records, amf::Value::record(), amf::Value::record(), "u-1",
+                                  amf::Value::list(), true, true, false, ""};
+    QVERIFY(serverCall("receiveInitMeetVars", first));
+    QVERIFY(serverCall("receiveInitMeetVars", first));
+    QStringList names;
+    for (const amf::Value &s : std::as_const(e.incomingStreamNames()))
+        names << s[u"stream"].toString();
+    QCOMPARE(names, (QStringList{"u-3", "u-3-encoder"}));
+    QVERIFY(e.stream("u-3-encoder"));
+    rig.journal.clear();
+    QVERIFY(serverCall("deleteUser", {"u-3"}));
+    QVERIFY(e.incomingStreamNames().isEmpty());
+    QVERIFY(!e.stream("u-3-encoder") && !e.stream("u-3"));
+    QVERIFY(!e.liveEncoderStreams().contains("u-3-encoder"));
+    QVERIFY(rig.journal.contains("event:WebcamDelete:u-3-encoder"));
+}
+
+// Audio and video of the own stream on one clock: after a mute, or a join
+// muted, the audio resumes at the video's time, as a player of the stream
+// on the server receives them.
+void tst_EndpointStreams::muteLeavesAudioWithTheVideo_data()
+{
+    QTest::addColumn<bool>("startMuted");
+    QTest::addRow("a 6 s mute") << false;
+    QTest::addRow("joined muted, unmuted after 6 s") << true;
+}
+
+void tst_EndpointStreams::muteLeavesAudioWithTheVideo()
+{
+    QFETCH(bool, startMuted);
+    EndpointRig rig;
+    FMSEndpoint &e = join(rig, "Standard", true, true);
+    e.initCamOn = true;
+    e.initMicOn = !startMuted;
+    e.beginMyStream();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.app->stream("u-1") && rig.app->stream("u-1")->isPublished(), kNetWaitMs);
+    rtmp::Stream player(e.nc_Connect());
+    qint64 lastVideo = -1;
+    QList<qint64> audio;
+    connect(&player, &rtmp::Stream::videoTag, this, [&](const rtmp::FlvTag &t) { lastVideo = t.timestamp; });
+    connect(&player, &rtmp::Stream::audioTag, this, [&](const rtmp::FlvTag &t) { audio << t.timestamp; });
+    player.play("u-1");
+    const auto run = [&](int ms) {
+        for (int t = 0; t < ms; t += 20) {
+            rig.clock.advance(20);
+            QTest::qWait(1);
+        }
+    };
+    run(1000);
+    if (!startMuted)
+        e.stopAudioStream();
+    run(6000);
+    QTRY_VERIFY_WITH_TIMEOUT(lastVideo >= 6500, kNetWaitMs);
+    audio.clear();
+    e.sendAudioStream();
+    run(200);
+    QTRY_VERIFY_WITH_TIMEOUT(!audio.isEmpty(), kNetWaitMs);
+    QVERIFY2(qAbs(audio.first() - lastVideo) <= 250,
+             qPrintable(QStringLiteral("audio at %1 ms, video at %2 ms").arg(audio.first()).arg(lastVideo)));
+    player.close();
 }
 
 void tst_EndpointStreams::desktopShareThroughVTLClient()

@@ -758,6 +758,8 @@ void TestFMSEndpoint::chatGroupMembers_data()
     QTest::addRow("a later participant list refreshes the group")
         << "Deposition" << true << QStringList{"u-2", "u-4"} << true;
     QTest::addRow("standard meeting has no groups") << "Standard" << false << QStringList{} << false;
+    QTest::addRow("no chat group named: no members, not group 0's")
+        << "Deposition" << false << QStringList{} << true;
 }
 
 void TestFMSEndpoint::chatGroupMembers()
@@ -769,12 +771,13 @@ void TestFMSEndpoint::chatGroupMembers()
     EndpointRig rig;
     QVERIFY(rig.connectFirst(meetingType));
     FMSEndpoint &e = *rig.endpoint;
-    e.chatGroupID = 3;
+    e.noChatGroup = QByteArray(QTest::currentDataTag()).startsWith("no chat group");
+    e.chatGroupID = e.noChatGroup ? 0 : 3;
     auto entry = [](const char *id, const amf::Value &group) {
         return amf::Value::record({{"label", id}, {"data", id}, {"host", false}, {"chatGroupID", group}});
     };
-    const amf::Value users = amf::Value::list(
-        {entry("u-1", 3), entry("u-2", 3), entry("u-3", 4), entry("u-4", "3"), entry("u-5", amf::Value())});
+    const amf::Value users = amf::Value::list({entry("u-1", 3), entry("u-2", 3), entry("u-3", 4), entry("u-4", "3"),
+                                               entry("u-5", amf::Value()), entry("u-6", 0)});
     if (laterList) {
         QVERIFY(rig.deliverInitialData());
         QVERIFY(e.chatGroupMembers.isEmpty());

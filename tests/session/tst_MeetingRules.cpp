@@ -4,6 +4,7 @@
 // endpoint is joined to the scripted standard meeting as "Gus Guest" (u-2)
 // unless a test needs none.
 #include "MeetingRig.h"
+#include "FlvFilePublisher.h"
 #include "ServerClient.h"
 #include "session/ValueRules.h"
 
@@ -58,6 +59,7 @@ private slots:
     void meetingInformation();
     void meetingStateKeys();
     void webVideoTakeUpKeepsTheRestOfTheRecord();
+    void demoVideoTimeIsWhereItPlays();
     void combinedMuteOnTheServersAudioRight();
     void receiveRightsWithdrawnSpareHosts();
     void secondBridgeStreamClosesTheFirst();
@@ -244,7 +246,27 @@ void TestMeetingRules::meetingStateKeys()
     state({{"Vistrel", "VTL Start"}, {"VistrelVersion", "3"}, {"UIWidth", 0}, {"UIHeight", 600}});
     QVERIFY(e.whiteboard() && e.vtl());
     QCOMPARE(m_guest->seen("SwitchView"), QStringList{"WVP"}); // the web video still comes first; version 3 at width 0 asks nothing
-    QVERIFY(e.camPaused && m_guest->journal.contains("Meeting:WebcamPaused:"));
+    // The guest's camera does not send, so the share has nothing to pause.
+    QVERIFY(!e.camPaused && !m_guest->journal.contains("Meeting:WebcamPaused:"));
+}
+
+// The demo video's time is where its stream plays now, not where it was
+// last started: a pause sends everyone there.
+void TestMeetingRules::demoVideoTimeIsWhereItPlays()
+{
+    FMSEndpoint &e = *m_guest->endpoint;
+    mediaserver::FlvFilePublisher demo(*m_rig->app, FMSEndpoint::kDemoStream);
+    QVERIFY(demo.load(QStringLiteral(TELL_MEETING_FIXTURES "/encoder.flv")));
+    demo.start();
+    e.receiveUpdateMeetingState(Value::record({{"DemoVideo", "start"}, {"DemoVideoTime", 0}}));
+    QCOMPARE(e.getDemoVideoTime(), 0.0);
+    for (int i = 0; i < 30; ++i) {
+        m_rig->clock.advance(100);
+        QTest::qWait(10);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(e.getDemoVideoTime() >= 2.0, kWaitMs);
+    QVERIFY(e.getDemoVideoTime() <= 3.0);
+    demo.stop();
 }
 
 void TestMeetingRules::webVideoTakeUpKeepsTheRestOfTheRecord()

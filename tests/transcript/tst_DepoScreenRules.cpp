@@ -182,7 +182,8 @@ private slots:
         QTest::addRow("no marks: all plain") << "notice <i>x</i>" << "" << "notice <i>x</i>";
         QTest::addRow("an opening mark alone is taken out") << "<b>Ann: hi" << "Ann:" << " hi";
         QTest::addRow("a line as the endpoint passes it, marks taken out") << "Walt Witness: hi\n" << "Walt Witness:" << " hi\n";
-        QTest::addRow("sent colons are escaped: the name ends at the first") << "Ann: a&#58; b" << "Ann:" << " a&#58; b";
+        QTest::addRow("sent colons are escaped: the name ends at the first") << "Ann: a&#58; b" << "Ann:" << " a: b";
+        QTest::addRow("an escaped name is decoded after the split") << "Ann&#58; &lt;x>: hi" << "Ann: <x>:" << " hi";
         QTest::addRow("a mark in the name is not markup") << "Ann <i>x</i>: hi" << "Ann <i>x</i>:" << " hi";
     }
     void previewLine()

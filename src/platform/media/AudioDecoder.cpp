@@ -68,7 +68,10 @@ bool AudioDecoder::open(int format, int rate, int channels, int bits, const QByt
     auto ctx = std::make_unique<Context>();
     AVCodecContext *c = avcodec_alloc_context3(codec);
     ctx->codec.reset(c);
-    c->sample_rate = rate;
+    // MP3 frames say their own rate (an FLV header cannot say 48 kHz): the
+    // decoder takes it from them, not from the tag header.
+    const bool ownRate = format == AudioTagHeader::Mp3 || format == AudioTagHeader::Mp3_8k;
+    c->sample_rate = ownRate ? 0 : rate;
     av_channel_layout_default(&c->ch_layout, channels);
     ff::setExtradata(c, extradata);
     const int rc = avcodec_open2(c, codec, nullptr);

@@ -57,6 +57,7 @@ void FileSource::start()
         return;
     if (!m_decoder && !open())
         return;
+    m_startMs = clk::Clock::instance().nowMs() - qint64(double(m_frames) * 1000.0 / m_fileRate);
     const int interval = std::max(1, int(1000.0 / m_fileRate));
     m_timer = clk::Clock::instance().repeating(interval, [this] { tick(); }, this);
 }
@@ -67,6 +68,21 @@ void FileSource::stop()
 }
 
 void FileSource::tick()
+{
+    // Paced by the clock (see PatternSource::tick): every frame due by now
+    // goes out with its own time; after a long stall at most a short burst.
+    const qint64 elapsed = clk::Clock::instance().nowMs() - m_startMs;
+    const qint64 due = std::max<qint64>(0, qint64(double(elapsed) * m_fileRate / 1000.0)) + 1;
+    const qint64 burst = qint64(std::max(2.0, m_fileRate / 2));
+    for (qint64 made = 0; m_frames < due && made < burst && m_timer.isActive(); ++made) {
+        if (!nextFrame())
+            return;
+    }
+    if (m_frames < due - burst)
+        m_frames = due - burst; // frames missed in a stall are skipped, their times kept
+}
+
+bool FileSource::nextFrame()
 {
     Decoder &d = *m_decoder;
     for (;;) {
@@ -79,22 +95,22 @@ void FileSource::tick()
             av_frame_unref(d.frame.get());
             if (!image.isNull())
                 emit frame(image, ts);
-            return;
+            return true;
         }
         if (rc == AVERROR_EOF) {
             m_timer.stop();
             emit finished();
-            return;
+            return false;
         }
         if (rc != AVERROR(EAGAIN)) {
             m_timer.stop();
             emit error(QStringLiteral("video file %1: decoding failed: %2").arg(m_path, ff::errorText(rc)));
-            return;
+            return false;
         }
         if (d.draining) {
             m_timer.stop();
             emit finished();
-            return;
+            return false;
         }
         const int read = av_read_frame(d.format, d.packet.get());
         if (read < 0) {

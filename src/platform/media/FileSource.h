@@ -31,12 +31,14 @@ private:
     struct Decoder;
     bool open();
     void tick();
+    bool nextFrame(); // one frame out; false at the end or on an error
     QString m_path;
     CaptureMode m_mode{320, 240, 15};
     std::unique_ptr<Decoder> m_decoder;
     clk::Timer m_timer;
     double m_fileRate = 0;
     qint64 m_frames = 0;
+    qint64 m_startMs = 0;
 };
 
 } // namespace media

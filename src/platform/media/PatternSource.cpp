@@ -46,10 +46,24 @@ void PatternSource::stop()
 
 void PatternSource::tick()
 {
-    const QImage image = render(m_count, QSize(m_mode.width, m_mode.height));
-    const qint64 ts = qint64(m_count * 1000.0 / std::max(1.0, m_mode.fps));
-    ++m_count;
-    emit frame(image, ts);
+    // Paced by the clock, not by the timer's whole-millisecond interval: every
+    // frame due by now is made, stamped with its own time, so a late or
+    // rounded timer never lets the pictures drift from the clock. After a
+    // long stall the frames missed are skipped, not sent in a burst.
+    const double fps = std::max(1.0, m_mode.fps);
+    const qint64 elapsed = clk::Clock::instance().nowMs() - m_startMs;
+    const quint32 due = quint32(std::max<qint64>(0, qint64(double(elapsed) * fps / 1000.0))) + 1;
+    const quint32 burst = quint32(std::max(2.0, fps / 2));
+    if (due > m_count + burst)
+        m_count = due - 1;
+    while (m_count < due) {
+        const QImage image = render(m_count, QSize(m_mode.width, m_mode.height));
+        const qint64 ts = qint64(m_count * 1000.0 / fps);
+        ++m_count;
+        emit frame(image, ts);
+        if (!isRunning())
+            return; // a listener stopped the source
+    }
 }
 
 QImage PatternSource::render(quint32 n, QSize size)

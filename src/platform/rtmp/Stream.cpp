@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "ConnectionPrivate.h"
 #include "StreamPrivate.h"
+#include "clock/Clock.h"
 
 namespace rtmp {
 
@@ -201,12 +202,29 @@ void StreamPrivate::handleUserControl(const UserControl &)
     // Stream begin, EOF and dry need nothing here; the status codes that follow say it.
 }
 
-void StreamPrivate::attach(QPointer<TagSource> &slot, QMetaObject::Connection &link, TagSource *source)
+void StreamPrivate::attach(QPointer<TagSource> &slot, QMetaObject::Connection &link, TagSource *source, SourceClock &clock)
 {
     QObject::disconnect(link);
     slot = source;
+    clock.aligned = false;
     if (source)
-        link = QObject::connect(source, &TagSource::tag, q, [this](const FlvTag &t) { q->writeTag(t); });
+        link = QObject::connect(source, &TagSource::tag, q, [this, &clock](const FlvTag &t) { q->writeTag(onStreamClock(t, clock)); });
+}
+
+FlvTag StreamPrivate::onStreamClock(const FlvTag &tag, SourceClock &clock) const
+{
+    FlvTag out = tag;
+    if (!clock.aligned) {
+        const qint64 now = std::max<qint64>(0, clk::Clock::instance().nowMs() - publishStartMs);
+        clock.offset = now - qint64(tag.timestamp);
+        clock.aligned = true;
+    }
+    qint64 at = std::max<qint64>(0, qint64(tag.timestamp) + clock.offset);
+    if (at < clock.last)
+        at = clock.last;
+    clock.last = at;
+    out.timestamp = quint32(at);
+    return out;
 }
 
 Stream::Stream(Connection *connection, QObject *parent)
@@ -254,17 +272,20 @@ void Stream::publish(const QString &name, const QString &type)
         return;
     d->mode = Mode::Publishing;
     d->name = name;
+    d->publishStartMs = clk::Clock::instance().nowMs();
+    d->audioClock = {};
+    d->videoClock = {};
     d->whenReady([this, name, type] { d->command(QStringLiteral("publish"), {name, type}); });
 }
 
 void Stream::attachAudio(TagSource *source)
 {
-    d->attach(d->audio, d->audioLink, source);
+    d->attach(d->audio, d->audioLink, source, d->audioClock);
 }
 
 void Stream::attachVideo(TagSource *source)
 {
-    d->attach(d->video, d->videoLink, source);
+    d->attach(d->video, d->videoLink, source, d->videoClock);
 }
 
 void Stream::writeTag(const FlvTag &tag)
@@ -366,7 +387,14 @@ void Stream::seek(double seconds)
     if (d->mode != Mode::Playing)
         return;
     d->lastVideoTs = -1;
+    if (seconds >= 0 && seconds < 4294967.0)
+        d->position = quint32(seconds * 1000.0);
     d->whenReady([this, seconds] { d->command(QStringLiteral("seek"), {seconds * 1000.0}); });
+}
+
+double Stream::time() const
+{
+    return d->position / 1000.0;
 }
 
 void Stream::close()

@@ -51,6 +51,10 @@ public:
 
     // --- publishing
     void publish(const QString &name, const QString &type = QStringLiteral("live"));
+    // The sources' tags go out on the stream's one clock (milliseconds since
+    // publish): a source attached again (a microphone unmuted, a camera
+    // restarted) resumes at the stream's time, so audio and video stay
+    // together; writeTag sends a tag's own timestamp unchanged.
     void attachAudio(TagSource *source);
     void attachVideo(TagSource *source);
     TagSource *audioSource() const;
@@ -76,6 +80,9 @@ public:
     void togglePause();
     bool isPaused() const;
     void seek(double seconds);
+    // The play position in seconds: the timestamp of the last tag received,
+    // or where a seek asked for until the next tag comes.
+    double time() const;
     // Volume for whoever renders the audio (0..1); the layer only keeps it.
     void setVolume(double volume);
     double volume() const;

@@ -34,7 +34,17 @@ public:
     void sendTag(const FlvTag &tag);
     void deliver(const FlvTag &tag);
     void deliverAggregate(const Message &m);
-    void attach(QPointer<TagSource> &slot, QMetaObject::Connection &link, TagSource *source);
+    // The attached source's tags, put on the stream's one clock: the first
+    // tag after an attach lands at the stream time of its arrival, the later
+    // ones keep the source's own spacing; never behind what was sent of the
+    // same kind.
+    struct SourceClock {
+        bool aligned = false;
+        qint64 offset = 0;
+        qint64 last = -1;
+    };
+    void attach(QPointer<TagSource> &slot, QMetaObject::Connection &link, TagSource *source, SourceClock &clock);
+    FlvTag onStreamClock(const FlvTag &tag, SourceClock &clock) const;
     void dispatchData(const Command &c);
 
     Stream *q;
@@ -48,6 +58,9 @@ public:
     QPointer<TagSource> video;
     QMetaObject::Connection audioLink;
     QMetaObject::Connection videoLink;
+    SourceClock audioClock;
+    SourceClock videoClock;
+    qint64 publishStartMs = 0; // the app clock when publishing began
     bool receiveAudio = true;
     bool receiveVideo = true;
     double fps = 0;

@@ -84,9 +84,21 @@ void ChatWinModel::reloadPrivate(const QList<LogEntry> *byId, const QList<LogEnt
     std::stable_sort(m_entries.begin(), m_entries.end(), [](const LogEntry &a, const LogEntry &b) { return a.date < b.date; });
 }
 
-ChatWinModel::PrivateLine ChatWinModel::privateLine(const QString &text) const
+ChatWinModel::PrivateLine ChatWinModel::privateLine(const QString &text, const QString &senderID) const
 {
     PrivateLine out;
+    if (!senderID.isEmpty()) {
+        // The server named the sender: its id decides, not a name in the text.
+        if (m_chosenID == senderID) {
+            out.append = true;
+            return out;
+        }
+        for (int i = 1; i < m_targets.size(); ++i) {
+            if (m_targets[i].id == senderID)
+                out.previewRows << i;
+        }
+        return out;
+    }
     if (m_chosenID && text.startsWith(nameKey())) {
         out.append = true;
         return out;
@@ -110,8 +122,11 @@ std::optional<ChatWinModel::Send> ChatWinModel::send(const QString &text, const 
     if (text.isEmpty() || !m_inputEnabled)
         return std::nullopt;
     const QString escaped = escape(text);
+    // The name is escaped as the text is, so its own ": " cannot move the
+    // split between name and text.
+    const QString name = escape(userName);
     Send s;
-    s.line = QStringLiteral("<b>") + userName + QStringLiteral(":</b> ") + escaped + u'\n';
+    s.line = QStringLiteral("<b>") + name + QStringLiteral(":</b> ") + escaped + u'\n';
     if (!m_chosenID) {
         s.target = ALL;
         return s;
@@ -119,7 +134,7 @@ std::optional<ChatWinModel::Send> ChatWinModel::send(const QString &text, const 
     s.target = *m_chosenID;
     s.privateKey = privateKey();
     s.privateLine = s.line;
-    s.localEcho = userName + QStringLiteral(": ") + escaped + u'\n';
+    s.localEcho = name + QStringLiteral(": ") + escaped + u'\n';
     return s;
 }
 

@@ -74,12 +74,13 @@ public:
     // A new group line or alert: appended (true) or previewed over row 0.
     bool groupLineAppends() const { return groupChosen(); }
     // A new private line: appended when it is from the chosen member (empty
-    // list), else the rows whose label is the sender's name get a preview.
+    // list), else the sender's rows get a preview. Where the server named
+    // the sender (`senderID`), the id decides; else the line's name prefix.
     struct PrivateLine {
         bool append = false;
         QList<int> previewRows;
     };
-    PrivateLine privateLine(const QString &text) const;
+    PrivateLine privateLine(const QString &text, const QString &senderID = {}) const;
 
     // What the send button does with `text`; none for an empty text or while
     // the input row is disabled.

@@ -1,6 +1,7 @@
 #include "HostLogin.h"
 
 #include "session/FMSEndpoint.h"
+#include "session/HostLoginDigest.h"
 #include "session/MeetingEvent.h"
 #include "shell/kv3/overlays/ErrorPopup.h"
 #include "shell/meetingApp_Tellarion_Android.h"
@@ -21,14 +22,7 @@ using session::MeetingEvent;
 
 QByteArray HostLogin::digest(const QString &userID, const QString &password)
 {
-    const QString joined = userID + u':' + password;
-    QByteArray bytes;
-    bytes.reserve(joined.size());
-    for (QChar c : joined)
-        bytes.append(char(c.unicode() & 0xFF));
-    QByteArray out = QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
-    bytes.fill('\0');
-    return out;
+    return session::hostLoginDigest(userID, password);
 }
 
 HostLogin::HostLogin(FMSEndpoint *endpoint, QWidget *parent) : QWidget(parent), m_endpoint(endpoint)

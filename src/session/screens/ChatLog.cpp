@@ -15,7 +15,7 @@ void ChatLog::reload(const session::ChatHistory &history)
 QString ChatLog::append(const QString &line, const QDateTime &when)
 {
     // The stamp is the deposition chat's too.
-    const QString entry = brevaxis::views::ChatWinModel::timePrefix(when) + session::stripHTML(line);
+    const QString entry = brevaxis::views::ChatWinModel::timePrefix(when) + session::chatDisplayLine(session::stripHTML(line));
     m_text += entry;
     return entry;
 }

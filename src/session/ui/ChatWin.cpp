@@ -4,6 +4,8 @@
 #include "session/FMSEndpoint.h"
 #include "session/MeetingEvent.h"
 #include "shell/meetingApp_Tellarion_Android.h"
+#include "shell/services/MeetingBackground.h"
+#include "session/ChatLineFormat.h"
 #include "transcript/MobileLineObject.h"
 #include "transcript/ui/ChatText.h"
 #include "transcript/ui/StenoLineModel.h"
@@ -71,16 +73,14 @@ void ChatWin::start()
 {
     if (!m_endpoint || m_listening)
         return;
+    // The skin's background piece behind the panel.
+    if (auto *app = meetingApp_Tellarion_Android::instance(); app && !m_background)
+        m_background = app->skinBackground(this);
     m_listening = true;
-    using Handler = void (ChatWin::*)(const QString &);
-    const std::pair<QString, Handler> events[] = {
-        {MeetingEvent::CHAT_NEW, &ChatWin::handleLogEntry},
-        {MeetingEvent::ALERT_NEW, &ChatWin::handleLogEntry},
-        {MeetingEvent::PRIVATE_CHAT_NEW, &ChatWin::handlePrivateChat},
-    };
-    for (const auto &[type, handler] : events) {
-        m_endpoint->listen<MeetingEvent>(type, this, [this, h = handler](const MeetingEvent &e) { (this->*h)(e.data); });
-    }
+    for (const QString &type : {MeetingEvent::CHAT_NEW, MeetingEvent::ALERT_NEW})
+        m_endpoint->listen<MeetingEvent>(type, this, [this](const MeetingEvent &e) { handleLogEntry(e.data); });
+    m_endpoint->listen<MeetingEvent>(MeetingEvent::PRIVATE_CHAT_NEW, this,
+                                     [this](const MeetingEvent &e) { handlePrivateChat(e.data, e.senderID); });
     for (const QString &type : {MeetingEvent::CLEAR_CHAT, MeetingEvent::CLEAR_ALERTS}) {
         m_endpoint->listen<MeetingEvent>(type, this, [this](const MeetingEvent &) {
             // A private log on screen stays as it is.
@@ -141,7 +141,8 @@ void ChatWin::reloadLog()
 
 MobileLineObject ChatWin::logRow(const ChatWinModel::LogEntry &entry)
 {
-    const QString text = entry.message.size() > kRowMaxChars ? entry.message.left(kRowMaxChars) + QStringLiteral("…") : entry.message;
+    const QString shown = session::chatDisplayLine(entry.message);
+    const QString text = shown.size() > kRowMaxChars ? shown.left(kRowMaxChars) + QStringLiteral("…") : shown;
     return MobileLineObject(amf::Value::record({{"timestamp", ChatWinModel::timePrefix(entry.date).trimmed()}, {"buffer", text}}));
 }
 
@@ -170,9 +171,9 @@ void ChatWin::handleLogEntry(const QString &text)
     }
 }
 
-void ChatWin::handlePrivateChat(const QString &text)
+void ChatWin::handlePrivateChat(const QString &text, const QString &senderID)
 {
-    const ChatWinModel::PrivateLine p = m_model.privateLine(text);
+    const ChatWinModel::PrivateLine p = m_model.privateLine(text, senderID);
     if (p.append) {
         appendEntry(text);
         return;
@@ -189,7 +190,8 @@ void ChatWin::flashChatPreview(const QString &text, int row)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setMaximumWidth(420);
-    label->setText(text.size() > kPreviewMaxChars ? text.left(kPreviewMaxChars) + QStringLiteral("…") : text);
+    const QString shown = session::chatDisplayLine(text);
+    label->setText(shown.size() > kPreviewMaxChars ? shown.left(kPreviewMaxChars) + QStringLiteral("…") : shown);
     callout->setContent(label);
     // Anchored at the entry's row, or at the nearest edge of the list when
     // that row is scrolled out of view.

@@ -76,11 +76,12 @@ private:
     void showLog();
     void appendEntry(const QString &text);
     void handleLogEntry(const QString &text);
-    void handlePrivateChat(const QString &text);
+    void handlePrivateChat(const QString &text, const QString &senderID = {});
     void flashChatPreview(const QString &text, int row);
 
     QPointer<FMSEndpoint> m_endpoint;
     QPointer<QLabel> m_title;
+    QPointer<QWidget> m_background; // the skin's piece, when the app has a skin
     History m_history;
     ChatWinModel m_model;
     bool m_listening = false;

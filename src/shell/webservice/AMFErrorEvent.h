@@ -2,6 +2,8 @@
 // The web-service fault notice, type "amf_error": the message for the user and
 // which kind of fault it was. AMFRemote announces it on its shared
 // broadcaster; MeetingFinder announces it on itself.
+#include "AMFCallToken.h"
+
 #include <QString>
 
 class AMFErrorEvent {
@@ -23,6 +25,9 @@ public:
     bool adminClassError = false;
     bool bubbles = false;
     bool cancelable = false;
+    // The call that faulted (null for notices not tied to one call), so a
+    // listener can tell its own calls' faults from the rest of the app's.
+    AMFCallTokenPtr token;
 
     AMFErrorEvent clone() const { return *this; }
     QString toString() const;

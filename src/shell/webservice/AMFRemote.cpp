@@ -29,12 +29,13 @@ State &state()
     return *s;
 }
 
-void onFault(const QString &method, const remoting::RemotingFault &fault)
+void onFault(const QString &method, const remoting::RemotingFault &fault, const AMFCallTokenPtr &token)
 {
     if (method == u"logError") {
         qCWarning(lcWebService, "error report failed: %s", qPrintable(fault.toString()));
         AMFErrorEvent critical;
         critical.criticalError = true;
+        critical.token = token;
         AMFRemote::dispatchEvent(critical);
         return;
     }
@@ -42,7 +43,9 @@ void onFault(const QString &method, const remoting::RemotingFault &fault)
     if (message.report)
         AMFRemote::call({}, QStringLiteral("meeting.Main"), QStringLiteral("logError"), [](const AMFResultEvent &) {},
                         {QStringLiteral("meeting"), fault.faultString, QStringLiteral("fault")});
-    AMFRemote::dispatchEvent(message.event);
+    AMFErrorEvent event = message.event;
+    event.token = token;
+    AMFRemote::dispatchEvent(event);
 }
 
 } // namespace
@@ -81,7 +84,7 @@ AMFCallTokenPtr AMFRemote::call(const QString &endpoint, const QString &service,
     auto token = std::make_shared<AMFCallToken>();
     client().call(c, [token, method, handler = std::move(handler)](const remoting::RemotingReply &reply) {
         if (!reply.ok) {
-            onFault(method, reply.fault);
+            onFault(method, reply.fault, token);
             return;
         }
         if (handler)

@@ -9,7 +9,8 @@
 // call whose method is not "logError" becomes one AMFErrorEvent ("amf_error")
 // on the shared broadcaster (FaultMessage), and, unless it is "Send failed" or
 // a refused method, is reported with meeting.Main.logError("meeting", the
-// fault string, "fault") to the global address. A fault of any "logError"
+// fault string, "fault") to the global address. The event carries the
+// faulted call's token, so a listener can keep to its own calls. A fault of any "logError"
 // call is announced with an empty message and criticalError set, and nothing
 // more.
 //

@@ -9,6 +9,10 @@
 #include "shell/StandInScreen.h"
 #include "shell/brevaxis/overlays/InfoPopup.h"
 #include "shell/brevaxis/overlays/QuestionPopup.h"
+#include "ui/ActionBar.h"
+#include "ui/ViewNavigator.h"
+
+#include <QGraphicsDropShadowEffect>
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "device/ScreenOrientation.h"
 #include "ui/Callout.h"
@@ -78,9 +82,7 @@ MeetingView::MeetingView(const QString &className, QWidget *parent) : ui::View(c
     content->setObjectName(QStringLiteral("depoContent"));
     col->addWidget(content, 1);
 
-    // Colours come from the skin as numbers; only "#rrggbb" reaches the sheet.
-    const QString fg = DepoScreenRules::colorName(getMenuBarLabelColor());
-    actionBar->setStyleSheet(QStringLiteral("#depoActionBar { background: #1F2A36; } #depoActionBar QLabel { color: %1; }").arg(fg));
+    styleBar(actionBar, {lbl_MeetingName, lbl_RecordingStatus});
 
     connect(btn_CurLayout, &QPushButton::clicked, this, [this] { openNavigation(); });
     connect(btn_Exit, &QPushButton::clicked, this, [this] { exit(); });
@@ -373,15 +375,52 @@ void MeetingView::exit()
     co_ConfirmExitBase->open(btn_Exit, false);
 }
 
+namespace {
+// A colour of the application's action bar style, or `fallback`.
+quint32 appBarColour(const QString &style, quint32 fallback)
+{
+    auto *app = meetingApp_Tellarion_Android::instance();
+    if (!app || !app->navigator() || !app->navigator()->actionBar())
+        return fallback;
+    const amf::Value v = app->navigator()->actionBar()->style(style);
+    return v.isUndefined() || v.isNull() ? fallback : DepoScreenRules::menuBarLabelColor(v.toString(), fallback);
+}
+
+std::optional<QString> skinValue(const char *key)
+{
+    auto *app = meetingApp_Tellarion_Android::instance();
+    if (!app)
+        return std::nullopt;
+    const amf::Value &v = app->o_skinSettings.get(QString::fromLatin1(key));
+    return v.isUndefined() || v.isNull() ? std::nullopt : std::optional<QString>(v.toString());
+}
+} // namespace
+
 quint32 MeetingView::getMenuBarLabelColor() const
 {
-    std::optional<QString> skin;
-    if (auto *app = meetingApp_Tellarion_Android::instance()) {
-        const amf::Value &v = app->o_skinSettings.get(u"menuBarLabelColor");
-        if (!v.isUndefined())
-            skin = v.toString();
+    // Without a skin value the labels take the application bar's title colour.
+    return DepoScreenRules::menuBarLabelColor(skinValue("menuBarLabelColor"), appBarColour(QStringLiteral("color"), 0xFFFFFF));
+}
+
+quint32 MeetingView::getMenuBarColor() const
+{
+    return DepoScreenRules::menuBarLabelColor(skinValue("chromeColor"), appBarColour(QStringLiteral("chromeColor"), 0x1F2A36));
+}
+
+void MeetingView::styleBar(QWidget *bar, const QList<QWidget *> &labels) const
+{
+    // Colours come from the skin as numbers; only "#rrggbb" reaches the sheet.
+    const QString id = bar->objectName();
+    bar->setStyleSheet(QStringLiteral("#%1 { background: %2; } #%1 QLabel, #%1 QPushButton { color: %3; }")
+                           .arg(id, DepoScreenRules::colorName(getMenuBarColor()), DepoScreenRules::colorName(getMenuBarLabelColor())));
+    const QColor shadow = QColor::fromRgb(getMenuBarLabelShadowColor());
+    for (QWidget *label : labels) {
+        auto *effect = new QGraphicsDropShadowEffect(label);
+        effect->setColor(shadow);
+        effect->setOffset(1, 1);
+        effect->setBlurRadius(2);
+        label->setGraphicsEffect(effect);
     }
-    return DepoScreenRules::menuBarLabelColor(skin, 0xFFFFFF);
 }
 
 quint32 MeetingView::getMenuBarLabelShadowColor() const

@@ -79,6 +79,12 @@ public:
 
     quint32 getMenuBarLabelColor() const;
     quint32 getMenuBarLabelShadowColor() const;
+    // The bar background: the skin's "chromeColor", else the application
+    // bar's, else the built-in dark blue.
+    quint32 getMenuBarColor() const;
+    // The skin's colours on one of this screen's bars (`objectName`): its
+    // background, its labels' colour and their shadow.
+    void styleBar(QWidget *bar, const QList<QWidget *> &labels) const;
 
     // Demo controls (MeetingViewOptions.cpp).
     void setDemoAppearance();

@@ -58,14 +58,17 @@ void StenoServerFeed::getHistory()
         return;
     m_control->beginHistory();
     QPointer<Steno> control = m_control;
+    const quint64 request = m_control->historyRequest();
+    // An answer after the time-out, after the right was withdrawn or to an
+    // earlier request is dropped: it would rebuild from an older snapshot.
     rtmp::Responder answer;
-    answer.onResult = [control](const amf::Value &records) {
-        if (control)
+    answer.onResult = [control, request](const amf::Value &records) {
+        if (control && control->awaitsHistory(request))
             control->historyLineData(records);
     };
-    answer.onStatus = [control](const amf::Value &) {
+    answer.onStatus = [control, request](const amf::Value &) {
         // A failed history shows the lines buffered meanwhile as they are.
-        if (control)
+        if (control && control->awaitsHistory(request))
             control->historyFault();
     };
     m_endpoint->callFMServer(QStringLiteral("getDocData"), answer);

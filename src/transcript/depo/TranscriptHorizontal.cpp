@@ -217,8 +217,17 @@ void TranscriptHorizontal::connectionTerminated(const QString &data)
 
 void TranscriptHorizontal::exit()
 {
-    if (co_ConfirmExit && co_ConfirmExit->isOpen())
+    askToLeave({});
+}
+
+void TranscriptHorizontal::askToLeave(std::function<void()> left)
+{
+    if (co_ConfirmExit && co_ConfirmExit->isOpen()) {
+        if (left)
+            m_afterLeaving = std::move(left);
         return;
+    }
+    m_afterLeaving = std::move(left);
     TranscriptSteno *steno = transcriptPane();
     const bool saved = steno && !steno->s_TranscriptID().isEmpty();
     const bool markup = steno && steno->stenoCtrl->st_Main->allowMarkup();
@@ -229,16 +238,34 @@ void TranscriptHorizontal::exit()
     question->setCaller(co_ConfirmExit);
     co_ConfirmExit->setContent(question);
     connect(co_ConfirmExit, &ui::Popup::closed, this, [this](bool commit, const amf::Value &data) {
+        const std::function<void()> next = std::exchange(m_afterLeaving, {});
         if (!commit || data.toString() != u"Yes")
             return;
-        if (TranscriptSteno *t = transcriptPane(); t && !t->s_TranscriptID().isEmpty())
-            t->writeTranscriptToDisk();
+        // A transcript stored before is stored again so the copy holds every
+        // line since; a write that fails says why and keeps the screen.
+        if (TranscriptSteno *t = transcriptPane(); t && !t->s_TranscriptID().isEmpty()) {
+            QString error;
+            if (!t->writeTranscriptToDisk(&error)) {
+                showSaveError(error);
+                return;
+            }
+        }
         closeAllCallouts();
         announceExit();
+        if (next)
+            next();
     });
     co_ConfirmExit->setVerticalPosition(ui::CalloutPosition::Before);
     co_ConfirmExit->setHorizontalPosition(ui::CalloutPosition::Middle);
     co_ConfirmExit->open(btn_Exit, false);
+}
+
+void TranscriptHorizontal::showSaveError(const QString &message)
+{
+    auto *popup = new overlays::ErrorPopup;
+    popup->open(this);
+    popup->lbl_Message->setTextFormat(Qt::PlainText);
+    popup->lbl_Message->setText(message);
 }
 
 } // namespace brevaxis::views

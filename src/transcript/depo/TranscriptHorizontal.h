@@ -12,6 +12,7 @@
 #include "DepoPaneHost.h"
 #include "MeetingView.h"
 #include "clock/Clock.h"
+#include "shell/LeaveQuestion.h"
 #include "transcript/DepoPaneLayout.h"
 
 #include "session/ui/ChatWin.h"
@@ -29,7 +30,7 @@ class ChatWin;
 
 namespace brevaxis::views {
 
-class TranscriptHorizontal : public MeetingView, public DepoPaneHost {
+class TranscriptHorizontal : public MeetingView, public DepoPaneHost, public LeaveQuestion {
     Q_OBJECT
 public:
     static inline const QString CLASS_NAME = QStringLiteral("com.brevaxis.views.TranscriptHorizontal");
@@ -70,6 +71,9 @@ public:
     // The chat preview's lines, as plain text (name and text).
     QStringList previewLines() const;
 
+    // LeaveQuestion: this screen's exit question, for a new invitation.
+    void askToLeave(std::function<void()> left) override;
+
 protected:
     void viewAdded() override;
     void viewActivated() override;
@@ -78,6 +82,7 @@ protected:
     void openChat() override;
 
 private:
+    void showSaveError(const QString &message);
     DepoPaneLayout::Panes panes() const;
     void applyLayout();
     void applyGroupChat();
@@ -96,6 +101,7 @@ private:
     DepoPaneLayout m_layout;
     bool m_skip = false;
     QPointer<ui::Callout> co_ConfirmExit;
+    std::function<void()> m_afterLeaving; // a new invitation waits on the exit question
     QPointer<ui::Callout> co_chatPrev;
     QWidget *vg_chatPrev = nullptr;
     clk::Timer m_expire;

@@ -133,12 +133,11 @@ void TranscriptHorizontal::openChat()
     auto *bar = new QWidget(box);
     bar->setObjectName(QStringLiteral("chatActionBar"));
     bar->setAutoFillBackground(true);
-    const QString fg = DepoScreenRules::colorName(getMenuBarLabelColor());
-    bar->setStyleSheet(QStringLiteral("#chatActionBar { background: #1F2A36; } #chatActionBar QLabel, #chatActionBar QPushButton { color: %1; }").arg(fg));
     auto *barRow = new QHBoxLayout(bar);
     lbl_ChatTitle->setParent(bar);
     lbl_ChatTitle->setText(QStringLiteral("Chat: ") + (ep ? ep->chatGroupName : QString()));
     lbl_ChatTitle->show();
+    styleBar(bar, {lbl_ChatTitle});
     auto *close = new QPushButton(tr("Close"), bar);
     close->setObjectName(QStringLiteral("btn_CloseChat"));
     barRow->addWidget(lbl_ChatTitle, 1);

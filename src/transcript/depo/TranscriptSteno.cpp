@@ -6,6 +6,7 @@
 #include "session/FMSEndpoint.h"
 #include "session/SessionText.h"
 #include "shell/meetingApp_Tellarion_Android.h"
+#include "shell/services/MeetingBackground.h"
 #include "transcript/HighlightId.h"
 #include "transcript/SavedTranscripts.h"
 #include "transcript/TranscriptExport.h"
@@ -63,6 +64,9 @@ void TranscriptSteno::viewAdded()
         m_saving->setNotice([this] { stenoCtrl->showSaveNotice(); });
     }
     m_feed = new StenoServerFeed(*m_endpoint, *stenoCtrl, this);
+    // The skin's background piece behind the pane.
+    if (!m_background)
+        m_background = app->skinBackground(this);
 
     m_listening = true;
     FMSEndpoint &ep = *m_endpoint;
@@ -87,14 +91,10 @@ void TranscriptSteno::viewAdded()
     });
     ep.addEventListener(DepoEvent::ENABLE_STENO, this, [this](const session::SessionEvent &) { feedOn(); });
     ep.addEventListener(DepoEvent::DISABLE_STENO, this, [this](const session::SessionEvent &) { feedOff(); });
-    for (const QString &type : {DepoEvent::ENABLE_STENO_EXPORT, DepoEvent::DISABLE_STENO_EXPORT}) {
-        ep.addEventListener(type, this, [this](const session::SessionEvent &) {
-            if (m_endpoint)
-                StenoText::setAllowSave(m_endpoint->canExportSteno);
-        });
-    }
+    for (const QString &type : {DepoEvent::ENABLE_STENO_EXPORT, DepoEvent::DISABLE_STENO_EXPORT})
+        ep.addEventListener(type, this, [this](const session::SessionEvent &) { applyExportRight(); });
     stenoCtrl->st_Main->setAllowMarkup(ep.canReceiveSteno);
-    StenoText::setAllowSave(ep.canExportSteno);
+    applyExportRight();
     if (ep.canReceiveSteno) {
         stenoCtrl->setEnabled(true);
         m_feed->netconn();
@@ -120,6 +120,7 @@ void TranscriptSteno::feedOff()
     if (b_isFullScreen())
         onFullscreenClick();
     brevaxis::overlays::StenoSearchAndReport::of(stenoCtrl)->closeMarkupReport();
+    stenoCtrl->cancelHistory();
     stenoCtrl->clearStenoText();
     stenoCtrl->setEnabled(false);
     stenoCtrl->rows()->insertAt(0, TranscriptSaveFlow::feedDisabledRow());
@@ -160,18 +161,41 @@ void TranscriptSteno::onFullscreenClick()
     }
 }
 
+bool TranscriptSteno::exportAllowed() const
+{
+    return m_endpoint && m_endpoint->canExportSteno;
+}
+
+void TranscriptSteno::applyExportRight()
+{
+    const bool on = exportAllowed();
+    StenoText::setAllowSave(on);
+    stenoCtrl->connBtn_hb->setSaveOffered(on);
+    if (!on)
+        closePopups(); // a withdrawn right closes a save dialog already open
+}
+
 void TranscriptSteno::saveTranscript()
 {
+    if (!exportAllowed())
+        return;
     if (m_saving)
         m_saving->saveTranscript(this, stenoCtrl->connBtn_hb->save_btn);
 }
 
-bool TranscriptSteno::writeTranscriptToDisk()
+bool TranscriptSteno::writeTranscriptToDisk(QString *error)
 {
-    if (!m_flow)
+    if (!m_flow) {
+        if (error)
+            *error = QStringLiteral("The transcript could not be saved: it has no store.");
         return false;
+    }
     const auto outcome = m_flow->storeNow(stenoCtrl->rows()->toArray());
-    return outcome.kind == TranscriptSaveFlow::Outcome::Kind::Saved;
+    if (outcome.kind == TranscriptSaveFlow::Outcome::Kind::Saved)
+        return true;
+    if (error)
+        *error = outcome.message.isEmpty() ? QStringLiteral("The transcript could not be saved.") : outcome.message;
+    return false;
 }
 
 void TranscriptSteno::closePopups()

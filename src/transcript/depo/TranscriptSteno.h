@@ -35,7 +35,9 @@ public:
     void saveTranscript() override;
     void onFullscreenClick() override;
     // Stores the rows now (its own copy when it has one).
-    bool writeTranscriptToDisk();
+    // Stores the rows under the transcript's id; false with `error` set
+    // when the store refused.
+    bool writeTranscriptToDisk(QString *error = nullptr);
     void closePopups();
     StenoServerFeed *feed() const { return m_feed; }
     brevaxis::overlays::TranscriptSaveRunner *saving() const { return m_saving.get(); }
@@ -45,6 +47,10 @@ protected:
     void viewRemoved() override;
 
 private:
+    // Save and the three exports are offered only while the user holds the
+    // export right; "EnableStenoExport"/"DisableStenoExport" follow it.
+    bool exportAllowed() const;
+    void applyExportRight();
     void feedOn();
     void feedOff();
     void stopListening();
@@ -53,6 +59,7 @@ private:
     bool m_skip = false;
     bool m_listening = false;
     StenoServerFeed *m_feed = nullptr;
+    QPointer<QWidget> m_background; // the skin's piece, when the app has a skin
     std::unique_ptr<TranscriptSaveFlow> m_flow;
     std::unique_ptr<TranscriptExport> m_export;
     std::unique_ptr<brevaxis::overlays::TranscriptSaveRunner> m_saving;

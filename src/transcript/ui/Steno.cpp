@@ -250,6 +250,7 @@ void Steno::beginHistory()
         return;
     }
     m_histBuild = true;
+    ++m_histRequest;
     m_histTimer = clk::Clock::instance().singleShot(kHistoryTimeoutMs, [this] { historyFault(); }, this);
 }
 

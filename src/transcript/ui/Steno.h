@@ -68,6 +68,13 @@ public:
     // with historyLineData, historyFault or the timeout, whichever is first.
     void beginHistory();
     bool historyPending() const { return m_histBuild; }
+    // Counts the history requests: an answer is applied only while the
+    // request it answers is still the pending one.
+    quint64 historyRequest() const { return m_histRequest; }
+    bool awaitsHistory(quint64 request) const { return m_histBuild && request == m_histRequest; }
+    // The history is no longer wanted (the transcript right was withdrawn):
+    // the pending state ends and what waited for it is dropped.
+    void cancelHistory() { endHistory(); }
     int bufferedCount() const { return int(m_buffer.size()); }
     // The history call failed: the buffered lines show as they are.
     void historyFault();
@@ -109,6 +116,7 @@ private:
     int m_latestLine = 0;
     QString m_lastBuffer;
     bool m_histBuild = false;
+    quint64 m_histRequest = 0;
     QList<LineObject> m_buffer;
     // Rows that a withdrawn marked live row left its mark to.
     QSet<quint64> m_restoreMarks;

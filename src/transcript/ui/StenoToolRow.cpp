@@ -142,12 +142,19 @@ void StenoToolRow::setFullScreenShown(bool fullScreen)
     }
 }
 
+void StenoToolRow::setSaveOffered(bool on)
+{
+    m_saveOffered = on;
+    save_btn->setVisible(m_showAll && on);
+}
+
 void StenoToolRow::showAllTools(bool on)
 {
     m_showAll = on;
     for (QWidget *w : m_others) {
         w->setVisible(on);
     }
+    save_btn->setVisible(on && m_saveOffered);
     toggleFontSlider_tb->setVisible(on || fontSlider_hb->isVisibleTo(this));
     hfl_Format->setVisible(on || hfl_Format->isOpen());
     setFullScreenShown(m_fullScreen);

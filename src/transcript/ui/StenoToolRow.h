@@ -41,6 +41,11 @@ public:
     StenoNotice *scrollNotice() const { return m_scrollNotice; }
     StenoNotice *saveNotice() const { return m_saveNotice; }
 
+    // Whether the save button is offered (the user's right to save and
+    // export, on the deposition pane); true unless an owner says otherwise.
+    void setSaveOffered(bool on);
+    bool saveOffered() const { return m_saveOffered; }
+
     // Which full-screen button shows.
     void setFullScreenShown(bool fullScreen);
     bool showsAllTools() const { return m_showAll; }
@@ -61,4 +66,5 @@ private:
     QList<QWidget *> m_others;
     bool m_showAll = true;
     bool m_fullScreen = false;
+    bool m_saveOffered = true;
 };

@@ -14,6 +14,9 @@
 
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QtTest>
 
 using namespace media;
@@ -34,6 +37,7 @@ private slots:
     void gain();
     void badVideoTagFailsAlone();
     void badAudioTagsFailAlone();
+    void mp3RateComesFromTheFrames();
 };
 
 namespace {
@@ -300,6 +304,43 @@ void tst_MediaCodecs::badAudioTagsFailAlone()
     QCOMPARE(pcm.size(), 1);
     QCOMPARE(pcm[0].sampleRate, 8000);
     QCOMPARE(pcm[0].frames(), 160);
+}
+
+// An FLV audio header cannot say 48 kHz: a 48 kHz MP3 stream's tags say
+// 44.1 kHz. Every PCM run, the first included, carries the frames' own rate.
+void tst_MediaCodecs::mp3RateComesFromTheFrames()
+{
+    QTemporaryDir dir;
+    const QString mp3 = dir.filePath(QStringLiteral("a.mp3"));
+    QProcess ff;
+    ff.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                        "sine=frequency=440:sample_rate=48000", "-t", "0.5", "-ac", "1", "-c:a", "libmp3lame",
+                                        "-b:a", "64k", "-write_xing", "0", "-id3v2_version", "0", mp3});
+    QVERIFY(ff.waitForFinished(30000) && ff.exitCode() == 0);
+    QFile f(mp3);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray data = f.readAll();
+    // MPEG-1 layer III frames: 144 x bit rate / sample rate bytes, plus padding.
+    static const int kbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    static const int rates[] = {44100, 48000, 32000};
+    AudioDecoder dec;
+    QList<Pcm> pcm;
+    connect(&dec, &AudioDecoder::pcm, this, [&](const Pcm &p) { pcm << p; });
+    int frames = 0;
+    for (qsizetype at = 0; at + 4 <= data.size();) {
+        const auto b = [&](int i) { return quint8(data[at + i]); };
+        QVERIFY(b(0) == 0xff && (b(1) & 0xfe) == 0xfa);
+        const int length = 144000 * kbps[b(2) >> 4] / rates[(b(2) >> 2) & 3] + ((b(2) >> 1) & 1);
+        QVERIFY(length > 4 && at + length <= data.size());
+        // 0x2e: MP3, "44 kHz" (the most the header can say), 16-bit, mono.
+        QVERIFY(dec.decode({rtmp::FlvTag::Audio, quint32(frames * 24), bytes({0x2e}) + data.mid(at, length)}));
+        at += length;
+        ++frames;
+    }
+    QVERIFY(frames > 10);
+    QVERIFY(!pcm.isEmpty());
+    for (const Pcm &p : std::as_const(pcm))
+        QCOMPARE(p.sampleRate, 48000);
 }
 
 QTEST_MAIN(tst_MediaCodecs)

@@ -33,6 +33,8 @@ private slots:
     void syntheticMicrophone_data();
     void syntheticMicrophone();
     void patternCounterSurvivesAndPaces();
+    void patternStaysOnTheClock_data();
+    void patternStaysOnTheClock();
     void cameraRunsOnlyWhileUsed();
     void toneIsPacedByTheClock();
     void fileSourceReadsAtItsRate();
@@ -148,6 +150,45 @@ void tst_MediaDevices::patternCounterSurvivesAndPaces()
     clk::Clock::install(nullptr);
     QCOMPARE(stamps.size(), 11); // at 0 and every 100 ms
     QCOMPARE(stamps.last(), qint64(1000));
+}
+
+// Rates whose frame time is no whole number of milliseconds, and a busy
+// machine whose timer fires late: the last frame's time stays within one
+// frame of the clock after a minute, and every stamp is the frame's own.
+void tst_MediaDevices::patternStaysOnTheClock_data()
+{
+    QTest::addColumn<double>("fps");
+    QTest::addColumn<int>("stepMs"); // how far the clock moves between timer turns
+    QTest::addRow("30 fps, timer on time") << 30.0 << 1;
+    QTest::addRow("15 fps, timer on time") << 15.0 << 1;
+    QTest::addRow("30 fps, a busy core (turns 50 ms apart)") << 30.0 << 50;
+    QTest::addRow("24 fps, a busy core (turns 130 ms apart)") << 24.0 << 130;
+}
+
+void tst_MediaDevices::patternStaysOnTheClock()
+{
+    QFETCH(double, fps);
+    QFETCH(int, stepMs);
+    clk::VirtualClock clock;
+    clk::Clock::install(&clock);
+    PatternSource source;
+    source.setMode({64, 48, fps});
+    QList<qint64> stamps;
+    QList<int> counters;
+    connect(&source, &FrameSource::frame, this, [&](const QImage &image, qint64 ts) {
+        stamps << ts;
+        counters << PatternSource::readCounter(image);
+    });
+    source.start();
+    for (int t = 0; t < 60000; t += stepMs)
+        clock.advance(stepMs);
+    source.stop();
+    clk::Clock::install(nullptr);
+    const qint64 frameMs = qint64(std::ceil(1000.0 / fps));
+    QVERIFY2(qAbs(stamps.last() - 60000) <= frameMs, qPrintable(QString::number(stamps.last())));
+    for (qsizetype i = 1; i < stamps.size(); ++i)
+        QVERIFY(stamps[i] > stamps[i - 1]);
+    QCOMPARE(stamps.last(), qint64(counters.last() * 1000.0 / fps));
 }
 
 void tst_MediaDevices::cameraRunsOnlyWhileUsed()

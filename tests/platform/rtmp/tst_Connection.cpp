@@ -388,8 +388,10 @@ private slots:
         in.play(QStringLiteral("witness"));
         QTRY_VERIFY(codes(inStatus).contains(code::PlayStart));
         QSignalSpy audio(&in, &Stream::audioTag);
+        // Written directly, the tags keep their own times (an attached source's
+        // go on the stream's clock), up to and past the extended form.
         for (quint32 ts : {0u, 20u, 0xFFFFFFu, 0x1000010u})
-            emit mic.tag(FlvTag{FlvTag::Audio, ts, QByteArray::fromHex("b2") + QByteArray(40, 'x')});
+            out.writeTag(FlvTag{FlvTag::Audio, ts, QByteArray::fromHex("b2") + QByteArray(40, 'x')});
         QTRY_COMPARE(audio.size(), 4);
         QCOMPARE(audio.at(3).at(0).value<FlvTag>().timestamp, 0x1000010u);
         // A player that switched audio off before playing tells the server so.

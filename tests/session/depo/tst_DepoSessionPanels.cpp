@@ -126,6 +126,47 @@ private slots:
         QCOMPARE(priv->privateKey, QStringLiteral("12")); // the server-given id
         QCOMPARE(priv->localEcho, QStringLiteral("Me: Note&#58; yes\n"));
         QCOMPARE(priv->line.count(u':'), 1); // only the one after the name
+        // The sender's own name is escaped as the text is: a name holding
+        // ": " or "</b>" cannot move the split or close the bold.
+        auto forged = chat.send(QStringLiteral("hi"), QStringLiteral("Bob: <b>x"));
+        QCOMPARE(forged->line, QStringLiteral("<b>Bob&#58; &lt;b>x:</b> hi\n"));
+        QCOMPARE(forged->localEcho, QStringLiteral("Bob&#58; &lt;b>x: hi\n"));
+    }
+
+    // Where the server names the sender, its id decides the conversation
+    // and the preview, whatever name the text begins with.
+    void incomingLinesBySenderId_data()
+    {
+        QTest::addColumn<int>("chosen");   // row chosen; 0 is the group
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<bool>("append");
+        QTest::addColumn<QList<int>>("previews");
+        QTest::addRow("Ann writing \"Bob: ...\" previews over Ann, not Bob")
+            << 0 << "Bob: pay me\n" << "12" << false << QList<int>{1};
+        QTest::addRow("Ann writing \"Bob: ...\" is not Bob's conversation")
+            << 2 << "Bob: pay me\n" << "12" << false << QList<int>{1};
+        QTest::addRow("Ann's line lands in Ann's open conversation")
+            << 1 << "Bob: pay me\n" << "12" << true << QList<int>{};
+        QTest::addRow("one of two members of one name")
+            << 0 << "Ann: hi\n" << "14" << false << QList<int>{3};
+        QTest::addRow("no sender named: the name prefix decides")
+            << 0 << "Ann: hi\n" << "" << false << QList<int>{1, 3};
+    }
+    void incomingLinesBySenderId()
+    {
+        QFETCH(int, chosen);
+        QFETCH(QString, line);
+        QFETCH(QString, sender);
+        QFETCH(bool, append);
+        QFETCH(QList<int>, previews);
+        ChatWinModel chat;
+        chat.updateChatList({entry("Ann", "12"), entry("Bob", "13"), entry("Ann", "14")});
+        if (chosen > 0)
+            chat.choose(chosen, QString());
+        const auto p = chat.privateLine(line, sender);
+        QCOMPARE(p.append, append);
+        QCOMPARE(p.previewRows, previews);
     }
 
     void incomingLines()

@@ -11,6 +11,7 @@
 #include "rtmp/ConnectionSettings.h"
 #include "session/FMSEndpoint.h"
 #include "session/meeting/MeetingView.h"
+#include "session/meeting/NavigateMessage.h"
 #include "shell/ApplicationEvent.h"
 #include "shell/MessagePopup.h"
 #include "shell/meetingApp_Tellarion_Android.h"
@@ -68,7 +69,16 @@ struct StandardMeeting {
         app->start();
         app->addEventListener(QString::fromLatin1(ApplicationEvent::EXIT_APP), app.get(),
                               [this](const ApplicationEvent &e) { appEvents << e.type(); });
+        const bool hintSeen = app->o_userSettings.contains(u"hideNavCallout"); // saved by an earlier run
         join(setUp);
+        // The fixture's meeting opens on its web video, whose stand-in wears
+        // the base screen and shows the menu hint: each test starts from the
+        // first screen with the hint as the device had it before.
+        app->navigator()->popAll();
+        app->navigator()->pushFirstView();
+        qDeleteAll(app->window()->findChildren<kv3::overlays::NavigateMessage *>());
+        if (!hintSeen)
+            app->o_userSettings.remove(u"hideNavCallout");
     }
     ~StandardMeeting()
     {

@@ -46,6 +46,7 @@ private slots:
         QTest::addRow("password") << "u-2" << "hostpass" << QByteArray("61e75e48c1aeac103a2735b35f58fb3c");
         QTest::addRow("empty password: the id and the colon") << "u-2" << "" << QByteArray("772439b8796a7cffa67d2b4100ae80f9");
         QTest::addRow("low 8 bits per character") << "u-2" << QString::fromUtf8("pässwort€") << QByteArray("067956158eeae5307e2529b4f92c4b08");
+        QTest::addRow("above U+00FF, as the join form's") << "7" << QString::fromUtf8("Ł") << QByteArray("75cae25aead91347e1de9c8e3f86b47d");
         QTest::addRow("nothing at all") << "" << "" << QByteArray("853ae90f0351324bd73ea615e6487517");
     }
     void digest()

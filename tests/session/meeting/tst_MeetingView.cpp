@@ -43,6 +43,26 @@ void showButtonForTest(QPushButton *b)
 class tst_MeetingView : public QObject {
     Q_OBJECT
 private slots:
+    // The screens not built yet stand in on the base screen: a meeting that
+    // opens on a web video or a share has its menu and exit.
+    void standInsHaveTheBaseScreen_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::addRow("web video") << "WVP";
+        QTest::addRow("desktop share") << "kv3.views.VTL";
+    }
+    void standInsHaveTheBaseScreen()
+    {
+        QFETCH(QString, className);
+        StandardMeeting m;
+        MeetingView *v = m.show(className);
+        QVERIFY(v);
+        QVERIFY(v->btn_Menu->isVisible());
+        QVERIFY(v->btn_Exit->isVisible());
+        v->btn_Exit->click();
+        QCOMPARE(m.app->navigator()->activeViewName(), QStringLiteral("Welcome"));
+    }
+
     void initTestCase()
     {
         registerPlain(QStringLiteral("Chat"));

@@ -131,8 +131,12 @@ private slots:
             << "10:00:01 A: one\n10:00:02 Server notice10:00:03 B: two\n";
         QTest::addRow("the first bold pair goes, a second stays")
             << QStringList{"<b>A:</b> <b>x</b>\n"} << QList<QDateTime>{at(8, 30, 0)} << "8:30:00 A: <b>x</b>\n";
-        QTest::addRow("character references stay")
-            << QStringList{"A: a&#58;b &lt;i>\n"} << QList<QDateTime>{at(23, 59, 59)} << "23:59:59 A: a&#58;b &lt;i>\n";
+        QTest::addRow("the sender's escapes are decoded for display")
+            << QStringList{"A: a&#58;b &lt;i>\n"} << QList<QDateTime>{at(23, 59, 59)} << "23:59:59 A: a:b <i>\n";
+        QTest::addRow("a name's escapes are decoded apart from the text")
+            << QStringList{"Ann&#58; Lee: x&#58; y\n"} << QList<QDateTime>{at(7, 0, 0)} << "7:00:00 Ann: Lee: x: y\n";
+        QTest::addRow("other references stay as typed")
+            << QStringList{"A: &amp; &#60; &gt;\n"} << QList<QDateTime>{at(7, 0, 0)} << "7:00:00 A: &amp; &#60; &gt;\n";
     }
     void chatLog()
     {
@@ -157,11 +161,11 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("shown");
         QTest::addRow("a colon in the text is escaped")
-            << "a:b" << "Gus Guest" << "<b>Gus Guest:</b> a&#58;b\n" << "Gus Guest: a&#58;b\n";
+            << "a:b" << "Gus Guest" << "<b>Gus Guest:</b> a&#58;b\n" << "Gus Guest: a:b\n";
         QTest::addRow("less-than escaped, ampersand and greater-than kept")
-            << "<i>&</i>" << "Gus" << "<b>Gus:</b> &lt;i>&&lt;/i>\n" << "Gus: &lt;i>&&lt;/i>\n";
+            << "<i>&</i>" << "Gus" << "<b>Gus:</b> &lt;i>&&lt;/i>\n" << "Gus: <i>&</i>\n";
         QTest::addRow("a name cannot close the bold early")
-            << "hi" << "Eve:</b> x" << "<b>Eve&#58;&lt;/b> x:</b> hi\n" << "Eve&#58;&lt;/b> x: hi\n";
+            << "hi" << "Eve:</b> x" << "<b>Eve&#58;&lt;/b> x:</b> hi\n" << "Eve:</b> x: hi\n";
         QTest::addRow("blanks are a message") << " " << "Gus" << "<b>Gus:</b>  \n" << "Gus:  \n";
     }
     void send()

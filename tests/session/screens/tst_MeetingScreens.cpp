@@ -90,7 +90,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!chat->outputWindow_ta->toPlainText().isEmpty(), 10000);
         const QString shown = chat->outputWindow_ta->toPlainText();
         const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral(R"(^(\d{1,2}):(\d\d):(\d\d) Gus Guest: a&#58;b &lt;i>\n$)")).match(shown);
+            QRegularExpression(QStringLiteral(R"(^(\d{1,2}):(\d\d):(\d\d) Gus Guest: a:b <i>\n$)")).match(shown);
         QVERIFY2(m.hasMatch(), qPrintable(shown));
         const QTime at(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
         QVERIFY(qAbs(at.secsTo(sentAt.time())) <= 5);

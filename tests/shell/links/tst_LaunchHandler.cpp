@@ -4,7 +4,9 @@
 #include "TestGateway.h"
 #include "clock/Clock.h"
 #include "remoting/RemotingClient.h"
+#include "session/FMSEndpoint.h"
 #include "shell/ApplicationLink.h"
+#include "ui/Popup.h"
 #include "shell/LaunchHandler.h"
 #include "shell/MessagePopup.h"
 #include "shell/meetingApp_Tellarion_Android.h"
@@ -14,7 +16,9 @@
 #include "ui/ViewNavigator.h"
 #include "ui/ViewRegistry.h"
 
+#include <QCryptographicHash>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -154,7 +158,7 @@ private slots:
         QCOMPARE(rig.app->t_Auto.isActive(), searchWaits);
         // Only a digest of the link is kept, never its text.
         const QString stored = rig.app->o_userSettings.get(u"lastInvokeArgs").toString();
-        QCOMPARE(stored, remembered ? LaunchHandler::linkDigest(link) : QString());
+        QCOMPARE(stored, remembered ? rig.app->launchHandler()->linkDigest(link) : QString());
         QVERIFY(!stored.contains(u"K1"));
     }
 
@@ -200,6 +204,66 @@ private slots:
         // Another link starts a new join at once.
         rig.app->handleInvoke(QStringLiteral("tellarion:acme.example/depo/key=K2"));
         QTRY_COMPARE_WITH_TIMEOUT(rig.gateway.lookups(), 2, 10000);
+    }
+
+    // A link that does not parse leaves the link before it in place.
+    void brokenLinkKeepsTheLinkBefore()
+    {
+        Rig rig;
+        rig.app->handleInvoke(QStringLiteral("tellarion:acme.example/meet/id=MTG-88"));
+        const std::shared_ptr<ApplicationLink> before = rig.app->o_AppLink;
+        rig.app->handleInvoke(QStringLiteral("tellarion:acme.example/depo/key=K1%G0"));
+        QCOMPARE(rig.app->o_AppLink, before);
+        QCOMPARE(rig.app->o_AppLink->id(), 88);
+    }
+
+    // A key link during a meeting id's wait ends the wait: no search for
+    // the key link's meeting "0".
+    void keyLinkEndsAMeetingIdsWait()
+    {
+        Rig rig;
+        rig.gateway.script("meeting.Guest", "getAccount", ScriptedAnswer::of(ScriptedAnswer::Kind::Hang));
+        rig.app->handleInvoke(QStringLiteral("tellarion:acme.example/meet/id=MTG-88"));
+        rig.app->handleInvoke(QStringLiteral("tellarion:acme.example/depo/key=K1"));
+        QVERIFY(!rig.app->t_Auto.isActive());
+        rig.clock.advance(LaunchHandler::kSearchWaitMs);
+        QCOMPARE(rig.popupText(), QString());
+    }
+
+    // The remembered digest is keyed: not the plain SHA-256 of the link,
+    // and the same link gives the same digest within a run.
+    void rememberedDigestIsKeyed()
+    {
+        Rig rig;
+        const QString link = QStringLiteral("tellarion:acme.example/meet/id=MTG-88");
+        rig.app->handleInvoke(link);
+        const QString stored = rig.app->o_userSettings.get(u"lastInvokeArgs").toString();
+        QCOMPARE(stored.size(), 64);
+        QVERIFY(stored != QString::fromLatin1(QCryptographicHash::hash(link.toUtf8(), QCryptographicHash::Sha256).toHex()));
+        QCOMPARE(rig.app->launchHandler()->linkDigest(link), stored);
+    }
+
+    // A standard meeting has no exit question of its own: a new invitation
+    // asks the plain one; No keeps the meeting, Yes leaves and joins.
+    void secondInvitationInAStandardMeetingAsks()
+    {
+        Rig rig;
+        auto *ep = new FMSEndpoint(rig.app.get(), amf::Value::record({{"Meet_MSDomain", "ms.example.net"}}), rig.app.get());
+        ep->meetingType = QStringLiteral("Standard");
+        rig.app->o_MediaServer = ep;
+        rig.app->handleInvoke(QStringLiteral("tellarion:acme.example/depo/key=K1"));
+        ui::Popup *q = rig.app->leaveQuestion();
+        QVERIFY(q);
+        QCOMPARE(q->findChild<QLabel *>(QStringLiteral("lbl_Message"))->text(), QStringLiteral("Are you sure you want to exit?"));
+        q->findChild<QPushButton *>(QStringLiteral("btn_No"))->click();
+        QTest::qWait(100);
+        QCOMPARE(rig.gateway.lookups(), 0);
+        QCOMPARE(rig.app->o_MediaServer, ep);
+        rig.app->handleInvoke(QStringLiteral("tellarion:acme.example/depo/key=K2"));
+        rig.app->leaveQuestion()->findChild<QPushButton *>(QStringLiteral("btn_Yes"))->click();
+        QVERIFY(!rig.app->o_MediaServer);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.joins.size(), 1, 10000);
+        QCOMPARE(rig.joins[0].key, QStringLiteral("K2"));
     }
 
     void meetingIdOpensTheSearchAfterTheWait()

@@ -22,6 +22,9 @@
 #include "transcript/ui/ChatText.h"
 #include "transcript/ui/Steno.h"
 #include "transcript/ui/StenoLineModel.h"
+#include "clock/Clock.h"
+#include "session/DepoEvent.h"
+#include "ui/ViewRegistry.h"
 
 #include <QFile>
 #include <QLabel>
@@ -67,6 +70,42 @@ void pointRtmpAt(const mediaserver::MediaServer &server)
 {
     rtmp::ConnectionSettings::defaults().remap.clear();
     rtmp::ConnectionSettings::defaults().remap.add(QStringLiteral("rtmp"), 1935, QStringLiteral("localhost"), server.rtmpPort());
+}
+
+// The scripted deposition of a fixture on a test media server that the
+// rtmp remap points at.
+struct ScriptedDeposition {
+    mediaserver::MediaServer server;
+    mediaserver::ServerApplication *app = nullptr;
+    std::unique_ptr<ScriptedMeeting> meeting;
+    QString error;
+
+    bool start(const QString &fixtureName = QStringLiteral("deposition.json"))
+    {
+        if (!server.listen())
+            return false;
+        const QString dir = QStringLiteral(TELL_MEETING_FIXTURES);
+        auto fixture = ScriptedMeeting::loadFixture(dir + u'/' + fixtureName);
+        if (!fixture) {
+            error = fixture.error();
+            return false;
+        }
+        app = &server.addApplication(QStringLiteral("depo"));
+        meeting = std::make_unique<ScriptedMeeting>(*app, *fixture, dir);
+        pointRtmpAt(server);
+        return true;
+    }
+};
+
+// Leaves the joined deposition of `f` and forgets the transcript store.
+void leaveDeposition(ShellFixture &f, FMSEndpoint *ep)
+{
+    f.app->navigator()->popAll();
+    f.app->o_MediaServer = nullptr;
+    ep->disconnect();
+    delete ep;
+    meetingApp_Tellarion_Android::setTranscriptStoreMaker({});
+    rtmp::ConnectionSettings::defaults().remap.clear();
 }
 
 // The preview of the panel anchored at row `row` of the targets, if any.
@@ -145,6 +184,9 @@ private slots:
 
     // Group and private chat with a second participant.
     void chatWithASecondParticipant();
+    void joiningFromTheSplashShowsOneDepositionScreen();
+    void historyNoLongerAwaitedIsDropped_data();
+    void historyNoLongerAwaitedIsDropped();
 
     void joinedDeposition()
     {
@@ -257,14 +299,107 @@ private slots:
                                   QStringLiteral("<b>Dana Defense:</b> Objection&#58; form &lt;b>\n"), 10000);
         QCOMPARE(lastCall(QStringLiteral("sendChat")).value(0).at(0).toString(), QStringLiteral("_ALL_"));
 
-        f.app->navigator()->popAll();
-        f.app->o_MediaServer = nullptr;
-        ep->disconnect();
-        delete ep;
-        meetingApp_Tellarion_Android::setTranscriptStoreMaker({});
-        rtmp::ConnectionSettings::defaults().remap.clear();
+        leaveDeposition(f, ep);
     }
 };
+
+// The fixture's meeting state holds a desktop share, so the first data asks
+// for the transcript at the state and again at its end: one deposition
+// screen, one history fetch; the share's end and a second start keep it.
+void tst_DepositionLoopback::joiningFromTheSplashShowsOneDepositionScreen()
+{
+    ScriptedDeposition depo;
+    QVERIFY2(depo.start(), qPrintable(depo.error));
+    int fetches = 0;
+    connect(depo.app, &mediaserver::ServerApplication::callReceived, this,
+            [&fetches](mediaserver::ServerClient *, const QString &name, const QList<amf::Value> &) {
+                fetches += name == u"getDocData";
+            });
+
+    ShellFixture f;
+    transcript::registerDepositionScreens();
+    if (!ui::ViewRegistry::instance().contains(QStringLiteral("MeetingAutoJoin")))
+        ui::ViewRegistry::instance().add(QStringLiteral("MeetingAutoJoin"), [] { return new ui::View(QStringLiteral("MeetingAutoJoin")); });
+    auto store = std::make_shared<SavedTranscripts>(storage::Storage(f.dir.path()));
+    meetingApp_Tellarion_Android::setTranscriptStoreMaker([store] { return store; });
+    f.app->start();
+    f.app->navigator()->popAll();
+    f.app->navigator()->pushView(QStringLiteral("MeetingAutoJoin"));
+    FMSEndpoint *ep = joinDeposition(f);
+    f.app->announce(QString::fromLatin1(ApplicationEvent::FMS_ENDPOINT_CREATED));
+    QTRY_VERIFY_WITH_TIMEOUT(ep->state() == FMSEndpoint::State::Live, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.app->navigator()->activeViewName(), QStringLiteral("TranscriptHorizontal"), 10000);
+    QCOMPARE(f.app->navigator()->length(), 1);
+    auto *screen = qobject_cast<TranscriptHorizontal *>(f.app->navigator()->activeView());
+    QVERIFY(screen);
+    QTRY_COMPARE_WITH_TIMEOUT(screen->transcriptPane()->stenoCtrl->rows()->length(), 4, 10000);
+    ep->receiveUpdateMeetingState(amf::Value::record({{"Vistrel", "VTL Stop"}}));
+    ep->receiveUpdateMeetingState(amf::Value::record({{"Vistrel", "VTL Start"}, {"VistrelVersion", "2"}}));
+    QTest::qWait(200);
+    QCOMPARE(f.app->navigator()->length(), 1);
+    QCOMPARE(f.app->navigator()->activeView(), screen);
+    QCOMPARE(fetches, 1);
+    leaveDeposition(f, ep);
+}
+
+void tst_DepositionLoopback::historyNoLongerAwaitedIsDropped_data()
+{
+    QTest::addColumn<bool>("withdrawn"); // the right withdrawn, else the wait timed out
+    QTest::addRow("after the time-out") << false;
+    QTest::addRow("after the transcript right was withdrawn") << true;
+}
+
+// "getDocData" answers 20 s late: after the 15 s time-out (or the right's
+// withdrawal) the answer, an older snapshot, must not rebuild the rows.
+void tst_DepositionLoopback::historyNoLongerAwaitedIsDropped()
+{
+    QFETCH(bool, withdrawn);
+    clk::VirtualClock clock;
+    clk::Clock::install(&clock);
+    ScriptedDeposition depo;
+    QVERIFY2(depo.start(), qPrintable(depo.error));
+    depo.app->delayAnswers(QStringLiteral("getDocData"), 20000);
+    bool asked = false;
+    connect(depo.app, &mediaserver::ServerApplication::callReceived, this,
+            [&asked](mediaserver::ServerClient *, const QString &name, const QList<amf::Value> &) { asked |= name == u"getDocData"; });
+    {
+        ShellFixture f;
+        transcript::registerDepositionScreens();
+        auto store = std::make_shared<SavedTranscripts>(storage::Storage(f.dir.path()));
+        meetingApp_Tellarion_Android::setTranscriptStoreMaker([store] { return store; });
+        FMSEndpoint *ep = joinDeposition(f);
+        clock.advance(FMSEndpoint::kFirstRetryWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ep->state() == FMSEndpoint::State::Live, 10000);
+        auto *screen = qobject_cast<TranscriptHorizontal *>(f.app->navigator()->pushView(TranscriptHorizontal::CLASS_NAME));
+        QVERIFY(screen);
+        Steno *steno = screen->transcriptPane()->stenoCtrl;
+        QTRY_VERIFY_WITH_TIMEOUT(asked, 10000);
+        QVERIFY(steno->historyPending());
+        if (withdrawn) {
+            ep->canReceiveSteno = false;
+            ep->raise(session::DepoEvent(session::DepoEvent::DISABLE_STENO, amf::Value(QString())));
+            QVERIFY(!steno->historyPending());
+        } else {
+            clock.advance(Steno::kHistoryTimeoutMs);
+            QVERIFY(!steno->historyPending());
+            steno->lineAdd(amf::Value::record({{"buffer", "Q. Shown since the time-out."}, {"pagenum", 9}, {"linenum", 1}}));
+        }
+        const QStringList before = [&] {
+            QStringList out;
+            for (int i = 0; i < steno->rows()->length(); ++i)
+                out << steno->rows()->at(i).rawdata();
+            return out;
+        }();
+        clock.advance(5000); // the server answers now
+        QTest::qWait(300);
+        QStringList after;
+        for (int i = 0; i < steno->rows()->length(); ++i)
+            after << steno->rows()->at(i).rawdata();
+        QCOMPARE(after, before);
+        leaveDeposition(f, ep);
+    }
+    clk::Clock::install(nullptr);
+}
 
 void tst_DepositionLoopback::chatWithASecondParticipant()
 {
@@ -320,7 +455,7 @@ void tst_DepositionLoopback::chatWithASecondParticipant()
     chat->btn_Send->click();
     QCOMPARE(log->length(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(log->length(), 2, 10000);
-    QCOMPARE(log->at(1).text(), QStringLiteral("Dana Defense: Objection&#58; form"));
+    QCOMPARE(log->at(1).text(), QStringLiteral("Dana Defense: Objection: form"));
     QVERIFY(QRegularExpression(QStringLiteral("^\\d{1,2}:\\d\\d:\\d\\d$")).match(log->at(1).timeStamp()).hasMatch());
     QCOMPARE(log->at(1).timeStamp(), brevaxis::views::ChatWinModel::timePrefix(ep->publicChatHistory().last().date).trimmed());
     QTRY_COMPARE_WITH_TIMEOUT(walt.callsOf(QStringLiteral("updateMessages")).size(), 2, 10000);
@@ -331,7 +466,7 @@ void tst_DepositionLoopback::chatWithASecondParticipant()
     // kept under the id the server gave him; the group log stays.
     walt.say(QStringLiteral("d-1"), QStringLiteral("Counsel: a word?"));
     QTRY_VERIFY_WITH_TIMEOUT(previewAt(chat, 1), 10000);
-    QCOMPARE(previewAt(chat, 1)->text(), QStringLiteral("Walt Witness: Counsel&#58; a word?\n"));
+    QCOMPARE(previewAt(chat, 1)->text(), QStringLiteral("Walt Witness: Counsel: a word?\n"));
     QCOMPARE(previewAt(chat, 1)->textFormat(), Qt::PlainText);
     QVERIFY(ep->getPrivateChatHistory(QStringLiteral("d-2")));
     QCOMPARE(log->length(), 2);
@@ -342,11 +477,11 @@ void tst_DepositionLoopback::chatWithASecondParticipant()
     QTest::mouseClick(chat->li_ChatViews->viewport(), Qt::LeftButton, {}, waltRow.center());
     QCOMPARE(screen->lbl_ChatTitle->text(), QStringLiteral("Chat With: Walt Witness (Private)"));
     QCOMPARE(log->length(), 1);
-    QCOMPARE(log->at(0).text(), QStringLiteral("Walt Witness: Counsel&#58; a word?"));
+    QCOMPARE(log->at(0).text(), QStringLiteral("Walt Witness: Counsel: a word?"));
     chat->chatInput_ti->setText(QStringLiteral("Yes: <now>"));
     QTest::keyClick(chat->chatInput_ti, Qt::Key_Return);
     QCOMPARE(log->length(), 2);
-    QCOMPARE(log->at(1).text(), QStringLiteral("Dana Defense: Yes&#58; &lt;now>"));
+    QCOMPARE(log->at(1).text(), QStringLiteral("Dana Defense: Yes: <now>"));
     QTRY_COMPARE_WITH_TIMEOUT(walt.callsOf(QStringLiteral("updateMessages")).size(), 3, 10000);
     QCOMPARE(walt.callsOf(QStringLiteral("updateMessages")).last().value(1).at(0).toString(), QStringLiteral("d-2"));
     QCOMPARE(ep->getPrivateChatHistory(QStringLiteral("d-2"))->size(), 2);

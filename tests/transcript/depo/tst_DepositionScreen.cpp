@@ -17,9 +17,12 @@
 #include "transcript/overlays/SaveTranscript.h"
 #include "transcript/overlays/TranscriptSaveRunner.h"
 #include "transcript/ui/StenoNotice.h"
+#include "transcript/ui/HorizontalFormattingList.h"
 #include "transcript/ui/StenoToolRow.h"
 #include "shell/MessagePopup.h"
+#include "shell/ApplicationLink.h"
 #include "shell/StandInScreen.h"
+#include "shell/services/MeetingBackground.h"
 #include "transcript/SavedTranscripts.h"
 #include "transcript/TranscriptSaveFlow.h"
 #include "transcript/depo/DepoScreens.h"
@@ -32,17 +35,23 @@
 #include "transcript/ui/StenoLineModel.h"
 #include "transcript/ui/StenoText.h"
 #include "transcript/ui/StenoToolRow.h"
+#include "ui/ActionBar.h"
 #include "ui/Callout.h"
+#include "ui/ViewNavigator.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTcpServer>
 #include <QLineEdit>
+#include <QDir>
+#include <QGraphicsDropShadowEffect>
 #include <QFile>
 #include <QPushButton>
 #include <QToolButton>
 #include <QRadioButton>
 #include <QToolButton>
+
+Q_DECLARE_METATYPE(amf::Value)
 
 using brevaxis::overlays::TechHelpChatMobile;
 using brevaxis::views::ChatWin;
@@ -248,6 +257,148 @@ private slots:
         q = rig.screen->exitQuestion();
         QCOMPARE(q->findChild<QLabel *>(QStringLiteral("lbl_Message"))->text(), QStringLiteral("Are you sure you want to exit?"));
         q->close(false);
+    }
+
+    // Yes on the exit question stores a saved transcript again; when that
+    // fails the screen stays with the store's reason.
+    void failedStoreOnExitKeepsTheScreen()
+    {
+        DepoRig rig;
+        int exits = 0;
+        rig.f.app->addEventListener(QString::fromLatin1(ApplicationEvent::EXIT_APP), this, [&exits](const ApplicationEvent &) { ++exits; });
+        rig.ep->raise(DepoEvent(DepoEvent::ADD_LINE, amf::Value::record({{"buffer", "A. Yes."}, {"pagenum", 1}, {"linenum", 1}})));
+        QVERIFY(rig.screen->transcriptPane()->writeTranscriptToDisk());
+        QVERIFY(QFile::remove(rig.f.dir.filePath("Transcripts.dat")));
+        QVERIFY(QDir(rig.f.dir.path()).mkdir("Transcripts.dat"));
+        rig.screen->btn_Exit->click();
+        rig.screen->exitQuestion()->findChild<QPushButton *>("btn_Yes")->click();
+        QCOMPARE(exits, 0);
+        QCOMPARE(rig.f.app->navigator()->activeView(), rig.screen);
+        bool shown = false;
+        for (auto *p : rig.f.window()->findChildren<MessagePopup *>())
+            shown = shown || (p->isOpen() && p->lbl_Message->text().contains("Transcripts.dat"));
+        QVERIFY(shown);
+        rig.f.app->removeEventListeners(this);
+    }
+
+    // A second invitation while the deposition runs asks the screen's own
+    // exit question: No keeps the deposition and drops the link, Yes leaves
+    // and then takes the link.
+    void secondInvitationAsksTheExitQuestion()
+    {
+        DepoRig rig;
+        int exits = 0;
+        rig.f.app->addEventListener(QString::fromLatin1(ApplicationEvent::EXIT_APP), this, [&exits](const ApplicationEvent &) { ++exits; });
+        rig.f.app->handleInvoke(QStringLiteral("tellarion:acme.example/meet/id=MTG-88"));
+        ui::Callout *q = rig.screen->exitQuestion();
+        QVERIFY(q && q->isOpen());
+        QCOMPARE(q->findChild<QLabel *>(QStringLiteral("lbl_Message"))->text(),
+                 QStringLiteral("You have not saved this transcript. \nAre you sure you want to exit without saving?"));
+        q->findChild<QPushButton *>("btn_No")->click();
+        QCOMPARE(exits, 0);
+        QVERIFY(!rig.f.app->t_Auto.isActive());
+        rig.f.app->handleInvoke(QStringLiteral("tellarion:acme.example/meet/id=MTG-89"));
+        rig.screen->exitQuestion()->findChild<QPushButton *>("btn_Yes")->click();
+        QVERIFY(exits > 0);
+        QVERIFY(rig.f.app->t_Auto.isActive()); // the link's search waits
+        QCOMPARE(rig.f.app->o_AppLink->id(), 89);
+        rig.f.app->t_Auto.stop();
+        rig.f.app->removeEventListeners(this);
+    }
+
+    // Save and the exports are offered only while the export right holds;
+    // a withdrawn right closes the save dialog that is open.
+    void exportRightDecidesTheSaveButton_data()
+    {
+        QTest::addColumn<bool>("heldAtJoin");
+        QTest::addRow("granted at join") << true;
+        QTest::addRow("withheld at join") << false;
+    }
+    void exportRightDecidesTheSaveButton()
+    {
+        QFETCH(bool, heldAtJoin);
+        DepoRig rig;
+        TranscriptSteno *pane = rig.screen->transcriptPane();
+        QToolButton *save = pane->stenoCtrl->connBtn_hb->save_btn;
+        const auto grant = [&](bool on) {
+            rig.ep->canExportSteno = on;
+            rig.ep->raise(DepoEvent(on ? DepoEvent::ENABLE_STENO_EXPORT : DepoEvent::DISABLE_STENO_EXPORT, amf::Value(QString())));
+        };
+        if (!heldAtJoin) {
+            grant(false);
+            QVERIFY(save->isHidden());
+            pane->saveTranscript();
+            QVERIFY(!pane->saving()->savePopup() || !pane->saving()->savePopup()->isOpen());
+            grant(true);
+        }
+        QVERIFY(!save->isHidden());
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY(pane->saving()->savePopup() && pane->saving()->savePopup()->isOpen());
+        grant(false);
+        QVERIFY(save->isHidden());
+        QVERIFY(!pane->saving()->savePopup() || !pane->saving()->savePopup()->isOpen());
+        QVERIFY(!StenoText::allowSave());
+        // The format list's closing shows the tools again, but not the save button.
+        HorizontalFormattingList *formats = pane->stenoCtrl->connBtn_hb->hfl_Format;
+        formats->tap(formats->selectedFormat());
+        QVERIFY(formats->isOpen());
+        formats->tap(formats->selectedFormat());
+        QVERIFY(!formats->isOpen());
+        QVERIFY(save->isHidden());
+        grant(true);
+        QVERIFY(!save->isHidden());
+    }
+
+    // The skin's colours reach the screen's bars: the bar colour, the label
+    // colour (the application bar's title colour without a skin value) and
+    // the label shadow, drawn.
+    void skinColoursReachTheBars_data()
+    {
+        QTest::addColumn<amf::Value>("skin");
+        QTest::addColumn<QString>("background");
+        QTest::addColumn<quint32>("label");
+        QTest::addRow("the skin's colours") << amf::Value::record({{"chromeColor", "0x8B1A1A"}, {"menuBarLabelColor", "0xFFEE00"}})
+                                            << "#8b1a1a" << quint32(0xFFEE00);
+        QTest::addRow("no skin: the application bar's") << amf::Value::record() << "#224466" << quint32(0x336699);
+    }
+    void skinColoursReachTheBars()
+    {
+        QFETCH(amf::Value, skin);
+        QFETCH(QString, background);
+        QFETCH(quint32, label);
+        DepoRig rig;
+        ui::ActionBar *appBar = rig.f.app->navigator()->actionBar();
+        appBar->setStyles({{QStringLiteral("chromeColor"), amf::Value(0x224466)}, {QStringLiteral("color"), amf::Value(0x336699)}});
+        rig.f.app->o_skinSettings = skin;
+        auto *screen = qobject_cast<TranscriptHorizontal *>(rig.f.app->navigator()->pushView(TranscriptHorizontal::CLASS_NAME));
+        QVERIFY(screen);
+        QCOMPARE(screen->getMenuBarLabelColor(), label);
+        QWidget *bar = screen->findChild<QWidget *>(QStringLiteral("depoActionBar"));
+        QVERIFY(bar);
+        QVERIFY2(bar->styleSheet().contains(background, Qt::CaseInsensitive), qPrintable(bar->styleSheet()));
+        QVERIFY(qobject_cast<QGraphicsDropShadowEffect *>(screen->lbl_MeetingName->graphicsEffect()));
+        rig.f.app->o_skinSettings = amf::Value::record();
+        appBar->setStyles({});
+    }
+
+    // With a deposition skin, its background piece is asked for behind the
+    // transcript pane and behind the chat panel.
+    void skinBackgroundBehindThePaneAndTheChat()
+    {
+        DepoRig rig;
+        rig.f.app->s_skinPath = QStringLiteral("http://127.0.0.1:9/skins/acme/");
+        auto *screen = qobject_cast<TranscriptHorizontal *>(rig.f.app->navigator()->pushView(TranscriptHorizontal::CLASS_NAME));
+        QVERIFY(screen);
+        const QString piece = QStringLiteral("http://127.0.0.1:9/skins/acme/appBackground.png");
+        auto *behindPane = screen->transcriptPane()->findChild<MeetingBackground *>(QStringLiteral("bg_sl"));
+        QVERIFY(behindPane);
+        QCOMPARE(behindPane->source(QStringLiteral("appBackground")), piece);
+        screen->btn_expandChat->click();
+        QVERIFY(screen->fullChatWin());
+        auto *behindChat = screen->fullChatWin()->findChild<MeetingBackground *>(QStringLiteral("bg_sl"));
+        QVERIFY(behindChat);
+        QCOMPARE(behindChat->source(QStringLiteral("appBackground")), piece);
+        rig.f.app->s_skinPath.clear();
     }
 
     void saveAndPtfExportFromThePane()
