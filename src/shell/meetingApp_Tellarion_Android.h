@@ -283,6 +283,7 @@ private:
     keychain::Keychain *m_keychain = nullptr;
     std::unique_ptr<ui::MainWindow> m_window;
     ui::ViewNavigator *m_navigator = nullptr;
+    bool m_mediaNoticeShown = false;
     ui::SavedState *m_saved = nullptr;
     dev::ScreenOrientation *m_orientation = nullptr;
     shell::SkinLoader *m_skinLoader = nullptr;

@@ -16,14 +16,8 @@
 // authority and the app's settings under DIR (DIR/config/Tellarion) and then
 // prints "link <launch link>". Exit status: 1 when a peer cannot start or a
 // file cannot be written, 2 for bad options.
-#include "DepositionFixtures.h"
-#include "FileStorageServer.h"
-#include "MediaServer.h"
-#include "ScriptedMeeting.h"
-#include "ServerApplication.h"
-#include "SkinFolder.h"
+#include "DepositionMeetingPeers.h"
 #include "StandardMeetingPeers.h"
-#include "TestGateway.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -137,47 +131,20 @@ int main(int argc, char **argv)
     const auto certificate = testcert::TestCertificate::make();
     if (!certificate)
         return fail(certificate.error());
-    testgateway::TestGateway gateway;
-    testgateway::TestGateway dashboard;
-    testpeer::FileStorageServer web;
-    mediaserver::MediaServer media;
-    if (const base::Status s = gateway.listenLoopback(); !s)
-        return fail(QStringLiteral("gateway: ") + s.error());
-    if (const base::Status s = dashboard.listenTls(*certificate); !s)
-        return fail(QStringLiteral("dashboard: ") + s.error());
-    if (!web.listen())
-        return fail(QStringLiteral("web server: cannot listen"));
-    if (!media.listen(0))
-        return fail(QStringLiteral("media server: ") + media.errorString());
-
-    testgateway::DepositionMeeting meeting;
-    meeting.key = QStringLiteral("demo-key-4711");
-    meeting.meetingId = 101;
-    meeting.meetingName = QStringLiteral("Deposition of Walt Witness");
-    meeting.inviteName = QStringLiteral("Dana Defense"); // the scripted deposition's host
-    meeting.msPort = media.rtmpPort();
-    testgateway::DepositionFixtures::scriptGateway(gateway, {meeting});
-    testgateway::DepositionFixtures::scriptDashboard(dashboard, {meeting}, QStringLiteral("acme.example"));
-    testpeer::SkinFolder::add(web, QStringLiteral("/skins/acme/"));
-    const QByteArray gatewayAddress = gateway.address().toUtf8();
-    web.addHandler(QStringLiteral("/getamf.php"),
-                   [gatewayAddress](const QHttpServerRequest &) { return QHttpServerResponse("text/plain", gatewayAddress); });
-
     const QString fixturePath = cli.isSet(fixture) ? cli.value(fixture) : QStringLiteral(TELL_MEETING_FIXTURES "/deposition-demo.json");
     const auto script = mediaserver::ScriptedMeeting::loadFixture(fixturePath);
     if (!script)
         return fail(script.error());
-    const QString appPath = QStringLiteral("%1/%2").arg(meeting.msApplication).arg(meeting.meetingId);
-    mediaserver::ScriptedMeeting scripted(media.addApplication(appPath), *script, QFileInfo(fixturePath).absolutePath());
-    printMeeting(scripted, &app);
-
+    demopeers::DepositionMeetingPeers peers;
+    if (const base::Status s = peers.start(*certificate, *script, QFileInfo(fixturePath).absolutePath()); !s)
+        return fail(s.error());
+    printMeeting(*peers.scripted, &app);
     QString failed;
-    if (!writeHome(QDir(cli.value(home)), *certificate,
-                   QStringLiteral("acme.example=%1,dashboard.tellarion.com=%2").arg(web.baseUrl().authority(), dashboard.domain()), &failed))
+    if (!writeHome(QDir(cli.value(home)), *certificate, peers.hostMap(), &failed))
         return fail(QStringLiteral("cannot write %1").arg(failed));
-    printCalls(gateway, &app);
-    std::printf("media rtmp://127.0.0.1:%d/%s\n", int(media.rtmpPort()), qPrintable(appPath));
-    std::printf("link tellarion:acme.example/depo/key=%s\n", qPrintable(meeting.key));
+    printCalls(peers.gateway, &app);
+    std::printf("media %s\n", qPrintable(peers.mediaAddress()));
+    std::printf("link %s\n", qPrintable(peers.link()));
     std::fflush(stdout);
     return app.exec();
 }

@@ -6,8 +6,9 @@
 
 namespace {
 const bool registered = [] {
-    for (const char *name : {"ExhibitLogin", "ExhibitViewer", "ExhibitBrowser"})
-        StandInScreen::registerStandIn(QString::fromLatin1(name));
+    StandInScreen::registerStandIn(QStringLiteral("ExhibitLogin"), {}, QStringLiteral("The dashboard"));
+    StandInScreen::registerStandIn(QStringLiteral("ExhibitViewer"), {}, QStringLiteral("The saved-file viewer"));
+    StandInScreen::registerStandIn(QStringLiteral("ExhibitBrowser"), {}, QStringLiteral("The exhibit browser"));
     return true;
 }();
 } // namespace

@@ -11,8 +11,19 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setMinimumSize(320, 320);
 }
 
+void MainWindow::closeWithoutAsking()
+{
+    m_asking = false;
+    close();
+    m_asking = true;
+}
+
 void MainWindow::closeEvent(QCloseEvent *e)
 {
+    if (m_asking && m_closeGuard && m_closeGuard()) {
+        e->ignore();
+        return;
+    }
     emit closing();
     QMainWindow::closeEvent(e);
 }

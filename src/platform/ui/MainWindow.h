@@ -2,7 +2,11 @@
 // The application's window: tablet proportions (1280x800 by default),
 // resizable, in either orientation. It holds one widget (the screen stack)
 // and reports closing, so the state can be saved before the process ends.
+// A close guard may hold the window open (a screen that asks first); the
+// screen then closes it with closeWithoutAsking() once the person agreed.
 #include <QMainWindow>
+
+#include <functional>
 
 namespace ui {
 
@@ -16,6 +20,11 @@ public:
 
     bool isPortrait() const { return height() > width(); }
 
+    // Asked when the person closes the window: true holds it open.
+    void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
+    // Closes the window without asking the guard.
+    void closeWithoutAsking();
+
 signals:
     void closing();
     void orientationChanged(bool portrait);
@@ -26,6 +35,8 @@ protected:
 
 private:
     bool m_portrait = false;
+    bool m_asking = true;
+    std::function<bool()> m_closeGuard;
 };
 
 } // namespace ui

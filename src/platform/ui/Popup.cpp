@@ -2,7 +2,49 @@
 
 #include "clock/Clock.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QList>
+
 namespace ui {
+
+namespace {
+// Open popups, in the order they were opened.
+QList<QPointer<Popup>> &openPopups()
+{
+    static QList<QPointer<Popup>> list;
+    return list;
+}
+
+// Escape, anywhere in a window, closes that window's top popup.
+class EscapeCloser : public QObject {
+public:
+    static void install()
+    {
+        static EscapeCloser *closer = nullptr;
+        if (!closer && qApp) {
+            closer = new EscapeCloser;
+            closer->setParent(qApp);
+            qApp->installEventFilter(closer);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
+            return false;
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!w)
+            return false;
+        Popup *top = Popup::topIn(w->window());
+        if (!top)
+            return false;
+        top->close(false);
+        return true;
+    }
+};
+} // namespace
 
 Popup::Popup(QWidget *parent) : QFrame(parent)
 {
@@ -14,6 +56,18 @@ Popup::Popup(QWidget *parent) : QFrame(parent)
 Popup::~Popup()
 {
     delete m_backdrop;
+    openPopups().removeAll(this);
+}
+
+Popup *Popup::topIn(const QWidget *window)
+{
+    auto &list = openPopups();
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        Popup *p = list.at(i);
+        if (p && p->isOpen() && p->isVisible() && p->window() == window)
+            return p;
+    }
+    return nullptr;
 }
 
 QWidget *Popup::layerFor(QWidget *w)
@@ -44,6 +98,9 @@ void Popup::open(QWidget *owner, bool modal)
         createContent();
     }
     m_open = true;
+    openPopups().removeAll(nullptr);
+    openPopups().append(this);
+    EscapeCloser::install();
     adjustSize();
     show();
     raise();
@@ -66,6 +123,7 @@ void Popup::close(bool commit, const amf::Value &data)
     if (!m_open)
         return;
     m_open = false;
+    openPopups().removeAll(this);
     hide();
     delete m_backdrop;
     m_backdrop = nullptr;

@@ -9,6 +9,9 @@
 // caller has filled the content in the same turn; popups centre themselves
 // there. close() hides the popup, takes it off the layer, emits closed() with
 // the commit flag and data, and deletes it later.
+//
+// Escape closes the popup opened last that is still open in the active
+// window (as a cancel: commit false), one popup a key press.
 #include "amf/AmfValue.h"
 
 #include <QFrame>
@@ -37,6 +40,8 @@ public:
     QPoint positionOnLayer() const;
     // The widget popups of `w`'s window are parented to.
     static QWidget *layerFor(QWidget *w);
+    // The popup opened last that is still open in `window`, or null.
+    static Popup *topIn(const QWidget *window);
 
 signals:
     void opened();

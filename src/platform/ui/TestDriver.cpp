@@ -152,19 +152,21 @@ void TestDriver::run(const QStringList &words, const QString &rest)
         return answer(QStringLiteral("text %1 %2").arg(name, textOf(w)));
     if (command == u"rows" || command == u"choose") {
         auto *view = qobject_cast<QAbstractItemView *>(w);
-        if (!view || !view->model())
+        // A list drawn by a scroll area of its own holds its model as a child.
+        QAbstractItemModel *model = view ? view->model() : w->findChild<QAbstractItemModel *>(QString(), Qt::FindDirectChildrenOnly);
+        if (!model || (!view && command == u"choose"))
             return answer(QStringLiteral("no rows in ") + name);
+        const QModelIndex root = view ? view->rootIndex() : QModelIndex();
         QStringList rows;
-        QAbstractItemModel *model = view->model();
-        for (int r = 0; r < model->rowCount(view->rootIndex()); ++r)
-            rows << model->index(r, 0, view->rootIndex()).data().toString().replace(u'\n', QStringLiteral("\\n"));
+        for (int r = 0; r < model->rowCount(root); ++r)
+            rows << model->index(r, 0, root).data().toString().replace(u'\n', QStringLiteral("\\n"));
         if (command == u"rows")
             return answer(QStringLiteral("rows %1 %2").arg(name, rows.join(u'|')));
         const int row = int(rows.indexOf(rest));
         if (row < 0)
             return answer(QStringLiteral("no row \"%1\" in %2 (%3)").arg(rest, name, rows.join(u'|')));
         // A tap on the row, as a person makes it.
-        const QModelIndex index = model->index(row, 0, view->rootIndex());
+        const QModelIndex index = model->index(row, 0, root);
         view->scrollTo(index);
         const QPointF at = QRectF(view->visualRect(index)).center();
         QWidget *port = view->viewport();

@@ -377,8 +377,12 @@ void MeetingView::onNavigationOptionsChange()
 
 void MeetingView::dropCountdown()
 {
-    if (m_recCntDwn && m_recCntDwn->parent() == this)
+    if (m_recCntDwn && m_recCntDwn->parent() == this) {
+        // Its shadow reaches past its edges: the area under both is drawn again.
+        const QRect under = m_recCntDwn->geometry().adjusted(-24, -24, 24, 24);
         delete m_recCntDwn.data();
+        update(under);
+    }
     m_recCntDwn = nullptr;
 }
 
@@ -391,11 +395,11 @@ void MeetingView::onRecordingDelay(const QString &data)
         return;
     m_recCntDwn = new overlays::RecDelayMsg(this);
     m_recCntDwn->setDelay(seconds);
+    m_recCntDwn->beginCntDwn(); // the text first: the box is sized to it
     m_recCntDwn->adjustSize();
     m_recCntDwn->move((width() - m_recCntDwn->width()) / 2, (height() - m_recCntDwn->height()) / 2);
     m_recCntDwn->show();
     m_recCntDwn->raise();
-    m_recCntDwn->beginCntDwn();
 }
 
 } // namespace kv3::views

@@ -12,6 +12,7 @@
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "device/ScreenOrientation.h"
 #include "ui/Callout.h"
+#include "ui/MainWindow.h"
 #include "ui/ViewNavigator.h"
 
 #include <QHBoxLayout>
@@ -152,6 +153,12 @@ void MeetingView::viewAdded()
     btn_OpenMic->setVisible(ep.hasMic && ep.canToggleMic);
     btn_OpenCam->setVisible(ep.hasVideo && ep.hasSWVideo() && ep.canToggleCam);
     btn_OpenRecording->setVisible(ep.canRecord);
+    // A right the server grants or withdraws later shows or hides the button then.
+    ep.addEventListener(MeetingEvent::PERMISSIONS_CHANGED, this, [this](const session::SessionEvent &) {
+        btn_OpenRecording->setVisible(m_endpoint && m_endpoint->canRecord);
+        if (m_endpoint && !m_endpoint->canRecord)
+            closeRecordingControl();
+    });
     // Sending one's own camera keeps the window landscape.
     if (app && app->orientation()) {
         const bool ownCamera = ep.hasVideo && ep.hasSWVideo() && ep.canToggleCam;
@@ -172,6 +179,29 @@ void MeetingView::viewRemoved()
     if (m_endpoint && m_listening)
         m_endpoint->removeListenersOf(this);
     m_listening = false;
+}
+
+bool MeetingView::askBeforeClosing()
+{
+    m_closeWindowOnExit = true;
+    exit();
+    return true;
+}
+
+void MeetingView::exitAnswered(bool leave)
+{
+    const bool closeWindow = std::exchange(m_closeWindowOnExit, false);
+    if (!leave)
+        return;
+    closeAllCallouts();
+    QPointer<QWidget> window = this->window();
+    announceExit();
+    if (closeWindow && window) {
+        if (auto *main = qobject_cast<ui::MainWindow *>(window.data()))
+            main->closeWithoutAsking();
+        else
+            window->close();
+    }
 }
 
 void MeetingView::announceExit()
@@ -363,10 +393,7 @@ void MeetingView::exit()
     question->setCaller(co_ConfirmExitBase);
     co_ConfirmExitBase->setContent(question);
     connect(co_ConfirmExitBase, &ui::Popup::closed, this, [this](bool commit, const amf::Value &data) {
-        if (commit && data.toString() == u"Yes") {
-            closeAllCallouts();
-            announceExit();
-        }
+        exitAnswered(commit && data.toString() == u"Yes");
     });
     co_ConfirmExitBase->setVerticalPosition(ui::CalloutPosition::Before);
     co_ConfirmExitBase->setHorizontalPosition(ui::CalloutPosition::Middle);

@@ -229,12 +229,10 @@ void TranscriptHorizontal::exit()
     question->setCaller(co_ConfirmExit);
     co_ConfirmExit->setContent(question);
     connect(co_ConfirmExit, &ui::Popup::closed, this, [this](bool commit, const amf::Value &data) {
-        if (!commit || data.toString() != u"Yes")
-            return;
-        if (TranscriptSteno *t = transcriptPane(); t && !t->s_TranscriptID().isEmpty())
+        const bool leave = commit && data.toString() == u"Yes";
+        if (TranscriptSteno *t = transcriptPane(); leave && t && !t->s_TranscriptID().isEmpty())
             t->writeTranscriptToDisk();
-        closeAllCallouts();
-        announceExit();
+        exitAnswered(leave);
     });
     co_ConfirmExit->setVerticalPosition(ui::CalloutPosition::Before);
     co_ConfirmExit->setHorizontalPosition(ui::CalloutPosition::Middle);

@@ -161,6 +161,59 @@ private slots:
         QVERIFY(!rig.steno()->connBtn_hb->report_btn->isChecked());
     }
 
+    // Every pop-over and stand-in of the screen is left by its own button
+    // and by Escape, and the transcript's marks are still there after.
+    void everyPopOverHasAWayOut()
+    {
+        DepoRig rig;
+        rig.ep->raise(DepoEvent(DepoEvent::ADD_LINE, amf::Value::record({{"buffer", "Q. Marked?"}, {"pagenum", 1}, {"linenum", 1}})));
+        rig.steno()->rows()->update(0, [](MobileLineObject &l) { l.setMarked(true); });
+        auto *tools = brevaxis::overlays::StenoSearchAndReport::of(rig.steno());
+        QToolButton *report = rig.steno()->connBtn_hb->report_btn;
+        const auto escape = [&rig] { QTest::keyClick(rig.f.window()->focusWidget() ? rig.f.window()->focusWidget() : rig.f.window(), Qt::Key_Escape); };
+        for (const bool byKey : {false, true}) {
+            // The report covers the whole screen, its own toggle included.
+            report->setChecked(true);
+            QTRY_VERIFY(tools->co_MarkupWin() && tools->report()->summary()->isVisible());
+            QVERIFY(tools->report()->summary()->btn_Close->isVisible());
+            byKey ? escape() : tools->report()->summary()->btn_Close->click();
+            QTRY_VERIFY(!tools->co_MarkupWin());
+            QVERIFY(!report->isChecked());
+            QVERIFY(rig.steno()->rows()->at(0).marked());
+
+            rig.screen->btn_Exhibits->click();
+            QPointer<ui::Callout> browser = rig.screen->exhibitBrowserWin();
+            StandInScreen *b = standInIn(browser, QStringLiteral("ExhibitBrowser"));
+            QVERIFY(b);
+            QTRY_VERIFY(b->lbl_Missing->isVisible());
+            QCOMPARE(b->lbl_Missing->text(), QStringLiteral("The exhibit browser is not available in this version."));
+            QVERIFY(!b->lbl_Details->isVisible()); // no data dump
+            byKey ? escape() : b->btn_Back->click();
+            QVERIFY(!rig.screen->exhibitBrowserWin());
+            QVERIFY(!browser || !browser->isOpen());
+
+            QVERIFY(rig.steno()->rows()->at(0).marked());
+        }
+    }
+
+    // The dashboard's stand-in, a screen of its own as the first screen opens
+    // it: its Back and Escape return to the screen below.
+    void standInScreenGoesBack()
+    {
+        ShellFixture f;
+        for (const bool byKey : {false, true}) {
+            auto *d = qobject_cast<StandInScreen *>(
+                f.app->navigator()->pushView(QStringLiteral("ExhibitLogin"), amf::Value::record({{"lastEmail", "ann@example.com"}})));
+            QVERIFY(d);
+            QTRY_VERIFY(d->lbl_Missing->isVisible());
+            QCOMPARE(d->lbl_Missing->text(), QStringLiteral("The dashboard is not available in this version."));
+            QVERIFY(!d->lbl_Details->isVisible()); // the data is not dumped on the screen
+            QVERIFY(d->lbl_Details->text().contains(u"ann@example.com"));
+            byKey ? QTest::keyClick(f.window()->focusWidget(), Qt::Key_Escape) : d->btn_Back->click();
+            QTRY_COMPARE(f.app->navigator()->activeView()->className(), QStringLiteral("test.Screen"));
+        }
+    }
+
     void recordingFollowsTheServer()
     {
         DepoRig rig;
@@ -241,6 +294,31 @@ private slots:
         q = rig.screen->exitQuestion();
         QCOMPARE(q->findChild<QLabel *>(QStringLiteral("lbl_Message"))->text(), QStringLiteral("Are you sure you want to exit?"));
         q->close(false);
+    }
+
+    // Closing the window asks the exit question: "No" keeps the window and
+    // the meeting, "Yes" leaves and closes it.
+    void closingTheWindowAsksTheExitQuestion()
+    {
+        DepoRig rig;
+        rig.ep->raise(DepoEvent(DepoEvent::ADD_LINE, amf::Value::record({{"buffer", "A. Unsaved."}, {"pagenum", 1}, {"linenum", 1}})));
+        QVERIFY(!rig.f.window()->close());
+        QVERIFY(rig.f.window()->isVisible());
+        ui::Callout *q = rig.screen->exitQuestion();
+        QVERIFY(q && q->isOpen());
+        QCOMPARE(q->findChild<QLabel *>(QStringLiteral("lbl_Message"))->text(),
+                 QStringLiteral("You have not saved this transcript. \nAre you sure you want to exit without saving?"));
+        q->close(true, amf::Value(QStringLiteral("No")));
+        QVERIFY(rig.f.window()->isVisible());
+        QCOMPARE(rig.f.app->navigator()->activeView(), rig.screen);
+        // Exit's own question, answered "Yes", leaves without closing the window.
+        rig.screen->btn_Exit->click();
+        rig.screen->exitQuestion()->close(true, amf::Value(QStringLiteral("Yes")));
+        QVERIFY(rig.f.window()->isVisible());
+        // Asked by the window again: "Yes" closes it.
+        QVERIFY(!rig.f.window()->close());
+        rig.screen->exitQuestion()->close(true, amf::Value(QStringLiteral("Yes")));
+        QVERIFY(!rig.f.window()->isVisible());
     }
 
     void saveAndPtfExportFromThePane()
