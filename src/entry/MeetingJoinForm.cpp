@@ -194,7 +194,7 @@ bool MeetingJoinForm::verifyFields()
 {
     m_marks.clear();
     if (m_name.trimmed().isEmpty() || (!m_namePrompt.isEmpty() && m_name == m_namePrompt))
-        mark(Field::Name, QString::fromLatin1(kErrorEncountered));
+        mark(Field::Name, QString::fromLatin1(kNameMissing));
     if (m_registrationMode && !m_emailTrusted) {
         mark(Field::Email, QString::fromLatin1(kErrorEncountered));
         emit popup(QString::fromLatin1(kNotRegistered));

@@ -45,7 +45,7 @@ public:
     ~Welcome() override;
 
     Q_INVOKABLE void resetDashboardPassword();
-    void waitMode();
+    Q_INVOKABLE void waitMode();
 
     // Controls, by the names the first screen is known by.
     QLabel *lbl_Heading;

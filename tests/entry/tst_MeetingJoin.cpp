@@ -228,7 +228,7 @@ private slots:
         // password are marked, the last marked field has the focus.
         v->ti_Name->setFocus();
         QTest::keyClick(v->ti_Name, Qt::Key_Return);
-        QCOMPARE(f.error(Field::Name), QString::fromLatin1(MeetingJoinForm::kErrorEncountered));
+        QCOMPARE(f.error(Field::Name), QStringLiteral("Please enter your name."));
         QCOMPARE(f.error(Field::Password), QString::fromLatin1(MeetingJoinForm::kErrorEncountered));
         QCOMPARE(QApplication::focusWidget(), v->ti_Password);
         QVERIFY(f.rig.gateway.callsOf("getMeetingProperties").isEmpty());
@@ -236,7 +236,7 @@ private slots:
         // Typing clears the password's mark; the name's stays until the next check.
         QTest::keyClicks(v->ti_Password, "pw");
         QCOMPARE(f.error(Field::Password), QString());
-        QCOMPARE(f.error(Field::Name), QString::fromLatin1(MeetingJoinForm::kErrorEncountered));
+        QCOMPARE(f.error(Field::Name), QStringLiteral("Please enter your name."));
     }
 
     void registrationAndRegisterPush()

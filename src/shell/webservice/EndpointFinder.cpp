@@ -20,7 +20,7 @@ constexpr qint64 kMaxAnswerBytes = 64 * 1024;
 
 } // namespace
 
-EndpointFinder::EndpointFinder(const QString &domain, QObject *parent) : QObject(parent)
+EndpointFinder::EndpointFinder(const QString &domain, QObject *parent) : QObject(parent), m_domain(domain.left(200))
 {
     const QUrl url(QStringLiteral("http://") + HostMap::shared().mapDomain(domain) + QStringLiteral("/getamf.php"),
                    QUrl::StrictMode);
@@ -86,7 +86,7 @@ void EndpointFinder::finished()
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError) {
-        fail(status ? QStringLiteral("HTTP status %1: %2").arg(status).arg(reply->errorString()) : reply->errorString());
+        fail(failureText(m_domain, reply->error(), status, reply->errorString()));
         return;
     }
     QString address;
@@ -97,6 +97,24 @@ void EndpointFinder::finished()
     m_response = address;
     amfEndpoint = address;
     dispatchEvent(EndpointFinderEvent(QString::fromLatin1(EndpointFinderEvent::RESULT), address));
+}
+
+QString EndpointFinder::failureText(const QString &domain, int networkError, int httpStatus, const QString &errorString)
+{
+    switch (networkError) {
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("The server %1 was not found.").arg(domain);
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("The server %1 refused the connection.").arg(domain);
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("The server %1 did not answer.").arg(domain);
+    default:
+        break;
+    }
+    if (httpStatus)
+        return QStringLiteral("The server %1 answered with HTTP status %2 (%3).").arg(domain).arg(httpStatus).arg(errorString);
+    return QStringLiteral("The server %1 could not be reached (%2).").arg(domain, errorString);
 }
 
 void EndpointFinder::fail(const QString &reason)

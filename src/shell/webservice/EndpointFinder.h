@@ -33,11 +33,15 @@ public:
 
     // Checks a lookup answer: the address to use, or why it is refused.
     static bool acceptAnswer(const QByteArray &body, QString *addressOrReason);
+    // Why a lookup request of `domain` failed, as a person reads it: "The
+    // server nowhere.example was not found." for an unknown name.
+    static QString failureText(const QString &domain, int networkError, int httpStatus, const QString &errorString);
 
 private:
     void finished();
     void fail(const QString &reason);
 
+    QString m_domain;
     QPointer<QNetworkReply> m_reply;
     QString m_response;
     qint64 m_tooLarge = 0; // the size that made the answer be refused

@@ -4,6 +4,7 @@
 #include "shell/webservice/DataServer.h"
 #include "shell/webservice/EndpointFinder.h"
 
+#include <QNetworkReply>
 #include <QtTest>
 
 class TestEndpointFinder : public QObject {
@@ -25,6 +26,28 @@ class TestEndpointFinder : public QObject {
     }
 
 private slots:
+    // A failed request as a person reads it, naming the account's domain.
+    void failureTexts_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("unknown name") << int(QNetworkReply::HostNotFoundError) << 0 << "The server nowhere.example was not found.";
+        QTest::addRow("refused") << int(QNetworkReply::ConnectionRefusedError) << 0 << "The server nowhere.example refused the connection.";
+        QTest::addRow("no answer") << int(QNetworkReply::TimeoutError) << 0 << "The server nowhere.example did not answer.";
+        QTest::addRow("an HTTP status") << int(QNetworkReply::ContentNotFoundError) << 404
+                                        << "The server nowhere.example answered with HTTP status 404 (Not Found).";
+        QTest::addRow("anything else") << int(QNetworkReply::SslHandshakeFailedError) << 0
+                                       << "The server nowhere.example could not be reached (Not Found).";
+    }
+    void failureTexts()
+    {
+        QFETCH(int, error);
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        QCOMPARE(EndpointFinder::failureText(QStringLiteral("nowhere.example"), error, status, QStringLiteral("Not Found")), text);
+    }
+
     void answers_data()
     {
         QTest::addColumn<QByteArray>("body");
