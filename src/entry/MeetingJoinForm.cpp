@@ -200,7 +200,7 @@ bool MeetingJoinForm::verifyFields()
         emit popup(QString::fromLatin1(kNotRegistered));
     }
     if (m_passwordMode && !m_passwordTrusted)
-        mark(Field::Password, QString::fromLatin1(kErrorEncountered));
+        mark(Field::Password, QString::fromLatin1(m_password.isEmpty() ? kPasswordMissing : kErrorEncountered));
     if (m_licenceBox && !m_licenceAccepted)
         mark(Field::Licence, QString::fromLatin1(kLicenceRequired));
     return m_marks.isEmpty();

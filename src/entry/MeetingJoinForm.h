@@ -50,6 +50,7 @@ public:
     static constexpr const char *kErrorEncountered = "Error encountered";
     // An empty name (or the prompt left in place) says what is missing.
     static constexpr const char *kNameMissing = "Please enter your name.";
+    static constexpr const char *kPasswordMissing = "Please enter the meeting's password.";
     static constexpr const char *kNotRegistered = "Your Email is not registered. Please click Register first.";
     static constexpr const char *kLicenceRequired = "Please accept the license agreement to join.";
     static constexpr const char *kHostLoginFailed = "Incorrect User Name or Password. Please try again.";

@@ -34,6 +34,7 @@ class Welcome : public ui::View {
 public:
     static constexpr const char *kLocalConnectView = "BrevaxLocalConnect";
     static constexpr const char *kDashboardView = "ExhibitLogin";
+    static constexpr int kFieldMaxWidth = 420;
     static constexpr const char *kReaderView = "TranscriptReader";
     static constexpr const char *kDataError =
         "Connection to the data server is not available. Please verify the network connection or enter an alternative "
