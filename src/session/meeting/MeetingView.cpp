@@ -109,8 +109,15 @@ MeetingView::MeetingView(const QString &className, QWidget *parent) : ui::View(c
     for (QPushButton *b : {btn_expandChat, btn_Files, btn_Resize})
         showButton(b, false);
 
+    // The server's recording, said beside the title while it runs.
+    lbl_Recording = new QLabel(tr("\u25CF Recording"), this);
+    lbl_Recording->setObjectName(QStringLiteral("lbl_Recording"));
+    lbl_Recording->setStyleSheet(QStringLiteral("color: #E02020; font-weight: bold;"));
+    lbl_Recording->setAccessibleName(tr("Recording"));
+    lbl_Recording->hide();
+
     setNavigationContent({nav});
-    setTitleContent({lbl_MeetingName});
+    setTitleContent({lbl_MeetingName, lbl_Recording});
     setActionContent({actions});
 
     auto *col = new QVBoxLayout(this);
@@ -218,7 +225,11 @@ void MeetingView::onMeetingViewAdd()
         ep.listen<MeetingEvent>(MeetingEvent::WEBCAM_STATUS_CHANGE, this, [this](const MeetingEvent &e) { handleCamStatus(e.data); });
         ep.listen<MeetingEvent>(MeetingEvent::MICROPHONE_STATUS_CHANGE, this, [this](const MeetingEvent &e) { handleMicStatus(e.data); });
         ep.listen<MeetingEvent>(MeetingEvent::RECORDING_DELAY, this, [this](const MeetingEvent &e) { onRecordingDelay(e.data); });
-        ep.addEventListener(MeetingEvent::RECORDING_STATUS, this, [this](const session::SessionEvent &) { dropCountdown(); });
+        ep.listen<MeetingEvent>(MeetingEvent::RECORDING_STATUS, this, [this](const MeetingEvent &e) {
+            dropCountdown();
+            lbl_Recording->setVisible(e.data == u"true");
+        });
+        lbl_Recording->setVisible(ep.recording());
         ep.listen<MeetingEvent>(MeetingEvent::MICROPHONE_LOCK_CHANGE, this, [this](const MeetingEvent &e) { handleMicLock(e.data); });
         ep.addEventListener(MeetingEvent::NAVIGATION_OPTIONS_CHANGE, this, [this](const session::SessionEvent &) { onNavigationOptionsChange(); });
         handleMicLock(session::SessionEvent::flagText(!ep.micMuted));
