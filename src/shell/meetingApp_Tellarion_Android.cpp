@@ -1,6 +1,7 @@
 #include "meetingApp_Tellarion_Android.h"
 
 #include "media/MediaModule.h"
+#include "ui/ActionBar.h"
 
 #include "device/DeviceInfo.h"
 #include "device/ScreenOrientation.h"
@@ -154,6 +155,13 @@ meetingApp_Tellarion_Android::~meetingApp_Tellarion_Android()
     shell::DateUtils::setResources(nullptr);
     if (g_instance == this)
         g_instance = nullptr;
+}
+
+QString meetingApp_Tellarion_Android::barSheet(const QString &selector)
+{
+    if (g_instance && g_instance->navigator() && g_instance->navigator()->actionBar())
+        return g_instance->navigator()->actionBar()->barSheet(selector);
+    return ui::ActionBar().barSheet(selector);
 }
 
 meetingApp_Tellarion_Android *meetingApp_Tellarion_Android::instance()

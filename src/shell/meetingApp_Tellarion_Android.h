@@ -98,6 +98,9 @@ public:
     ~meetingApp_Tellarion_Android() override;
 
     // The one application object (null before it is made and after it went).
+    // The app bar's look (the skin's colours or the default) for another
+    // bar, named by `selector` ("#depoActionBar"): every bar looks alike.
+    static QString barSheet(const QString &selector);
     static meetingApp_Tellarion_Android *instance();
 
     // Runs the start-up sequence once.

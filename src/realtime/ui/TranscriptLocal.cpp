@@ -37,7 +37,7 @@ TranscriptLocal::TranscriptLocal() : StenoView(CLASS_NAME)
     actionBar_hb = new QWidget(this);
     actionBar_hb->setObjectName(QStringLiteral("actionBar_hb"));
     actionBar_hb->setAutoFillBackground(true);
-    actionBar_hb->setStyleSheet(QStringLiteral("#actionBar_hb { background: #1F2A36; } QLabel { color: #FFFFFF; }"));
+    actionBar_hb->setStyleSheet(meetingApp_Tellarion_Android::barSheet(QStringLiteral("#actionBar_hb")) + QStringLiteral(" QLabel { color: #FFFFFF; }"));
     auto *bar = new QHBoxLayout(actionBar_hb);
     bar->setContentsMargins(10, 6, 10, 6);
     auto *logo = new QLabel(QStringLiteral("Tellarion"), actionBar_hb);

@@ -81,7 +81,7 @@ MeetingView::MeetingView(const QString &className, QWidget *parent) : ui::View(c
 
     // Colours come from the skin as numbers; only "#rrggbb" reaches the sheet.
     const QString fg = DepoScreenRules::colorName(getMenuBarLabelColor());
-    actionBar->setStyleSheet(QStringLiteral("#depoActionBar { background: #1F2A36; } #depoActionBar QLabel { color: %1; }").arg(fg));
+    actionBar->setStyleSheet(meetingApp_Tellarion_Android::barSheet(QStringLiteral("#depoActionBar")) + QStringLiteral(" #depoActionBar QLabel { color: %1; }").arg(fg));
 
     connect(btn_CurLayout, &QPushButton::clicked, this, [this] { openNavigation(); });
     connect(btn_Exit, &QPushButton::clicked, this, [this] { exit(); });

@@ -112,7 +112,7 @@ void TranscriptHorizontal::openChat()
     bar->setObjectName(QStringLiteral("chatActionBar"));
     bar->setAutoFillBackground(true);
     const QString fg = DepoScreenRules::colorName(getMenuBarLabelColor());
-    bar->setStyleSheet(QStringLiteral("#chatActionBar { background: #1F2A36; } #chatActionBar QLabel, #chatActionBar QPushButton { color: %1; }").arg(fg));
+    bar->setStyleSheet(meetingApp_Tellarion_Android::barSheet(QStringLiteral("#chatActionBar")) + QStringLiteral(" #chatActionBar QLabel { color: %1; }").arg(fg));
     auto *barRow = new QHBoxLayout(bar);
     lbl_ChatTitle->setParent(bar);
     lbl_ChatTitle->setText(QStringLiteral("Chat: ") + (ep ? ep->chatGroupName : QString()));

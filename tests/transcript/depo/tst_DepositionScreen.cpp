@@ -415,6 +415,41 @@ private slots:
         QVERIFY(!rig.screen->fullChat());
     }
 
+    // The full chat at the window's two shapes, in the skin's label colour
+    // (cream): its Close button stays readable on the bar's button look.
+    void fullChatScreenshots_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addRow("1280x800") << QSize(1280, 800);
+        QTest::addRow("800x1280") << QSize(800, 1280);
+    }
+    void fullChatScreenshots()
+    {
+        QFETCH(QSize, size);
+        DepoRig rig;
+        rig.f.app->o_skinSettings.set(QStringLiteral("menuBarLabelColor"), amf::Value("0xFFF5D6"));
+        rig.f.window()->resize(size);
+        rig.ep->raise(MeetingEvent(MeetingEvent::CHAT_NEW, QStringLiteral("Walt Witness: The exhibit is on the table.\n")));
+        rig.screen->btn_expandChat->click();
+        QTRY_VERIFY(rig.screen->fullChat() && rig.screen->fullChat()->isVisible());
+        auto *close = rig.screen->fullChat()->findChild<QPushButton *>(QStringLiteral("btn_CloseChat"));
+        QVERIFY(close);
+        QTRY_VERIFY(close->isVisible());
+        // The darkest and the lightest pixels of the button differ clearly (text on its face).
+        const QImage face = close->grab().toImage();
+        int darkest = 255, lightest = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x) {
+                const int l = qGray(face.pixel(x, y));
+                darkest = qMin(darkest, l);
+                lightest = qMax(lightest, l);
+            }
+        QVERIFY2(lightest - darkest > 120, qPrintable(QStringLiteral("%1..%2").arg(darkest).arg(lightest)));
+        QDir().mkpath(QStringLiteral(TELL_BINARY_DIR "/screenshots"));
+        QVERIFY(rig.f.window()->grab().save(
+            QStringLiteral(TELL_BINARY_DIR "/screenshots/full-chat-%1x%2.png").arg(size.width()).arg(size.height())));
+    }
+
     // Previews in the full chat close 500 ms after their own opening; a
     // cleared group chat leaves a private log on screen and empties the
     // group's.
