@@ -101,6 +101,8 @@ void Popup::open(QWidget *owner, bool modal)
     openPopups().removeAll(nullptr);
     openPopups().append(this);
     EscapeCloser::install();
+    if (m_closesOnOutsidePress && qApp)
+        qApp->installEventFilter(this);
     adjustSize();
     show();
     raise();
@@ -124,11 +126,28 @@ void Popup::close(bool commit, const amf::Value &data)
         return;
     m_open = false;
     openPopups().removeAll(this);
+    if (qApp)
+        qApp->removeEventFilter(this);
     hide();
     delete m_backdrop;
     m_backdrop = nullptr;
     emit closed(commit, data);
     deleteLater();
+}
+
+bool Popup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_open && m_closesOnOutsidePress && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(watched);
+        // The owner's own press toggles the popup itself.
+        const bool inside = w == this || isAncestorOf(w) || (m_owner && (w == m_owner || m_owner->isAncestorOf(w)));
+        if (!inside && w->window() == window())
+            clk::Clock::instance().defer([self = QPointer<Popup>(this)] {
+                if (self)
+                    self->close(false);
+            }, this);
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void Popup::centerOverOwner()

@@ -42,12 +42,15 @@ public:
     static QWidget *layerFor(QWidget *w);
     // The popup opened last that is still open in `window`, or null.
     static Popup *topIn(const QWidget *window);
+    // A press anywhere outside the popup and its owner closes it (a menu).
+    void setClosesOnOutsidePress(bool on) { m_closesOnOutsidePress = on; }
 
 signals:
     void opened();
     void closed(bool commit, const amf::Value &data);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     virtual void createContent() {}
     virtual void creationComplete() {}
     bool isCreated() const { return m_created; }
@@ -58,6 +61,7 @@ private:
     bool m_open = false;
     bool m_contentMade = false;
     bool m_created = false;
+    bool m_closesOnOutsidePress = false;
 };
 
 } // namespace ui
