@@ -1,6 +1,7 @@
 #pragma once
-// The application's window: tablet proportions (1280x800 by default),
-// resizable, in either orientation. It holds one widget (the screen stack)
+// The application's window: tablet proportions (1280x800 by default, less
+// where the screen's available area is smaller), resizable, in either
+// orientation. It holds one widget (the screen stack)
 // and reports closing, so the state can be saved before the process ends.
 // A close guard may hold the window open (a screen that asks first); the
 // screen then closes it with closeWithoutAsking() once the person agreed.
@@ -17,6 +18,10 @@ public:
     static constexpr int kDefaultHeight = 800;
 
     explicit MainWindow(QWidget *parent = nullptr);
+
+    // The first size on a screen whose free area is `available` (invalid:
+    // unknown): the default, made smaller to fit with room for the frame.
+    static QSize firstSize(const QSize &available);
 
     bool isPortrait() const { return height() > width(); }
 

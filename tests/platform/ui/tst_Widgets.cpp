@@ -2,6 +2,7 @@
 #include "ui/BusyIndicator.h"
 #include "ui/GestureFilter.h"
 #include "ui/List.h"
+#include "ui/MainWindow.h"
 #include "ui/Slider.h"
 #include "ui/SpinnerList.h"
 #include "ui/StyleValue.h"
@@ -42,6 +43,24 @@ public slots:
 class TestWidgets : public QObject {
     Q_OBJECT
 private slots:
+    // The first window fits the screen's free area, never above the default.
+    void firstWindowFitsTheScreen_data()
+    {
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<QSize>("first");
+        QTest::addRow("a large screen: the default") << QSize(1920, 1080) << QSize(1280, 800);
+        QTest::addRow("a small laptop") << QSize(1366, 728) << QSize(1280, 680);
+        QTest::addRow("portrait") << QSize(800, 1280) << QSize(784, 800);
+        QTest::addRow("tiny: the smallest window") << QSize(300, 200) << QSize(320, 320);
+        QTest::addRow("unknown: the default") << QSize() << QSize(1280, 800);
+    }
+    void firstWindowFitsTheScreen()
+    {
+        QFETCH(QSize, available);
+        QFETCH(QSize, first);
+        QCOMPARE(ui::MainWindow::firstSize(available), first);
+    }
+
     void colorFromValue_data()
     {
         QTest::addColumn<amf::Value>("value");

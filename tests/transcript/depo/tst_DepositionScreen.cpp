@@ -385,6 +385,11 @@ private slots:
         QVERIFY(lines[1].size() < 3000);
         for (QLabel *l : rig.screen->chatPreview()->findChildren<QLabel *>())
             QCOMPARE(l->textFormat(), Qt::PlainText);
+        // Below the bar: the title stays in view.
+        QTRY_VERIFY(rig.screen->chatPreview()->isVisible());
+        QWidget *window = rig.f.window();
+        const int barBottom = rig.screen->actionBar->mapTo(window, QPoint(0, rig.screen->actionBar->height())).y();
+        QVERIFY(rig.screen->chatPreview()->mapTo(window, QPoint(0, 0)).y() >= barBottom);
         // Withdrawn group chat hides the preview and the chat button.
         rig.ep->canGroupChat = false;
         rig.ep->raise(DepoEvent(DepoEvent::DISABLE_GROUP_CHAT, amf::Value(QString())));
