@@ -3,6 +3,7 @@
 #include "HostLogin.h"
 #include "NavigateMessage.h"
 #include "RecDelayMsg.h"
+#include "ui/BarButton.h"
 #include "session/DepoEvent.h"
 #include "session/FMSEndpoint.h"
 #include "session/MeetingEvent.h"
@@ -39,6 +40,19 @@ QPushButton *barButton(const char *name, const QString &text, QWidget *parent)
     b->setObjectName(QString::fromLatin1(name));
     b->setFocusPolicy(Qt::NoFocus);
     return b;
+}
+
+// A bar button with a picture; the text names it (tooltip, accessible name).
+QPushButton *pictureButton(const char *name, const QString &text, ui::BarButton::PictureFor picture, QWidget *parent)
+{
+    auto *b = new ui::BarButton(text, std::move(picture), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+ui::BarButton::PictureFor always(const char *picture)
+{
+    return [name = QString::fromLatin1(picture)](const QString &) { return name; };
 }
 
 meetingApp_Tellarion_Android *app()
@@ -96,12 +110,14 @@ MeetingView::MeetingView(const QString &className, QWidget *parent) : ui::View(c
     actions->setObjectName(QStringLiteral("meetingActions"));
     auto *actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
-    btn_expandChat = barButton("btn_expandChat", tr("Chat"), actions);
-    btn_OpenCam = barButton("btn_OpenCam", tr("Camera"), actions);
-    btn_OpenMic = barButton("btn_OpenMic", tr("Mic off"), actions);
-    btn_Files = barButton("btn_Files", tr("Files"), actions);
-    btn_Resize = barButton("btn_Resize", tr("Resize"), actions);
-    btn_Exit = barButton("btn_Exit", tr("Exit"), actions);
+    btn_expandChat = pictureButton("btn_expandChat", tr("Chat"), always("chat"), actions);
+    btn_OpenCam = pictureButton("btn_OpenCam", tr("Camera"), always("camera"), actions);
+    btn_OpenMic = pictureButton("btn_OpenMic", tr("Mic off"), [](const QString &t) {
+        return t == tr("Mic on") ? QStringLiteral("mic") : QStringLiteral("mic-off");
+    }, actions);
+    btn_Files = pictureButton("btn_Files", tr("Files"), always("files"), actions);
+    btn_Resize = pictureButton("btn_Resize", tr("Resize"), always("resize"), actions);
+    btn_Exit = pictureButton("btn_Exit", tr("Exit"), always("exit"), actions);
     for (QPushButton *b : {btn_expandChat, btn_OpenCam, btn_OpenMic, btn_Files, btn_Resize, btn_Exit})
         actionRow->addWidget(b);
     // At first a screen shows neither the chat, the file-share nor the

@@ -80,11 +80,6 @@ void Navigation::hideEvent(QHideEvent *e)
 void Navigation::setUp()
 {
     connect(li_Nav, &QListWidget::currentRowChanged, this, &Navigation::chosen);
-    // The screen already shown, chosen again, changes nothing: the menu closes.
-    connect(li_Nav, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        if (li_Nav->row(item) == m_shownRow)
-            closeCaller();
-    });
     // Back from the background with the meeting gone: the menu offers nothing.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive || !isVisible())
@@ -120,8 +115,7 @@ void Navigation::build()
     m_building = true;
     li_Nav->clear();
     li_Nav->addItems(m_pages);
-    m_shownRow = NavigationEntries::selectedRow(m_pages, currentViewName);
-    li_Nav->setCurrentRow(m_shownRow);
+    li_Nav->setCurrentRow(NavigationEntries::selectedRow(m_pages, currentViewName));
     m_building = false;
 }
 

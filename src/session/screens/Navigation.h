@@ -57,7 +57,6 @@ private:
     QPointer<FMSEndpoint> m_listening; // the endpoint heard while shown
     bool inited = false;
     bool m_building = false;
-    int m_shownRow = -1; // the row of the screen shown when the menu opened
 };
 
 } // namespace kv3::views

@@ -11,6 +11,7 @@
 #include "shell/brevaxis/overlays/QuestionPopup.h"
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "device/ScreenOrientation.h"
+#include "ui/BarButton.h"
 #include "ui/Callout.h"
 #include "ui/MainWindow.h"
 #include "ui/ViewNavigator.h"
@@ -32,6 +33,19 @@ QPushButton *barButton(const QString &name, const QString &text, QWidget *parent
     b->setObjectName(name);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
+}
+
+// A bar button with a picture; the text names it (tooltip, accessible name).
+QPushButton *pictureButton(const QString &name, const QString &text, ui::BarButton::PictureFor picture, QWidget *parent)
+{
+    auto *b = new ui::BarButton(text, std::move(picture), parent);
+    b->setObjectName(name);
+    return b;
+}
+
+ui::BarButton::PictureFor always(const char *picture)
+{
+    return [name = QString::fromLatin1(picture)](const QString &) { return name; };
 }
 } // namespace
 
@@ -59,14 +73,18 @@ MeetingView::MeetingView(const QString &className, QWidget *parent) : ui::View(c
     lbl_RecordingStatus->setObjectName(QStringLiteral("lbl_RecordingStatus"));
     lbl_RecordingStatus->setTextFormat(Qt::PlainText);
     lbl_RecordingStatus->setVisible(false);
-    btn_Exit = barButton(QStringLiteral("btn_Exit"), tr("Exit"), actionBar);
-    btn_OpenCam = barButton(QStringLiteral("btn_OpenCam"), tr("Camera"), actionBar);
-    btn_OpenMic = barButton(QStringLiteral("btn_OpenMic"), tr("Mic"), actionBar);
-    btn_OpenRecording = barButton(QStringLiteral("btn_OpenRecording"), tr("Rec"), actionBar);
-    btn_Exhibits = barButton(QStringLiteral("btn_Exhibits"), tr("Exhibits"), actionBar);
-    btn_expandChat = barButton(QStringLiteral("btn_expandChat"), tr("Chat"), actionBar);
-    btn_Resize = barButton(QStringLiteral("btn_Resize"), tr("Resize"), actionBar);
-    btn_Demo = barButton(QStringLiteral("btn_Demo"), tr("Demo"), actionBar);
+    btn_Exit = pictureButton(QStringLiteral("btn_Exit"), tr("Exit"), always("exit"), actionBar);
+    btn_OpenCam = pictureButton(QStringLiteral("btn_OpenCam"), tr("Camera"), always("camera"), actionBar);
+    btn_OpenMic = pictureButton(QStringLiteral("btn_OpenMic"), tr("Mic"), [](const QString &t) {
+        return t == tr("Mic off") ? QStringLiteral("mic-off") : QStringLiteral("mic");
+    }, actionBar);
+    btn_OpenRecording = pictureButton(QStringLiteral("btn_OpenRecording"), tr("Rec"), [](const QString &t) {
+        return t == tr("Rec ●") ? QStringLiteral("record-on") : t == tr("Rec ❚❚") ? QStringLiteral("record-paused") : QStringLiteral("record");
+    }, actionBar);
+    btn_Exhibits = pictureButton(QStringLiteral("btn_Exhibits"), tr("Exhibits"), always("exhibits"), actionBar);
+    btn_expandChat = pictureButton(QStringLiteral("btn_expandChat"), tr("Chat"), always("chat"), actionBar);
+    btn_Resize = pictureButton(QStringLiteral("btn_Resize"), tr("Resize"), always("resize"), actionBar);
+    btn_Demo = pictureButton(QStringLiteral("btn_Demo"), tr("Demo"), always("demo"), actionBar);
     btn_Demo->setVisible(false);
     bar->addWidget(btn_CurLayout);
     bar->addWidget(lbl_MeetingName);

@@ -260,24 +260,16 @@ private slots:
         // A second tap closes it.
         QTest::mouseClick(users->btn_Menu, Qt::LeftButton);
         QTRY_VERIFY(!callout || !callout->isOpen());
-        // So does a tap elsewhere, and choosing the screen already shown.
-        for (const bool onCurrent : {false, true}) {
-            QTest::mouseClick(users->btn_Menu, Qt::LeftButton);
-            callout = users->navCallout();
-            QVERIFY(callout && callout->isOpen());
-            menu = qobject_cast<Navigation *>(callout->content());
-            QTRY_VERIFY(menu->isVisible());
-            if (onCurrent) {
-                QListWidgetItem *current = menu->li_Nav->currentItem();
-                QTest::mouseClick(menu->li_Nav->viewport(), Qt::LeftButton, {}, menu->li_Nav->visualItemRect(current).center());
-            } else {
-                QWidget *below = window->childAt(window->width() / 2, window->height() - 20);
-                QVERIFY(below);
-                QTest::mouseClick(below, Qt::LeftButton, {}, below->mapFrom(window, QPoint(window->width() / 2, window->height() - 20)));
-            }
-            QTRY_VERIFY(!callout || !callout->isOpen());
-            QCOMPARE(rig.active(), QStringLiteral("Users"));
-        }
+        // So does a tap elsewhere on the window.
+        QTest::mouseClick(users->btn_Menu, Qt::LeftButton);
+        callout = users->navCallout();
+        QVERIFY(callout && callout->isOpen());
+        QTRY_VERIFY(qobject_cast<Navigation *>(callout->content())->isVisible());
+        QWidget *below = window->childAt(window->width() / 2, window->height() - 20);
+        QVERIFY(below);
+        QTest::mouseClick(below, Qt::LeftButton, {}, below->mapFrom(window, QPoint(window->width() / 2, window->height() - 20)));
+        QTRY_VERIFY(!callout || !callout->isOpen());
+        QCOMPARE(rig.active(), QStringLiteral("Users"));
 
         // Chat from the menu replaces the participant screen.
         QTest::mouseClick(users->btn_Menu, Qt::LeftButton);
