@@ -5,6 +5,8 @@
 #include "MeetingJoin.h"
 #include "MeetingList.h"
 #include "MeetingLoading.h"
+#include "Register.h"
+#include "RegisterStep2.h"
 #include "Welcome.h"
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "ui/ViewRegistry.h"
@@ -17,6 +19,8 @@ void registerScreens()
     ui::registerView<MeetingAutoJoin>(QString::fromLatin1(meetingApp_Tellarion_Android::kAutoJoinView));
     ui::registerView<MeetingList>(QStringLiteral("MeetingList"));
     ui::registerView<MeetingJoin>(QString::fromLatin1(MeetingJoin::kClassName));
+    ui::registerView<Register>(QString::fromLatin1(Register::kClassName));
+    ui::registerView<RegisterStep2>(QString::fromLatin1(RegisterStep2::kClassName));
     ui::registerView<MeetingLoading>(QString::fromLatin1(meetingApp_Tellarion_Android::kMeetingLoadingView));
     meetingApp_Tellarion_Android::setRapidJoin([](const QString &name, const QString &key, int meetingId, int chatGroupId) {
         auto *app = meetingApp_Tellarion_Android::instance();

@@ -1,5 +1,6 @@
 #include "MeetingJoin.h"
 
+#include "FormWidgets.h"
 #include "LicenceBrowser.h"
 #include "MeetingJoiner.h"
 #include "MeetingListing.h"
@@ -27,14 +28,8 @@ namespace entry {
 using Field = MeetingJoinForm::Field;
 
 namespace {
-QLabel *plainLabel(const QString &name, QWidget *parent, const QString &text = {})
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText); // meeting names, domains and errors come from the server
-    l->setWordWrap(true);
-    return l;
-}
+// Meeting names, domains and errors come from the server.
+using forms::plainLabel;
 
 QLineEdit *field(const QString &name, QWidget *parent, bool secret = false)
 {
@@ -76,21 +71,11 @@ MeetingJoin::~MeetingJoin() = default;
 
 void MeetingJoin::build()
 {
-    btn_Back = new QPushButton(QStringLiteral("Back"), this);
-    btn_Back->setObjectName(QStringLiteral("btn_Back"));
-    btn_Back->hide();
-    connect(btn_Back, &QPushButton::clicked, this, [this] {
-        if (navigator())
-            navigator()->popView();
-    });
+    btn_Back = forms::backButton(this);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    scroller = new QScrollArea(this);
-    scroller->setObjectName(QStringLiteral("scroller"));
-    scroller->setWidgetResizable(true);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller = forms::scroller(this);
     outer->addWidget(scroller);
     auto *content = new QWidget;
     auto *centre = new QVBoxLayout(content);

@@ -1,5 +1,7 @@
 #include "MeetingListing.h"
 
+#include <cmath>
+
 #include "shell/services/DateUtils.h"
 
 
@@ -7,14 +9,16 @@ namespace entry {
 
 bool MeetingListing::flag(const amf::Value &v)
 {
-    if (v.isNumber())
-        return v.toDouble() != 0;
+    if (v.isNumber()) {
+        const double n = v.toDouble();
+        return n != 0 && !std::isnan(n);
+    }
     if (v.isBool())
         return v.toBool();
     if (v.isString()) {
         bool ok = false;
         const double n = v.toString().trimmed().toDouble(&ok);
-        return ok && n != 0;
+        return ok && n != 0 && !std::isnan(n);
     }
     return false;
 }

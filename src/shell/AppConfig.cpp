@@ -18,6 +18,8 @@ AppConfig AppConfig::load()
     c.enablePortrait = s.value(QStringLiteral("enablePortrait"), c.enablePortrait).toBool();
     c.aspectRatio = s.value(QStringLiteral("aspectRatio"), c.aspectRatio).toString();
     c.linkScheme = s.value(QStringLiteral("linkScheme"), c.linkScheme).toString();
+    c.paymentServer = s.value(QStringLiteral("paymentServer"), c.paymentServer).toString();
+    c.checkoutServer = s.value(QStringLiteral("checkoutServer"), c.checkoutServer).toString();
     s.endGroup();
     return c;
 }

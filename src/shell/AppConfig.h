@@ -21,6 +21,10 @@ public:
     int tutorialHeight = 1266;
     // The URL scheme of launch links.
     QString linkScheme = QStringLiteral("tellarion");
+    // The payment server (its express checkout and notification scripts) and
+    // the checkout page of paid registrations; https addresses.
+    QString paymentServer = QStringLiteral("https://pay.tellarion.com");
+    QString checkoutServer = QStringLiteral("https://www.paypal.com/cgi-bin/webscr");
 
     // "https://" + dashboard host.
     QString dashboardAddress() const { return QStringLiteral("https://") + dashboardHost; }

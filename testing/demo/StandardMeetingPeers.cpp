@@ -29,6 +29,20 @@ base::Status StandardMeetingPeers::start(const testcert::TestCertificate &certif
         if (scripted)
             scripted->trustHostSession(session);
     });
+    if (meeting.security == u"reg") {
+        testgateway::RegistrationMeeting r;
+        r.meetingId = meeting.meetingId;
+        r.accountDomain = meeting.accountDomain;
+        r.name = meeting.name;
+        r.scheduled = meeting.scheduled;
+        r.logo.clear();
+        r.checkPassword = meeting.requireRegPass;
+        // The meeting's registrants are the service's own from the start.
+        for (const testgateway::Registrant &g : meeting.registrants)
+            r.registered.append({g.email, registrations->nextId++, g.answer.startsWith(u"Success"), g.password});
+        registrations->meetings = {r};
+        testgateway::RegistrationFixtures::scriptGateway(gateway, registrations);
+    }
 
     const QString path = QStringLiteral("%1/%2").arg(meeting.msApplication).arg(meeting.meetingId);
     scripted = std::make_unique<mediaserver::ScriptedMeeting>(media.addApplication(path), fixture, fixtureDir);

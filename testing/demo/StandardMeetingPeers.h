@@ -7,10 +7,14 @@
 // at the account's gateway makes its web session one that the scripted
 // meeting trusts, as the real servers share their sessions.
 //
+// A meeting whose security is "reg" admits registered addresses only, and
+// the account's gateway then takes registrations too (RegistrationFixtures).
+//
 // The app reaches the peers through the host map of its settings
 // (hostMap()) and joins with link().
 #include "FileStorageServer.h"
 #include "MediaServer.h"
+#include "RegistrationFixtures.h"
 #include "ScriptedMeeting.h"
 #include "StandardFixtures.h"
 #include "TestCertificate.h"
@@ -38,6 +42,9 @@ public:
 
     testgateway::StandardAccount account;
     testgateway::StandardMeeting meeting;
+    // A meeting whose security is "reg" takes registrations: the gateway's
+    // registration service answers from this book (the meeting added at start).
+    std::shared_ptr<testgateway::RegistrationBook> registrations = std::make_shared<testgateway::RegistrationBook>();
     testgateway::TestGateway gateway;
     testgateway::TestGateway dataServer;
     testpeer::FileStorageServer web;

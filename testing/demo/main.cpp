@@ -1,7 +1,7 @@
 // tell-demopeers: every peer a deposition needs, in one process on loopback,
 // for trying the app by hand (scripts/demo runs it):
 //
-//   tell-demopeers --home DIR [--meeting deposition|standard] [--fixture FILE]
+//   tell-demopeers --home DIR [--meeting deposition|standard] [--fixture FILE] [--tech-help S]
 //
 // With "--meeting standard" the peers are those of a standard meeting instead
 // (StandardMeetingPeers: the data server's search, the account's gateway and
@@ -14,9 +14,13 @@
 // (default: the demo deposition, whose witness publishes video and audio
 // from a recorded file and whose reporter writes lines). It writes the
 // authority and the app's settings under DIR (DIR/config/Tellarion) and then
-// prints "link <launch link>". Exit status: 1 when a peer cannot start or a
+// prints "link <launch link>". With "--tech-help S" a tech-support desk runs
+// beside the deposition ("support"), and S seconds after a participant joins
+// its scripted technician offers help and greets the participant who accepts.
+// Exit status: 1 when a peer cannot start or a
 // file cannot be written, 2 for bad options.
 #include "DepositionMeetingPeers.h"
+#include "SupportDesk.h"
 #include "StandardMeetingPeers.h"
 
 #include <QCommandLineParser>
@@ -72,7 +76,7 @@ void printMeeting(mediaserver::ScriptedMeeting &meeting, QObject *context)
     });
 }
 
-int runStandard(QCoreApplication &app, const QDir &home, const QString &fixturePath)
+int runStandard(QCoreApplication &app, const QDir &home, const QString &fixturePath, bool registration)
 {
     const auto certificate = testcert::TestCertificate::make();
     if (!certificate)
@@ -81,6 +85,8 @@ int runStandard(QCoreApplication &app, const QDir &home, const QString &fixtureP
     if (!script)
         return fail(script.error());
     demopeers::StandardMeetingPeers peers;
+    if (registration)
+        peers.meeting.security = QStringLiteral("reg");
     if (const base::Status s = peers.start(*certificate, *script, QFileInfo(fixturePath).absolutePath()); !s)
         return fail(s.error());
     printMeeting(*peers.scripted, &app);
@@ -103,10 +109,14 @@ int main(int argc, char **argv)
     cli.setApplicationDescription(QStringLiteral("The deposition's test peers in one process, for a demo on one machine."));
     cli.addHelpOption();
     const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Folder for the authority and the app's settings."), QStringLiteral("dir"));
-    const QCommandLineOption meetingKind(QStringLiteral("meeting"), QStringLiteral("deposition (default) or standard."), QStringLiteral("kind"),
+    const QCommandLineOption meetingKind(QStringLiteral("meeting"), QStringLiteral("deposition (default), standard, or registration (a standard meeting for registered guests)."),
+                                         QStringLiteral("kind"),
                                          QStringLiteral("deposition"));
     const QCommandLineOption fixture(QStringLiteral("fixture"), QStringLiteral("Scripted meeting (media-server fixture)."), QStringLiteral("file"));
-    cli.addOptions({home, meetingKind, fixture});
+    const QCommandLineOption techHelp(QStringLiteral("tech-help"),
+                                      QStringLiteral("Offer tech support S seconds after a participant joins the deposition."),
+                                      QStringLiteral("seconds"));
+    cli.addOptions({home, meetingKind, fixture, techHelp});
     if (!cli.parse(app.arguments())) {
         std::fprintf(stderr, "tell-demopeers: %s\n", qPrintable(cli.errorText()));
         return 2;
@@ -120,13 +130,14 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString kind = cli.value(meetingKind);
-    if (kind != u"deposition" && kind != u"standard") {
-        std::fprintf(stderr, "tell-demopeers: --meeting wants deposition or standard, got \"%s\"\n", qPrintable(kind));
+    if (kind != u"deposition" && kind != u"standard" && kind != u"registration") {
+        std::fprintf(stderr, "tell-demopeers: --meeting wants deposition, standard or registration, got \"%s\"\n", qPrintable(kind));
         return 2;
     }
-    if (kind == u"standard")
+    if (kind != u"deposition")
         return runStandard(app, QDir(cli.value(home)),
-                           cli.isSet(fixture) ? cli.value(fixture) : QStringLiteral(TELL_MEETING_FIXTURES "/standard-demo.json"));
+                           cli.isSet(fixture) ? cli.value(fixture) : QStringLiteral(TELL_MEETING_FIXTURES "/standard-demo.json"),
+                           kind == u"registration");
 
     const auto certificate = testcert::TestCertificate::make();
     if (!certificate)
@@ -139,6 +150,30 @@ int main(int argc, char **argv)
     if (const base::Status s = peers.start(*certificate, *script, QFileInfo(fixturePath).absolutePath()); !s)
         return fail(s.error());
     printMeeting(*peers.scripted, &app);
+    std::unique_ptr<mediaserver::SupportDesk> desk;
+    std::vector<clk::Timer> offers;
+    if (cli.isSet(techHelp)) {
+        bool ok = false;
+        const int seconds = cli.value(techHelp).toInt(&ok);
+        if (!ok || seconds < 0) {
+            std::fprintf(stderr, "tell-demopeers: --tech-help wants a number of seconds, got \"%s\"\n", qPrintable(cli.value(techHelp)));
+            return 2;
+        }
+        desk = std::make_unique<mediaserver::SupportDesk>(peers.media.addApplication(QStringLiteral("support")),
+                                                          peers.media.url(QStringLiteral("rtmp"), QStringLiteral("support")));
+        desk->setGreeting(QStringLiteral("Hello, this is technical support. Can you hear the witness clearly?"));
+        peers.scripted->setTechSupport([d = desk.get()](const amf::Value &request) { return d->vouches(request); });
+        QObject::connect(peers.scripted.get(), &mediaserver::ScriptedMeeting::joined, &app, [&, seconds](const QString &userId) {
+            offers.push_back(clk::Clock::instance().singleShot(seconds * 1000, [&, userId] {
+                desk->beginHelp(peers.scripted->application(), userId);
+            }, desk.get()));
+        });
+        QObject::connect(desk.get(), &mediaserver::SupportDesk::noted, &app, [](const QString &line) {
+            std::printf("support: %s\n", qPrintable(line));
+            std::fflush(stdout);
+        });
+    }
+
     QString failed;
     if (!writeHome(QDir(cli.value(home)), *certificate, peers.hostMap(), &failed))
         return fail(QStringLiteral("cannot write %1").arg(failed));

@@ -6,6 +6,8 @@
 #include <QHttpServer>
 #include <QHttpServerResponder>
 #include <QMimeDatabase>
+#include <QTcpSocket>
+#include <algorithm>
 
 namespace testpeer {
 
@@ -19,6 +21,15 @@ QByteArray guessMime(const QString &name)
 FileStorageServer::FileStorageServer(QObject *parent) : QObject(parent), m_server(std::make_unique<QHttpServer>())
 {
     m_server->setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        if (auto p = m_partial.constFind(request.url().path()); p != m_partial.constEnd()) {
+            m_requests << request.url().path();
+            QTcpSocket *socket = responder.socket();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + p->mime + "\r\nContent-Length: "
+                          + QByteArray::number(p->body.size()) + "\r\n\r\n" + p->body.left(p->sent));
+            m_held.push_back({std::make_unique<QHttpServerResponder>(std::move(responder)), socket, p->body.mid(p->sent)});
+            emit requestServed(request.url().path(), 200);
+            return;
+        }
         QHttpServerResponse response = respond(request);
         const int status = int(response.statusCode());
         response.write(std::move(responder));
@@ -42,6 +53,20 @@ QUrl FileStorageServer::baseUrl() const
 void FileStorageServer::addFile(const QString &path, const QByteArray &body, const QByteArray &mimeType)
 {
     m_table.insert(path, {body, mimeType.isEmpty() ? guessMime(path) : mimeType});
+}
+
+void FileStorageServer::addPartialFile(const QString &path, const QByteArray &body, qsizetype sent, const QByteArray &mimeType)
+{
+    m_partial.insert(path, {body, std::clamp<qsizetype>(sent, 0, body.size()), mimeType.isEmpty() ? guessMime(path) : mimeType});
+}
+
+void FileStorageServer::finishPartial()
+{
+    for (Held &h : m_held) {
+        if (h.socket)
+            h.socket->write(h.rest);
+    }
+    m_held.clear();
 }
 
 QHttpServerResponse FileStorageServer::respond(const QHttpServerRequest &request)

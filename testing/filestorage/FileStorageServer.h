@@ -12,12 +12,16 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QHttpServer;
+class QHttpServerResponder;
 
 namespace testpeer {
 
@@ -43,6 +47,11 @@ public:
     void addFile(const QString &path, const QByteArray &body, const QByteArray &mimeType = {});
     void removeFile(const QString &path) { m_table.remove(path); }
     void addHandler(const QString &path, Handler handler) { m_handlers.insert(path, std::move(handler)); }
+    // Answers `path` with 200 and the Content-Length of the whole body, but
+    // sends only its first `sent` bytes and then holds the connection open
+    // (a slow download) until finishPartial() sends the rest.
+    void addPartialFile(const QString &path, const QByteArray &body, qsizetype sent, const QByteArray &mimeType = {});
+    void finishPartial();
 
     // Paths of the requests received, in order (with the query when there is one).
     QStringList requests() const { return m_requests; }
@@ -64,6 +73,18 @@ private:
     };
     QHash<QString, Entry> m_table;
     QHash<QString, Handler> m_handlers;
+    struct Partial {
+        QByteArray body;
+        qsizetype sent;
+        QByteArray mime;
+    };
+    QHash<QString, Partial> m_partial;
+    struct Held {
+        std::unique_ptr<QHttpServerResponder> responder;
+        QPointer<QTcpSocket> socket; // gone when the client closed first
+        QByteArray rest;
+    };
+    std::vector<Held> m_held;
     QStringList m_requests;
 };
 

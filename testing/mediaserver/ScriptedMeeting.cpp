@@ -119,6 +119,9 @@ ScriptedMeeting::ScriptedMeeting(ServerApplication &app, Value fixture, const QS
         trustHostSession(session.toString());
 
     m_app.setConnectPolicy([](ServerClient &, const rtmp::Command &) { return ConnectDecision::accepted(); });
+    m_app.setRelayFilter([this](ServerClient &from, const QString &method, const amf::Value &argument) {
+        return mayRelay(from, method, argument);
+    });
     connect(&m_app, &ServerApplication::clientConnected, this, &ScriptedMeeting::onConnected);
     connect(&m_app, &ServerApplication::clientDisconnected, this, &ScriptedMeeting::onDisconnected);
     installCalls();

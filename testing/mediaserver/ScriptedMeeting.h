@@ -89,6 +89,10 @@ public:
     // host flag and this session is a host; the flag alone never is.
     void trustHostSession(const QString &session);
     void serverMessage(const QString &message, int kind = 0);
+    // Who vouches for a "beginTechHelpSession" request relayed by
+    // "remoteFunction" (the support desk: its address and a technician
+    // connected to it); without it such requests are refused.
+    void setTechSupport(std::function<bool(const amf::Value &request)> vouch);
 
     // --- transcript relay -------------------------------------------------
     // A finished line: kept for "getDocData" and sent as "addLine".
@@ -114,6 +118,7 @@ private:
     void onConnected(ServerClient *client);
     void admitAs(ServerClient *client, const QString &name);
     void installAdmissionCalls();
+    bool mayRelay(ServerClient &from, const QString &method, const amf::Value &argument);
     void setField(const QString &userId, const QString &field, const amf::Value &value);
     void onDisconnected(ServerClient *client);
     void seat(ServerClient *client, const QString &userId);
@@ -148,6 +153,7 @@ private:
     int m_nextGuest = 1;
     int m_nextOrder = 1;
     QList<FlvFilePublisher *> m_publishers;
+    std::function<bool(const amf::Value &)> m_techSupport;
 };
 
 } // namespace mediaserver

@@ -14,7 +14,29 @@ using amf::Value;
 
 void ScriptedMeeting::onConnected(ServerClient *client)
 {
+    // A carrier makes calls and leaves: no seat, no meeting data.
+    if (client->connectCommand().args.value(0)[u"CarrierOnly"].toBool()) {
+        note(QStringLiteral("carrier connected"));
+        return;
+    }
     admitAs(client, client->connectCommand().args.value(0)[u"UserName"].toString());
+}
+
+void ScriptedMeeting::setTechSupport(std::function<bool(const amf::Value &request)> vouch)
+{
+    m_techSupport = std::move(vouch);
+}
+
+bool ScriptedMeeting::mayRelay(ServerClient &from, const QString &method, const amf::Value &argument)
+{
+    // A help session begins only when the support desk vouches for the
+    // request; otherwise a seated participant relays as before, and a carrier
+    // (whose host flag is its own claim) relays nothing else.
+    const bool allowed = method == u"beginTechHelpSession" ? m_techSupport && m_techSupport(argument)
+                                                           : !userIdOf(&from).isEmpty();
+    if (!allowed)
+        note(QStringLiteral("refused remoteFunction %1").arg(method));
+    return allowed;
 }
 
 void ScriptedMeeting::admitAs(ServerClient *client, const QString &name)

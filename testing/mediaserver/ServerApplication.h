@@ -67,6 +67,14 @@ public:
     // "remoteFunction": calls `method` with `argument` as its single argument
     // on each client whose user id is listed; returns how many were reached.
     int relay(const QList<amf::Value> &targets, const QString &method, const amf::Value &argument);
+    // Decides whether a client's "remoteFunction" is relayed (every one is
+    // when no filter is set); a refused one reaches nobody.
+    using RelayFilter = std::function<bool(ServerClient &from, const QString &method, const amf::Value &argument)>;
+    void setRelayFilter(RelayFilter filter) { m_relayFilter = std::move(filter); }
+    bool mayRelay(ServerClient &from, const QString &method, const amf::Value &argument) const
+    {
+        return !m_relayFilter || m_relayFilter(from, method, argument);
+    }
 
     ServerSharedObject *sharedObject(const QString &name) const;
     ServerSharedObject *useSharedObject(const QString &name, bool persistent);
@@ -91,6 +99,7 @@ private:
 
     QString m_path;
     ConnectPolicy m_policy;
+    RelayFilter m_relayFilter;
     QHash<QString, CallHandler> m_handlers;
     QList<QPointer<ServerClient>> m_clients;
     QHash<QString, ServerSharedObject *> m_objects;

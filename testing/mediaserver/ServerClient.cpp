@@ -266,6 +266,8 @@ void ServerClient::handleCommand(const Command &c, quint32 streamId)
         return;
     if (c.name == QLatin1String("remoteFunction")) {
         const QList<Value> targets = c.args.value(0).items();
+        if (!m_app->mayRelay(*this, c.args.value(1).toString(), c.args.value(2)))
+            return answer(c, CallAnswer::error(QStringLiteral("remoteFunction refused.")));
         const int reached = m_app->relay(targets, c.args.value(1).toString(), c.args.value(2));
         return answer(c, CallAnswer::result(Value(reached)));
     }

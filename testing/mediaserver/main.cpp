@@ -5,6 +5,7 @@
 // listen or write, 2 for bad options.
 #include "MediaServer.h"
 #include "ScriptedMeeting.h"
+#include "SupportDesk.h"
 #include "base/CommandHelp.h"
 #include "TestCertificate.h"
 
@@ -46,8 +47,10 @@ int main(int argc, char **argv)
     const QCommandLineOption answer("answer", "Answer calls of NAME with the text VALUE.", "name=value");
     const QCommandLineOption meeting("meeting", "Run the scripted meeting of this fixture file at its \"application\" path "
                                                 "(default \"meeting\"), beside the plain applications.", "fixture");
+    const QCommandLineOption support("support", "A tech-support desk with a scripted technician at this path; with --meeting, "
+                                                "every participant who joins is offered help 2 s later.", "path");
     const QCommandLineOption verbose({"v", "verbose"}, "Print the traffic record as it grows.");
-    p.addOptions({port, tunnel, tls, caOut, apps, reject, answer, meeting, verbose});
+    p.addOptions({port, tunnel, tls, caOut, apps, reject, answer, meeting, support, verbose});
     if (!p.parse(app.arguments()))
         return badOption(p.errorText());
     if (p.isSet(QStringLiteral("help"))) {
@@ -100,6 +103,23 @@ int main(int argc, char **argv)
         return 1;
     }
     out << "rtmp " << server.rtmpPort() << Qt::endl;
+    std::unique_ptr<SupportDesk> desk;
+    std::vector<clk::Timer> offers; // the help offers on their way
+    if (p.isSet(support)) {
+        const QString path = p.value(support);
+        desk = std::make_unique<SupportDesk>(server.addApplication(path), server.url(QStringLiteral("rtmp"), path));
+        desk->setGreeting(QStringLiteral("Hello, this is technical support. How can I help?"));
+        QObject::connect(desk.get(), &SupportDesk::noted, &server, [&out](const QString &line) { out << "support: " << line << Qt::endl; });
+        if (scripted) {
+            scripted->setTechSupport([d = desk.get()](const amf::Value &request) { return d->vouches(request); });
+            QObject::connect(scripted.get(), &ScriptedMeeting::joined, &server, [&](const QString &userId) {
+                offers.push_back(clk::Clock::instance().singleShot(2000, [&, userId] {
+                    desk->beginHelp(scripted->application(), userId);
+                }, desk.get()));
+            });
+        }
+        out << "support " << path << Qt::endl;
+    }
     if (p.isSet(tunnel)) {
         if (!server.listenTunnel(p.value(tunnel).toUShort())) {
             QTextStream(stderr) << server.errorString() << Qt::endl;

@@ -51,9 +51,9 @@ struct JoinRig {
         AMFRemote::setAMFEndpoint({});
         entry::registerScreens();
         transcript::registerDepositionScreens();
-        static const auto certificate = testcert::TestCertificate::make();
-        remoting::RemotingClient::shared().setExtraCaCertificates({certificate->authority});
-        [[maybe_unused]] const bool up = gateway.listenLoopback().ok() && dashboard.listenTls(*certificate).ok() && web.listen()
+        const testcert::TestCertificate &certificate = tlsCertificate();
+        remoting::RemotingClient::shared().setExtraCaCertificates({certificate.authority});
+        [[maybe_unused]] const bool up = gateway.listenLoopback().ok() && dashboard.listenTls(certificate).ok() && web.listen()
                                          && media.listen();
         testgateway::DepositionMeeting m;
         m.key = QStringLiteral("k-alpha");
@@ -98,6 +98,12 @@ struct JoinRig {
         HostMap::shared().clear();
         AMFRemote::setAMFEndpoint({});
         clk::Clock::install(nullptr);
+    }
+    // The authority and server certificate of the rig's TLS peers (made once).
+    static const testcert::TestCertificate &tlsCertificate()
+    {
+        static const auto certificate = testcert::TestCertificate::make();
+        return *certificate;
     }
     static void sendInitialData(mediaserver::ServerClient *c)
     {

@@ -3,12 +3,13 @@
 // the host login and the joiner's calls), driven through its widgets: the
 // rows by the meeting's security, Enter keys, the marks, the licence text
 // (nothing in it loads or runs, only https links open), the Register push to
-// the registration stand-in, the hand-over to the joiner, the form given back
+// the registration e-mail step, the hand-over to the joiner, the form given back
 // when the joiner stops short, and the width rule in screenshots.
 #include "JoinRig.h"
 #include "entry/LicenceBrowser.h"
 #include "entry/MeetingJoin.h"
 #include "entry/MeetingJoinForm.h"
+#include "entry/Register.h"
 #include "shell/ApplicationLink.h"
 #include "shell/StandInScreen.h"
 #include "shell/services/DateUtils.h"
@@ -114,7 +115,11 @@ struct Form {
 class TestMeetingJoin : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY(ui::ViewRegistry::instance().contains(QStringLiteral("Register"))); }
+    void initTestCase()
+    {
+        entry::registerScreens();
+        QVERIFY(ui::ViewRegistry::instance().contains(QStringLiteral("Register")));
+    }
 
     void showsTheMeetingFromTheAccountsGateway()
     {
@@ -257,16 +262,16 @@ private slots:
         // Register opens the registration step with the meeting and the typed e-mail.
         QTest::mouseClick(v->btn_Register, Qt::LeftButton);
         QTRY_COMPARE(f.rig.app->navigator()->activeViewName(), QStringLiteral("Register"));
-        auto *standIn = qobject_cast<StandInScreen *>(f.rig.app->navigator()->activeView());
-        QVERIFY(standIn);
-        const amf::Value data = standIn->data();
+        auto *step = qobject_cast<entry::Register *>(f.rig.app->navigator()->activeView());
+        QVERIFY(step);
+        const amf::Value data = step->data();
         QVERIFY(data["showBack"].toBool());
         QCOMPARE(data["email"].toString(), QStringLiteral("bob@example.com"));
         QCOMPARE(data["meeting"]["Meet_ID"].toInt(), 101);
-        QVERIFY(standIn->lbl_Details->text().contains(u"bob@example.com"));
+        QCOMPARE(step->ti_Email->text(), QStringLiteral("bob@example.com"));
         // Its back button returns to a fresh form.
-        QCOMPARE(standIn->navigationContent().size(), 1);
-        auto *back = qobject_cast<QPushButton *>(standIn->navigationContent().first());
+        QCOMPARE(step->navigationContent().size(), 1);
+        auto *back = qobject_cast<QPushButton *>(step->navigationContent().first());
         QVERIFY(back && back->isVisible());
         back->click();
         QTRY_VERIFY(f.view());

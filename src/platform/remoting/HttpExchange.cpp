@@ -1,6 +1,7 @@
 #include "HttpExchange.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QSslSocket>
 #include <QTcpSocket>
 
@@ -55,10 +56,33 @@ void HttpExchange::setLimits(qsizetype maxHeaderBytes, qint64 maxBodyBytes)
     m_reader = HttpResponseReader(maxHeaderBytes, maxBodyBytes);
 }
 
+void HttpExchange::setStreaming(bool streaming)
+{
+    Q_ASSERT(m_state == State::Idle);
+    m_streaming = streaming;
+    if (streaming)
+        m_reader.setBodySink([this](QByteArrayView bytes, bool) { m_pendingBody.append(bytes); });
+    else
+        m_reader.setBodySink({});
+}
+
+void HttpExchange::abort(const QString &why)
+{
+    if (m_state == State::Done || m_state == State::Failed)
+        return;
+    setState(State::Failed);
+    m_error = why;
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+}
+
 void HttpExchange::start(const QUrl &url, const QByteArray &bytes)
 {
     Q_ASSERT(m_state == State::Idle);
     m_request = bytes;
+    m_requestBytes = bytes.size();
     const QString host = url.host();
     const quint16 port = quint16(url.port(defaultPort(url)));
     if (url.scheme() == u"https") {
@@ -75,6 +99,10 @@ void HttpExchange::start(const QUrl &url, const QByteArray &bytes)
         connect(m_socket, &QTcpSocket::connected, this, &HttpExchange::connected);
     }
     m_socket->setReadBufferSize(kReadBufferBytes);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this](qint64 n) {
+        m_sentBytes = qMin(m_requestBytes, m_sentBytes + n);
+        emit uploadProgress(m_sentBytes, m_requestBytes);
+    });
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpExchange::readAnswer);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &HttpExchange::socketFailed);
     connect(m_socket, &QTcpSocket::disconnected, this, &HttpExchange::socketFailed);
@@ -103,9 +131,21 @@ void HttpExchange::connected()
 
 void HttpExchange::readAnswer()
 {
+    QPointer<HttpExchange> self(this);
     while (m_state == State::Receiving && m_socket->bytesAvailable() > 0) {
         const QByteArray bytes = m_socket->read(kReadPieceBytes);
         const HttpResponseReader::Step step = m_reader.read(bytes);
+        if (!m_headSignalled && m_reader.headerDone()) {
+            m_headSignalled = true;
+            emit headerReceived();
+            if (!self || m_state != State::Receiving)
+                return;
+        }
+        if (!m_pendingBody.isEmpty()) {
+            emit bodyReceived(std::exchange(m_pendingBody, {}));
+            if (!self || m_state != State::Receiving)
+                return;
+        }
         if (step.result == HttpResponseReader::Result::Message)
             done();
         else if (step.result == HttpResponseReader::Result::Error)
@@ -117,8 +157,9 @@ void HttpExchange::socketFailed()
 {
     if (m_state == State::Receiving) {
         // What came before the end is read first: a body may run to the end of the connection.
+        QPointer<HttpExchange> self(this);
         readAnswer();
-        if (m_state != State::Receiving)
+        if (!self || m_state != State::Receiving)
             return;
         if (m_socket->error() == QAbstractSocket::RemoteHostClosedError
             || m_socket->state() == QAbstractSocket::UnconnectedState) {

@@ -8,6 +8,11 @@
 // while the bytes come in: the exchange fails as soon as either is passed and
 // drops the connection. What the socket holds unread is bounded too.
 //
+// A streaming exchange (setStreaming) hands the body on as it arrives
+// (bodyReceived) instead of keeping it, so a download never holds a whole
+// file; headerReceived() comes first, once the answer's header block is read,
+// so a caller may look at the status and type and abort() before any body.
+//
 // finished() is emitted once, when the answer is complete (state Done) or the
 // exchange failed (state Failed, error() says why); never from start(). The
 // exchange may be deleted at any time; a deleted exchange emits nothing.
@@ -42,6 +47,9 @@ public:
     // Used for https addresses; the peer is verified against it and the host name.
     void setTlsConfiguration(const QSslConfiguration &tls) { m_tls = tls; }
 
+    // Body bytes go out through bodyReceived() instead of into the answer.
+    void setStreaming(bool streaming);
+
     // Connects to `url`'s host (TLS when its scheme is https) and sends `bytes` once.
     void start(const QUrl &url, const QByteArray &bytes);
 
@@ -49,8 +57,19 @@ public:
     QString error() const { return m_error; }
     // The answer (after Done).
     HttpResponse takeResponse() { return m_reader.takeResponse(); }
+    // The status line and fields, once headerReceived() came.
+    const HttpResponse &head() const { return m_reader.response(); }
+    qint64 bodyBytes() const { return m_reader.bodyBytes(); }
+
+    // Drops the connection; nothing more is emitted, finished() neither. Safe
+    // from a handler of this exchange's signals (delete it later, not there).
+    void abort(const QString &why = QStringLiteral("cancelled"));
 
 signals:
+    void headerReceived();
+    void bodyReceived(const QByteArray &bytes);
+    // Request bytes handed to the connection so far, of `total`.
+    void uploadProgress(qint64 sent, qint64 total);
     void finished();
 
 private:
@@ -66,6 +85,11 @@ private:
     HttpResponseReader m_reader;
     QTcpSocket *m_socket = nullptr;
     QByteArray m_request;
+    QByteArray m_pendingBody;
+    qint64 m_requestBytes = 0;
+    qint64 m_sentBytes = 0;
+    bool m_streaming = false;
+    bool m_headSignalled = false;
     QString m_tlsErrors;
     QString m_error;
 };

@@ -191,6 +191,8 @@ HttpResponseReader::Step HttpResponseReader::read(QByteArrayView data)
                 if (m_state == State::LengthBody)
                     return message(pos);
                 m_state = State::ChunkEnd;
+                if (m_sink)
+                    m_sink({}, true);
             }
             break;
         }
@@ -372,6 +374,10 @@ QString HttpResponseReader::chunkSizeLine(QByteArrayView line)
 void HttpResponseReader::keep(QByteArrayView bytes)
 {
     m_bodyBytes += bytes.size();
+    if (m_sink) {
+        m_sink(bytes, false);
+        return;
+    }
     while (!bytes.isEmpty()) {
         if (m_pieces.isEmpty() || m_pieces.last().size() >= kPieceBytes) {
             m_pieces.append(QByteArray());

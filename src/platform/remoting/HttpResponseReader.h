@@ -25,6 +25,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace remoting {
 
@@ -44,6 +45,12 @@ public:
     explicit HttpResponseReader(qsizetype maxHeaderBytes = kDefaultMaxHeaderBytes,
                                 qint64 maxBodyBytes = kDefaultMaxBodyBytes)
         : m_maxHeader(maxHeaderBytes), m_maxBody(maxBodyBytes) {}
+
+    // Body bytes handed on as they are read instead of kept (the body cap
+    // still holds); `chunkEnded` is true once, with no bytes, at the end of
+    // each chunk's data of a chunked body. takeResponse() then has no body.
+    using BodySink = std::function<void(QByteArrayView bytes, bool chunkEnded)>;
+    void setBodySink(BodySink sink) { m_sink = std::move(sink); }
 
     // Reads from `data`; after Message or Error, later calls use nothing and
     // answer the same.
@@ -86,6 +93,7 @@ private:
     Step fail(const QString &what, qint64 offset, qsizetype used);
     Step message(qsizetype used);
 
+    BodySink m_sink;
     qsizetype m_maxHeader;
     qint64 m_maxBody;
     State m_state = State::StatusLine;

@@ -152,9 +152,9 @@ void TestDriver::run(const QStringList &words, const QString &rest)
         return answer(QStringLiteral("text %1 %2").arg(name, textOf(w)));
     if (command == u"rows" || command == u"choose") {
         auto *view = qobject_cast<QAbstractItemView *>(w);
-        // A list drawn by a scroll area of its own holds its model as a child.
-        QAbstractItemModel *model = view ? view->model() : w->findChild<QAbstractItemModel *>(QString(), Qt::FindDirectChildrenOnly);
-        if (!model || (!view && command == u"choose"))
+        // A list of its own kind offers its rows as a "model" property.
+        QAbstractItemModel *model = view ? view->model() : qvariant_cast<QAbstractItemModel *>(w->property("model"));
+        if (!model)
             return answer(QStringLiteral("no rows in ") + name);
         const QModelIndex root = view ? view->rootIndex() : QModelIndex();
         QStringList rows;
@@ -162,6 +162,8 @@ void TestDriver::run(const QStringList &words, const QString &rest)
             rows << model->index(r, 0, root).data().toString().replace(u'\n', QStringLiteral("\\n"));
         if (command == u"rows")
             return answer(QStringLiteral("rows %1 %2").arg(name, rows.join(u'|')));
+        if (!view)
+            return answer(QStringLiteral("no rows to choose in ") + name);
         const int row = int(rows.indexOf(rest));
         if (row < 0)
             return answer(QStringLiteral("no row \"%1\" in %2 (%3)").arg(rest, name, rows.join(u'|')));

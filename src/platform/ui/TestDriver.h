@@ -20,6 +20,7 @@
 //                      (a password line answers "<hidden>"), text area;
 //                      line breaks written as "\n"
 //   rows NAME          "driver: rows NAME a|b|c": the rows of the list NAME
+//                      (an item view, or a widget with a "model" property)
 //   choose NAME ROW    a tap on the row of the list NAME whose text is ROW
 //   screen             "driver: screen <class name of the active screen>"
 //   names              "driver: names ..." the visible screens' and panels'

@@ -5,7 +5,7 @@
 
 #include "session/FMSEndpoint.h"
 #include "session/ui/ChatWin.h"
-#include "shell/StandInScreen.h"
+#include "session/ui/TechHelpChatMobile.h"
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "shell/mobile/uicomponents/HugeCallout.h"
 #include "ui/Callout.h"
@@ -149,8 +149,9 @@ void TranscriptHorizontal::closeFullChat()
 }
 
 // A help session from the media server replaces any earlier help chat: the
-// meeting session's tech-support window, as wide as the screens, centred
-// over the active screen and not modal.
+// tech-support chat popup, as wide as the screens, centred over the active
+// screen and not modal. It shows itself once the support application
+// accepts its connection.
 void TranscriptHorizontal::openTechHelp(const amf::Value &data)
 {
     if (o_TechHelpWin)
@@ -158,17 +159,13 @@ void TranscriptHorizontal::openTechHelp(const amf::Value &data)
     auto *app = meetingApp_Tellarion_Android::instance();
     ui::ViewNavigator *nav = app ? app->navigator() : nullptr;
     QWidget *over = nav && nav->activeView() ? nav->activeView() : static_cast<QWidget *>(this);
-    o_TechHelpWin = new ui::Popup;
-    o_TechHelpWin->setObjectName(QStringLiteral("o_TechHelpWin"));
-    auto *col = new QVBoxLayout(o_TechHelpWin);
-    col->setContentsMargins(0, 0, 0, 0);
-    const amf::Value chatData = amf::Value::record({{"fmsConnectionPath", data[u"s_TechHelpPath"].toString()},
-                                                    {"techUserName", data[u"s_TechUserName"].toString()}});
-    if (ui::View *chat = StandInScreen::createWithData(QStringLiteral("com.brevaxis.overlays.TechHelpChatMobile"), chatData))
-        col->addWidget(chat);
-    o_TechHelpWin->setFixedSize(nav ? nav->width() : 1000, 600);
-    o_TechHelpWin->open(over, false);
-    o_TechHelpWin->centerOverOwner();
+    auto *chat = new overlays::TechHelpChatMobile(endpoint());
+    o_TechHelpWin = chat;
+    chat->setFixedSize(nav ? nav->width() : 1000, 600);
+    chat->fmsConnectionPath = data[u"s_TechHelpPath"].toString();
+    chat->techUserName = data[u"s_TechUserName"].toString();
+    chat->open(over, false);
+    chat->centerOverOwner();
 }
 
 } // namespace brevaxis::views

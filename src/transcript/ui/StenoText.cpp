@@ -23,6 +23,11 @@ constexpr int kDragDistance = 12;
 
 StenoText::StenoText(QWidget *parent) : StenoText(new StenoLineItem, parent) {}
 
+QAbstractItemModel *StenoText::itemModel() const
+{
+    return m_rows;
+}
+
 StenoText::StenoText(StenoLineItem *renderer, QWidget *parent)
     : QAbstractScrollArea(parent), m_rows(new StenoLineModel(this)), m_item(renderer)
 {

@@ -11,18 +11,22 @@
 // list's wrapped rows) gives its own row geometry through the protected
 // rowTop / rowHeightAt / rowAtOffset.
 #include <QAbstractScrollArea>
+#include <QAbstractItemModel>
 #include <QModelIndex>
 
 class StenoLineModel;
 
 class StenoText : public QAbstractScrollArea {
     Q_OBJECT
+    // The rows for tools that read lists by their model (the test driver).
+    Q_PROPERTY(QAbstractItemModel *model READ itemModel)
 public:
     static constexpr int kDefaultFontSize = 47;
 
     explicit StenoText(QWidget *parent = nullptr);
 
     StenoLineModel *rows() const { return m_rows; }
+    QAbstractItemModel *itemModel() const;
 
     // Whether a tap marks rows, per list (a chat list switches its own off).
     bool allowMarkup() const { return m_allowMarkup; }

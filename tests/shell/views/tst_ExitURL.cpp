@@ -1,3 +1,4 @@
+#include "BrowserEngineTestMain.h"
 #include "ClosedPort.h"
 #include "../ShellFixture.h"
 #include "FileStorageServer.h"
@@ -148,22 +149,6 @@ private slots:
     }
 };
 
-// The browser engine's own code frees some objects through a base of another
-// size, which the address checker reports in every process that runs it.
-extern "C" const char *__asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-
-int main(int argc, char **argv)
-{
-    // The engine refuses to run as root inside its sandbox.
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    TestExitURL t;
-    return QTest::qExec(&t, argc, argv);
-}
+TELL_BROWSER_ENGINE_TEST_MAIN(TestExitURL)
 
 #include "tst_ExitURL.moc"

@@ -16,7 +16,7 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("says");
         QTest::addRow("no home") << QStringList{"--meeting", "standard"} << "wants --home DIR";
-        QTest::addRow("unknown meeting") << QStringList{"--home", "/tmp/x", "--meeting", "webinar"} << "wants deposition or standard";
+        QTest::addRow("unknown meeting") << QStringList{"--home", "/tmp/x", "--meeting", "webinar"} << "wants deposition, standard or registration";
         QTest::addRow("a stray argument") << QStringList{"--home", "/tmp/x", "extra"} << "no other argument";
     }
     void badOptions()

@@ -65,6 +65,28 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((out += server.readAllStandardOutput()).contains("meeting: left u-2"), 10000);
     }
 
+    // The support desk: a guest who accepts is greeted by the technician.
+    void supportDesk()
+    {
+        QProcess server;
+        server.start(QStringLiteral(MEDIASERVER), {"-p", "0", "--support", "support"});
+        auto stop = qScopeGuard([&] {
+            server.kill();
+            server.waitForFinished();
+        });
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += server.readAllStandardOutput()).contains("support support"), 10000);
+        const QRegularExpressionMatch m = QRegularExpression("rtmp (\\d+)").match(QString::fromUtf8(out));
+        QVERIFY2(m.hasMatch(), out.constData());
+        const testloopback::CommandRun probe = runCommand(
+            QStringLiteral(RTMPPROBE), {QStringLiteral("rtmp://127.0.0.1:%1/support").arg(m.captured(1)), "--arg",
+                                        R"({"userName": "Walt Witness"})", "--call", "sessionAccept", "--call-arg", "true",
+                                        "--duration", "1000"});
+        QVERIFY2(probe.status == 0, qPrintable(probe.out + probe.err));
+        QVERIFY2(probe.out.contains("call receiveMessage") && probe.out.contains("Tess Tech:"), qPrintable(probe.out));
+        QTRY_VERIFY_WITH_TIMEOUT((out += server.readAllStandardOutput()).contains("support: accept Walt Witness true"), 10000);
+    }
+
     void refusesABrokenFixture()
     {
         QTemporaryDir dir;

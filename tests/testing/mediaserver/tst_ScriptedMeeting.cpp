@@ -1,6 +1,9 @@
 // The scripted meeting with bare RTMP clients on loopback.
 #include "MediaServer.h"
 #include "ScriptedMeeting.h"
+#include "ServerSharedObject.h"
+#include "SupportDesk.h"
+#include "rtmp/SharedObject.h"
 #include "clock/Clock.h"
 #include "rtmp/Connection.h"
 #include "rtmp/Stream.h"
@@ -81,6 +84,7 @@ private slots:
     void recordedStreamPlays();
     void transcriptFeedPlaysOnceSomeoneJoined();
     void loopedFeedWritesNewLinesEachRound();
+    void helpRequestsNeedTheSupportDesksWord();
     void brokenFixturesAreNamed_data();
     void brokenFixturesAreNamed();
 
@@ -127,6 +131,67 @@ bool tst_ScriptedMeeting::join(Peer &peer, const QString &name, const QString &a
                                        {"Permissions", Value::record({{"Host", true}, {"Chat", true}, {"Record", true}})}});
     peer.nc.connect(m_server->url(QStringLiteral("rtmp"), app), {claim});
     return QTest::qWaitFor([&] { return peer.nc.isConnected(); }, 5000);
+}
+
+// A carrier gets no seat; its "beginTechHelpSession" reaches the guest only
+// when the support desk vouches for it (its own address, a technician
+// connected to it); at the desk a guest talks only after accepting and
+// writes only its own typing slot.
+void tst_ScriptedMeeting::helpRequestsNeedTheSupportDesksWord()
+{
+    const QString deskUrl = m_server->url(QStringLiteral("rtmp"), QStringLiteral("support"));
+    SupportDesk desk(m_server->addApplication(QStringLiteral("support")), deskUrl, QStringLiteral("Tess"));
+    Peer walt, carrier, tech, waltAtDesk;
+    QVERIFY(join(walt, QStringLiteral("Walt Witness"), QStringLiteral("depo")));
+    QVERIFY(walt.waitFor("receiveInitMeetVars"));
+    const QStringList present = m_depo->presentIds();
+    carrier.nc.setClient(&carrier);
+    carrier.nc.connect(m_server->url(QStringLiteral("rtmp"), QStringLiteral("depo")),
+                       {Value::record({{"MeetID", "depo"}, {"CarrierOnly", true}, {"IsHost", true}, {"invisible", true}})});
+    QVERIFY(QTest::qWaitFor([&] { return carrier.nc.isConnected(); }, 5000));
+    const QList<Value> request{Value::list({"d-2"}), "beginTechHelpSession", Value::list({deskUrl, "Tess"})};
+    QList<Value> errors;
+    const rtmp::Responder answer{{}, [&errors](const Value &e) { errors << e; }};
+    // No desk to vouch; then a desk but no technician "Tess" at it.
+    carrier.nc.call(QStringLiteral("remoteFunction"), answer, request);
+    QVERIFY(QTest::qWaitFor([&] { return errors.size() == 1; }, 5000));
+    m_depo->setTechSupport([&desk](const Value &r) { return desk.vouches(r); });
+    carrier.nc.call(QStringLiteral("remoteFunction"), answer, request);
+    QVERIFY(QTest::qWaitFor([&] { return errors.size() == 2; }, 5000));
+    QCOMPARE(m_depo->log().filter(QStringLiteral("refused remoteFunction beginTechHelpSession")).size(), 2);
+    tech.nc.setClient(&tech);
+    tech.nc.connect(deskUrl, {Value::record({{"CU_ID", 42}, {"userName", "Tess"}})});
+    QVERIFY(QTest::qWaitFor([&] { return tech.nc.isConnected(); }, 5000));
+    carrier.nc.call(QStringLiteral("remoteFunction"), answer, request);
+    QVERIFY(walt.waitFor("beginTechHelpSession"));
+    QCOMPARE(walt.last("beginTechHelpSession").value(0).items(), (QList<Value>{deskUrl, "Tess"}));
+    QCOMPARE(errors.size(), 2);
+    QCOMPARE(m_depo->presentIds(), present); // the carrier took no seat
+    QVERIFY(m_depo->log().contains(QStringLiteral("carrier connected")));
+
+    // At the desk: no line before accepting; only the own slot.
+    waltAtDesk.nc.setClient(&waltAtDesk);
+    waltAtDesk.nc.connect(deskUrl, {Value::record({{"userName", "Walt Witness"}})});
+    QVERIFY(QTest::qWaitFor([&] { return waltAtDesk.nc.isConnected(); }, 5000));
+    waltAtDesk.nc.call(QStringLiteral("sendMessage"), {QStringLiteral("early")});
+    QVERIFY(QTest::qWaitFor([&] { return desk.log().contains(QStringLiteral("refused message from Walt Witness")); }, 5000));
+    rtmp::SharedObject status(SupportDesk::kStatusLog, false);
+    QVERIFY(status.connect(&waltAtDesk.nc));
+    QVERIFY(QTest::qWaitFor([&] { return status.isConnected(); }, 5000));
+    status.setProperty(QStringLiteral("Tess"), QStringLiteral("Tess has left"));
+    status.setProperty(QStringLiteral("Walt Witness"), QStringLiteral("Walt Witness is typing..."));
+    mediaserver::ServerSharedObject *kept = desk.application().sharedObject(SupportDesk::kStatusLog);
+    QVERIFY(QTest::qWaitFor([&] { return kept->slot(QStringLiteral("Walt Witness")).toString() == u"Walt Witness is typing..."; }, 5000));
+    QVERIFY(kept->slot(QStringLiteral("Tess")).isUndefined());
+    waltAtDesk.nc.call(QStringLiteral("sessionAccept"), {true});
+    QVERIFY(tech.waitFor("receiveStatus"));
+    QCOMPARE(tech.last("receiveStatus").value(0).toString(), QStringLiteral("Accepted."));
+    waltAtDesk.nc.call(QStringLiteral("sendMessage"), {QStringLiteral("now")});
+    QVERIFY(tech.waitFor("receiveMessage"));
+    QCOMPARE(tech.last("receiveMessage").value(0).toString(), QStringLiteral("<b>Walt Witness:</b> now"));
+    waltAtDesk.nc.close();
+    QVERIFY(tech.waitFor("receiveStatus", 2));
+    QCOMPARE(tech.last("receiveStatus").value(0).toString(), QStringLiteral("Guest has disconnected."));
 }
 
 void tst_ScriptedMeeting::rightsComeFromTheFixtureNotTheConnectObject()

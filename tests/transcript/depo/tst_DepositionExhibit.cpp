@@ -8,6 +8,7 @@
 #include "MediaServer.h"
 #include "ScriptedMeeting.h"
 #include "ServerApplication.h"
+#include "SupportDesk.h"
 #include "rtmp/ConnectionSettings.h"
 #include "session/DepoEvent.h"
 #include "session/ui/MultiUserList.h"
@@ -269,8 +270,10 @@ private slots:
         screen->btn_OpenRecording->click();
         screen->btn_Exit->click();
         rig.ep->raise(DepoEvent(DepoEvent::NEW_HOST_NOTIFICATION, amf::Value(QStringLiteral("The court reporter is going off the record."))));
+        mediaserver::SupportDesk desk(rig.server.addApplication(QStringLiteral("help")), QStringLiteral("rtmp://127.0.0.1/help"));
         rig.ep->raise(DepoEvent(DepoEvent::BEGIN_TECH_HELP,
                                 amf::Value::record({{"s_TechHelpPath", "rtmp://127.0.0.1/help"}, {"s_TechUserName", "Tess"}})));
+        QTRY_VERIFY_WITH_TIMEOUT(screen->techHelpWin() && screen->techHelpWin()->isVisible(), 10000); // accepted
         ui::Callout *recording = screen->recordingWin();
         ui::Callout *exitQuestion = screen->exitQuestion();
         QVERIFY(recording && exitQuestion && screen->techHelpWin());

@@ -10,6 +10,7 @@
 #include "session/MeetingEvent.h"
 #include "session/ui/ChatWin.h"
 #include "session/ui/RecordingControls.h"
+#include "session/ui/TechHelpChatMobile.h"
 #include "device/ShareSheet.h"
 #include "transcript/overlays/SaveTranscript.h"
 #include "transcript/overlays/TranscriptSaveRunner.h"
@@ -32,6 +33,7 @@
 #include "ui/Callout.h"
 
 #include <QLabel>
+#include <QTcpServer>
 #include <QLineEdit>
 #include <QFile>
 #include <QPushButton>
@@ -39,6 +41,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+using brevaxis::overlays::TechHelpChatMobile;
 using brevaxis::views::ChatWin;
 using brevaxis::views::TranscriptHorizontal;
 using session::DepoEvent;
@@ -545,26 +548,35 @@ private slots:
         QVERIFY(!browser || !browser->isOpen());
     }
 
+    // The popup waits unseen for its connection; a second help session
+    // replaces it, and a support address no one answers closes it unseen.
     void techHelpOpensAndReplacesTheEarlierChat()
     {
         DepoRig rig;
         QVERIFY(!rig.screen->techHelpWin());
-        rig.ep->raise(DepoEvent(DepoEvent::BEGIN_TECH_HELP, amf::Value::record({{"s_TechHelpPath", "rtmp://127.0.0.1/help"},
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const QString nobody = QStringLiteral("rtmp://127.0.0.1:%1/help").arg(probe.serverPort());
+        probe.close();
+        rig.ep->raise(DepoEvent(DepoEvent::BEGIN_TECH_HELP, amf::Value::record({{"s_TechHelpPath", nobody + QStringLiteral("/1")},
                                                                                  {"s_TechUserName", "Support Staff"}})));
-        QPointer<ui::Popup> first = rig.screen->techHelpWin();
+        QPointer<TechHelpChatMobile> first = qobject_cast<TechHelpChatMobile *>(rig.screen->techHelpWin());
         QVERIFY(first && first->isOpen());
         QVERIFY(!first->isModal());
-        StandInScreen *chat = standInIn(first, QStringLiteral("com.brevaxis.overlays.TechHelpChatMobile"));
-        QVERIFY(chat);
-        QVERIFY2(chat->lbl_Details->text().contains(QStringLiteral("[\"fmsConnectionPath\",\"rtmp://127.0.0.1/help\"]")), qPrintable(chat->lbl_Details->text()));
-        QVERIFY(chat->lbl_Details->text().contains(QStringLiteral("[\"techUserName\",\"Support Staff\"]")));
+        QVERIFY(!first->isVisible()); // until the support application accepts
+        QCOMPARE(first->fmsConnectionPath, nobody + QStringLiteral("/1"));
+        QCOMPARE(first->techUserName, QStringLiteral("Support Staff"));
         QCOMPARE(first->width(), rig.f.app->navigator()->width());
-        rig.ep->raise(DepoEvent(DepoEvent::BEGIN_TECH_HELP, amf::Value::record({{"s_TechHelpPath", "rtmp://127.0.0.1/help2"},
+        rig.ep->raise(DepoEvent(DepoEvent::BEGIN_TECH_HELP, amf::Value::record({{"s_TechHelpPath", nobody + QStringLiteral("/2")},
                                                                                  {"s_TechUserName", "Pat"}})));
         QVERIFY(!first || !first->isOpen());
-        ui::Popup *second = rig.screen->techHelpWin();
+        QPointer<TechHelpChatMobile> second = qobject_cast<TechHelpChatMobile *>(rig.screen->techHelpWin());
         QVERIFY(second && second != first && second->isOpen());
-        QVERIFY(standInIn(second, QStringLiteral("com.brevaxis.overlays.TechHelpChatMobile"))->lbl_Details->text().contains(QStringLiteral("Pat")));
+        QCOMPARE(second->techUserName, QStringLiteral("Pat"));
+        QTRY_VERIFY_WITH_TIMEOUT(!second || !second->isOpen(), 10000);
+        QVERIFY(!rig.screen->techHelpWin());
+        // Nothing was shown to the user.
+        QVERIFY(rig.f.app->navigator()->activeView()->className() == TranscriptHorizontal::CLASS_NAME);
     }
 };
 
