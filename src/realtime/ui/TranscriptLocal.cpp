@@ -17,6 +17,7 @@
 #include "transcript/ui/StenoText.h"
 #include "transcript/ui/StenoToolRow.h"
 #include "ui/Callout.h"
+#include "ui/MainWindow.h"
 #include "ui/ViewNavigator.h"
 
 #include <QDate>
@@ -186,11 +187,24 @@ void TranscriptLocal::exitClicked()
     connect(callout, &ui::Popup::closed, this, [this](bool commit, const amf::Value &data) {
         m_exitOpen = false;
         btn_Exit->setDown(false);
+        const bool closeWindow = std::exchange(m_closeWindowOnExit, false);
         if (commit && data.toString() == QLatin1String("Yes")) {
+            QPointer<QWidget> window = this->window();
             leave();
+            if (closeWindow && window) {
+                if (auto *main = qobject_cast<ui::MainWindow *>(window.data()))
+                    main->closeWithoutAsking();
+            }
         }
     });
     callout->open(btn_Exit, false);
+}
+
+bool TranscriptLocal::askBeforeClosing()
+{
+    m_closeWindowOnExit = true;
+    exitClicked();
+    return true;
 }
 
 void TranscriptLocal::leave()

@@ -83,6 +83,8 @@ public:
     void onFullscreenClick() override;
     // The Exit and Reconnect buttons.
     void exitClicked();
+    // Closing the window asks the exit question; leaving then closes it.
+    bool askBeforeClosing() override;
     void reconnectClicked();
 
     State state() const { return m_state; }
@@ -105,6 +107,7 @@ protected:
 
 private:
     Address m_address; // where the connection goes
+    bool m_closeWindowOnExit = false;
     // TranscriptLocalStream.cpp
     void onConnected();
     void onReadyRead();

@@ -350,6 +350,27 @@ private slots:
         }
     }
 
+    // Closing the window asks the exit question: "No" keeps the window and
+    // the transcript, "Yes" leaves and closes it.
+    void closingTheWindowAsksTheExitQuestion()
+    {
+        LocalFixture f;
+        f.host.setScript({data("Q.  Not saved yet\n", 50), data("x", 100)});
+        TranscriptLocal *local = f.connect();
+        QVERIFY(local);
+        QTRY_VERIFY_WITH_TIMEOUT(local->state() == TranscriptLocal::State::Live, kWait);
+        for (const char *answer : {"No", "Yes"}) {
+            QVERIFY(!f.app->window()->close());
+            ui::Callout *question = nullptr;
+            for (ui::Callout *c : f.app->window()->findChildren<ui::Callout *>(QStringLiteral("exitQuestion")))
+                question = c->isOpen() ? c : question; // the one asked now, not the one answered before
+            QVERIFY(question);
+            QVERIFY(question->findChild<QLabel *>(QStringLiteral("lbl_Message"))->text().startsWith(u"You have not saved this transcript."));
+            question->close(true, amf::Value(QString::fromLatin1(answer)));
+            QCOMPARE(f.app->window()->isVisible(), QByteArray(answer) == "No");
+        }
+    }
+
     void saveFullScreenAndExit()
     {
         LocalFixture f;
