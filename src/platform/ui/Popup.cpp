@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QList>
 
 namespace ui {
@@ -89,6 +90,7 @@ void Popup::open(QWidget *owner, bool modal)
         m_backdrop->setGeometry(layer->rect());
         m_backdrop->show();
         m_backdrop->raise();
+        layer->installEventFilter(this); // the backdrop follows the window's size
     }
     const QPoint at = positionOnLayer();
     setParent(layer);
@@ -128,6 +130,8 @@ void Popup::close(bool commit, const amf::Value &data)
     openPopups().removeAll(this);
     if (qApp)
         qApp->removeEventFilter(this);
+    if (m_backdrop && m_backdrop->parentWidget())
+        m_backdrop->parentWidget()->removeEventFilter(this);
     hide();
     delete m_backdrop;
     m_backdrop = nullptr;
@@ -137,11 +141,16 @@ void Popup::close(bool commit, const amf::Value &data)
 
 bool Popup::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_backdrop && watched == m_backdrop->parentWidget() && event->type() == QEvent::Resize)
+        m_backdrop->setGeometry(m_backdrop->parentWidget()->rect());
     if (m_open && m_closesOnOutsidePress && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(watched);
+        // By where the press is, not which widget has it: a press the popup
+        // does not take goes on to the widgets under it.
+        const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        const auto over = [&at](const QWidget *x) { return x && x->isVisible() && x->rect().contains(x->mapFromGlobal(at)); };
         // The owner's own press toggles the popup itself.
-        const bool inside = w == this || isAncestorOf(w) || (m_owner && (w == m_owner || m_owner->isAncestorOf(w)));
-        if (!inside && w->window() == window())
+        if (!over(this) && !over(m_owner) && w->window() == window())
             clk::Clock::instance().defer([self = QPointer<Popup>(this)] {
                 if (self)
                     self->close(false);

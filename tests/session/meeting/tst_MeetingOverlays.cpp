@@ -266,9 +266,11 @@ private slots:
     void countdownScreenshots()
     {
         QFETCH(QSize, size);
-        StandardMeeting m;
-        m.app->window()->resize(size);
+        // Without a camera of one's own the window may stand upright.
+        StandardMeeting m([](FMSEndpoint &e) { e.hasVideo = false; });
         MeetingView *v = m.show();
+        m.app->window()->resize(size);
+        QTRY_COMPARE(m.app->window()->size(), size);
         QVERIFY(!v->lbl_Recording->isVisible());
         QVERIFY(m.serverCalls(QStringLiteral("receiveRecordingDelay"), {12}, [v] { return v->o_RecCntDwn() != nullptr; }));
         RecDelayMsg *msg = v->o_RecCntDwn();
