@@ -271,6 +271,9 @@ private slots:
         MeetingView *v = m.show();
         m.app->window()->resize(size);
         QTRY_COMPARE(m.app->window()->size(), size);
+        // The hint's backdrop covers the whole window, turned or not.
+        for (QWidget *backdrop : m.app->window()->findChildren<QWidget *>(QStringLiteral("popupBackdrop")))
+            QTRY_COMPARE(backdrop->geometry(), m.app->window()->rect());
         QVERIFY(!v->lbl_Recording->isVisible());
         QVERIFY(m.serverCalls(QStringLiteral("receiveRecordingDelay"), {12}, [v] { return v->o_RecCntDwn() != nullptr; }));
         RecDelayMsg *msg = v->o_RecCntDwn();
