@@ -1,6 +1,7 @@
 // The entry point: the command line, the Qt application, then the
 // application object, which restores the saved screens and settings and shows
 // the first screen.
+#include "exhibits/fileshare/FileShareScreens.h"
 #include "AppArguments.h"
 #include "base/HeapSettings.h"
 #include "device/LaunchLinks.h"
@@ -41,6 +42,7 @@ int main(int argc, char **argv)
 
     // Each subsystem's screens are known by name before the stack restores.
     entry::registerScreens();
+    exhibits::registerFileShareScreens();
     realtime::registerScreens();
     session::screens::registerScreens();
     transcript::registerReaderScreen();

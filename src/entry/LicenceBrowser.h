@@ -5,6 +5,12 @@
 // it runs, and a link opens only after a click, only when it is an https
 // address, and only in the desktop's browser. Links are underlined in the
 // form's link colour and lose the underline while pointed at.
+//
+// Before any layout the text is measured: one past kMaxBytes, with elements
+// nested past kMaxDepth (the document's layout recurses per level) or tables
+// nested past kMaxTableDepth (their layout doubles in time per level),
+// is not laid out and "The licence could not be shown." stands instead. The
+// measure is one pass over the text, never a recursion on its depth.
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -17,7 +23,15 @@ public:
 
     explicit LicenceBrowser(QWidget *parent = nullptr);
 
+    static constexpr qsizetype kMaxBytes = 512 * 1024;
+    static constexpr int kMaxDepth = 64;
+    static constexpr int kMaxTableDepth = 4;
+    static constexpr const char *kRefusedText = "The licence could not be shown.";
+
     void setLicence(const QString &html);
+    // Empty when `html` may be laid out, else why not.
+    static QString refusal(QStringView html);
+    bool refused() const { return m_refusedText; }
     // Whether a clicked link may be opened.
     static bool mayOpen(const QUrl &url);
     // The link under the pointer, "" when none.
@@ -40,6 +54,7 @@ private:
 
     QString m_pointed;
     int m_refused = 0;
+    bool m_refusedText = false;
 };
 
 } // namespace entry

@@ -6,11 +6,9 @@
 #include "shell/services/SkinStyleSheet.h"
 #include "shell/webservice/AMFRemote.h"
 #include "shell/webservice/HostMap.h"
-#include "remoting/RemotingClient.h"
+#include "remoting/HttpGet.h"
 
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -29,8 +27,7 @@ MeetingAutoJoin::MeetingAutoJoin() : ui::View(QString::fromLatin1(meetingApp_Tel
 
 MeetingAutoJoin::~MeetingAutoJoin()
 {
-    if (m_sheet)
-        m_sheet->abort();
+    delete m_sheet.data();
 }
 
 bool MeetingAutoJoin::isColour(const QString &text)
@@ -45,34 +42,32 @@ void MeetingAutoJoin::viewAdded()
     if (!app || app->s_skinPath.isEmpty())
         return;
     const QString folder = HostMap::shared().mapAddress(app->s_skinPath);
-    QNetworkAccessManager *network = AMFRemote::client().network();
-    m_background = new MeetingBackground(network, this);
+    m_background = new MeetingBackground(this);
     m_background->lower();
     m_background->show();
     m_background->load(folder, [app](const QString &) { return app->skinLoader()->pieceExtension(); });
-    QNetworkRequest request{QUrl(folder + QStringLiteral("customSkin.css"))};
-    m_sheet = network->get(request);
-    connect(m_sheet, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-        if (received > kMaxSheetBytes && m_sheet)
-            m_sheet->abort();
-    });
-    connect(m_sheet, &QNetworkReply::finished, this, [this, reply = m_sheet] {
-        reply->deleteLater();
-        if (reply != m_sheet)
+    delete m_sheet.data();
+    auto *sheet = new remoting::HttpGet(this);
+    m_sheet = sheet;
+    connect(sheet, &remoting::HttpGet::finished, this, [this, sheet] {
+        sheet->deleteLater();
+        if (sheet != m_sheet)
             return;
         m_sheet = nullptr;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() == QNetworkReply::NoError && status == 200)
-            applySkinStyle(reply->readAll());
+        if (sheet->ok())
+            applySkinStyle(sheet->body());
     });
+    remoting::HttpGet::Limits limits;
+    limits.maxBodyBytes = kMaxSheetBytes;
+    limits.timeoutMs = kSheetTimeoutMs;
+    sheet->start(QUrl(folder + QStringLiteral("customSkin.css")), limits);
 }
 
 void MeetingAutoJoin::viewRemoved()
 {
-    if (QNetworkReply *reply = m_sheet) {
-        m_sheet = nullptr;
-        reply->abort();
-    }
+    // The join went on or gave up: nothing of the splash is fetched after.
+    delete m_sheet.data();
+    delete m_background.data();
 }
 
 void MeetingAutoJoin::applySkinStyle(const QByteArray &text)

@@ -7,14 +7,17 @@
 // first bytes are those of a PNG or JPEG picture; the rest stay hidden. Each
 // colour is checked ("0x" or "#" and six hex digits, or a number) before it
 // is stored; anything else is dropped. A sheet that arrives after the splash
-// went changes nothing.
+// went changes nothing. The sheet and the pieces come through our own HTTP
+// reader, capped and timed, from the folder as the host map points it; when
+// the splash goes (the join went on or gave up) every fetch is dropped.
 #include "ui/View.h"
+
+#include "remoting/HttpGet.h"
 
 #include <QPointer>
 
 class QLabel;
-class QNetworkReply;
-class MeetingBackground;
+#include "shell/services/MeetingBackground.h"
 
 namespace entry {
 
@@ -22,6 +25,7 @@ class MeetingAutoJoin : public ui::View {
     Q_OBJECT
 public:
     static constexpr qint64 kMaxSheetBytes = 256 * 1024;
+    static constexpr int kSheetTimeoutMs = 15000;
     MeetingAutoJoin();
     ~MeetingAutoJoin() override;
 
@@ -40,8 +44,8 @@ protected:
 private:
     void applySkinStyle(const QByteArray &text);
 
-    QPointer<QNetworkReply> m_sheet;
-    MeetingBackground *m_background = nullptr;
+    QPointer<remoting::HttpGet> m_sheet;
+    QPointer<MeetingBackground> m_background;
 };
 
 } // namespace entry

@@ -90,14 +90,21 @@ void StenoDataProcessor::setTimeSource(std::function<QTime()> now)
 QString StenoDataProcessor::now() const
 {
     const QTime t = m_now();
-    return timeText(t.hour(), t.minute(), t.second());
+    const int second = t.msecsSinceStartOfDay() / 1000;
+    if (second != m_nowSecond || m_nowText.isEmpty()) {
+        m_nowSecond = second;
+        m_nowText = timeText(t.hour(), t.minute(), t.second());
+    }
+    return m_nowText;
 }
 
 void StenoDataProcessor::resetDoc()
 {
     m_doc.clear();
+    m_doc.squeeze();
     m_line = OpenLine();
     m_overflow = false;
+    m_docFull = false;
     m_saved.reset();
     m_rplData.clear();
     m_skipKind = 0;
@@ -189,7 +196,9 @@ void StenoDataProcessor::storeLine()
     if (m_line.pgn == 0) m_line.pgn = m_pageNo;
     if (m_line.lct == 0) m_line.lct = m_lineCount;
 
-    if (!m_refreshing) {
+    if (!m_refreshing && m_doc.size() >= kMaxLines) {
+        m_docFull = true;
+    } else if (!m_refreshing) {
         m_doc.append(recordOf(m_line));
         if (m_live) {
             m_control.lineAdd(m_doc.constLast());
@@ -198,6 +207,8 @@ void StenoDataProcessor::storeLine()
         // The line that was open when the refresh began: kept aside, and
         // dropped at the end when it lies inside the refreshed range.
         m_saved = SavedLine{m_line, m_line.xtm >= m_refreshBegin && m_line.xtm < m_refreshEnd};
+    } else if (m_rplData.size() >= kMaxLines) {
+        m_docFull = true;
     } else {
         m_rplData.append(recordOf(m_line));
     }

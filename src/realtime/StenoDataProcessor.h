@@ -42,6 +42,10 @@ public:
     // and lineOverflow() tells (a host that never ends a line).
     static constexpr qsizetype kMaxLineCodes = 8192;
     bool lineOverflow() const { return m_overflow; }
+    // The document holds at most this many lines (25 times a long day's);
+    // lines past it are dropped and docFull() tells (a host that never stops).
+    static constexpr qsizetype kMaxLines = 250000;
+    bool docFull() const { return m_docFull; }
 
     bool stenoRender() const { return m_live; }
     void setStenoRender(bool live) { m_live = live; }
@@ -99,6 +103,10 @@ private:
 
     StenoListener &m_control;
     bool m_overflow = false;
+    bool m_docFull = false;
+    // The time text of the last second asked, shared by the lines of that second.
+    mutable QString m_nowText;
+    mutable int m_nowSecond = -1;
     std::function<QTime()> m_now;
     bool m_live = false;
 

@@ -23,6 +23,7 @@
 #include "shell/kv3/views/ExitURL.h"
 #include "shell/ApplicationLink.h"
 #include "shell/webservice/AMFRemote.h"
+#include "shell/webservice/HostMap.h"
 #include "storage/Storage.h"
 #include "transcript/SavedTranscripts.h"
 #include "ui/ClassName.h"
@@ -122,7 +123,7 @@ meetingApp_Tellarion_Android::meetingApp_Tellarion_Android(const Options &option
     m_navigator->setFirstView(QString::fromLatin1(kWelcomeView));
     m_orientation = new dev::ScreenOrientation(m_window.get(), this);
     SolidActionBarSkin::attach(m_navigator->actionBar());
-    m_skinLoader = new shell::SkinLoader(*this, nullptr, this);
+    m_skinLoader = new shell::SkinLoader(*this, this);
     m_saved = new ui::SavedState(m_storage.get(), m_navigator, this);
     m_saved->setEnabled(true);
     m_saved->setScrubber([this](const amf::Value &v) { return scrub(v); });
@@ -413,7 +414,10 @@ void meetingApp_Tellarion_Android::applySkin()
 
 void meetingApp_Tellarion_Android::loadSkin()
 {
-    m_skinLoader->loadSkin(s_meetingSkinPath, s_domainSkinPath);
+    // The skin files come from the account's hosts as the host map points them.
+    const HostMap &map = HostMap::shared();
+    m_skinLoader->loadSkin(s_meetingSkinPath.isEmpty() ? QString() : map.mapAddress(s_meetingSkinPath),
+                           s_domainSkinPath.isEmpty() ? QString() : map.mapAddress(s_domainSkinPath));
 }
 
 void meetingApp_Tellarion_Android::setBackground(MeetingBackground *background)

@@ -171,10 +171,27 @@ void FileStorageService::handle(Connection *c, const ServiceRequest &request)
     } else if (path == u"/nstorage/exhibitImage.php") {
         action = QStringLiteral("exhibitImage");
         answer = exhibitImage(request, &page);
+    } else if (path == u"/fileshare/download.php") {
+        action = QStringLiteral("fileshare");
+        answer = sharedFile(request);
     } else {
         answer = {404, "text/plain", "no such script"};
     }
     send(c, answer, answer.status == 200 ? faultFor(action, page) : Fault::None);
+}
+
+FileStorageService::Answer FileStorageService::sharedFile(const ServiceRequest &request) const
+{
+    bool ok = false;
+    const qint64 id = request.value(QStringLiteral("fid")).toLongLong(&ok);
+    const auto it = ok ? m_shared.constFind(id) : m_shared.constEnd();
+    if (it == m_shared.constEnd())
+        return {404, "text/plain", "no such file"};
+    const QByteArray key = QCryptographicHash::hash((it->first + QLatin1Char(':') + QString::number(id)).toUtf8(),
+                                                    QCryptographicHash::Md5).toHex();
+    if (request.value(QStringLiteral("key")).toLatin1() != key)
+        return {403, "text/plain", "key refused"};
+    return {200, "application/octet-stream", it->second};
 }
 
 FileStorageService::Answer FileStorageService::index(const ServiceRequest &request, int *page, QString *action)

@@ -8,6 +8,9 @@
 //   exhibitImage.php?xf=<hash>[&page=n]
 //   livestat.php?fid=<id>   (plain port) a chunked answer, one chunk per
 //                           split percentage, ended when the split is done
+//   /fileshare/download.php?fid=<id>&key=<md5(account:id)>
+//                           a standard meeting's shared file, key checked
+//                           (faults scripted under the action "fileshare")
 //
 // An uploaded PDF is split into PNG pages by poppler's pdftoppm while
 // livestat reports the progress; other uploads are one page, themselves.
@@ -66,6 +69,12 @@ public:
     void setDepositionKey(const QString &key) { m_dsKey = key; }
     void setSessionId(const QString &id) { m_sessionId = id; }
     void setNextFileId(qint64 id) { m_nextId = id; }
+    // A standard meeting's shared file, served by "/fileshare/download.php"
+    // to a request whose key is the MD5 of "<accountId>:<id>".
+    void addSharedFile(qint64 id, const QString &accountId, const QByteArray &bytes)
+    {
+        m_shared.insert(id, {accountId, bytes});
+    }
     // Resolution of the page images of a split PDF.
     void setSplitDpi(int dpi) { m_dpi = dpi; }
     // Adds a file as if uploaded (a PDF is split); answers its id.
@@ -110,6 +119,7 @@ private:
     void handle(Connection *c, const ServiceRequest &request);
     Answer index(const ServiceRequest &request, int *page, QString *action);
     Answer exhibitImage(const ServiceRequest &request, int *page);
+    Answer sharedFile(const ServiceRequest &request) const;
     void livestat(Connection *c, const ServiceRequest &request);
     void send(Connection *c, const Answer &answer, Fault fault);
     Fault faultFor(const QString &action, int page) const;
@@ -126,6 +136,7 @@ private:
     qint64 m_nextId = 1;
     int m_dpi = 50;
     QMap<qint64, StoredFile> m_files;
+    QHash<qint64, std::pair<QString, QByteArray>> m_shared; // id -> account, bytes
     QHash<qint64, PdfSplitter *> m_splitters;
     QHash<QString, QHash<int, Fault>> m_faults;
     QList<Received> m_received;

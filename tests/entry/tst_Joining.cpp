@@ -3,7 +3,10 @@
 // colours, the screen requests of the session, and every failure ending on
 // the first screen with its text and no busy state left; the joined
 // deposition's own stream carrying the chosen camera and microphone.
+#include "HeapInUse.h"
+#include "HostileHttp.h"
 #include "JoinRig.h"
+#include "shell/webservice/HostMap.h"
 #include "entry/DepositionJoiner.h"
 #include "entry/MeetingAutoJoin.h"
 #include "media/AudioInput.h"
@@ -19,6 +22,7 @@
 #include "transcript/MobileLineObject.h"
 #include "transcript/depo/MeetingView.h"
 
+#include <QBuffer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -224,6 +228,89 @@ private slots:
         QVERIFY(skin.contains(u"textShadowColor")); // the missing second colour: present and empty
         QCOMPARE(skin.get(u"textShadowColor").toString(), QString());
         QVERIFY(!skin.contains(u"viewColor")); // the record is replaced whole
+    }
+
+    // The splash against a hostile account domain: each fetch ends at its
+    // cap or the picture rule, the process keeps little, and once the splash
+    // goes nothing more is fetched.
+    void splashAgainstAHostileDomain_data()
+    {
+        using Mode = testloopback::HostileHttp::Mode;
+        QTest::addColumn<int>("sheet");
+        QTest::addColumn<bool>("hugePieces");
+        QTest::addRow("an endless header line") << int(Mode::EndlessHeader) << false;
+        QTest::addRow("an endless chunked sheet") << int(Mode::EndlessChunked) << false;
+        QTest::addRow("a declared 1 GB sheet") << int(Mode::DeclaredHuge) << false;
+        QTest::addRow("pieces of 5000x5000") << int(Mode::NotFound) << true;
+    }
+    void splashAgainstAHostileDomain()
+    {
+        using Mode = testloopback::HostileHttp::Mode;
+        QFETCH(int, sheet);
+        QFETCH(bool, hugePieces);
+        JoinRig rig;
+        testloopback::HostileHttp peer;
+        peer.set(QStringLiteral("/skins/x/customSkin.css"), Mode(sheet));
+        if (hugePieces) {
+            QImage huge(5000, 5000, QImage::Format_Mono);
+            huge.fill(0);
+            QByteArray png;
+            QBuffer out(&png);
+            QVERIFY(huge.save(&out, "PNG"));
+            for (const QString &piece : MeetingBackground::pieceNames())
+                peer.set(QStringLiteral("/skins/x/%1.png").arg(piece), png);
+        } else {
+            for (const QString &piece : MeetingBackground::pieceNames())
+                peer.set(QStringLiteral("/skins/x/%1.png").arg(piece), Mode(sheet));
+        }
+        const long long heapBefore = testloopback::heapInUseBytes();
+        rig.app->s_skinPath = peer.url(QStringLiteral("/skins/x/"));
+        rig.app->navigator()->pushView(QStringLiteral("MeetingAutoJoin"));
+        auto *splash = qobject_cast<entry::MeetingAutoJoin *>(rig.app->navigator()->activeView());
+        QVERIFY(splash && splash->background());
+        QVERIFY(rig.runUntil([&] { return splash->background()->pending() == 0 && peer.requests().size() == 7; }));
+        for (const QString &piece : MeetingBackground::pieceNames())
+            QVERIFY(!splash->background()->piece(piece)->isVisibleTo(splash));
+        QVERIFY(!rig.app->o_skinSettings.contains(u"chromeColor"));
+        const long long grown = testloopback::heapInUseBytes() - heapBefore;
+        QVERIFY2(grown < 20 << 20, qPrintable(QString::number(grown)));
+        // The splash goes: nothing more is asked.
+        rig.app->navigator()->popView();
+        const int asked = peer.connections();
+        rig.runUntil([] { return false; }, 300);
+        QCOMPARE(peer.connections(), asked);
+    }
+
+    // The splash's sheet from a domain that never answers: the fetch ends
+    // when the splash goes, and nothing reaches the skin after.
+    void splashSheetEndsWithTheSplash()
+    {
+        JoinRig rig;
+        testloopback::HostileHttp peer;
+        peer.set(QStringLiteral("/skins/x/customSkin.css"), testloopback::HostileHttp::Mode::Silent);
+        rig.app->s_skinPath = peer.url(QStringLiteral("/skins/x/"));
+        rig.app->navigator()->pushView(QStringLiteral("MeetingAutoJoin"));
+        QVERIFY(rig.runUntil([&] { return peer.requests().contains(u"/skins/x/customSkin.css"); }));
+        rig.app->navigator()->popView();
+        rig.runUntil([] { return false; }, 200);
+        QVERIFY(!rig.app->o_skinSettings.contains(u"chromeColor"));
+    }
+
+    // The skin files of the account's domain come from where the host map
+    // points it, never from the domain itself.
+    void skinFollowsTheHostMap()
+    {
+        JoinRig rig;
+        testloopback::HostileHttp peer;
+        peer.set(QStringLiteral("/skins/acme/customSkin.css"), QByteArray(".menuBar { color: 0x112233,0x445566 }"));
+        HostMap::shared().add(QStringLiteral("acme.invalid"), peer.hostPort());
+        const auto unset = qScopeGuard([] { HostMap::shared().clear(); });
+        rig.app->s_domainSkinPath = QStringLiteral("http://acme.invalid/skins/acme/");
+        rig.app->s_meetingSkinPath.clear();
+        rig.app->loadSkin();
+        QVERIFY(rig.runUntil([&] { return rig.app->o_skinSettings.contains(u"chromeColor"); }));
+        QCOMPARE(rig.app->o_skinSettings.get(u"chromeColor").toString(), QStringLiteral("0x112233"));
+        QVERIFY(peer.requests().contains(u"/skins/acme/customSkin.css"));
     }
 
     void savedDepositions()

@@ -376,6 +376,44 @@ private slots:
         QVERIFY(f.rig.gateway.callsOf("getMeetingProperties").isEmpty());
     }
 
+    void licenceDepth_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("shown");
+        const auto tables = [](int n) {
+            return QStringLiteral("<table><tr><td>").repeated(n) + QStringLiteral("Terms")
+                   + QStringLiteral("</td></tr></table>").repeated(n);
+        };
+        QTest::addRow("3000 nested tables are refused") << tables(3000) << false;
+        QTest::addRow("four nested tables are shown") << tables(4) << true;
+        QTest::addRow("five nested tables are refused (their layout doubles per level)") << tables(5) << false;
+        QTest::addRow("8000 nested lists are refused")
+            << QStringLiteral("<ul>").repeated(8000) + QStringLiteral("Terms") << false;
+        QTest::addRow("a long licence of unclosed paragraphs is shown")
+            << QStringLiteral("<p>Terms of use, a paragraph.").repeated(5000) << true;
+        QTest::addRow("a licence past 512 KB is refused") << QStringLiteral("Terms ").repeated(50000) << false;
+    }
+
+    // A licence nested past the limit is not laid out (3000 nested tables
+    // crashed the layout); the form stands, with its box to tick.
+    void licenceDepth()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, shown);
+        Form f;
+        f.rig.gateway.script("meeting.Guest", "getAccount", ScriptedAnswer::value(accountRecord(html, true)));
+        MeetingJoin *v = f.open(meetingRow("open"));
+        QVERIFY(f.ready());
+        QVERIFY(v->licenceRow->isVisibleTo(v) && v->cb_Licence->isVisibleTo(v));
+        entry::LicenceBrowser *browser = v->tb_Licence;
+        QCOMPARE(!browser->refused(), shown);
+        QCOMPARE(browser->toPlainText() == QLatin1String(entry::LicenceBrowser::kRefusedText), !shown);
+        if (shown)
+            QVERIFY(browser->toPlainText().contains(u"Terms"));
+        browser->document()->setTextWidth(400);
+        QVERIFY(browser->document()->size().height() > 0);
+    }
+
     void licenceIsShownInert()
     {
         QTcpServer remote; // where the licence's remote pieces point

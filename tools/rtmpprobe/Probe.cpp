@@ -64,7 +64,8 @@ void Probe::start()
         // Why the connect failed: refused, name not found, certificate not
         // trusted, tunnel answer, handshake fault, no answer in time.
         const QString reason = e.info["description"].toString();
-        if (e.code() == QLatin1String(rtmp::code::ConnectFailed) && !reason.isEmpty())
+        if ((e.code() == QLatin1String(rtmp::code::ConnectFailed) || e.code() == QLatin1String(rtmp::code::ConnectClosed))
+            && !reason.isEmpty())
             line += QStringLiteral(" reason=") + reason;
         print(line);
         if (e.code() == QLatin1String(rtmp::code::ConnectSuccess))
@@ -120,7 +121,11 @@ void Probe::connected()
             stepDone();
         };
         r.onStatus = [this](const Value &v) {
-            print(QStringLiteral("error %1 %2").arg(m_opt.call, v["code"].toString()));
+            QString line = QStringLiteral("error %1 %2").arg(m_opt.call, v["code"].toString());
+            const QString reason = v["description"].toString();
+            if (!reason.isEmpty())
+                line += QStringLiteral(" reason=") + reason;
+            print(line);
             ++m_failures;
             stepDone();
         };

@@ -50,12 +50,18 @@ icaltimetype icalMoment(const QDateTime &d)
 // breaks go out escaped, but a lone carriage return would go out as it is and
 // end the line, so every break becomes "\n" (an address, not a text value,
 // keeps none); and a value of blanks alone makes the line malformed, so
-// values are trimmed (reading drops those blanks anyway).
+// values are trimmed (reading drops those blanks anyway). Every other control
+// character (C0 but the tab, DEL, C1) is dropped: libical writes it as it is,
+// and the line no longer reads.
 enum class Value { Text, Address };
 
 void addText(icalcomponent *c, icalproperty *(*make)(const char *), QString value, Value kind = Value::Text)
 {
     value.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    value.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != u'\n' && u != u'\t') || (u >= 0x7f && u <= 0x9f);
+    });
     if (kind == Value::Address)
         value.remove(u'\n');
     value = value.trimmed();

@@ -2,6 +2,7 @@
 
 #include "Ffmpeg.h"
 #include "FlvMediaHeader.h"
+#include "PictureSize.h"
 
 namespace media {
 
@@ -49,6 +50,10 @@ bool VideoDecoder::open(int flvCodec, const QByteArray &extradata)
     ctx->codec.reset(avcodec_alloc_context3(codec));
     ff::setExtradata(ctx->codec.get(), extradata);
     ctx->codec->thread_count = 1;
+    // The second guard behind the declared-size check: a size that changes
+    // inside the codec's own stream (an H.264 set in a picture) is refused
+    // before the decoder allocates for it.
+    ctx->codec->max_pixels = VideoPictureLimit::pixels();
     const int rc = avcodec_open2(ctx->codec.get(), codec, nullptr);
     if (rc < 0)
         return fail(QStringLiteral("video: cannot open the %1 decoder: %2").arg(QString::fromUtf8(codec->name), ff::errorText(rc)));
@@ -64,6 +69,29 @@ bool VideoDecoder::decode(const rtmp::FlvTag &tag)
     if (h.isCommand())
         return true;
     QByteArrayView payload = QByteArrayView(tag.data).sliced(h.payloadOffset);
+    const DeclaredSize declared = declaredPictureSize(h, payload);
+    if (!declared.ok())
+        return fail(QStringLiteral("video: %1 (timestamp %2 ms)").arg(declared.error).arg(tag.timestamp));
+    if (declared.size.isValid()) {
+        const QString refusal = VideoPictureLimit::refusal(declared.size);
+        if (!refusal.isEmpty()) {
+            // One error for a run of refused pictures; the stream waits for a
+            // picture it may show.
+            ++m_errors;
+            if (h.codec == VideoTagHeader::Avc)
+                m_haveAvcConfig = false;
+            m_ctx.reset();
+            if (m_refused == declared.size)
+                return false;
+            m_refused = declared.size;
+            emit error(QStringLiteral("%1 (timestamp %2 ms)").arg(refusal).arg(tag.timestamp));
+            return false;
+        }
+        m_refused = QSize();
+    } else if (m_refused.isValid()) {
+        ++m_errors; // a picture that follows a refused one, dropped with it
+        return false;
+    }
     if (h.codec == VideoTagHeader::Avc) {
         if (h.avcPacketType == VideoTagHeader::SequenceHeader) {
             m_haveAvcConfig = open(h.codec, payload.toByteArray());

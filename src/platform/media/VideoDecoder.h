@@ -2,7 +2,9 @@
 // Decodes the video tags of one stream (Sorenson H.263, H.264 after its
 // sequence header, VP6 with its adjustment byte, VP6 alpha, screen video 1
 // and 2) into pictures. A bad tag gives error() and is skipped; the decoder
-// stays usable for the next key frame.
+// stays usable for the next key frame. A picture whose header declares a
+// size past VideoPictureLimit is refused before any decoding, with one
+// error for a run of such pictures.
 #include "rtmp/FlvTag.h"
 
 #include <QObject>
@@ -39,6 +41,7 @@ private:
     int m_codec = -1;
     int m_vp6Adjustment = -1;
     bool m_haveAvcConfig = false;
+    QSize m_refused; // the size last refused, until a picture passes
     quint64 m_pictures = 0;
     quint64 m_errors = 0;
 };

@@ -1,8 +1,12 @@
 #include "VideoObject.h"
 
 #include "Ffmpeg.h"
+#include "FlvMediaHeader.h"
+#include "PictureSize.h"
 #include "VideoDecoder.h"
 #include "rtmp/Stream.h"
+
+#include <QElapsedTimer>
 
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -45,7 +49,69 @@ void VideoObject::attachStream(rtmp::Stream *stream)
     if (!stream)
         return;
     m_decoder.reset();
-    m_connections.append(connect(stream, &rtmp::Stream::videoTag, this, &VideoObject::decode));
+    m_pending.clear();
+    m_pendingBytes = 0;
+    m_connections.append(connect(stream, &rtmp::Stream::videoTag, this, &VideoObject::queueTag));
+}
+
+void VideoObject::queueTag(const rtmp::FlvTag &tag)
+{
+    const VideoTagHeader h = parseVideoTag(QByteArrayView(tag.data));
+    const bool sequenceHeader = h.ok() && h.codec == VideoTagHeader::Avc && h.avcPacketType == VideoTagHeader::SequenceHeader;
+    // Only a key frame whose header reads may stand for the pictures before it.
+    const bool key = h.ok() && h.isKeyFrame() && !sequenceHeader
+        && declaredPictureSize(h, QByteArrayView(tag.data).sliced(h.payloadOffset)).ok();
+    if (key && !m_pending.empty()) {
+        // Behind: a key frame makes every picture still waiting before it
+        // useless; the sequence headers among them stay.
+        std::deque<rtmp::FlvTag> kept;
+        for (rtmp::FlvTag &t : m_pending) {
+            const VideoTagHeader th = parseVideoTag(QByteArrayView(t.data));
+            if (th.ok() && th.codec == VideoTagHeader::Avc && th.avcPacketType == VideoTagHeader::SequenceHeader)
+                kept.push_back(std::move(t));
+        }
+        m_pending = std::move(kept);
+        m_pendingBytes = 0;
+        for (const rtmp::FlvTag &t : m_pending)
+            m_pendingBytes += t.data.size();
+        m_waitForKey = false;
+    }
+    if (m_waitForKey && !key && !sequenceHeader)
+        return;
+    if (m_pendingBytes + tag.data.size() > kPendingBytes || m_pending.size() >= kPendingTags) {
+        // Far behind without a key frame to catch up on: drop what waits and
+        // start again at the next key frame.
+        m_pending.clear();
+        m_pendingBytes = 0;
+        m_waitForKey = !key;
+        if (!key && !sequenceHeader)
+            return;
+    }
+    m_pendingBytes += tag.data.size();
+    m_pending.push_back(tag);
+    if (!m_drainPosted) {
+        m_drainPosted = true;
+        // The next turn of the event loop, not a timer: other streams, the
+        // transcript and the input get their turn in between.
+        QMetaObject::invokeMethod(this, &VideoObject::drain, Qt::QueuedConnection);
+    }
+}
+
+void VideoObject::drain()
+{
+    m_drainPosted = false;
+    QElapsedTimer spent;
+    spent.start();
+    while (!m_pending.empty() && spent.elapsed() < kBudgetMs) {
+        rtmp::FlvTag tag = std::move(m_pending.front());
+        m_pending.pop_front();
+        m_pendingBytes -= tag.data.size();
+        decode(tag);
+    }
+    if (!m_pending.empty() && !m_drainPosted) {
+        m_drainPosted = true;
+        QMetaObject::invokeMethod(this, &VideoObject::drain, Qt::QueuedConnection);
+    }
 }
 
 bool VideoObject::decode(const rtmp::FlvTag &tag)

@@ -3,6 +3,12 @@
 // with the stream's decoded pictures, or with a camera's pictures as the
 // local preview. Screens take videoSink() into a QVideoWidget or read the
 // last picture. A bad tag gives error() for this stream only.
+//
+// A played stream's tags wait in a short queue and are decoded a few
+// milliseconds' worth per turn of the event loop, so one stream can never hold
+// the event thread from other streams, the transcript or the input. A stream
+// that falls behind skips to its newest key frame; the queue never grows past
+// a few megabytes. decode() called directly decodes at once.
 #include "Video.h"
 #include "VideoInput.h"
 #include "rtmp/Stream.h"
@@ -11,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <deque>
 #include <memory>
 
 class QVideoSink;
@@ -43,7 +50,13 @@ public:
     QImage lastImage() const override;
     VideoDecoder *decoder() const { return m_decoder.get(); }
 
+    static constexpr int kBudgetMs = 8;
+    static constexpr qsizetype kPendingBytes = 8 << 20;
+    static constexpr size_t kPendingTags = 240;
+
 private:
+    void queueTag(const rtmp::FlvTag &tag);
+    void drain();
     void showPicture(const AVFrame *frame, qint64 timestampMs);
     void showImage(const QImage &image, qint64 timestampMs);
     std::unique_ptr<QVideoSink> m_ownSink;
@@ -57,6 +70,10 @@ private:
     mutable QImage m_last;
     quint64 m_frames = 0;
     QSize m_size;
+    std::deque<rtmp::FlvTag> m_pending;
+    qsizetype m_pendingBytes = 0;
+    bool m_drainPosted = false;
+    bool m_waitForKey = false;
 };
 
 } // namespace media

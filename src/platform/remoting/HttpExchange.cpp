@@ -54,6 +54,7 @@ void HttpExchange::setLimits(qsizetype maxHeaderBytes, qint64 maxBodyBytes)
 {
     Q_ASSERT(m_state == State::Idle);
     m_reader = HttpResponseReader(maxHeaderBytes, maxBodyBytes);
+    setStreaming(m_streaming); // the new reader hands its body on as the old one did
 }
 
 void HttpExchange::setStreaming(bool streaming)
@@ -173,6 +174,7 @@ void HttpExchange::socketFailed()
     }
     if (m_state == State::Done || m_state == State::Failed)
         return;
+    m_socketError = m_socket->error();
     QString why = m_socket->errorString();
     if (!m_tlsErrors.isEmpty())
         why += QStringLiteral(" (%1)").arg(m_tlsErrors);

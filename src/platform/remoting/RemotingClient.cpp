@@ -1,6 +1,7 @@
 #include "RemotingClient.h"
 
 #include "HttpExchange.h"
+#include "HttpGet.h"
 #include "RemotingEnvelope.h"
 #include "clock/Clock.h"
 
@@ -84,6 +85,8 @@ base::Status RemotingClient::applySettings(const RemotingSettings &settings)
     if (!cas)
         return base::fail(cas.error());
     m_extraCas = *cas;
+    // Files and lookups fetched beside the calls trust the same authorities.
+    HttpGet::setDefaultExtraCaCertificates(m_extraCas);
     return {};
 }
 

@@ -228,6 +228,12 @@ bool ConnectionPrivate::handleMessage(const Message &m)
     case msg::CommandAmf0:
     case msg::CommandAmf3: {
         auto c = Command::fromMessage(m);
+        if (!c && state == Connection::State::Connecting) {
+            // While the connect waits for its answer, a command that cannot
+            // be read may be that answer: the connect fails now, with why.
+            failWith(QStringLiteral("the connect answer could not be read: %1").arg(c.error()));
+            break;
+        }
         if (!c) {
             emit q->asyncError(c.error());
             break;
@@ -390,7 +396,10 @@ void ConnectionPrivate::failPending()
     const auto pending = std::exchange(m_pending, {});
     Command local;
     local.name = QStringLiteral("_error");
-    local.args = {callFailedInfo(QStringLiteral("the connection closed before the answer came"))};
+    // A call waiting when a failure closed the connection says what closed it.
+    const QString why = std::exchange(m_closeReason, {});
+    local.args = {callFailedInfo(why.isEmpty() ? QStringLiteral("the connection closed before the answer came")
+                                               : QStringLiteral("the connection closed before the answer came: ") + why)};
     for (auto it = pending.begin(); it != pending.end(); ++it)
         if (it.key() != 1)
             it.value()(local, true);
@@ -414,6 +423,7 @@ void ConnectionPrivate::fail(const QString &statusCode, const amf::Value &info)
     if (state == Connection::State::Closed)
         return;
     QPointer<Connection> alive(q);
+    m_closeReason = info.get(u"description").toString();
     close(false);
     if (!alive)
         return;

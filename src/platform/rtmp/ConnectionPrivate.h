@@ -72,6 +72,7 @@ private:
     void fail(const QString &code, const amf::Value &info);
     void failWith(const QString &description);
     void failPending();
+    QString m_closeReason; // the description of the failure that is closing the connection
     void writeRaw(QByteArray data);
     static amf::Value callFailedInfo(const QString &description);
 

@@ -43,6 +43,8 @@ public:
     static constexpr int kIdleHandOverMs = 300;
     // At most this much is read from the socket per notification.
     static constexpr qint64 kReadBufferSize = 1 << 20;
+    // Restarts that clear, in one read (a run of them clears once).
+    static constexpr int kMaxRestartsPerRead = 64;
 
     static inline const QString MSG_UNABLE = QStringLiteral(
         "Unable to connect to the local Realtime Transcript. \n-Please make sure you are connected to the correct "
@@ -114,6 +116,10 @@ private:
     void onDisconnected();
     void onError(QAbstractSocket::SocketError error);
     void handlePacket(QByteArrayView packet);
+    // One step of a read; true with `rest` set when a restart leaves bytes
+    // that are a packet of their own.
+    bool handleOnePacket(QByteArrayView packet, QByteArrayView *rest);
+    QByteArray m_restartCarry; // the start of a restart that a read cut off
     void decode(QByteArrayView packet, qsizetype start);
     void idleHandOver();
     void sendClientInfo();

@@ -51,6 +51,7 @@ void TranscriptLocal::connectSocket(const QString &server, const QString &passwo
     m_init = false;
     m_idle.stop();
     m_reader.reset();
+    m_restartCarry.clear();
     if (!m_decoder) {
         m_decoder = std::make_unique<StenoDataProcessor>(*stenoCtrl);
     } else {
@@ -145,6 +146,41 @@ void TranscriptLocal::onReadyRead()
 
 void TranscriptLocal::handlePacket(QByteArrayView packet)
 {
+    // A read full of restarts is taken in a loop, never by recursion: a run
+    // of restarts with nothing between them clears once, and one read holds
+    // at most kMaxRestartsPerRead restarts that clear.
+    // A restart that TCP cut at the end of a read waits for its rest.
+    QByteArray joined;
+    if (!m_restartCarry.isEmpty()) {
+        joined = m_restartCarry + packet.toByteArray();
+        m_restartCarry.clear();
+        packet = joined;
+    }
+    int restarts = 0;
+    for (;;) {
+        if (restarts > 0 && packet.size() < LocalStreamReader::RESET.size()
+            && LocalStreamReader::RESET.startsWith(packet)) {
+            m_restartCarry = packet.toByteArray();
+            return;
+        }
+        qsizetype skip = 0;
+        while (packet.sliced(skip).startsWith(LocalStreamReader::RESET)
+               && packet.sliced(skip + LocalStreamReader::RESET.size()).startsWith(LocalStreamReader::RESET))
+            skip += LocalStreamReader::RESET.size();
+        packet = packet.sliced(skip);
+        if (!handleOnePacket(packet, &packet))
+            return;
+        if (++restarts > kMaxRestartsPerRead) {
+            fail(QStringLiteral("The stream host restarted more than %1 times in one read; the connection was closed.\n"
+                                "-Touch Reconnect to try again.")
+                     .arg(kMaxRestartsPerRead));
+            return;
+        }
+    }
+}
+
+bool TranscriptLocal::handleOnePacket(QByteArrayView packet, QByteArrayView *rest)
+{
     if (!m_reader.tagComplete() && !packet.startsWith(LocalStreamReader::RESET)
         && !packet.contains(LocalStreamReader::REFUSAL)) {
         stenoCtrl->updateLineData(MSG_LOADING);
@@ -159,17 +195,18 @@ void TranscriptLocal::handlePacket(QByteArrayView packet)
             setState(State::Header);
         }
         if (step.start < packet.size()) {
-            handlePacket(packet.sliced(step.start));
+            *rest = packet.sliced(step.start);
+            return true;
         }
-        return;
+        return false;
     case LocalStreamReader::Step::Refused:
         fail(MSG_PASSWORD);
-        return;
+        return false;
     case LocalStreamReader::Step::Error:
         fail(step.error);
-        return;
+        return false;
     case LocalStreamReader::Step::NeedMore:
-        return;
+        return false;
     case LocalStreamReader::Step::Stream:
         break;
     }
@@ -186,7 +223,13 @@ void TranscriptLocal::handlePacket(QByteArrayView packet)
             fail(QStringLiteral("The stream host sent a line longer than %1 characters without ending it; "
                                 "the connection was closed.\n-Touch Reconnect to try again.")
                      .arg(StenoDataProcessor::kMaxLineCodes));
-            return;
+            return false;
+        }
+        if (m_decoder->docFull()) {
+            fail(QStringLiteral("The stream host sent more than %1 lines; the connection was closed and the lines "
+                                "so far kept.\n-Touch Reconnect to try again.")
+                     .arg(StenoDataProcessor::kMaxLines));
+            return false;
         }
     }
     if (!m_init && packet.size() < 16) {
@@ -199,6 +242,7 @@ void TranscriptLocal::handlePacket(QByteArrayView packet)
         // is taken as ended once the host pauses.
         m_idle = clk::Clock::instance().singleShot(kIdleHandOverMs, [this] { idleHandOver(); }, this);
     }
+    return false;
 }
 
 void TranscriptLocal::decode(QByteArrayView packet, qsizetype start)

@@ -1,11 +1,14 @@
 #include "MeetingBackground.h"
 
+#include "remoting/HttpGet.h"
+#include "ui/PeerPicture.h"
+
 #include <QEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPixmap>
+#include <QScreen>
 
 const QStringList &MeetingBackground::pieceNames()
 {
@@ -24,8 +27,7 @@ QString MeetingBackground::viewName(const QString &pieceName)
     return views.value(pieceName);
 }
 
-MeetingBackground::MeetingBackground(QNetworkAccessManager *network, QWidget *parent)
-    : QWidget(parent), m_network(network)
+MeetingBackground::MeetingBackground(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     for (const QString &name : pieceNames()) {
@@ -61,8 +63,8 @@ void MeetingBackground::setSource(const QString &pieceName, const QString &addre
     QLabel *view = m_views.value(pieceName);
     if (!view)
         return;
-    if (QNetworkReply *old = m_replies.take(pieceName))
-        old->abort();
+    if (remoting::HttpGet *old = m_fetches.take(pieceName))
+        old->deleteLater(); // drops its connection; it emits nothing more
     m_sources.insert(pieceName, address);
     view->hide();
     const QUrl url(address);
@@ -70,33 +72,31 @@ void MeetingBackground::setSource(const QString &pieceName, const QString &addre
         emit pieceFinished(pieceName, false);
         return;
     }
-    QNetworkReply *reply = m_network->get(QNetworkRequest(url));
-    reply->setParent(this); // answers for a replaced background die with it
-    m_replies.insert(pieceName, reply);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kMaxPieceBytes || total > kMaxPieceBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, pieceName, reply] { finished(pieceName, reply); });
+    auto *fetch = new remoting::HttpGet(this); // answers for a replaced background die with it
+    m_fetches.insert(pieceName, fetch);
+    connect(fetch, &remoting::HttpGet::finished, this, [this, pieceName, fetch] { finished(pieceName, fetch); });
+    remoting::HttpGet::Limits limits;
+    limits.maxBodyBytes = kMaxPieceBytes;
+    limits.timeoutMs = kPieceTimeoutMs;
+    fetch->start(url, limits);
 }
 
-void MeetingBackground::finished(const QString &pieceName, QNetworkReply *reply)
+void MeetingBackground::finished(const QString &pieceName, remoting::HttpGet *fetch)
 {
-    reply->deleteLater();
-    if (m_replies.value(pieceName) != reply)
+    fetch->deleteLater();
+    if (m_fetches.value(pieceName) != fetch)
         return; // replaced by a newer source
-    m_replies.remove(pieceName);
+    m_fetches.remove(pieceName);
     QImage image;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status == 200) {
-        // Only PNG and JPEG pictures are decoded; any other content (movie
-        // files among them) stays hidden.
-        const QByteArray body = reply->readAll();
-        if (body.startsWith("\x89PNG\r\n\x1a\n"))
-            image = QImage::fromData(body, "PNG");
-        else if (body.startsWith("\xFF\xD8\xFF"))
-            image = QImage::fromData(body, "JPEG");
+    QString why = fetch->error();
+    if (fetch->ok()) {
+        // No piece is shown larger than the screen; anything that is not a
+        // PNG or JPEG picture (movie files among them) stays hidden.
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        image = ui::PeerPicture::read(fetch->body(), screen ? screen->size() : QSize(1920, 1080), &why);
     }
+    if (image.isNull())
+        qInfo("skin piece %s: %s", qPrintable(pieceName), qPrintable(why));
     QLabel *view = m_views.value(pieceName);
     const bool shown = !image.isNull();
     if (shown)

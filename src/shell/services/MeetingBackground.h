@@ -3,31 +3,35 @@
 // the parent widget. From the bottom: bg_sl (appBackground, stretched over the
 // whole area), br_sl, tr_sl, bl_sl, tl_sl (the corners, at their corners) and
 // c_sl (appCenter, centred). A piece that cannot be fetched or decoded is
-// hidden; the others stay. Pieces are decoded only when their first bytes
-// are those of a PNG or JPEG picture, and
-// only http(s) sources are fetched. It follows its parent's size, whenever
-// it gets one.
+// hidden; the others stay. Pieces are fetched through our own HTTP reader
+// (capped at kMaxPieceBytes, limited to kPieceTimeoutMs, only http(s)
+// sources) and read by the rule for pictures from peers (ui::PeerPicture:
+// PNG or JPEG only, the declared size checked before decoding, decoded no
+// larger than the screen). It follows its parent's size, whenever it gets
+// one; deleting it drops every fetch.
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 class QLabel;
-class QNetworkAccessManager;
-class QNetworkReply;
+namespace remoting {
+class HttpGet;
+}
 
 class MeetingBackground : public QWidget {
     Q_OBJECT
 public:
     // Largest piece body accepted, in bytes.
-    static constexpr qint64 kMaxPieceBytes = 16 * 1024 * 1024;
+    static constexpr qint64 kMaxPieceBytes = 4 * 1024 * 1024;
+    static constexpr int kPieceTimeoutMs = 30000;
 
     // Piece names in stacking order (bottom first), and their views' names.
     static const QStringList &pieceNames();
     static QString viewName(const QString &pieceName);
 
-    // `network` must outlive this object. A parent, when given, is filled.
-    explicit MeetingBackground(QNetworkAccessManager *network, QWidget *parent = nullptr);
+    // A parent, when given, is filled.
+    explicit MeetingBackground(QWidget *parent = nullptr);
 
     // Starts fetching every piece: its source is `folder` + piece name +
     // ending(piece name).
@@ -41,7 +45,7 @@ public:
     QString source(const QString &pieceName) const { return m_sources.value(pieceName); }
     QLabel *piece(const QString &pieceName) const { return m_views.value(pieceName); }
     // Pieces still on their way.
-    int pending() const { return int(m_replies.size()); }
+    int pending() const { return int(m_fetches.size()); }
 
 signals:
     // One piece arrived and shows, or failed and is hidden.
@@ -53,12 +57,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void finished(const QString &pieceName, QNetworkReply *reply);
+    void finished(const QString &pieceName, remoting::HttpGet *fetch);
     void fillParent();
     void place();
 
-    QNetworkAccessManager *m_network;
     QHash<QString, QLabel *> m_views;
     QHash<QString, QString> m_sources;
-    QHash<QString, QNetworkReply *> m_replies;
+    QHash<QString, remoting::HttpGet *> m_fetches;
 };

@@ -3,7 +3,9 @@
 // with `stage` (the six piece endings, the action-bar text colour `label` and
 // the screens' background `color`) and `menubar` (two `color` elements, the
 // gradient's first and second colour). Elements that are absent read as "".
-// The document is read as data only: no DTD or external entity is followed.
+// The document is read as data only: no DTD or external entity is followed;
+// one past kMaxBytes or nested past kMaxDepth is refused, and a field keeps
+// at most kMaxText characters.
 #include "base/Expected.h"
 
 #include <QByteArray>
@@ -14,6 +16,10 @@ namespace shell {
 
 class MeetingSkinDescription {
 public:
+    static constexpr qsizetype kMaxBytes = 1 << 20;
+    static constexpr int kMaxDepth = 32;
+    static constexpr qsizetype kMaxText = 1024;
+
     static base::Expected<MeetingSkinDescription> parse(const QByteArray &xml);
 
     // Ending appended to the piece name, e.g. ending("appCenter") is the

@@ -6,8 +6,7 @@
 #include "SkinStyleSheet.h"
 #include "ui/ActionBar.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include "remoting/HttpGet.h"
 
 namespace shell {
 
@@ -54,18 +53,13 @@ void SkinLoader::readAccountStyleSheet(const SkinStyleSheet &sheet, amf::Value &
         record.set(QStringLiteral("menuBarLabelColor"), amf::Value(sheet.value(QStringLiteral(".menuBarLabel"), colorProperty)));
 }
 
-SkinLoader::SkinLoader(SkinHost &host, QNetworkAccessManager *network, QObject *parent)
-    : QObject(parent), m_host(host), m_network(network ? network : new QNetworkAccessManager(this))
-{
-}
+SkinLoader::SkinLoader(SkinHost &host, QObject *parent) : QObject(parent), m_host(host) {}
 
 void SkinLoader::loadSkin(const QString &meetingSkinPath, const QString &domainSkinPath)
 {
-    if (m_reply) {
-        QNetworkReply *old = m_reply;
-        m_reply = nullptr;
-        old->abort();
-    }
+    if (m_fetch)
+        m_fetch->deleteLater(); // drops its connection; it emits nothing more
+    m_fetch = nullptr;
     m_host.skinSettings() = amf::Value::record();
     if (!meetingSkinPath.isEmpty()) {
         m_folder = meetingSkinPath;
@@ -73,7 +67,7 @@ void SkinLoader::loadSkin(const QString &meetingSkinPath, const QString &domainS
     } else if (!domainSkinPath.isEmpty()) {
         m_folder = domainSkinPath;
         fetch(domainSkinPath + QStringLiteral("customSkin.css"), &SkinLoader::accountSkinArrived);
-        MeetingBackground *background = new MeetingBackground(m_network);
+        MeetingBackground *background = new MeetingBackground();
         background->load(m_folder, [this](const QString &) { return m_pieceExtension; });
         m_host.setBackground(background);
     } else {
@@ -83,28 +77,23 @@ void SkinLoader::loadSkin(const QString &meetingSkinPath, const QString &domainS
 
 void SkinLoader::fetch(const QString &address, void (SkinLoader::*onBody)(const QByteArray &))
 {
-    QNetworkRequest request{QUrl(address)};
-    request.setTransferTimeout(m_timeoutMs);
-    QNetworkReply *reply = m_network->get(request);
-    reply->setParent(this);
-    m_reply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kMaxFileBytes || total > kMaxFileBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, address, onBody] {
-        reply->deleteLater();
-        if (m_reply != reply)
+    auto *fetch = new remoting::HttpGet(this);
+    m_fetch = fetch;
+    connect(fetch, &remoting::HttpGet::finished, this, [this, fetch, address, onBody] {
+        fetch->deleteLater();
+        if (m_fetch != fetch)
             return; // a newer load replaced this one
-        m_reply = nullptr;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status != 200) {
-            emit failed(QStringLiteral("skin: %1 could not be fetched (%2)")
-                            .arg(address, status ? QStringLiteral("HTTP %1").arg(status) : reply->errorString()));
+        m_fetch = nullptr;
+        if (!fetch->ok()) {
+            emit failed(QStringLiteral("skin: %1 could not be fetched (%2)").arg(address, fetch->error()));
             return;
         }
-        (this->*onBody)(reply->readAll());
+        (this->*onBody)(fetch->body());
     });
+    remoting::HttpGet::Limits limits;
+    limits.maxBodyBytes = kMaxFileBytes;
+    limits.timeoutMs = m_timeoutMs;
+    fetch->start(QUrl(address), limits);
 }
 
 void SkinLoader::meetingSkinArrived(const QByteArray &body)
@@ -114,7 +103,7 @@ void SkinLoader::meetingSkinArrived(const QByteArray &body)
         emit failed(description.error());
         return;
     }
-    MeetingBackground *background = new MeetingBackground(m_network);
+    MeetingBackground *background = new MeetingBackground();
     background->load(m_folder, [&](const QString &piece) { return description->ending(piece); });
     m_host.setBackground(background);
     amf::Value &record = m_host.skinSettings();

@@ -11,15 +11,18 @@
 // folder; with neither, the defaults are applied. A file that cannot be
 // fetched or read leaves the record empty and the bar as it is, and is
 // reported by failed(). A new load cancels what an earlier one still waits for.
+// Files come through our own HTTP reader: at most kMaxFileBytes (a declared
+// length past it refused at once), within the timeout; addresses are used
+// as given (callers map them through the host map).
 #include "amf/AmfValue.h"
 
-#include <QNetworkReply>
+#include "remoting/HttpGet.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 class MeetingBackground;
-class QNetworkAccessManager;
 namespace ui {
 class ActionBar;
 }
@@ -45,15 +48,14 @@ public:
     // (the join splash reads it).
     static void readAccountStyleSheet(const SkinStyleSheet &sheet, amf::Value &record, bool withMenuBarLabel = false);
 
-    // `network` may be null: the loader makes its own.
-    explicit SkinLoader(SkinHost &host, QNetworkAccessManager *network = nullptr, QObject *parent = nullptr);
+    explicit SkinLoader(SkinHost &host, QObject *parent = nullptr);
 
     QString pieceExtension() const { return m_pieceExtension; }
     void setPieceExtension(const QString &extension) { m_pieceExtension = extension; }
     void setTimeout(int ms) { m_timeoutMs = ms; }
 
     void loadSkin(const QString &meetingSkinPath, const QString &domainSkinPath);
-    bool busy() const { return m_reply != nullptr; }
+    bool busy() const { return m_fetch != nullptr; }
 
 signals:
     // The record was filled from a skin file and applied.
@@ -66,11 +68,10 @@ private:
     void accountSkinArrived(const QByteArray &body);
 
     SkinHost &m_host;
-    QNetworkAccessManager *m_network;
     QString m_pieceExtension = QStringLiteral(".png");
     int m_timeoutMs = kDefaultTimeoutMs;
     QString m_folder;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<remoting::HttpGet> m_fetch;
 };
 
 } // namespace shell

@@ -8,6 +8,7 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QUrl>
 
 Q_LOGGING_CATEGORY(lcWebService, "tell.webservice")
 
@@ -56,6 +57,11 @@ void AMFRemote::setAMFEndpoint(const QString &address)
     state().endpoint = address;
 }
 
+bool AMFRemote::isSecure(const QString &address)
+{
+    return QUrl(address.trimmed()).scheme().compare(u"https", Qt::CaseInsensitive) == 0;
+}
+
 AMFCallTokenPtr AMFRemote::call(const QString &endpoint, const QString &service, const QString &method,
                                 ResultHandler handler, const QList<amf::Value> &arguments)
 {
@@ -65,7 +71,7 @@ AMFCallTokenPtr AMFRemote::call(const QString &endpoint, const QString &service,
 
     remoting::RemotingCall c;
     c.gateway = HostMap::shared().mapAddress(address);
-    c.secure = address.contains(QLatin1String("https"));
+    c.secure = isSecure(address);
     c.destination = QString::fromLatin1(kDestination);
     c.channelId = QString::fromLatin1(kChannelId);
     c.service = service;

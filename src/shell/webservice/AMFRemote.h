@@ -41,6 +41,9 @@ public:
     static constexpr const char *kChannelId = "ctamf";
 
     // The global gateway address; unset ("") at start.
+    // Whether calls to `address` go over TLS: its scheme is https (letter
+    // case aside); an "https" elsewhere in the address does not count.
+    static bool isSecure(const QString &address);
     static QString AMFEndpoint();
     static void setAMFEndpoint(const QString &address);
 

@@ -2,28 +2,19 @@
 
 #include "HostMap.h"
 
-#include "AMFRemote.h"
 #include "clock/Clock.h"
-#include "remoting/RemotingClient.h"
+#include "remoting/HttpGet.h"
 
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 
 Q_DECLARE_LOGGING_CATEGORY(lcWebService)
 
-namespace {
-
-constexpr qint64 kMaxAnswerBytes = 64 * 1024;
-
-} // namespace
-
-EndpointFinder::EndpointFinder(const QString &domain, QObject *parent) : QObject(parent), m_domain(domain.left(200))
+EndpointFinder::EndpointFinder(const QString &domain, QObject *parent)
+    : QObject(parent), m_get(new remoting::HttpGet(this)), m_domain(domain.left(200))
 {
-    const QUrl url(QStringLiteral("http://") + HostMap::shared().mapDomain(domain) + QStringLiteral("/getamf.php"),
-                   QUrl::StrictMode);
+    m_host = HostMap::shared().mapDomain(domain);
+    const QUrl url(QStringLiteral("http://") + m_host + QStringLiteral("/getamf.php"), QUrl::StrictMode);
     // The domain names a host (and port), nothing else: it must not reach into the path or query.
     const bool onlyHost = url.isValid() && !url.host().isEmpty() && url.userInfo().isEmpty()
         && url.path() == u"/getamf.php" && !url.hasQuery() && !url.hasFragment();
@@ -32,28 +23,20 @@ EndpointFinder::EndpointFinder(const QString &domain, QObject *parent) : QObject
         clk::Clock::instance().defer([this, reason] { fail(reason); }, this);
         return;
     }
-    QNetworkRequest request(url);
-    m_reply = AMFRemote::client().network()->get(request);
-    connect(m_reply, &QNetworkReply::finished, this, &EndpointFinder::finished);
-    // The declared length is checked before the body is buffered, the received one as it comes.
-    const auto limit = [this](qint64 size) {
-        if (size > kMaxAnswerBytes && m_reply && !m_tooLarge) {
-            m_tooLarge = size;
-            m_reply->abort();
-        }
-    };
-    connect(m_reply, &QNetworkReply::metaDataChanged, this,
-            [this, limit] { limit(m_reply ? m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() : 0); });
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [limit](qint64 received, qint64) { limit(received); });
+    connect(m_get, &remoting::HttpGet::finished, this, &EndpointFinder::finished);
+    ask(QStringLiteral("https"));
 }
 
-EndpointFinder::~EndpointFinder()
+EndpointFinder::~EndpointFinder() = default;
+
+void EndpointFinder::ask(const QString &scheme)
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
+    const QUrl url(scheme + QStringLiteral("://") + m_host + QStringLiteral("/getamf.php"), QUrl::StrictMode);
+    m_asked.append(url);
+    remoting::HttpGet::Limits limits;
+    limits.maxBodyBytes = kMaxAnswerBytes;
+    limits.timeoutMs = kAttemptMs;
+    m_get->start(url, limits);
 }
 
 bool EndpointFinder::acceptAnswer(const QByteArray &body, QString *addressOrReason)
@@ -75,22 +58,23 @@ bool EndpointFinder::acceptAnswer(const QByteArray &body, QString *addressOrReas
 
 void EndpointFinder::finished()
 {
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    if (!reply)
-        return;
-    reply->deleteLater();
-    if (m_tooLarge) {
-        fail(QStringLiteral("the lookup answer of %1 bytes exceeds the limit of %2").arg(m_tooLarge).arg(kMaxAnswerBytes));
-        return;
-    }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError) {
-        fail(failureText(m_domain, reply->error(), status, reply->errorString()));
+    const bool secure = m_get->url().scheme() == u"https";
+    if (!m_get->ok()) {
+        const QString why = m_get->error();
+        if (secure) {
+            // No answer over TLS: the server may answer only over plain HTTP.
+            qCDebug(lcWebService, "EndpointFinder: %s: %s; asking over http", qPrintable(m_get->url().toString()),
+                    qPrintable(why));
+            m_secureFailure = why;
+            ask(QStringLiteral("http"));
+            return;
+        }
+        fail(failureText(m_domain, m_get->socketError(), m_get->status(),
+                         m_secureFailure.isEmpty() ? why : QStringLiteral("%1 (over https: %2)").arg(why, m_secureFailure)));
         return;
     }
     QString address;
-    if (!acceptAnswer(reply->readAll(), &address)) {
+    if (!acceptAnswer(m_get->body(), &address)) {
         fail(address);
         return;
     }
@@ -99,22 +83,22 @@ void EndpointFinder::finished()
     dispatchEvent(EndpointFinderEvent(QString::fromLatin1(EndpointFinderEvent::RESULT), address));
 }
 
-QString EndpointFinder::failureText(const QString &domain, int networkError, int httpStatus, const QString &errorString)
+QString EndpointFinder::failureText(const QString &domain, QAbstractSocket::SocketError socketError, int httpStatus,
+                                    const QString &why)
 {
-    switch (networkError) {
-    case QNetworkReply::HostNotFoundError:
+    switch (socketError) {
+    case QAbstractSocket::HostNotFoundError:
         return QStringLiteral("The server %1 was not found.").arg(domain);
-    case QNetworkReply::ConnectionRefusedError:
+    case QAbstractSocket::ConnectionRefusedError:
         return QStringLiteral("The server %1 refused the connection.").arg(domain);
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError:
+    case QAbstractSocket::SocketTimeoutError:
         return QStringLiteral("The server %1 did not answer.").arg(domain);
     default:
         break;
     }
     if (httpStatus)
-        return QStringLiteral("The server %1 answered with HTTP status %2 (%3).").arg(domain).arg(httpStatus).arg(errorString);
-    return QStringLiteral("The server %1 could not be reached (%2).").arg(domain, errorString);
+        return QStringLiteral("The server %1 answered with HTTP status %2.").arg(domain).arg(httpStatus);
+    return QStringLiteral("The server %1 could not be reached (%2).").arg(domain, why);
 }
 
 void EndpointFinder::fail(const QString &reason)

@@ -8,7 +8,7 @@
 MeetingFinder::MeetingFinder(const QString &gateway, QObject *parent) : QObject(parent)
 {
     m_channel.gateway = gateway;
-    m_channel.secure = gateway.contains(QLatin1String("https"));
+    m_channel.secure = AMFRemote::isSecure(gateway);
     m_channel.destination = QString::fromLatin1(AMFRemote::kDestination);
     m_channel.channelId = QString::fromLatin1(AMFRemote::kChannelId);
     m_channel.service = QStringLiteral("meeting.Main");

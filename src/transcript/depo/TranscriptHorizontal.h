@@ -35,6 +35,9 @@ public:
     static inline const QString CLASS_NAME = QStringLiteral("com.brevaxis.views.TranscriptHorizontal");
     static inline const QString WEBCAMS_SCREEN = QStringLiteral("TranscriptWebcams");
     static constexpr int kPreviewExpireMs = 5000;
+    // The chat preview is laid out at most once a frame and holds the newest rows.
+    static constexpr int kPreviewFrameMs = 16;
+    static constexpr int kPreviewRows = 6;
 
     TranscriptHorizontal();
     ~TranscriptHorizontal() override;
@@ -81,6 +84,7 @@ private:
     void connectionTerminated(const QString &data);
     // TranscriptHorizontalChat.cpp
     void chatPreview(const QString &message);
+    void showPreviewLines();
     void hideChatPreview();
     void closeFullChat();
     void openTechHelp(const amf::Value &data);
@@ -95,6 +99,8 @@ private:
     QPointer<ui::Callout> co_chatPrev;
     QWidget *vg_chatPrev = nullptr;
     clk::Timer m_expire;
+    QStringList m_previewPending;
+    clk::Timer m_previewFrame;
     QPointer<ui::Callout> co_fullChatWin;
     QPointer<ChatWin> m_fullChatWin;
     QPointer<ui::Popup> o_TechHelpWin;

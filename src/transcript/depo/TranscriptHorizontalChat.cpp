@@ -35,7 +35,20 @@ void TranscriptHorizontal::chatPreview(const QString &message)
 {
     if (co_fullChatWin && co_fullChatWin->isOpen())
         return;
-    const DepoScreenRules::PreviewLine line = DepoScreenRules::previewLine(message);
+    // Lines are laid out once a frame, and only the newest kPreviewRows of
+    // them: a flood of chat costs a few rows per frame, not a layout per line.
+    m_previewPending.append(message.left(kPreviewMaxChars + 1000));
+    if (m_previewPending.size() > kPreviewRows)
+        m_previewPending.remove(0, m_previewPending.size() - kPreviewRows);
+    if (!m_previewFrame.isActive())
+        m_previewFrame = clk::Clock::instance().singleShot(kPreviewFrameMs, [this] { showPreviewLines(); }, this);
+}
+
+void TranscriptHorizontal::showPreviewLines()
+{
+    const QStringList pending = std::exchange(m_previewPending, {});
+    if (pending.isEmpty() || (co_fullChatWin && co_fullChatWin->isOpen()))
+        return;
     if (!co_chatPrev) {
         co_chatPrev = new ui::Callout;
         co_chatPrev->setObjectName(QStringLiteral("co_chatPrev"));
@@ -48,26 +61,33 @@ void TranscriptHorizontal::chatPreview(const QString &message)
         co_chatPrev->setKeepBelow(actionBar);
         co_chatPrev->open(btn_expandChat, false);
     }
-    auto *row = new QWidget(vg_chatPrev);
-    row->setObjectName(QStringLiteral("previewLine"));
-    auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
-    QLabel *name = plainLabel(line.boldName, row);
-    name->setObjectName(QStringLiteral("previewName"));
-    QFont f = name->font();
-    f.setBold(true);
-    name->setFont(f);
-    QString text = line.text.trimmed();
-    if (text.size() > kPreviewMaxChars)
-        text = text.left(kPreviewMaxChars) + QStringLiteral("…");
-    QLabel *body = plainLabel(text, row);
-    body->setObjectName(QStringLiteral("previewText"));
-    body->setWordWrap(true);
-    body->setMaximumWidth(520);
-    h->addWidget(name, 0, Qt::AlignTop);
-    h->addWidget(body, 1);
-    vg_chatPrev->layout()->addWidget(row);
+    for (const QString &message : pending) {
+        const DepoScreenRules::PreviewLine line = DepoScreenRules::previewLine(message);
+        auto *row = new QWidget(vg_chatPrev);
+        row->setObjectName(QStringLiteral("previewLine"));
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(0);
+        QLabel *name = plainLabel(line.boldName, row);
+        name->setObjectName(QStringLiteral("previewName"));
+        QFont f = name->font();
+        f.setBold(true);
+        name->setFont(f);
+        QString text = line.text.trimmed();
+        if (text.size() > kPreviewMaxChars)
+            text = text.left(kPreviewMaxChars) + QStringLiteral("…");
+        QLabel *body = plainLabel(text, row);
+        body->setObjectName(QStringLiteral("previewText"));
+        body->setWordWrap(true);
+        body->setMaximumWidth(520);
+        h->addWidget(name, 0, Qt::AlignTop);
+        h->addWidget(body, 1);
+        vg_chatPrev->layout()->addWidget(row);
+    }
+    // The oldest rows past the newest kPreviewRows go.
+    const QList<QWidget *> rows = vg_chatPrev->findChildren<QWidget *>(QStringLiteral("previewLine"), Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 0; i + kPreviewRows < rows.size(); ++i)
+        delete rows[i];
     vg_chatPrev->adjustSize();
     co_chatPrev->adjustSize();
     co_chatPrev->updatePlacement();
@@ -77,6 +97,8 @@ void TranscriptHorizontal::chatPreview(const QString &message)
 
 void TranscriptHorizontal::hideChatPreview()
 {
+    m_previewPending.clear();
+    m_previewFrame.stop();
     if (co_chatPrev) {
         co_chatPrev->close(false);
         co_chatPrev = nullptr;
@@ -91,7 +113,7 @@ QStringList TranscriptHorizontal::previewLines() const
     QStringList out;
     if (!vg_chatPrev)
         return out;
-    for (QWidget *row : vg_chatPrev->findChildren<QWidget *>(QStringLiteral("previewLine"))) {
+    for (QWidget *row : vg_chatPrev->findChildren<QWidget *>(QStringLiteral("previewLine"), Qt::FindDirectChildrenOnly)) {
         out << row->findChild<QLabel *>(QStringLiteral("previewName"))->text()
                    + row->findChild<QLabel *>(QStringLiteral("previewText"))->text();
     }

@@ -52,28 +52,41 @@ void ChatText::lineAdd(const MobileLineObject &row)
 void ChatText::measureRows()
 {
     const int width = viewport()->width();
+    bool sameMeasure = true;
     if (width != m_measuredWidth || font() != m_measuredFont) {
         m_heights.clear();
         m_measuredWidth = width;
         m_measuredFont = font();
+        sameMeasure = false;
     }
     QStyleOptionViewItem option;
     option.font = font();
     option.rect = QRect(0, 0, width, 0);
     const int n = rows()->length();
+    const int measured = int(m_tops.size()) - 1;
+    const bool appended = sameMeasure && measured > 0 && n >= measured && rows()->identityAt(0) == m_firstMeasured
+                          && rows()->identityAt(measured - 1) == m_lastMeasured;
+    const int from = appended ? measured : 0;
     m_tops.resize(n + 1);
     m_tops[0] = 0;
     QHash<quint64, int> kept;
-    kept.reserve(n);
-    for (int i = 0; i < n; ++i) {
+    if (!appended)
+        kept.reserve(n);
+    for (int i = from; i < n; ++i) {
         const quint64 id = rows()->identityAt(i);
         auto found = m_heights.constFind(id);
         const int h = found != m_heights.cend() ? *found : qMax(1, renderer()->sizeHint(option, rows()->index(i)).height());
-        kept.insert(id, h);
+        if (appended)
+            m_heights.insert(id, h);
+        else
+            kept.insert(id, h);
         m_tops[i + 1] = m_tops[i] + h;
     }
     // Rows that left take their heights with them.
-    m_heights = std::move(kept);
+    if (!appended)
+        m_heights = std::move(kept);
+    m_firstMeasured = n > 0 ? rows()->identityAt(0) : 0;
+    m_lastMeasured = n > 0 ? rows()->identityAt(n - 1) : 0;
 }
 
 qint64 ChatText::rowTop(int row) const

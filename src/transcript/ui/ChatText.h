@@ -34,6 +34,10 @@ private:
     // tops[i] is where row i starts, tops.last() the content height.
     QHash<quint64, int> m_heights;
     QList<qint64> m_tops{0};
+    // The identities of the first and last rows measured: when both still
+    // stand where they stood, rows were only appended and only the new ones
+    // are measured (a chat flood costs a row's measure per line, not the log's).
+    quint64 m_firstMeasured = 0, m_lastMeasured = 0;
     int m_measuredWidth = -1;
     QFont m_measuredFont;
 };

@@ -58,6 +58,8 @@ private slots:
     void unreadableFileIsNeverOverwritten();
     void outOfRangeTimeKeepsTheFileReadable();
     void awkwardTextsKeepTheFileReadable();
+    void controlCharactersAreDropped_data();
+    void controlCharactersAreDropped();
     void calendarIdsCannotLeaveTheFolder();
     void movingToAnotherCalendar_data();
     void movingToAnotherCalendar();
@@ -251,6 +253,44 @@ void tst_CalendarStore::awkwardTextsKeepTheFileReadable()
     QCOMPARE(back->title, QStringLiteral("Line one\nline two\nthree"));
     QCOMPARE(back->location, QString());
     QCOMPARE(back->url, QStringLiteral("https://example.com/ab"));
+}
+
+// A control character in a text value read from a file (the fuzzer's
+// "UID:\x08") is dropped on writing, so the written calendar reads again
+// with the same events.
+void tst_CalendarStore::controlCharactersAreDropped_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("uid");
+    QTest::addColumn<QString>("summary");
+    QTest::addRow("a backspace as the whole UID") << QByteArray("UID:\x08") << "" << "";
+    QTest::addRow("an escape inside a summary") << QByteArray("SUMMARY:Depo\x1b[31m red") << "" << "Depo[31m red";
+    QTest::addRow("DEL and a C1 control") << QByteArray("SUMMARY:a\x7f\xc2\x85" "b") << "" << "ab";
+    QTest::addRow("a tab stays") << QByteArray("SUMMARY:a\tb") << "" << "a\tb";
+    QTest::addRow("a bell in a UID") << QByteArray("UID:u-\x07-1") << "u--1" << "";
+}
+
+void tst_CalendarStore::controlCharactersAreDropped()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, uid);
+    QFETCH(QString, summary);
+    const QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\nBEGIN:VEVENT\r\n" + line
+                            + "\r\nDTSTART:20260501T090000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    const auto cal = dev::ICalendarFile::parse(text, QStringLiteral("c1"));
+    QVERIFY2(cal.ok(), qPrintable(cal.ok() ? QString() : cal.error()));
+    QCOMPARE(cal->events.size(), 1);
+    const QByteArray written = dev::ICalendarFile::write(*cal);
+    const auto again = dev::ICalendarFile::parse(written, QStringLiteral("c1"));
+    QVERIFY2(again.ok(), written.constData());
+    QCOMPARE(again->events.size(), 1);
+    if (!uid.isEmpty())
+        QCOMPARE(again->events.first().id, uid);
+    if (!summary.isEmpty())
+        QCOMPARE(again->events.first().title, summary);
+    for (char c = 0; c < 0x20; ++c)
+        if (c != '\n' && c != '\r' && c != '\t')
+            QVERIFY2(!written.contains(c), written.constData());
 }
 
 void tst_CalendarStore::calendarIdsCannotLeaveTheFolder()

@@ -11,6 +11,7 @@
 #include "rtmp/Control.h"
 #include "rtmp/Handshake.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -179,6 +180,57 @@ private slots:
         const qint64 grown = testloopback::heapInUseBytes() - before;
         qInfo("heap grew by %lld bytes", grown);
         QVERIFY2(grown < (32 << 20), qPrintable(QStringLiteral("grew by %1 bytes").arg(grown)));
+    }
+
+    // A connect answer the reader refuses fails the connect at once, with
+    // the reader's error, not at the connect timeout.
+    void unreadableConnectAnswerFailsAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QString>("error");
+        Command answer{QStringLiteral("_result"), 1, Value::record({{"fmsVer", "x"}}),
+                       {Value::record({{"level", "status"}, {"code", code::ConnectSuccess}})}};
+        Value deep = Value::record({{"end", 1}});
+        for (int i = 0; i < 100; ++i)
+            deep = Value::record({{"next", deep}});
+        Command nested = answer;
+        nested.args = {deep};
+        QTest::addRow("nested 100 levels deep") << nested.toMessage(false).payload << "nesting deeper than 64";
+        const QByteArray whole = answer.toMessage(false).payload;
+        QTest::addRow("cut short") << whole.left(whole.size() - 6) << "connect answer could not be read";
+    }
+    void unreadableConnectAnswerFailsAtOnce()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(QString, error);
+        bool sent = false;
+        HostileServer server([&]() -> QByteArray {
+            if (sent)
+                return {};
+            sent = true;
+            QByteArray o;
+            ChunkEncoder enc;
+            Message m;
+            m.type = msg::CommandAmf0;
+            m.csid = 3;
+            m.payload = payload;
+            enc.encode(m, o);
+            return o;
+        });
+        Connection c;
+        QSignalSpy status(&c, &Connection::status);
+        QSignalSpy asyncErrors(&c, &Connection::asyncError);
+        QElapsedTimer took;
+        took.start();
+        c.connect(server.url());
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 1, 5000);
+        QVERIFY2(took.elapsed() < c.settings().connectTimeoutMs / 3, qPrintable(QString::number(took.elapsed())));
+        const auto e = status.at(0).at(0).value<StatusEvent>();
+        QCOMPARE(e.code(), QString(code::ConnectFailed));
+        QVERIFY2(e.description().contains(QLatin1String("the connect answer could not be read")) && e.description().contains(error),
+                 qPrintable(e.toString()));
+        QCOMPARE(asyncErrors.size(), 0);
+        QCOMPARE(c.state(), Connection::State::Closed);
     }
 };
 

@@ -1,6 +1,7 @@
 // The local realtime screen end to end: Welcome's connect form → address and
 // password → TranscriptLocal, against the stream-host peer on loopback.
 #include "../StreamFixture.h"
+#include "HeapInUse.h"
 #include "LocalFixture.h"
 #include "device/KeepAwake.h"
 #include "realtime/StenoDataProcessor.h"
@@ -156,6 +157,55 @@ private slots:
         QCOMPARE(local->stream().sessionId(), QStringLiteral("SESS07"));
         QTRY_VERIFY_WITH_TIMEOUT(local->state() == TranscriptLocal::State::Closed, kWait);
         QCOMPARE(f.host.afterLogin(), f.host.clientXml() + f.host.clientXml());
+    }
+
+    // One read of a mebibyte of restarts (some 150,000) clears once and goes
+    // on with the header after them: no call nests per restart.
+    void aReadFullOfRestarts()
+    {
+        LocalFixture f;
+        QByteArray storm;
+        while (storm.size() < (1 << 20) - 64)
+            storm += LocalStreamReader::RESET;
+        f.host.setScript({data("Before the storm\n", 300),
+                          data(storm + "SESS08:0:7.1.19.0<CaseView>After the storm\n", 600),
+                          step(StenoHost::Chunk::Close, 400)});
+        TranscriptLocal *local = f.connect();
+        QVERIFY(local);
+        QTRY_VERIFY_WITH_TIMEOUT(LocalFixture::hasText(local, QStringLiteral("Before the storm\n")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(LocalFixture::hasText(local, QStringLiteral("After the storm\n")), kWait);
+        QVERIFY(!LocalFixture::hasText(local, QStringLiteral("Before the storm\n")));
+        QCOMPARE(local->stream().sessionId(), QStringLiteral("SESS08"));
+        QTRY_VERIFY_WITH_TIMEOUT(local->state() == TranscriptLocal::State::Closed, kWait);
+        QCOMPARE(f.host.afterLogin(), f.host.clientXml() + f.host.clientXml());
+    }
+
+    // A host that never stops: the document stops at its cap with a notice,
+    // the lines so far stay, and a line costs a bounded number of bytes.
+    void aHostThatNeverStops()
+    {
+        LocalFixture f;
+        QByteArray flood;
+        const int lines = int(StenoDataProcessor::kMaxLines) + 5000;
+        for (int i = 0; i < lines; ++i)
+            flood += QByteArray("Q.  Line ") + QByteArray::number(i).rightJustified(6, '0') + " of the flood\n";
+        const qsizetype textBytes = flood.size() / lines;
+        f.host.setScript(backlog(flood, 1 << 16, 0) << step(StenoHost::Chunk::Close, 2000));
+        const long long heapBefore = testloopback::heapInUseBytes();
+        TranscriptLocal *local = f.connect();
+        QVERIFY(local);
+        QTRY_VERIFY_WITH_TIMEOUT(local->state() == TranscriptLocal::State::Failed, 60000);
+        QVERIFY(openPopup(local));
+        QVERIFY2(openPopup(local)->lbl_Message->text().contains("more than 250000 lines"),
+                 qPrintable(openPopup(local)->lbl_Message->text()));
+        const StenoLineModel *rows = local->stenoCtrl->rows();
+        QVERIFY(rows->length() >= StenoDataProcessor::kMaxLines);
+        QCOMPARE(rows->at(0).rawdata(), QStringLiteral("Q.  Line 000000 of the flood\n"));
+        const long long perLine = (testloopback::heapInUseBytes() - heapBefore) / StenoDataProcessor::kMaxLines;
+        qInfo("%lld bytes held per line of %lld bytes", perLine, qlonglong(textBytes));
+        // The decoder's copy and the rows share the line's text; what a line
+        // costs beyond it is its record.
+        QVERIFY2(perLine < 512 + 2 * textBytes, qPrintable(QString::number(perLine)));
     }
 
     void noClientInformationBefore7_1_19()

@@ -2,6 +2,7 @@
 // endpoint, joined to the scripted standard meeting on loopback: the action
 // bar's device rules, the panels at the right edge, the connection check, the
 // one-time menu hint, the move to the webcams screen, the skin.
+#include "exhibits/fileshare/FileShareScreens.h"
 #include "StandardMeeting.h"
 #include "session/meeting/NavigateMessage.h"
 #include "shell/ApplicationLink.h"
@@ -247,6 +248,7 @@ private slots:
     // download right.
     void fileShareScreens()
     {
+        exhibits::registerFileShareScreens();
         StandardMeeting m([](FMSEndpoint &e) { e.canDownload = true; });
         m.app->navigator()->popAll();
         m.app->navigator()->pushView(QStringLiteral("test.Over"));
@@ -275,8 +277,7 @@ private slots:
     void skinBackgroundAndColour()
     {
         StandardMeeting m;
-        QNetworkAccessManager network;
-        auto *background = new MeetingBackground(&network);
+        auto *background = new MeetingBackground();
         m.app->setBackground(background);
         m.app->o_skinSettings.set(QStringLiteral("viewColor"), amf::Value(QStringLiteral("0x336699")));
         QPointer<MeetingBackground> bg(background);

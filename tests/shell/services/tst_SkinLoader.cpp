@@ -11,7 +11,6 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
-#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -144,6 +143,16 @@ void tst_SkinLoader::description_data()
     QTest::addRow("not well-formed") << QByteArray("<elements><stage></elements>") << "line 1";
     QTest::addRow("another root") << QByteArray("<skin/>") << "root element";
     QTest::addRow("empty body") << QByteArray() << "root element";
+    // Nested 58,000 deep inside a field: refused at the depth limit, with no
+    // call per level (the reader's own text gathering recursed and crashed).
+    const QByteArray deep = "<elements><stage><label>" + QByteArray("<a>").repeated(58000) + "x"
+                            + QByteArray("</a>").repeated(58000) + "</label></stage></elements>";
+    QTest::addRow("nested 58,000 deep") << deep << "nested deeper than 32 at line 1";
+    QTest::addRow("past 1 MiB") << QByteArray(kMeetingXml).append(QByteArray(1 << 20, ' ')) << "past the limit";
+    // Children's text counts as the field's, as it always did.
+    QByteArray nested = kMeetingXml;
+    nested.replace("<label>0xFFFF00</label>", "<label><b>0xFF</b>FF00</label>");
+    QTest::addRow("a field's text gathered from its children") << nested << "";
 }
 
 void tst_SkinLoader::description()
@@ -219,6 +228,11 @@ void tst_SkinLoader::loadSkin_data()
     QTest::addRow("missing style sheet: record empty, bar untouched")
         << Files{} << "" << "/a/" << false << amf::Value::record() << Styles{"0x4A4A4A", "", "0xFFFFFF", ""}
         << QStringList{"/a/customSkin.css"};
+    QTest::addRow("a 1.4 MB deep description: refused at the fetch's cap")
+        << Files{{"/m/customSkin.xml", "<elements><stage><label>" + QByteArray("<a>").repeated(240000)
+                                           + QByteArray("</a>").repeated(240000) + "</label></stage></elements>"}}
+        << "/m/" << "" << false << amf::Value::record() << Styles{"0x4A4A4A", "", "0xFFFFFF", ""}
+        << QStringList{"/m/customSkin.xml"};
     QTest::addRow("broken description: record empty, bar untouched")
         << Files{{"/m/customSkin.xml", "<elements><stage>"}} << "/m/" << "" << false << amf::Value::record()
         << Styles{"0x4A4A4A", "", "0xFFFFFF", ""} << QStringList{"/m/customSkin.xml"};
@@ -307,8 +321,7 @@ void tst_SkinLoader::newLoadCancelsTheOlder()
 
 void tst_SkinLoader::onlyWebSourcesAreFetched()
 {
-    QNetworkAccessManager network;
-    MeetingBackground bg(&network);
+    MeetingBackground bg;
     QSignalSpy finished(&bg, &MeetingBackground::pieceFinished);
     bg.setSource("appCenter", "file:///etc/hosts");
     QCOMPARE(bg.pending(), 0);

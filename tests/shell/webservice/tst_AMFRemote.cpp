@@ -274,17 +274,20 @@ private slots:
         AMFRemote::removeEventListeners(&late);
     }
 
-    // "https" anywhere in the address opens a secure channel.
-    void secureWhenAddressHoldsHttps_data()
+    // The address's scheme chooses the secure channel; an "https" in its
+    // path does not (the gateway here speaks TLS only).
+    void secureByTheAddressScheme_data()
     {
-        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("works");
-        QTest::addRow("https in the path of a plain address") << "/https/amfphp/gateway.php" << true;
-        QTest::addRow("plain address without it stays plain") << "/amfphp/gateway.php" << false;
+        QTest::addRow("https in the path of a plain address") << "http://127.0.0.1:%1/https/amfphp/gateway.php" << false;
+        QTest::addRow("https in the query of a plain address") << "http://127.0.0.1:%1/gateway.php?via=https" << false;
+        QTest::addRow("an https address") << "https://127.0.0.1:%1/amfphp/gateway.php" << true;
+        QTest::addRow("an HTTPS address in capitals") << "HTTPS://127.0.0.1:%1/amfphp/gateway.php" << true;
     }
-    void secureWhenAddressHoldsHttps()
+    void secureByTheAddressScheme()
     {
-        QFETCH(QString, path);
+        QFETCH(QString, address);
         QFETCH(bool, works);
         WebServiceFixture f;
         auto cert = testgateway::TestCertificate::make();
@@ -293,7 +296,7 @@ private slots:
         f.client->setExtraCaCertificates({cert->authority});
         f.gateway.script(kMain, QStringLiteral("authLevel"), ScriptedAnswer::value(1));
         int results = 0;
-        AMFRemote::call(QStringLiteral("http://127.0.0.1:%1%2").arg(f.gateway.port()).arg(path), kMain,
+        AMFRemote::call(address.arg(f.gateway.port()), kMain,
                         QStringLiteral("authLevel"), [&](const AMFResultEvent &) { ++results; });
         QTRY_COMPARE(results + int(f.notices.size()), 1);
         QCOMPARE(results, works ? 1 : 0);

@@ -1,10 +1,13 @@
 // The gateway lookup against the loopback gateway's "/getamf.php", and the
 // rule that sets the global web-service address.
+#include "HeapInUse.h"
+#include "HostileHttp.h"
 #include "WebServiceFixture.h"
+#include "remoting/HttpGet.h"
 #include "shell/webservice/DataServer.h"
 #include "shell/webservice/EndpointFinder.h"
 
-#include <QNetworkReply>
+#include <QAbstractSocket>
 #include <QtTest>
 
 class TestEndpointFinder : public QObject {
@@ -32,12 +35,12 @@ private slots:
         QTest::addColumn<int>("error");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("text");
-        QTest::addRow("unknown name") << int(QNetworkReply::HostNotFoundError) << 0 << "The server nowhere.example was not found.";
-        QTest::addRow("refused") << int(QNetworkReply::ConnectionRefusedError) << 0 << "The server nowhere.example refused the connection.";
-        QTest::addRow("no answer") << int(QNetworkReply::TimeoutError) << 0 << "The server nowhere.example did not answer.";
-        QTest::addRow("an HTTP status") << int(QNetworkReply::ContentNotFoundError) << 404
-                                        << "The server nowhere.example answered with HTTP status 404 (Not Found).";
-        QTest::addRow("anything else") << int(QNetworkReply::SslHandshakeFailedError) << 0
+        QTest::addRow("unknown name") << int(QAbstractSocket::HostNotFoundError) << 0 << "The server nowhere.example was not found.";
+        QTest::addRow("refused") << int(QAbstractSocket::ConnectionRefusedError) << 0 << "The server nowhere.example refused the connection.";
+        QTest::addRow("no answer") << int(QAbstractSocket::SocketTimeoutError) << 0 << "The server nowhere.example did not answer.";
+        QTest::addRow("an HTTP status") << int(QAbstractSocket::UnknownSocketError) << 404
+                                        << "The server nowhere.example answered with HTTP status 404.";
+        QTest::addRow("anything else") << int(QAbstractSocket::SslHandshakeFailedError) << 0
                                        << "The server nowhere.example could not be reached (Not Found).";
     }
     void failureTexts()
@@ -45,7 +48,9 @@ private slots:
         QFETCH(int, error);
         QFETCH(int, status);
         QFETCH(QString, text);
-        QCOMPARE(EndpointFinder::failureText(QStringLiteral("nowhere.example"), error, status, QStringLiteral("Not Found")), text);
+        QCOMPARE(EndpointFinder::failureText(QStringLiteral("nowhere.example"), QAbstractSocket::SocketError(error), status,
+                                             QStringLiteral("Not Found")),
+                 text);
     }
 
     void answers_data()
@@ -88,6 +93,92 @@ private slots:
         else
             QVERIFY2(events.first().data.contains(data), qPrintable(events.first().data));
         QCOMPARE(f.gateway.lookups(), 1);
+    }
+
+    // https first, TLS verified: a trusted server's answer is taken at once;
+    // an untrusted one's is never read, and the lookup asks over plain HTTP
+    // (which this server does not speak).
+    void httpsFirst_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::addRow("a trusted certificate") << true;
+        QTest::addRow("an untrusted certificate") << false;
+    }
+    void httpsFirst()
+    {
+        QFETCH(bool, trusted);
+        WebServiceFixture f;
+        auto cert = testgateway::TestCertificate::make();
+        QVERIFY(cert.ok());
+        QVERIFY(f.gateway.listenTls(*cert).ok());
+        if (trusted)
+            remoting::HttpGet::setDefaultExtraCaCertificates({cert->authority});
+        const auto unset = qScopeGuard([] { remoting::HttpGet::setDefaultExtraCaCertificates({}); });
+        f.gateway.setEndpointAnswer("https://gw.acme.example/amfphp/gateway.php");
+        if (!trusted) {
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^EndpointFinder: https")));
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^EndpointFinder Fault")));
+        }
+        const auto events = lookUp(f.gateway.domain());
+        QCOMPARE(events.first().type(), trusted ? QStringLiteral("Result") : QStringLiteral("Error"));
+        if (trusted)
+            QCOMPARE(events.first().data, QStringLiteral("https://gw.acme.example/amfphp/gateway.php"));
+        // This server speaks TLS only: a lookup it counts came over https.
+        QCOMPARE(f.gateway.lookups(), trusted ? 1 : 0);
+    }
+
+    // An account domain that answers with hostility: each attempt ends at
+    // its cap at once, over https and then over http, and the process keeps
+    // what one capped answer costs.
+    void hostileDomain_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("error");
+        QTest::addRow("an endless header line") << int(testloopback::HostileHttp::Mode::EndlessHeader) << "header block exceeds";
+        QTest::addRow("an endless chunked answer") << int(testloopback::HostileHttp::Mode::EndlessChunked) << "exceeds the limit of 65536";
+        QTest::addRow("a declared 1 GB") << int(testloopback::HostileHttp::Mode::DeclaredHuge) << "exceeds the limit of 65536";
+    }
+    void hostileDomain()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, error);
+        WebServiceFixture f;
+        testloopback::HostileHttp peer;
+        peer.set(QStringLiteral("/getamf.php"), testloopback::HostileHttp::Mode(mode));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^EndpointFinder: https")));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^EndpointFinder Fault: .*%1").arg(error)));
+        const long long heapBefore = testloopback::heapInUseBytes();
+        EndpointFinder finder(peer.hostPort());
+        QList<EndpointFinderEvent> events;
+        finder.addEventListener(QStringLiteral("Error"), nullptr, [&](const EndpointFinderEvent &e) { events << e; });
+        QTRY_COMPARE_WITH_TIMEOUT(events.size(), 1, 10000);
+        QVERIFY2(events.first().data.contains(error), qPrintable(events.first().data));
+        QCOMPARE(peer.refusedHellos(), 1);
+        QCOMPARE(peer.requests(), QStringList{"/getamf.php"});
+        QCOMPARE(finder.asked().size(), 2);
+        QCOMPARE(finder.asked().last().scheme(), QStringLiteral("http"));
+        QVERIFY2(testloopback::heapInUseBytes() - heapBefore < 20 << 20,
+                 qPrintable(QString::number(testloopback::heapInUseBytes() - heapBefore)));
+    }
+
+    // A domain that never answers: each attempt ends at its time limit.
+    void silentDomainTimesOut()
+    {
+        WebServiceFixture f;
+        testloopback::HostileHttp peer;
+        peer.set(QStringLiteral("/getamf.php"), testloopback::HostileHttp::Mode::Silent);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^EndpointFinder: https")));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^EndpointFinder Fault: no answer within")));
+        EndpointFinder finder(peer.hostPort());
+        QList<EndpointFinderEvent> events;
+        finder.addEventListener(QStringLiteral("Error"), nullptr, [&](const EndpointFinderEvent &e) { events << e; });
+        QTRY_COMPARE(peer.refusedHellos(), 1);
+        QTRY_COMPARE(finder.asked().size(), 2);
+        QTRY_COMPARE(peer.requests().size(), 1);
+        QVERIFY(events.isEmpty());
+        f.clock.advance(EndpointFinder::kAttemptMs);
+        QCOMPARE(events.size(), 1);
+        QVERIFY2(events.first().data.startsWith(u"no answer within 10000 ms"), qPrintable(events.first().data));
     }
 
     void unreachableDomainIsAnError()

@@ -83,6 +83,7 @@ private slots:
     void connectFailedSaysWhy_data();
     void connectFailedSaysWhy();
     void untrustedCertificateSaysWhy();
+    void capThatClosesSaysWhy();
     void publishLastsUntilTheLastTag();
     void controlBytesArePrintedEscaped();
     void badOptions_data();
@@ -144,6 +145,20 @@ void tst_rtmpprobe::untrustedCertificateSaysWhy()
     QCOMPARE(r.status, 1);
     QVERIFY2(r.out.contains("status NetConnection.Connect.Failed reason=TLS: the server's certificate is not trusted (")
                  && !r.out.contains("not trusted ()"),
+             qPrintable(r.out + r.err));
+}
+
+// An answer past the client's message cap closes the connection: the call's
+// failure line carries the close's description.
+void tst_rtmpprobe::capThatClosesSaysWhy()
+{
+    mediaserver::MediaServer server;
+    server.addApplication("live").answer("big", amf::Value(QString(9 << 20, u'x')));
+    QVERIFY(server.listen());
+    const Run r = probe({server.url("rtmp", "live"), "--call", "big"});
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.out.contains("error big NetConnection.Call.Failed reason=the connection closed before the answer came: ")
+                 && r.out.contains("8388608"),
              qPrintable(r.out + r.err));
 }
 

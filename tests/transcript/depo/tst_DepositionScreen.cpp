@@ -32,6 +32,7 @@
 #include "transcript/ui/StenoToolRow.h"
 #include "ui/Callout.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTcpServer>
 #include <QLineEdit>
@@ -380,10 +381,10 @@ private slots:
     {
         DepoRig rig;
         rig.ep->raise(MeetingEvent(MeetingEvent::CHAT_NEW, QStringLiteral("<b>Walt:</b> <i>hi</i> <b>x</b>\n")));
-        QVERIFY(rig.screen->chatPreview() && rig.screen->chatPreview()->isOpen());
+        QTRY_VERIFY(rig.screen->chatPreview() && rig.screen->chatPreview()->isOpen());
         rig.ep->raise(MeetingEvent(MeetingEvent::CHAT_NEW, QString(1 << 20, QLatin1Char('a'))));
+        QTRY_COMPARE(rig.screen->previewLines().size(), 2);
         const QStringList lines = rig.screen->previewLines();
-        QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], QStringLiteral("Walt:<i>hi</i> <b>x</b>"));
         QVERIFY(lines[1].size() < 3000);
         for (QLabel *l : rig.screen->chatPreview()->findChildren<QLabel *>())
@@ -398,6 +399,50 @@ private slots:
         rig.ep->raise(DepoEvent(DepoEvent::DISABLE_GROUP_CHAT, amf::Value(QString())));
         QVERIFY(!rig.screen->chatPreview());
         QVERIFY(!rig.screen->btn_expandChat->isVisible());
+    }
+
+    // A flood of chat: each line costs little (the preview is laid out once
+    // a frame), the preview holds the newest rows, and a timer keeps firing.
+    void chatFloodIsCoalesced()
+    {
+        DepoRig rig;
+        QElapsedTimer took;
+        took.start();
+        for (int i = 0; i < 10000; ++i)
+            rig.ep->raise(MeetingEvent(MeetingEvent::CHAT_NEW, QStringLiteral("Olga Opposing: line %1\n").arg(i)));
+        const qint64 floodMs = took.elapsed();
+        QTRY_VERIFY(rig.screen->chatPreview() && rig.screen->chatPreview()->isOpen());
+        const QStringList lines = rig.screen->previewLines();
+        QCOMPARE(lines.size(), TranscriptHorizontal::kPreviewRows);
+        QCOMPARE(lines.last(), QStringLiteral("Olga Opposing:line 9999"));
+        qInfo("10,000 chat lines took %lld ms on the event thread", floodMs);
+        // Far under the milliseconds a line cost when each laid out the preview.
+        QVERIFY2(floodMs < 5000, qPrintable(QString::number(floodMs)));
+        // More lines later add rows to the same preview, still the newest.
+        rig.ep->raise(MeetingEvent(MeetingEvent::CHAT_NEW, QStringLiteral("Walt Witness: later\n")));
+        QTRY_COMPARE(rig.screen->previewLines().last(), QStringLiteral("Walt Witness:later"));
+        QCOMPARE(rig.screen->previewLines().size(), TranscriptHorizontal::kPreviewRows);
+    }
+
+    // With the chat panel open, a flood appends rows measured one by one:
+    // the log's earlier rows are not measured again for every line.
+    void chatFloodWithThePanelOpen()
+    {
+        DepoRig rig;
+        rig.screen->btn_expandChat->click();
+        QVERIFY(rig.screen->fullChat() && rig.screen->fullChat()->isOpen());
+        ChatText *log = rig.screen->fullChatWin()->outputWindow_ta;
+        const int before = log->rows()->length();
+        QElapsedTimer took;
+        took.start();
+        for (int i = 0; i < 5000; ++i)
+            rig.ep->raise(MeetingEvent(MeetingEvent::CHAT_NEW, QStringLiteral("Olga Opposing: line %1\n").arg(i)));
+        const qint64 floodMs = took.elapsed();
+        QCOMPARE(log->rows()->length(), before + 5000);
+        QCOMPARE(log->rows()->last().text(), QStringLiteral("Olga Opposing: line 4999"));
+        qInfo("5,000 chat lines into the open panel took %lld ms", floodMs);
+        QVERIFY2(floodMs < 4000, qPrintable(QString::number(floodMs))); // every row measured again per line: 12.7 s
+        QVERIFY(!rig.screen->chatPreview());
     }
 
     void fullChatOpensOnTheGroup()
