@@ -92,7 +92,7 @@ QString EndpointFinder::failureText(const QString &domain, QAbstractSocket::Sock
     case QAbstractSocket::ConnectionRefusedError:
         return QStringLiteral("The server %1 refused the connection.").arg(domain);
     case QAbstractSocket::SocketTimeoutError:
-        return QStringLiteral("The server %1 did not answer.").arg(domain);
+        return QStringLiteral("The server %1 did not answer (%2).").arg(domain, why);
     default:
         break;
     }
