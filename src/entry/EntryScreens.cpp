@@ -8,6 +8,7 @@
 #include "Register.h"
 #include "RegisterStep2.h"
 #include "Welcome.h"
+#include "exhibits/ExhibitScreens.h"
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "ui/ViewRegistry.h"
 
@@ -15,6 +16,7 @@ namespace entry {
 
 void registerScreens()
 {
+    exhibits::registerScreens();
     ui::registerView<Welcome>(QString::fromLatin1(meetingApp_Tellarion_Android::kWelcomeView));
     ui::registerView<MeetingAutoJoin>(QString::fromLatin1(meetingApp_Tellarion_Android::kAutoJoinView));
     ui::registerView<MeetingList>(QStringLiteral("MeetingList"));

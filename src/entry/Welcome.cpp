@@ -1,12 +1,15 @@
 #include "Welcome.h"
 
+#include "Dashboard.h"
 #include "DepositionJoiner.h"
+#include "exhibits/SavedFiles.h"
 #include "keychain/Keychain.h"
 #include "shell/brevaxis/overlays/QuestionPopup.h"
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "shell/webservice/AMFRemote.h"
 #include "shell/webservice/EndpointFinder.h"
 #include "transcript/SavedTranscripts.h"
+#include "ui/ActionBar.h"
 #include "ui/BusyIndicator.h"
 #include "ui/Callout.h"
 #include "ui/ToggleSwitch.h"
@@ -179,6 +182,21 @@ void Welcome::build()
     savedDepos->layout()->addWidget(row(savedDepos, QStringLiteral("storedButtons"), {backStored_btn, deleteStored_btn, loadStored_btn}));
     fields->addWidget(savedDepos);
 
+    // Saved exhibit files.
+    savedFiles = column(mainFields, QStringLiteral("savedFiles"));
+    li_SavedFiles = new QListWidget(savedFiles);
+    li_SavedFiles->setObjectName(QStringLiteral("li_SavedFiles"));
+    backFiles_btn = button(QStringLiteral("backFiles_btn"), QStringLiteral("Back"), savedFiles);
+    openFile_btn = button(QStringLiteral("openFile_btn"), QStringLiteral("Open"), savedFiles);
+    savedFiles->layout()->addWidget(li_SavedFiles);
+    savedFiles->layout()->addWidget(row(savedFiles, QStringLiteral("fileButtons"), {backFiles_btn, openFile_btn}));
+    fields->addWidget(savedFiles);
+
+    // The dashboard: its login, the invitations and the exhibit browser.
+    dashboard = new Dashboard(this);
+    dashboard->hide();
+    col->addWidget(dashboard, 1);
+
     vg_Wait = column(this, QStringLiteral("vg_Wait"));
     auto *waitBusy = new ui::BusyIndicator(vg_Wait);
     vg_Wait->layout()->addWidget(waitBusy);
@@ -198,10 +216,23 @@ void Welcome::build()
         if (navigator())
             navigator()->pushView(QString::fromLatin1(kLocalConnectView));
     });
-    connect(btn_Dashboard, &QPushButton::clicked, this, [this] {
-        const QString email = app() ? app()->o_userSettings.get(u"lastEmail").toString() : QString();
-        if (navigator())
-            navigator()->pushView(QString::fromLatin1(kDashboardView), amf::Value::record({{"lastEmail", email}}));
+    connect(btn_Dashboard, &QPushButton::clicked, this, &Welcome::openDashboard);
+    connect(btn_SavedFiles, &QPushButton::clicked, this, &Welcome::openSavedFiles);
+    connect(backFiles_btn, &QPushButton::clicked, this, &Welcome::back);
+    auto openFile = [this] {
+        QListWidgetItem *item = li_SavedFiles->currentItem();
+        if (item && navigator())
+            navigator()->pushView(QString::fromLatin1(kViewerView), amf::Value(item->data(Qt::UserRole).toString()));
+    };
+    connect(openFile_btn, &QPushButton::clicked, this, openFile);
+    connect(li_SavedFiles, &QListWidget::itemActivated, this, openFile);
+    connect(dashboard, &Dashboard::headingChanged, lbl_Heading, &QLabel::setText);
+    connect(dashboard, &Dashboard::leave, this, &Welcome::showMainMenu);
+    connect(dashboard, &Dashboard::join, this, [this](const QString &key) {
+        showMainMenu();
+        openRemote();
+        yourToken_ti->setText(key);
+        m_backMode = BackMode::Dashboard;
     });
     connect(submit_btn, &QPushButton::clicked, this, &Welcome::submitKey);
     connect(submitName_btn, &QPushButton::clicked, this, &Welcome::submitName);
@@ -286,6 +317,11 @@ void Welcome::clearSkin()
     if (auto *a = app()) {
         a->o_skinSettings = amf::Value::record();
         a->applySkin();
+        if (a->navigator()) {
+            ui::ActionBar *bar = a->navigator()->actionBar();
+            dashboard->applyColours(bar->style(QStringLiteral("color")), bar->style(QStringLiteral("chromeColor")),
+                                    bar->style(QStringLiteral("chromeColorTwo")));
+        }
     }
 }
 
@@ -298,8 +334,10 @@ void Welcome::waitMode()
 
 void Welcome::hideSections()
 {
-    for (QWidget *w : {mainMenu, remote, savedDepos})
+    for (QWidget *w : {mainMenu, remote, savedDepos, savedFiles})
         w->hide();
+    dashboard->hide();
+    mainFields->setVisible(!m_waiting);
 }
 
 void Welcome::openSection(QWidget *section, const QString &heading)
@@ -317,8 +355,9 @@ void Welcome::showMainMenu()
     lbl_Heading->setText(QStringLiteral("Join Deposition"));
     const bool haveTranscripts = app() && !app()->st_Transcripts()->transcriptList().isEmpty();
     btn_SavedDepos->setVisible(haveTranscripts);
-    btn_SavedFiles->setVisible(false); // no saved-file store in this build
-    savedRow->setVisible(haveTranscripts);
+    const bool haveFiles = app() && !SavedFiles::forApplication(*app())->fileList().isEmpty();
+    btn_SavedFiles->setVisible(haveFiles);
+    savedRow->setVisible(haveTranscripts || haveFiles);
     const QSize area = navigator() ? navigator()->contentArea()->size() : size();
     img_Logo->setVisible(area.width() >= 768 && area.height() >= 768);
     mainFields->setVisible(!m_waiting);
@@ -340,14 +379,44 @@ void Welcome::openSavedDepositions()
 
 void Welcome::resetDashboardPassword()
 {
-    if (navigator())
-        navigator()->pushView(QString::fromLatin1(kDashboardView), amf::Value::record({{"resetPassword", true}}));
+    openDashboard();
+    dashboard->openReset();
+}
+
+void Welcome::openDashboard()
+{
+    hideSections();
+    mainFields->hide();
+    img_Logo->hide();
+    dashboard->show();
+    dashboard->openLogin();
+    m_backMode = BackMode::MainMenu;
+}
+
+void Welcome::openSavedFiles()
+{
+    openSection(savedFiles, QStringLiteral("Saved Files"));
+    li_SavedFiles->clear();
+    if (!app())
+        return;
+    for (const amf::Value &entry : SavedFiles::forApplication(*app())->fileList()) {
+        auto *item = new QListWidgetItem(entry.get(u"label").toString(), li_SavedFiles);
+        item->setData(Qt::UserRole, entry.get(u"data").toString());
+    }
 }
 
 void Welcome::back()
 {
-    if (m_backMode == BackMode::MainMenu)
+    if (m_backMode == BackMode::MainMenu) {
         showMainMenu();
+    } else if (m_backMode == BackMode::Dashboard) {
+        hideSections();
+        mainFields->hide();
+        img_Logo->hide();
+        dashboard->show();
+        dashboard->openDashboard();
+        m_backMode = BackMode::MainMenu;
+    }
 }
 
 void Welcome::setBusy(bool busy)

@@ -22,6 +22,10 @@ class QListWidget;
 class QPushButton;
 class EndpointFinder;
 
+namespace entry {
+class Dashboard;
+}
+
 namespace ui {
 class BusyIndicator;
 class ToggleSwitch;
@@ -33,7 +37,7 @@ class Welcome : public ui::View {
     Q_OBJECT
 public:
     static constexpr const char *kLocalConnectView = "BrevaxLocalConnect";
-    static constexpr const char *kDashboardView = "ExhibitLogin";
+    static constexpr const char *kViewerView = "ExhibitViewer";
     static constexpr int kFieldMaxWidth = 420;
     static constexpr const char *kReaderView = "TranscriptReader";
     static constexpr const char *kDataError =
@@ -64,6 +68,10 @@ public:
     QWidget *vg_StatusName;
     QLabel *hg_EndedAlert;
     QListWidget *li_Transcripts;
+    Dashboard *dashboard;
+    QListWidget *li_SavedFiles;
+    QPushButton *backFiles_btn, *openFile_btn;
+    QWidget *savedFiles;
     QPushButton *backStored_btn, *deleteStored_btn, *loadStored_btn;
     QWidget *vg_Wait;
     QWidget *mainFields, *mainMenu, *savedRow, *remote, *keyStep, *nameStep, *dataRow, *savedDepos;
@@ -76,6 +84,8 @@ public:
     void showMainMenu();
     void openRemote();
     void openSavedDepositions();
+    void openDashboard();
+    void openSavedFiles();
     void submitKey();
     void submitName();
     void back();

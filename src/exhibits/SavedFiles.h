@@ -81,6 +81,8 @@ public:
     QList<amf::Value> fileList() const;
     amf::Value getFileMeta(const QString &id) const;
     QString readFilePath(const QString &id, int n) const;
+    // Where the store keeps its files (readFilePath's paths are relative to it).
+    const storage::Storage &storage() const { return m_storage; }
     QString createMultiPartFile(const QString &title, int pages, const QStringList &paths, qint64 bytes, const amf::Value &record);
     QString createFile(const QString &title, const QString &path, qint64 bytes, const amf::Value &record);
     bool deleteFileReference(const QString &id);

@@ -28,6 +28,18 @@ base::Status DepositionMeetingPeers::start(const testcert::TestCertificate &cert
     meeting.msPort = media.rtmpPort();
     testgateway::DepositionFixtures::scriptGateway(gateway, {meeting});
     testgateway::DepositionFixtures::scriptDashboard(dashboard, {meeting}, QStringLiteral("acme.example"));
+    credentials = std::make_unique<testgateway::CredentialFixture>(dashboard);
+    auto invitation = [](const QString &name, const QString &when, const QString &key) {
+        return amf::Value::record({{"Meet_Name", name}, {"Meet_ScheduledDateTime", when}, {"Invite_ClientKey", key},
+                                   {"shared", true}, {"submitted", false}, {"DCG_ID", 0.0},
+                                   {"Acc_AccountName", "Acme Reporting"}, {"Acc_Domain", "acme.example"},
+                                   {"Case_Name", "Smith v. Jones"}, {"Meet_DepoWitness", "Walt Witness"}});
+    };
+    credentials->addAccount(QStringLiteral("dana@example.com"),
+                            {QStringLiteral("demo"), false,
+                             {invitation(meeting.meetingName, QStringLiteral("2026-12-28 14:00:00"), meeting.key),
+                              invitation(QStringLiteral("Earlier deposition"), QStringLiteral("2026-11-02 09:30:00"), QStringLiteral("old-key"))},
+                             {}});
 
     const QString path = QStringLiteral("%1/%2").arg(meeting.msApplication).arg(meeting.meetingId);
     scripted = std::make_unique<mediaserver::ScriptedMeeting>(media.addApplication(path), fixture, fixtureDir);

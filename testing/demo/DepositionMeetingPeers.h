@@ -5,6 +5,7 @@
 // and the media server running the scripted deposition at
 // "<application>/<meeting id>". The app joins as the deposition's host
 // "Dana Defense" with link().
+#include "CredentialFixture.h"
 #include "DepositionFixtures.h"
 #include "FileStorageServer.h"
 #include "MediaServer.h"
@@ -35,6 +36,9 @@ public:
     testgateway::DepositionMeeting meeting;
     testgateway::TestGateway gateway;
     testgateway::TestGateway dashboard;
+    // The dashboard login "dana@example.com" / "demo": two invitations, the
+    // newer one to this deposition.
+    std::unique_ptr<testgateway::CredentialFixture> credentials;
     testpeer::FileStorageServer web;
     mediaserver::MediaServer media;
     std::unique_ptr<mediaserver::ScriptedMeeting> scripted;

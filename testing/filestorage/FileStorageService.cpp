@@ -218,7 +218,7 @@ FileStorageService::Answer FileStorageService::index(const ServiceRequest &reque
                 f->pages[*page - 1]};
     }
     if (a == u"status")
-        return {200, "text/plain", QByteArray::number(f->splitting ? 0 : f->pages.size())};
+        return {200, "text/plain", QByteArray::number(f->splitting ? qMin(f->percent, 99) : 100)}; // the split's percentage
     if (a == u"delete") {
         m_files.remove(fid);
         return {200, "text/plain", "OK. File deleted."};

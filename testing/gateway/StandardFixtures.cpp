@@ -59,6 +59,7 @@ amf::Value StandardFixtures::account(const StandardAccount &a)
                                {"Acc_HomePage", a.homePage},
                                {"Acc_ShowEULACheck", flag(a.licenceCheck)},
                                {"Acc_GuestEULA", a.licence},
+                               {"Acc_VidLayoutOptions", a.videoLayouts},
                                {"Acc_EnableRegRemindEmail", flag(a.regReminder)},
                                {"Acc_DateMask", "MMM D YYYY"},
                                {"Acc_TimeMask", "L:NN A"},

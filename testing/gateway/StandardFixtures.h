@@ -60,6 +60,7 @@ struct StandardAccount {
     QString homePage = QStringLiteral("https://acme.example/");
     QString licence;             // Acc_GuestEULA (HTML); empty: no licence row
     bool licenceCheck = false;   // Acc_ShowEULACheck
+    QString videoLayouts = QStringLiteral("Tile,Fit,Horizontal,PIP,Grid"); // Acc_VidLayoutOptions
     bool regReminder = false;    // Acc_EnableRegRemindEmail
     QString hostUser = QStringLiteral("hana");
     QString hostPassword = QStringLiteral("hostpass");

@@ -125,6 +125,8 @@ ScriptedMeeting::ScriptedMeeting(ServerApplication &app, Value fixture, const QS
     connect(&m_app, &ServerApplication::clientConnected, this, &ScriptedMeeting::onConnected);
     connect(&m_app, &ServerApplication::clientDisconnected, this, &ScriptedMeeting::onDisconnected);
     installCalls();
+    if (const Value &files = m_fixture[u"exhibitFiles"]; files.isRecord())
+        setExhibitFiles(files[u"sharedFiles"], files[u"submittedFiles"]);
     if (!m_fixture[u"transcriptFeed"].isUndefined())
         new TranscriptFeed(*this, m_fixture[u"transcriptFeed"]);
     if (!m_fixture[u"events"].isUndefined())
@@ -249,8 +251,14 @@ void ScriptedMeeting::callPresent(const QString &name, const QList<Value> &args,
 void ScriptedMeeting::installCalls()
 {
     const auto ok = [](ServerClient &, const QList<Value> &) { return CallAnswer::result(); };
-    for (const char *name : {"stillHere", "noStream", "setVideoStreamStatus", "refreshExhibits"})
+    for (const char *name : {"stillHere", "noStream", "setVideoStreamStatus"})
         m_app.onCall(QString::fromLatin1(name), ok);
+    m_app.onCall(QStringLiteral("refreshExhibits"), [this](ServerClient &, const QList<Value> &) {
+        ++m_refreshes;
+        note(QStringLiteral("refreshExhibits"));
+        publishExhibitFiles();
+        return CallAnswer::result();
+    });
     installAdmissionCalls();
 
     m_app.onCall(QStringLiteral("sendChat"), [this](ServerClient &c, const QList<Value> &a) {
@@ -481,6 +489,36 @@ void ScriptedMeeting::setLiveLine(const QString &text, const QString &time, int 
     so->setSlot(QStringLiteral("lnTime"), time);
     so->setSlot(QStringLiteral("lnPage"), Value(double(page)));
     so->setSlot(QStringLiteral("lnNumber"), Value(double(line)));
+}
+
+void ScriptedMeeting::setExhibitFiles(const Value &shared, const Value &submitted, bool publish)
+{
+    m_exhibitShared = shared.isList() ? shared : Value::list({});
+    m_exhibitSubmitted = submitted.isList() ? submitted : Value::list({});
+    if (publish)
+        publishExhibitFiles();
+}
+
+void ScriptedMeeting::publishExhibitFiles()
+{
+    ServerSharedObject *so = m_app.useSharedObject(QStringLiteral("exhibitFileData"), false);
+    // Each participant is sent only its own chat group's shared files (the
+    // stream managers' group 0, and a client the meeting does not know, all).
+    so->setReadFilter([this](const ServerClient &reader, const QString &slot, const Value &value) {
+        if (slot != QLatin1String("sharedFiles") || !value.isList())
+            return value;
+        const Value user = participant(userIdOf(&reader));
+        const int group = int(user[u"chatGroupID"].toDouble());
+        if (user.isUndefined() || group == 0)
+            return value;
+        QList<Value> own;
+        for (const Value &file : value.items())
+            if (int(file[u"DCG_ID"].toDouble()) == group)
+                own.append(file);
+        return Value::list(own);
+    });
+    so->setSlot(QStringLiteral("sharedFiles"), m_exhibitShared.isList() ? m_exhibitShared : Value::list({}));
+    so->setSlot(QStringLiteral("submittedFiles"), m_exhibitSubmitted.isList() ? m_exhibitSubmitted : Value::list({}));
 }
 
 void ScriptedMeeting::removeLiveLine()

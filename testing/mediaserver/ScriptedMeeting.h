@@ -105,6 +105,12 @@ public:
     void replaceLines(const amf::Value &start, const amf::Value &end, const QList<amf::Value> &lines);
     void globalReplace(const QString &oldText, const QString &newText);
     void clearTranscript();
+    // --- exhibit files ----------------------------------------------------
+    // The lists of the temporary shared object "exhibitFileData" (slots
+    // "sharedFiles" and "submittedFiles"); written now when `publish`, else
+    // at the next "refreshExhibits" (a split that finished meanwhile).
+    void setExhibitFiles(const amf::Value &shared, const amf::Value &submitted, bool publish = true);
+    int exhibitRefreshes() const { return m_refreshes; }
 
 signals:
     // A participant got the initial meeting data.
@@ -124,6 +130,7 @@ private:
     void seat(ServerClient *client, const QString &userId);
     void sendInitialData(ServerClient *client, const QString &userId);
     void installCalls();
+    void publishExhibitFiles();
     void note(const QString &line);
     bool isHost(const QString &userId) const;
     bool hasRight(const QString &userId, const QString &right) const;
@@ -150,6 +157,8 @@ private:
     clk::Timer m_recordingDelay;
     QList<amf::Value> m_transcript;
     QStringList m_log;
+    amf::Value m_exhibitShared, m_exhibitSubmitted;
+    int m_refreshes = 0;
     int m_nextGuest = 1;
     int m_nextOrder = 1;
     QList<FlvFilePublisher *> m_publishers;

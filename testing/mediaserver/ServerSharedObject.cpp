@@ -125,6 +125,10 @@ void ServerSharedObject::sendEvents(ServerClient *client, const QList<SoEvent> &
     m.version = m_version;
     m.persistent = m_persistent;
     m.events = events;
+    if (m_readFilter)
+        for (SoEvent &e : m.events)
+            if (e.type == SoEvent::Change)
+                e.value = m_readFilter(*client, e.name, e.value);
     client->sendSharedObject(m);
 }
 

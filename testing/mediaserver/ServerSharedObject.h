@@ -40,6 +40,10 @@ public:
     // then gets the slot's current value back as a change.
     using WriteFilter = std::function<bool(ServerClient &writer, const QString &slot, const amf::Value &value)>;
     void setWriteFilter(WriteFilter filter) { m_filter = std::move(filter); }
+    // A read filter: what each subscriber is sent of a slot's value (the
+    // server keeps the whole value).
+    using ReadFilter = std::function<amf::Value(const ServerClient &reader, const QString &slot, const amf::Value &value)>;
+    void setReadFilter(ReadFilter filter) { m_readFilter = std::move(filter); }
 
     // The events of one shared-object message from a client.
     void handle(ServerClient &client, const rtmp::SoMessage &message);
@@ -63,6 +67,7 @@ private:
     amf::Members m_slots;
     QList<QPointer<ServerClient>> m_subscribers;
     WriteFilter m_filter;
+    ReadFilter m_readFilter;
 };
 
 } // namespace mediaserver

@@ -29,6 +29,8 @@ void TestStandardEndToEnd::guestJoinsFromALinkAndUsesTheMeeting()
     QVERIFY(elsewhere.listen());
     run.peers.account.licence = QStringLiteral("<body><p>Terms of use</p><img src=\"%1\"><script>document.write('ran')</script></body>")
                                     .arg(elsewhere.url(QStringLiteral("/tracker.png")));
+    // A camera, so that the camera panel (and its layout button) is offered.
+    run.home.env.insert(QStringLiteral("TELL_CAMERAS"), QStringLiteral("pattern:Front camera:front"));
     QVERIFY(run.start());
     // The link's meeting id: the search on the data server (over TLS), one meeting, the join form.
     // The link's wait before the search says what it is for.
@@ -56,6 +58,22 @@ void TestStandardEndToEnd::guestJoinsFromALinkAndUsesTheMeeting()
     QVERIFY(QDir().mkpath(QStringLiteral(TELL_BINARY_DIR "/screenshots")));
     const QString shot = QStringLiteral(TELL_BINARY_DIR "/screenshots/standard-webcams.png");
     QTRY_VERIFY_WITH_TIMEOUT((run.app.drive("grab " + shot).startsWith(u"grabbed") && apptest::barColours(QImage(shot)) >= 4), 30000);
+
+    // The camera panel's layout button: the account's layouts, the meeting's
+    // current one selected; a choice closes the picker and names itself on the button.
+    DRIVE(run, "click btn_OpenCam", "clicked btn_OpenCam");
+    DRIVE(run, "wait btn_Layout", "shown btn_Layout");
+    const QString before = run.app.drive("text btn_Layout");
+    QVERIFY2(before.startsWith(u"text btn_Layout Layout: "), qPrintable(before));
+    DRIVE(run, "click btn_Layout", "clicked btn_Layout");
+    DRIVE(run, "wait li_Layouts", "shown li_Layouts");
+    DRIVE(run, "rows li_Layouts", "rows li_Layouts Tile|Fit|Horizontal|PIP|Grid");
+    DRIVE(run, "grab " TELL_BINARY_DIR "/screenshots/standard-layouts.png", "grabbed " TELL_BINARY_DIR "/screenshots/standard-layouts.png 1280x800");
+    DRIVE(run, "choose li_Layouts PIP", "chose li_Layouts PIP");
+    DRIVE(run, "gone li_Layouts", "gone li_Layouts");
+    DRIVE(run, "text btn_Layout", "text btn_Layout Layout: PIP");
+    DRIVE(run, "click btn_OpenCam", "clicked btn_OpenCam");
+    DRIVE(run, "gone btn_Layout", "gone btn_Layout");
 
     // The menu: the participants, where the meeting hides guests.
     const QString toUsers = run.fromMenu(QStringLiteral("Users"));

@@ -17,6 +17,7 @@ struct VideoObject::Last {
     ff::FramePtr frame = ff::makeFrame();
     ff::FramePtr yuv = ff::makeFrame();
     ff::Scaler scaler;
+    const AVFrame *yuvShown = nullptr; // frame or yuv: the planar picture of the last one
 };
 
 VideoObject::VideoObject(QObject *parent)
@@ -31,12 +32,21 @@ VideoObject::~VideoObject()
 
 QVideoSink *VideoObject::videoSink() const
 {
+    // Taken: from now on every picture goes to it, the last one at once.
+    if (!m_sinkInUse) {
+        m_sinkInUse = true;
+        feedSink();
+    }
     return m_sink;
 }
 
 void VideoObject::setVideoSink(QVideoSink *sink)
 {
     m_sink = sink ? sink : m_ownSink.get();
+    if (sink) {
+        m_sinkInUse = true;
+        feedSink();
+    }
 }
 
 void VideoObject::attachStream(rtmp::Stream *stream)
@@ -144,13 +154,14 @@ void VideoObject::attachCamera(VideoInput *camera)
 
 void VideoObject::showPicture(const AVFrame *frame, qint64 timestampMs)
 {
-    // The picture goes to the sink as planar YUV 4:2:0, what the decoders
-    // give (others are converted once); RGB is made only when asked for.
+    // The picture is kept by reference as the decoder gave it (planar YUV
+    // 4:2:0; others are converted once); RGB is made only when asked for,
+    // and a sink gets a copy only once someone has taken it.
     Last &l = *m_lastFrame;
     av_frame_unref(l.frame.get());
     if (av_frame_ref(l.frame.get(), frame) < 0)
         return;
-    const AVFrame *yuv = frame;
+    l.yuvShown = frame;
     if (frame->format != AV_PIX_FMT_YUV420P && frame->format != AV_PIX_FMT_YUVJ420P) {
         if (l.yuv->width != frame->width || l.yuv->height != frame->height) {
             l.yuv = ff::makeFrame();
@@ -162,12 +173,38 @@ void VideoObject::showPicture(const AVFrame *frame, qint64 timestampMs)
             emit error(QStringLiteral("video: cannot convert a %1x%2 picture").arg(frame->width).arg(frame->height));
             return;
         }
-        yuv = l.yuv.get();
+        l.yuvShown = l.yuv.get();
+    } else {
+        l.yuvShown = l.frame.get();
     }
     m_last = QImage();
     m_size = QSize(frame->width, frame->height);
+    m_lastTimestamp = timestampMs;
     ++m_frames;
-    if (m_sink) {
+    if (m_sinkInUse)
+        feedSink();
+    emit frameShown(m_size, timestampMs);
+}
+
+void VideoObject::showImage(const QImage &image, qint64 timestampMs)
+{
+    av_frame_unref(m_lastFrame->frame.get());
+    m_lastFrame->yuvShown = nullptr;
+    m_last = image;
+    m_size = image.size();
+    m_lastTimestamp = timestampMs;
+    ++m_frames;
+    if (m_sinkInUse)
+        feedSink();
+    emit frameShown(m_size, timestampMs);
+}
+
+void VideoObject::feedSink() const
+{
+    if (!m_sink)
+        return;
+    const AVFrame *yuv = m_lastFrame->frame->data[0] ? m_lastFrame->yuvShown : nullptr;
+    if (yuv) {
         QVideoFrame vf(QVideoFrameFormat(m_size, QVideoFrameFormat::Format_YUV420P));
         if (vf.map(QVideoFrame::WriteOnly)) {
             for (int plane = 0; plane < 3; ++plane) {
@@ -179,31 +216,20 @@ void VideoObject::showPicture(const AVFrame *frame, qint64 timestampMs)
                            yuv->data[plane] + qsizetype(y) * yuv->linesize[plane], size_t(rowBytes));
             }
             vf.unmap();
-            vf.setStartTime(timestampMs * 1000);
+            vf.setStartTime(m_lastTimestamp * 1000);
             m_sink->setVideoFrame(vf);
         }
-    }
-    emit frameShown(m_size, timestampMs);
-}
-
-void VideoObject::showImage(const QImage &image, qint64 timestampMs)
-{
-    av_frame_unref(m_lastFrame->frame.get());
-    m_last = image;
-    m_size = image.size();
-    ++m_frames;
-    if (m_sink) {
-        QVideoFrame vf(QVideoFrameFormat(image.size(), QVideoFrameFormat::Format_BGRX8888));
+    } else if (!m_last.isNull()) {
+        QVideoFrame vf(QVideoFrameFormat(m_last.size(), QVideoFrameFormat::Format_BGRX8888));
         if (vf.map(QVideoFrame::WriteOnly)) {
-            const int rowBytes = std::min(int(vf.bytesPerLine(0)), int(image.bytesPerLine()));
-            for (int y = 0; y < image.height(); ++y)
-                memcpy(vf.bits(0) + qsizetype(y) * vf.bytesPerLine(0), image.constScanLine(y), size_t(rowBytes));
+            const int rowBytes = std::min(int(vf.bytesPerLine(0)), int(m_last.bytesPerLine()));
+            for (int y = 0; y < m_last.height(); ++y)
+                memcpy(vf.bits(0) + qsizetype(y) * vf.bytesPerLine(0), m_last.constScanLine(y), size_t(rowBytes));
             vf.unmap();
-            vf.setStartTime(timestampMs * 1000);
+            vf.setStartTime(m_lastTimestamp * 1000);
             m_sink->setVideoFrame(vf);
         }
     }
-    emit frameShown(m_size, timestampMs);
 }
 
 QImage VideoObject::lastImage() const

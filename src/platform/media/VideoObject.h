@@ -1,8 +1,10 @@
 #pragma once
-// The video object of one stream, what a video tile shows: a QVideoSink fed
-// with the stream's decoded pictures, or with a camera's pictures as the
-// local preview. Screens take videoSink() into a QVideoWidget or read the
-// last picture. A bad tag gives error() for this stream only.
+// The video object of one stream, what a video tile shows: the stream's
+// decoded pictures, or a camera's pictures as the local preview. Screens
+// take videoSink() into a QVideoWidget (from then on each picture is copied
+// into it, the last one at once), or read the last picture, converted to
+// RGB32 only when asked (lastImage). A bad tag gives error() for this stream
+// only.
 //
 // A played stream's tags wait in a short queue and are decoded a few
 // milliseconds' worth per turn of the event loop, so one stream can never hold
@@ -40,7 +42,8 @@ public:
     VideoInput *camera() const override { return m_camera; }
 
     // The sink the pictures go to: the object's own unless one is set (not
-    // owned; it must outlive its use here).
+    // owned; it must outlive its use here). Pictures are copied into a sink
+    // only once it has been taken or set.
     QVideoSink *videoSink() const;
     void setVideoSink(QVideoSink *sink);
 
@@ -59,6 +62,7 @@ private:
     void drain();
     void showPicture(const AVFrame *frame, qint64 timestampMs);
     void showImage(const QImage &image, qint64 timestampMs);
+    void feedSink() const;
     std::unique_ptr<QVideoSink> m_ownSink;
     QPointer<QVideoSink> m_sink;
     QPointer<rtmp::Stream> m_stream;
@@ -70,6 +74,8 @@ private:
     mutable QImage m_last;
     quint64 m_frames = 0;
     QSize m_size;
+    qint64 m_lastTimestamp = 0;
+    mutable bool m_sinkInUse = false;
     std::deque<rtmp::FlvTag> m_pending;
     qsizetype m_pendingBytes = 0;
     bool m_drainPosted = false;

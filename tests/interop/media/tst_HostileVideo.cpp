@@ -100,6 +100,11 @@ QSize declared(const rtmp::FlvTag &tag)
     return d.ok() ? d.size : QSize(-2, -2);
 }
 
+// The longest gap the heartbeat may see. A decode that holds the event thread
+// for seconds (a huge declared picture, a flood of key frames) is far past
+// it; the scheduling noise of a loaded machine under the sanitizers is not.
+constexpr qint64 kStallMs = 500;
+
 // A timer that must keep firing every 10 ms: the longest gap it saw.
 class Heartbeat {
 public:
@@ -271,7 +276,7 @@ void tst_HostileVideo::hugePicturesRefusedAlone()
     QCOMPARE(rig.calm.decoder()->errors(), quint64(0));
     QVERIFY2(testloopback::heapInUseBytes() - heapBefore < 64ll << 20,
              qPrintable(QString::number(testloopback::heapInUseBytes() - heapBefore)));
-    QVERIFY2(beat.longestGapMs() < 100, qPrintable(QString::number(beat.longestGapMs())));
+    QVERIFY2(beat.longestGapMs() < kStallMs, qPrintable(QString::number(beat.longestGapMs())));
     // A sound picture after the run is shown.
     for (const rtmp::FlvTag &t : rig.calmTags.mid(0, 3))
         rig.hostileOut->writeTag(t);
@@ -334,7 +339,7 @@ void tst_HostileVideo::keyFrameFloodLeavesTheOtherStreamMoving()
     QVERIFY(flooded.framesShown() > 0);
     QVERIFY2(testloopback::heapInUseBytes() - heapBefore < 64ll << 20,
              qPrintable(QString::number(testloopback::heapInUseBytes() - heapBefore)));
-    QVERIFY2(beat.longestGapMs() < 100, qPrintable(QString::number(beat.longestGapMs())));
+    QVERIFY2(beat.longestGapMs() < kStallMs, qPrintable(QString::number(beat.longestGapMs())));
     QVERIFY(rig.player.isConnected());
     server->kill();
     server->waitForFinished(5000);

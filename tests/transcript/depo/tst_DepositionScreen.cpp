@@ -5,6 +5,8 @@
 // save, the lost-connection report, chat previews and notices as plain text.
 #include "../../shell/ShellFixture.h"
 #include "clock/Clock.h"
+#include "exhibits/ExhibitBrowser.h"
+#include "exhibits/ExhibitScreens.h"
 #include "session/DepoEvent.h"
 #include "session/FMSEndpoint.h"
 #include "session/MeetingEvent.h"
@@ -58,6 +60,7 @@ struct DepoRig {
     explicit DepoRig(bool receiveSteno = true, bool demo = false)
     {
         transcript::registerDepositionScreens();
+        exhibits::registerScreens();
         store = std::make_shared<SavedTranscripts>(storage::Storage(f.dir.path()));
         meetingApp_Tellarion_Android::setTranscriptStoreMaker([s = store] { return s; });
         ep = new FMSEndpoint(f.app.get(), amf::Value::record({{"Meet_MSDomain", "127.0.0.1"}}), f.app.get());
@@ -185,14 +188,12 @@ private slots:
             QVERIFY(!report->isChecked());
             QVERIFY(rig.steno()->rows()->at(0).marked());
 
+            // The exhibit browser covers the screen too: Escape, or its button again.
             rig.screen->btn_Exhibits->click();
             QPointer<ui::Callout> browser = rig.screen->exhibitBrowserWin();
-            StandInScreen *b = standInIn(browser, QStringLiteral("ExhibitBrowser"));
-            QVERIFY(b);
-            QTRY_VERIFY(b->lbl_Missing->isVisible());
-            QCOMPARE(b->lbl_Missing->text(), QStringLiteral("The exhibit browser is not available in this version."));
-            QVERIFY(!b->lbl_Details->isVisible()); // no data dump
-            byKey ? escape() : b->btn_Back->click();
+            QVERIFY(browser && browser->isOpen());
+            QTRY_VERIFY(browser->isVisible());
+            byKey ? escape() : rig.screen->btn_Exhibits->click();
             QVERIFY(!rig.screen->exhibitBrowserWin());
             QVERIFY(!browser || !browser->isOpen());
 
@@ -200,17 +201,17 @@ private slots:
         }
     }
 
-    // The dashboard's stand-in, a screen of its own as the first screen opens
-    // it: its Back and Escape return to the screen below.
+    // A stand-in screen (the whiteboard's) says what is missing in one
+    // sentence, never its data, and its Back and Escape return to the screen below.
     void standInScreenGoesBack()
     {
         ShellFixture f;
         for (const bool byKey : {false, true}) {
             auto *d = qobject_cast<StandInScreen *>(
-                f.app->navigator()->pushView(QStringLiteral("ExhibitLogin"), amf::Value::record({{"lastEmail", "ann@example.com"}})));
+                f.app->navigator()->pushView(QStringLiteral("WhiteboardView"), amf::Value::record({{"board", "ann@example.com"}})));
             QVERIFY(d);
             QTRY_VERIFY(d->lbl_Missing->isVisible());
-            QCOMPARE(d->lbl_Missing->text(), QStringLiteral("The dashboard is not available in this version."));
+            QCOMPARE(d->lbl_Missing->text(), QStringLiteral("Whiteboard view is not available in this version."));
             QVERIFY(!d->lbl_Details->isVisible()); // the data is not dumped on the screen
             QVERIFY(d->lbl_Details->text().contains(u"ann@example.com"));
             byKey ? QTest::keyClick(f.window()->focusWidget(), Qt::Key_Escape) : d->btn_Back->click();
@@ -578,9 +579,9 @@ private slots:
         QPointer<ui::Callout> browser = rig.screen->exhibitBrowserWin();
         QVERIFY(browser && browser->isOpen());
         QVERIFY(!rig.screen->exhibitOptions());
-        StandInScreen *b = standInIn(browser, QStringLiteral("ExhibitBrowser"));
+        auto *b = browser->findChild<ExhibitBrowser *>();
         QVERIFY(b);
-        QVERIFY(b->lbl_Details->text().contains(QStringLiteral("[\"inMeeting\",true]")));
+        QVERIFY(b->b_useFMS);
         rig.screen->btn_Exhibits->click();
         QVERIFY(!rig.screen->exhibitBrowserWin());
         QVERIFY(!browser || !browser->isOpen());

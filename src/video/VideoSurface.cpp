@@ -1,0 +1,50 @@
+#include "VideoSurface.h"
+
+#include "media/Video.h"
+
+#include <QPainter>
+
+VideoSurface::VideoSurface(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("v_Main"));
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void VideoSurface::setVideo(media::Video *video)
+{
+    if (video == m_video)
+        return;
+    disconnect(m_frames);
+    m_video = video;
+    if (video)
+        m_frames = connect(video, &media::Video::frameShown, this, [this] { update(); });
+    update();
+}
+
+QRectF VideoSurface::pictureRect() const
+{
+    if (!m_video)
+        return {};
+    const QSize picture = m_video->frameSize();
+    if (picture.width() <= 0 || picture.height() <= 0 || width() <= 0 || height() <= 0)
+        return {};
+    const double scale = std::min(double(width()) / picture.width(), double(height()) / picture.height());
+    const double w = picture.width() * scale, h = picture.height() * scale;
+    return {(width() - w) / 2, (height() - h) / 2, w, h};
+}
+
+void VideoSurface::paintEvent(QPaintEvent *)
+{
+    // The one conversion (cached by the video object until its next
+    // picture), scaled as it is drawn: that is cheaper than converting at the
+    // drawn size.
+    const QRectF target = pictureRect();
+    if (target.width() < 1 || target.height() < 1)
+        return;
+    const QImage picture = m_video->lastImage();
+    if (picture.isNull())
+        return;
+    QPainter p(this);
+    p.drawImage(target, picture);
+    ++m_painted;
+}
