@@ -1,11 +1,14 @@
 // A page of 1,000 markup shapes on a 1200 x 1600 drawing area: building them
 // from their stored records, finding the shape under a point, and one frame's
-// repaint after one shape moved.
+// repaint after one shape moved, and the per-frame work of a pencil stroke.
 #include "Whiteboard.h"
 #include "display/Container.h"
 #include "display/Stage.h"
 
 #include <QGuiApplication>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <benchmark/benchmark.h>
 
 using namespace markup;
@@ -102,6 +105,36 @@ void FullRepaint(benchmark::State &state)
     }
 }
 BENCHMARK(FullRepaint)->Unit(benchmark::kMillisecond);
+
+// A pencil drag of 600 frames (ten seconds at 60 a second) over the page:
+// each frame samples the pointer, adds one point, redraws the stroke and
+// repaints. Counters: the median and 99th percentile of one frame, in ms.
+void PencilDragFrames(benchmark::State &state)
+{
+    Page page;
+    page.board.setTool(QStringLiteral("pencil"));
+    std::vector<double> frames;
+    for (auto _ : state) {
+        page.stage.pointerMove({100, 100});
+        page.stage.pointerDown({100, 100});
+        for (int f = 0; f < 600; ++f) {
+            // A hand's pace: about 1.5 px a frame to the right, waving up and down.
+            page.stage.pointerMove({100 + f * 1.5, 300 + 40 * std::sin(f / 20.0)});
+            const auto t0 = std::chrono::steady_clock::now();
+            page.stage.frame();
+            frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        page.stage.pointerUp(page.stage.mouseLocation());
+        state.PauseTiming();
+        page.board.deleteSelectedShape(false);
+        page.board.setTool(QStringLiteral("pencil"));
+        state.ResumeTiming();
+    }
+    std::sort(frames.begin(), frames.end());
+    state.counters["frame_p50_ms"] = frames[frames.size() / 2];
+    state.counters["frame_p99_ms"] = frames[frames.size() * 99 / 100];
+}
+BENCHMARK(PencilDragFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "base/HeapSettings.h"
 #include "device/LaunchLinks.h"
 #include "entry/EntryScreens.h"
+#include "meetingboard/screen/BoardScreens.h"
 #include "realtime/ui/RealtimeScreens.h"
 #include "session/screens/SessionScreens.h"
 #include "shell/meetingApp_Tellarion_Android.h"
@@ -47,6 +48,7 @@ int main(int argc, char **argv)
     session::screens::registerScreens();
     transcript::registerReaderScreen();
     transcript::registerDepositionScreens();
+    meetingboard::registerScreens();
     meetingApp_Tellarion_Android tellarion;
     const QString scheme = tellarion.config().linkScheme;
     const AppArguments args = AppArguments::parse(QApplication::arguments(), scheme);

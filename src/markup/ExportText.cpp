@@ -45,6 +45,21 @@ QString rgba(uint32_t rgb, double alphaPercent)
            number(alphaPercent / 100, 1) + QLatin1Char(')');
 }
 
+QString strokedPath(const QString &d, const QVariantMap &props)
+{
+    return QStringLiteral("<path d=\"") + d + QStringLiteral("\" fill=\"none\" style=\"stroke:") +
+           hexColor(color(props, "lineColor")) + QStringLiteral(";stroke-width:") +
+           number(value(props, "lineThickness", 1)) + QStringLiteral(";stroke-opacity:") +
+           number(value(props, "lineAlpha", 100) / 100, 1) + QStringLiteral("\"/>");
+}
+
+QString strokeStyleScript(const QVariantMap &props, const QString &ctx)
+{
+    return ctx + QStringLiteral(".strokeStyle = \"") + rgba(color(props, "lineColor"), value(props, "lineAlpha", 100)) +
+           QStringLiteral("\"; ") + ctx + QStringLiteral(".lineWidth = ") + number(value(props, "lineThickness", 1), 1) +
+           QStringLiteral("; ");
+}
+
 QString scriptString(const QString &text)
 {
     QString out;

@@ -24,6 +24,12 @@ QString hexColor(uint32_t rgb);
 // "rgba(r,g,b,a)" with the opacity in percent turned into a fraction.
 QString rgba(uint32_t rgb, double alphaPercent);
 
+// An unfilled SVG path with the path data `d` and the stroke style
+// (colour, width and opacity) of a property object.
+QString strokedPath(const QString &d, const QVariantMap &props);
+// strokeStyle and lineWidth statements for the context `ctx`.
+QString strokeStyleScript(const QVariantMap &props, const QString &ctx);
+
 // A text for inside a script string literal: backslash, both quotes, line
 // feed, carriage return and "<" as backslash-u escapes.
 QString scriptString(const QString &text);

@@ -91,6 +91,22 @@ void ToolBase::resizeToolBorder()
     placeBorder();
 }
 
+QVariantMap ToolBase::propertiesNamed(const QStringList &names) const
+{
+    QVariantMap props{{QStringLiteral("id"), id()}, {QStringLiteral("className"), className()}};
+    for (const QString &name : names)
+        props.insert(name, getShapeProperty(name));
+    return props;
+}
+
+QVariantList ToolBase::recordNamed(const QStringList &names) const
+{
+    QVariantList record{QStringLiteral("id,className,") + names.join(QLatin1Char(',')), id(), className()};
+    for (const QString &name : names)
+        record.append(getShapeProperty(name));
+    return record;
+}
+
 void ToolBase::placeBorder()
 {
     if (m_border)

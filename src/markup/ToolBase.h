@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <memory>
+#include <optional>
 
 namespace markup {
 
@@ -50,6 +51,17 @@ public:
     // Whether the shape takes edits of its own (the text box); the canvas
     // turns it off while no tool is active. Other shapes ignore it.
     virtual void setEditable(bool) {}
+    // Whether the shape's own text field has the keyboard (the Delete key then
+    // edits the text, not the canvas).
+    virtual bool hasTextFocus() const { return false; }
+    virtual void releaseTextFocus() {}
+    // The smallest box a drawing or resizing gesture leaves the shape (text
+    // boxes and stamps); none for the others.
+    virtual std::optional<QSizeF> minimumGestureSize() const { return std::nullopt; }
+    // For a shape whose height follows its width (the exhibit stamp): fits
+    // itself to the width and answers the matching height, and its widest.
+    virtual std::optional<double> heightForWidth(double) { return std::nullopt; }
+    virtual double maximumGestureWidth() const { return 0; }
 
     bool shapeBorder() const;
     void setShapeBorder(bool shown);
@@ -63,6 +75,9 @@ protected:
     virtual void addToolBorder();
     virtual void removeToolBorder();
     virtual void resizeToolBorder();
+    // id, className and the named properties, as an object and as a record.
+    QVariantMap propertiesNamed(const QStringList &names) const;
+    QVariantList recordNamed(const QStringList &names) const;
     // The border's offset inside the shape: |W| when W < 0, likewise for H.
     void placeBorder();
 

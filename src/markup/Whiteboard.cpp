@@ -39,6 +39,7 @@ Whiteboard::Whiteboard(Stage *stage, std::shared_ptr<DisplayObject> drawingArea,
     m_selectListener = m_selectTool->addEventListener(ShapeEvent::SHAPE_SELECT, [this](MarkupEvent &e) {
         selectShapeByID(static_cast<ShapeEvent &>(e).shapeID());
     });
+    listenToPointer();
 }
 
 Whiteboard::~Whiteboard()
@@ -244,6 +245,7 @@ void Whiteboard::updateToolProperty(const QString &tool, const QString &key, con
 void Whiteboard::removeInternalListeners()
 {
     m_listening = false;
+    stopListeningToPointer();
     m_selectTool->removeEventListener(ShapeEvent::SHAPE_SELECT, m_selectListener);
     for (const auto &[id, ids] : m_shapeListeners) {
         if (ToolBase *s = shape(id)) {
@@ -252,6 +254,11 @@ void Whiteboard::removeInternalListeners()
         }
     }
     m_shapeListeners.clear();
+    for (const auto &[id, listener] : m_changeListeners) {
+        if (ToolBase *s = shape(id))
+            s->removeEventListener(QStringLiteral("change"), listener);
+    }
+    m_changeListeners.clear();
 }
 
 } // namespace markup

@@ -8,6 +8,7 @@
 // Whiteboard.cpp            construction, events, tools and settings, getters
 // WhiteboardShapes.cpp      creating, updating, selecting, deleting, z-order
 // WhiteboardBackground.cpp  the background picture, its rotation, borders, snapshot
+// WhiteboardPointer.cpp     pointer and key gestures: draw, tap, move, resize, band, Delete
 #include "ShapeProps.h"
 #include "ShapeRegistry.h"
 #include "events/EventDispatcher.h"
@@ -26,6 +27,7 @@ class DisplayObject;
 class ImageNode;
 class ResizeBorder;
 class SelectTool;
+class ShapeEvent;
 class Stage;
 
 class Whiteboard {
@@ -174,7 +176,29 @@ public:
     DisplayObject *drawingArea() const { return m_area.get(); }
     SelectTool *selectTool() const { return m_selectTool.get(); }
 
+    // The handle of the running resize ("center" for a move by a centre
+    // handle), "" between gestures.
+    QString resizeType() const { return m_resizeType; }
+
 private:
+    // Pointer and key gestures (WhiteboardPointer.cpp).
+    void listenToPointer();
+    void stopListeningToPointer();
+    void resetTrackers();
+    void onDrawAreaMouseDown();
+    void onDrawAreaEnterFrame();
+    void onStageMouseUp();
+    void keyDownHandler(int key);
+    void onShapeBeginResize(ShapeEvent &event);
+    void onShapeBeginMove(ShapeEvent &event);
+    void beginShapeDrag(const QString &ids);
+    void followDrag();
+    void endShapeDrag();
+    void requestLayout();
+    QPointF clampedAreaPointer() const;
+    QVariantMap resizeChange(const QPointF &p, ToolBase &s) const;
+    void clampToMinimum(QVariantMap &change, const ToolBase &s) const;
+
     void deleteShape(const QString &id, bool notify);
     void takeOutOfArea(const QStringList &ids);
     QList<ToolBase *> registeredIn(const QString &ids) const;
@@ -208,12 +232,25 @@ private:
     bool m_resizing = false;
     bool m_dragging = false;
     bool m_fixedDrawArea = true;
+    QString m_resizeType;
+    QPointF m_mouseDown;
+    QPointF m_baseShape;
+    QSizeF m_baseSize;
+    std::map<QString, QPointF> m_baseShapeCoords;
+    // The running drag: the object that follows the pointer, the pointer's
+    // offset within it, and the range its position is held in.
+    std::weak_ptr<DisplayObject> m_dragObject;
+    QPointF m_dragOffset;
+    QRectF m_dragBounds;
+    std::vector<std::pair<EventDispatcher *, std::pair<QString, EventDispatcher::ListenerId>>> m_pointerListeners;
     std::optional<QStringList> m_borderCache;
     EventDispatcher m_dispatcher;
     EventDispatcher::ListenerId m_selectListener = 0;
     EventDispatcher::ListenerId m_multiBorderListener = 0;
     // The canvas's listeners on each shape ("ShapeMove", "ShapeResize").
     std::map<QString, std::pair<EventDispatcher::ListenerId, EventDispatcher::ListenerId>> m_shapeListeners;
+    // The canvas's listener on each shape's text edits ("change").
+    std::map<QString, EventDispatcher::ListenerId> m_changeListeners;
     bool m_listening = true;
 };
 

@@ -47,10 +47,17 @@ std::optional<QString> Whiteboard::createShape(QVariantMap &record)
     m_shapes.emplace(id, made);
     made->setEditable(m_activeTool != NO_TOOL);
     if (m_listening) {
-        const auto move = made->addEventListener(ShapeEvent::SHAPE_MOVE, [this](MarkupEvent &e) { relay(e); });
-        const auto resize =
-            made->addEventListener(ShapeEvent::SHAPE_RESIZE, [this](MarkupEvent &e) { relay(e); });
+        const auto move = made->addEventListener(ShapeEvent::SHAPE_MOVE, [this](MarkupEvent &e) {
+            onShapeBeginMove(static_cast<ShapeEvent &>(e));
+        });
+        const auto resize = made->addEventListener(ShapeEvent::SHAPE_RESIZE, [this](MarkupEvent &e) {
+            onShapeBeginResize(static_cast<ShapeEvent &>(e));
+        });
         m_shapeListeners[id] = {move, resize};
+        // Text boxes report every edit that changed their text.
+        m_changeListeners[id] = made->addEventListener(QStringLiteral("change"), [this, id](MarkupEvent &) {
+            dispatchShapeEvent(ShapeEvent::SHAPE_PROPS_CHANGED, id);
+        });
     }
     addDrawingAreaChild(made);
     return id;
@@ -109,7 +116,9 @@ void Whiteboard::selectShapeByID(const QString &ids)
                                                            ecma::toInt32(area.height()), 0);
             m_multiBorder->move(area.x(), area.y());
             m_multiBorderListener =
-                m_multiBorder->addEventListener(ShapeEvent::SHAPE_MOVE, [this](MarkupEvent &e) { relay(e); });
+                m_multiBorder->addEventListener(ShapeEvent::SHAPE_MOVE, [this](MarkupEvent &e) {
+                    onShapeBeginMove(static_cast<ShapeEvent &>(e));
+                });
             addDrawingAreaChild(m_multiBorder);
         }
     } else if (ToolBase *s = shape(ids)) {
@@ -137,6 +146,10 @@ void Whiteboard::deleteShape(const QString &id, bool notify)
         keep->removeEventListener(ShapeEvent::SHAPE_MOVE, l->second.first);
         keep->removeEventListener(ShapeEvent::SHAPE_RESIZE, l->second.second);
         m_shapeListeners.erase(l);
+    }
+    if (const auto c = m_changeListeners.find(id); c != m_changeListeners.end()) {
+        keep->removeEventListener(QStringLiteral("change"), c->second);
+        m_changeListeners.erase(c);
     }
     m_shapes.erase(it);
     if (notify)

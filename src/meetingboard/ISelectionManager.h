@@ -25,6 +25,8 @@ public:
     virtual void releaseDrag() = 0;
     virtual void handleMouseMove(const QPointF &onRuntimeLayer) = 0;
     virtual void disposeEditor() = 0;
+    // Takes a shape out of the selection (it is being deleted).
+    virtual void removeShapeFromFocus(const ShapePtr &shape) = 0;
 };
 
 } // namespace meetingboard

@@ -1,5 +1,6 @@
 #include "ScriptedMeeting.h"
 
+#include "BoardService.h"
 #include "FlvFilePublisher.h"
 #include "ServerClient.h"
 #include "MeetingEvents.h"
@@ -127,6 +128,19 @@ ScriptedMeeting::ScriptedMeeting(ServerApplication &app, Value fixture, const QS
     installCalls();
     if (const Value &files = m_fixture[u"exhibitFiles"]; files.isRecord())
         setExhibitFiles(files[u"sharedFiles"], files[u"submittedFiles"]);
+    m_board = new BoardService(m_app, this);
+    m_board->seed(m_fixture[u"whiteboard"]);
+    // "openAfter": the host opens the whiteboard that long after the first joining.
+    if (m_fixture[u"whiteboard"][u"openAfter"].isNumber()) {
+        const int after = qBound(0, int(m_fixture[u"whiteboard"][u"openAfter"].toDouble()), 3600 * 1000);
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(this, &ScriptedMeeting::joined, this, [this, after, once](const QString &) {
+            disconnect(*once);
+            m_boardOpen = clk::Clock::instance().singleShot(after, [this] {
+                updateMeetingState({{QStringLiteral("Whiteboard"), QStringLiteral("Enter Whiteboard")}});
+            }, this);
+        });
+    }
     if (!m_fixture[u"transcriptFeed"].isUndefined())
         new TranscriptFeed(*this, m_fixture[u"transcriptFeed"]);
     if (!m_fixture[u"events"].isUndefined())

@@ -33,6 +33,7 @@ namespace mediaserver {
 
 class ServerClient;
 class FlvFilePublisher;
+class BoardService;
 
 class ScriptedMeeting : public QObject {
     Q_OBJECT
@@ -112,6 +113,9 @@ public:
     void setExhibitFiles(const amf::Value &shared, const amf::Value &submitted, bool publish = true);
     int exhibitRefreshes() const { return m_refreshes; }
 
+    // The meeting's board application ("wb.<B>." calls and objects).
+    BoardService *board() const { return m_board; }
+
 signals:
     // A participant got the initial meeting data.
     void joined(const QString &userId);
@@ -162,6 +166,8 @@ private:
     int m_nextGuest = 1;
     int m_nextOrder = 1;
     QList<FlvFilePublisher *> m_publishers;
+    BoardService *m_board = nullptr;
+    clk::Timer m_boardOpen;
     std::function<bool(const amf::Value &)> m_techSupport;
 };
 

@@ -22,8 +22,13 @@ CallAnswer ServerApplication::invoke(ServerClient &client, const QString &name, 
 {
     emit callReceived(&client, name, args);
     auto it = m_handlers.constFind(name);
-    if (it == m_handlers.constEnd())
+    if (it == m_handlers.constEnd()) {
+        for (const auto &[prefix, handler] : std::as_const(m_prefixHandlers)) {
+            if (name.startsWith(prefix))
+                return handler(client, name, args);
+        }
         return CallAnswer::error(QStringLiteral("Method not found (%1).").arg(name));
+    }
     return (*it)(client, args);
 }
 

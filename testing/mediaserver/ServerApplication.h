@@ -54,6 +54,10 @@ public:
 
     using CallHandler = std::function<CallAnswer(ServerClient &client, const QList<amf::Value> &args)>;
     void onCall(const QString &name, CallHandler handler) { m_handlers.insert(name, std::move(handler)); }
+    // Every call whose name starts with `prefix` and has no handler of its own
+    // goes to `handler` with its full name.
+    using PrefixHandler = std::function<CallAnswer(ServerClient &client, const QString &name, const QList<amf::Value> &args)>;
+    void onCallPrefix(const QString &prefix, PrefixHandler handler) { m_prefixHandlers.append({prefix, std::move(handler)}); }
     // A fixed answer to every call of `name`.
     void answer(const QString &name, const amf::Value &value);
     bool handles(const QString &name) const { return m_handlers.contains(name); }
@@ -101,6 +105,7 @@ private:
     ConnectPolicy m_policy;
     RelayFilter m_relayFilter;
     QHash<QString, CallHandler> m_handlers;
+    QList<std::pair<QString, PrefixHandler>> m_prefixHandlers;
     QList<QPointer<ServerClient>> m_clients;
     QHash<QString, ServerSharedObject *> m_objects;
     std::map<QString, std::unique_ptr<LiveStream>> m_streams;

@@ -13,20 +13,18 @@ ServerSharedObject::ServerSharedObject(const QString &name, bool persistent, QOb
 
 amf::Value ServerSharedObject::slot(const QString &name) const
 {
-    for (const amf::Member &m : m_slots)
-        if (m.first == name)
-            return m.second;
-    return {};
+    const auto at = m_index.constFind(name);
+    return at == m_index.constEnd() ? amf::Value() : m_slots[*at].second;
 }
 
 void ServerSharedObject::setValue(const QString &slot, const amf::Value &value)
 {
-    for (amf::Member &m : m_slots) {
-        if (m.first == slot) {
-            m.second = value;
-            return;
-        }
+    const auto at = m_index.constFind(slot);
+    if (at != m_index.constEnd()) {
+        m_slots[*at].second = value;
+        return;
     }
+    m_index.insert(slot, int(m_slots.size()));
     m_slots.append({slot, value});
 }
 
@@ -40,8 +38,14 @@ void ServerSharedObject::setSlot(const QString &name, const amf::Value &value)
 
 void ServerSharedObject::removeSlot(const QString &name)
 {
-    if (!m_slots.removeIf([&](const amf::Member &m) { return m.first == name; }))
+    const auto at = m_index.constFind(name);
+    if (at == m_index.constEnd())
         return;
+    const int pos = *at;
+    m_slots.removeAt(pos);
+    m_index.remove(name);
+    for (int i = pos; i < m_slots.size(); ++i)
+        m_index[m_slots[i].first] = i;
     ++m_version;
     broadcast({SoEvent{SoEvent::Remove, name, {}, {}}});
     emit changed(name);
@@ -50,6 +54,7 @@ void ServerSharedObject::removeSlot(const QString &name)
 void ServerSharedObject::clear()
 {
     m_slots.clear();
+    m_index.clear();
     ++m_version;
     broadcast({SoEvent{SoEvent::Clear, {}, {}, {}}});
 }

@@ -8,6 +8,7 @@
 #include "amf/AmfValue.h"
 #include "rtmp/SoMessage.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -65,6 +66,7 @@ private:
     bool m_persistent;
     quint32 m_version = 0;
     amf::Members m_slots;
+    QHash<QString, int> m_index; // slot name -> position in m_slots
     QList<QPointer<ServerClient>> m_subscribers;
     WriteFilter m_filter;
     ReadFilter m_readFilter;

@@ -1,4 +1,4 @@
-// The export texts of the three shapes drawn by a real browser engine: each
+// The export texts of the shapes drawn by a real browser engine: each
 // canvas script runs on a 2D canvas and each SVG element is shown in an SVG
 // document, and the pixels where the shape is (and just beside it) are read
 // back. The engine also checks the number formatter against its own String().
@@ -103,6 +103,71 @@ private slots:
             return shown.isValid() && !shown.isNull();
         }, 20000));
         QCOMPARE(json(shown), json(QVariantList{fill, white}));
+    }
+
+    void otherKindsDrawWhereTheShapeIs_data()
+    {
+        QTest::addColumn<QVariantMap>("props");
+        QTest::addColumn<QRect>("on");  // some of it is painted
+        QTest::addColumn<QRect>("off"); // none of it is
+        const QVariantMap stroke{{"lineThickness", 6}, {"lineColor", 0xCC0000u}, {"lineAlpha", 100},
+                                 {"fillColor", 0x3366CCu}, {"fillAlpha", 100}};
+        auto with = [&stroke](QVariantMap p) {
+            for (auto it = stroke.begin(); it != stroke.end(); ++it)
+                if (!p.contains(it.key()))
+                    p.insert(it.key(), it.value());
+            return p;
+        };
+        QTest::addRow("line with two heads: a barb")
+            << with({{"className", "line"}, {"x", 20}, {"y", 40}, {"width", 150}, {"height", 0}, {"arrows", 2}})
+            << QRect(22, 31, 6, 6) << QRect(60, 55, 40, 20);
+        QTest::addRow("pencil") << with({{"className", "pencil"}, {"x", 30}, {"y", 30}, {"pointsX", "0,50,100"},
+                                         {"pointsY", "0,40,0"}})
+                                << QRect(52, 45, 6, 6) << QRect(70, 25, 20, 10);
+        QTest::addRow("wedge of 90 degrees")
+            << with({{"className", "wedge"}, {"x", 20}, {"y", 20}, {"width", 100}, {"height", 100}, {"angle", 90}})
+            << QRect(85, 40, 10, 10) << QRect(30, 90, 20, 20);
+        QTest::addRow("pentagon") << with({{"className", "poly"}, {"x", 20}, {"y", 20}, {"width", 100},
+                                           {"height", 100}, {"points", 5}, {"scaleX", 1}, {"scaleY", 1}})
+                                  << QRect(65, 65, 10, 10) << QRect(21, 21, 8, 8);
+        QTest::addRow("text") << QVariantMap{{"className", "text"}, {"x", 10}, {"y", 10}, {"width", 200},
+                                             {"height", 40}, {"fontFamily", "DejaVu Sans"}, {"fontSize", 20},
+                                             {"fontColor", 0u}, {"text", "WWWW"}}
+                              << QRect(10, 10, 120, 30) << QRect(10, 60, 120, 30);
+        QTest::addRow("exhibit stamp (script only)")
+            << QVariantMap{{"className", "exhibitStamp"}, {"x", 20},        {"y", 20},       {"width", 150},
+                           {"height", 100},               {"borderThickness", 4}, {"fontFamily", "DejaVu Sans"},
+                           {"fontSize", 12},              {"fillColor", 0xAEDFEEu}, {"fillAlpha", 100},
+                           {"borderAlpha", 100},          {"exhibitName", "Exhibit 1"}}
+            << QRect(30, 100, 10, 10) << QRect(180, 20, 30, 30);
+    }
+    void otherKindsDrawWhereTheShapeIs()
+    {
+        QFETCH(QVariantMap, props);
+        QFETCH(QRect, on);
+        QFETCH(QRect, off);
+        const QString rects = QStringLiteral("[[%1,%2,%3,%4],[%5,%6,%7,%8]]")
+                                  .arg(on.x()).arg(on.y()).arg(on.width()).arg(on.height())
+                                  .arg(off.x()).arg(off.y()).arg(off.width()).arg(off.height());
+        const QString script = Whiteboard::getShapeCanvasScriptFromProps(props);
+        QVERIFY(!script.isEmpty());
+        const QVariantList drawn =
+            run(*m_page, QStringLiteral("runScriptInk(%1, %2)").arg(json(QVariantList{script}).mid(1).chopped(1), rects)).toList();
+        QCOMPARE(drawn.size(), 2);
+        QVERIFY2(drawn[0].toInt() > 0 && drawn[1].toInt() == 0, qPrintable(json(drawn)));
+        const QString svg = Whiteboard::getShapeSVGTagFromProps(props);
+        if (props["className"] == "exhibitStamp") {
+            QCOMPARE(svg, QString());
+            return;
+        }
+        run(*m_page, QStringLiteral("showSvgInk(%1, %2)").arg(json(QVariantList{svg}).mid(1).chopped(1), rects));
+        QVariant shown;
+        QVERIFY(QTest::qWaitFor([&] {
+            shown = run(*m_page, QStringLiteral("window.svgResult"));
+            return shown.isValid() && !shown.isNull();
+        }, 20000));
+        const QVariantList s = shown.toList();
+        QVERIFY2(s.size() == 2 && s[0].toInt() > 0 && s[1].toInt() == 0, qPrintable(json(shown)));
     }
 
     void escapedTextsReadBackInTheEngine()

@@ -1,4 +1,5 @@
 // The markup canvas over a drawing area on a stage, offscreen.
+#include "CanvasFixture.h"
 #include "ResizeBorder.h"
 #include "SelectTool.h"
 #include "Whiteboard.h"
@@ -14,38 +15,7 @@
 
 using namespace markup;
 
-namespace {
-// A stage with a 400 x 300 drawing area at (10, 10) and a canvas over it,
-// recording every event the canvas sends as "type" or "type:ids".
-struct Fixture {
-    Stage stage{QSize(420, 320)};
-    std::shared_ptr<Container> area = std::make_shared<Container>(QSizeF(400, 300));
-    std::unique_ptr<Whiteboard> board;
-    QStringList log;
-
-    Fixture()
-    {
-        area->move(10, 10);
-        stage.addChild(area);
-        board = std::make_unique<Whiteboard>(&stage, area);
-        for (const QString &t : {Whiteboard::SELECTED_TOOL_READY, Whiteboard::SHAPE_SELECTED,
-                                 Whiteboard::BACKGROUND_ADDED, Whiteboard::BACKGROUND_REMOVED,
-                                 Whiteboard::BACKGROUND_ROTATED, Whiteboard::SNAPSHOT_READY})
-            board->addEventListener(t, [this](MarkupEvent &e) { log << e.type(); });
-        for (const QString &t : {ShapeEvent::SHAPE_PROPS_CHANGED, ShapeEvent::SHAPE_INDEX_CHANGED,
-                                 ShapeEvent::SHAPE_DELETED, ShapeEvent::SHAPE_MOVE, ShapeEvent::SHAPE_RESIZE})
-            board->addEventListener(t, [this](MarkupEvent &e) {
-                log << e.type() + ":" + static_cast<ShapeEvent &>(e).shapeID();
-            });
-    }
-    QString add(const QString &id, const QString &cls, int x, int y, int w = 40, int h = 30)
-    {
-        return *board->createShape(QVariantMap{{"id", id}, {"className", cls}, {"x", x}, {"y", y},
-                                               {"width", w}, {"height", h}, {"fillColor", 0x3366CCu}});
-    }
-    QStringList takeLog() { return std::exchange(log, {}); }
-};
-} // namespace
+using markup::testing::Fixture;
 
 class TestWhiteboard : public QObject {
     Q_OBJECT
@@ -324,7 +294,8 @@ private slots:
         // The area is at (10,10): the shape's bottom-right corner is (130,90).
         f.stage.pointerDown(QPointF(130, 90));
         f.stage.pointerDown(QPointF(70, 60));
-        QCOMPARE(f.takeLog(), QStringList({"ShapeResize:a", "ShapeMove:a"}));
+        QCOMPARE(f.takeLog(),
+                 QStringList({"shape_selected", "ShapeResize:a", "selected_tool_ready", "ShapeMove:a"}));
         f.board->removeInternalListeners();
         f.stage.pointerDown(QPointF(70, 60));
         QVERIFY(f.takeLog().isEmpty());

@@ -57,6 +57,11 @@ public:
     void releaseDrag() override { log << QStringLiteral("release"); }
     void handleMouseMove(const QPointF &) override { log << QStringLiteral("move"); }
     void disposeEditor() override;
+    void removeShapeFromFocus(const ShapePtr &shape) override
+    {
+        selected.removeAll(shape);
+        log << QStringLiteral("unfocus ") + idOf(shape);
+    }
 
     static QString idOf(const ShapePtr &shape);
     QList<ShapePtr> selected;

@@ -14,6 +14,14 @@ public:
         m_size = size;
     }
     QSizeF measuredSize() const override { return m_size.isValid() ? m_size : DisplayObject::measuredSize(); }
+    // A sized container takes presses anywhere inside its size, so that a
+    // press on an empty spot of a drawing area reaches the area.
+    bool hitTestLocal(const QPointF &p) const override
+    {
+        if (m_size.isValid() && QRectF(QPointF(0, 0), m_size).contains(p))
+            return true;
+        return DisplayObject::hitTestLocal(p);
+    }
 
 private:
     QSizeF m_size;

@@ -3,6 +3,7 @@
 #include "ExportText.h"
 #include "ecma/EcmaNumber.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace markup {
@@ -89,10 +90,18 @@ void GeometricShape::render()
     m_figure->move(w < 0 ? std::abs(w) : 0, h < 0 ? std::abs(h) : 0);
     VectorDrawing &g = m_figure->graphics();
     g.clear();
+    if (!filled()) {
+        m_lineSize = std::max(m_lineSize, 1);
+        g.lineStyle(m_lineSize, m_lineColor, m_lineAlpha);
+        drawFigure(g);
+        resizeToolBorder();
+        return;
+    }
     g.lineStyle(m_lineSize, m_lineColor, m_lineAlpha);
     g.beginFill(m_fillColor, m_fillAlpha);
     drawFigure(g);
     g.endFill();
+    figureDrawn();
     resizeToolBorder();
 }
 
@@ -109,24 +118,34 @@ QVariant GeometricShape::getShapeProperty(const QString &name) const
     if (name == QLatin1String("height")) return m_shapeHeight;
     if (name == QLatin1String("lineThickness")) return m_lineSize;
     if (name == QLatin1String("lineColor")) return m_lineColor;
-    if (name == QLatin1String("fillColor")) return m_fillColor;
     if (name == QLatin1String("lineAlpha")) return m_lineAlpha * 100;
-    if (name == QLatin1String("fillAlpha")) return m_fillAlpha * 100;
+    if (!filled()) {
+        // no fill properties
+    } else if (name == QLatin1String("fillColor")) {
+        return m_fillColor;
+    } else if (name == QLatin1String("fillAlpha")) {
+        return m_fillAlpha * 100;
+    }
     if (extraNames().contains(name)) return extraValue(name);
     return QVariant();
+}
+
+QStringList GeometricShape::propertyNames() const
+{
+    return sharedNames() + extraNames();
 }
 
 QVariantMap GeometricShape::allShapeProperties() const
 {
     QVariantMap props{{"id", id()}, {"className", className()}};
-    for (const QString &name : sharedNames() + extraNames())
+    for (const QString &name : propertyNames())
         props.insert(name, getShapeProperty(name));
     return props;
 }
 
 QVariantList GeometricShape::allShapePropertiesArray() const
 {
-    const QStringList names = sharedNames() + extraNames();
+    const QStringList names = propertyNames();
     QVariantList record{QStringLiteral("id,className,") + names.join(QLatin1Char(',')), id(), className()};
     for (const QString &name : names)
         record.append(getShapeProperty(name));

@@ -1,6 +1,6 @@
 #pragma once
-// What the closed figures (rectangle, ellipse, triangle, and later the wedge
-// and the polygon) share: the anchor, the signed extent, outline and fill,
+// What the closed figures (rectangle, ellipse, triangle, wedge, polygon, and
+// with no fill the line) share: the anchor, the signed extent, outline and fill,
 // their record, the conversions on input, the placement of a figure with a
 // negative extent, the flips, and the style parts of their export texts.
 #include "ToolBase.h"
@@ -48,6 +48,13 @@ protected:
     virtual QStringList extraNames() const { return {}; }
     virtual void readExtra(const QString &, const QVariant &) {}
     virtual QVariant extraValue(const QString &) const { return {}; }
+    // Every property of the record after id and className, in order.
+    virtual QStringList propertyNames() const;
+    // Open figures (the line) are drawn without a fill, with at least 1 px.
+    virtual bool filled() const { return true; }
+    // After the figure is drawn: a member that stretches or places its
+    // figure differently (the polygon) does it here.
+    virtual void figureDrawn() {}
     void render();
 
     static QString numText(double value);

@@ -71,9 +71,9 @@ void SharedObject::close()
 void SharedObject::setProperty(const QString &slot, const amf::Value &value)
 {
     if (value.isUndefined())
-        m_data.remove(slot);
+        dropSlot(slot);
     else
-        m_data.set(slot, value);
+        putSlot(slot, value);
     if (!m_pendingWrites.contains(slot))
         m_pendingWrites.append(slot);
     if (!m_subscribed || !m_connection || !m_connection->isConnected())
@@ -84,6 +84,46 @@ void SharedObject::setProperty(const QString &slot, const amf::Value &value)
     e.value = value;
     SoMessage so{m_name, m_version, m_persistent, {e}};
     m_connection->d->send(so.toMessage(m_connection->d->amf3(), ConnectionPrivate::kCommandCsid));
+}
+
+const amf::Value &SharedObject::slotRef(const QString &slot) const
+{
+    static const amf::Value none;
+    const auto at = m_index.constFind(slot);
+    return at == m_index.constEnd() ? none : m_data.members().at(*at).second;
+}
+
+void SharedObject::putSlot(const QString &slot, const amf::Value &value)
+{
+    amf::Members &members = m_data.membersRef();
+    const auto at = m_index.constFind(slot);
+    if (at != m_index.constEnd()) {
+        members[*at].second = value;
+        return;
+    }
+    m_index.insert(slot, members.size());
+    members.append({slot, value});
+}
+
+void SharedObject::dropSlot(const QString &slot)
+{
+    const auto at = m_index.constFind(slot);
+    if (at == m_index.constEnd())
+        return;
+    const qsizetype pos = *at;
+    amf::Members &members = m_data.membersRef();
+    members.removeAt(pos);
+    m_index.remove(slot);
+    for (qsizetype i = pos; i < members.size(); ++i)
+        m_index[members[i].first] = i;
+}
+
+void SharedObject::reindex()
+{
+    m_index.clear();
+    const amf::Members &members = m_data.members();
+    for (qsizetype i = 0; i < members.size(); ++i)
+        m_index.insert(members[i].first, i);
 }
 
 void SharedObject::clear()
@@ -119,9 +159,10 @@ void SharedObject::handleServerEvents(const QList<SoEvent> &events, quint32 vers
             // Slots we wrote and the server has not answered yet keep their local value.
             amf::Value kept = amf::Value::record();
             for (const QString &slot : std::as_const(m_pendingWrites))
-                if (m_data.contains(slot))
-                    kept.set(slot, m_data.get(slot));
+                if (m_index.contains(slot))
+                    kept.set(slot, slotRef(slot));
             m_data = kept;
+            reindex();
             initialSync = true;
             changes.append({SyncChange::Code::Clear, {}, {}});
             break;
@@ -132,14 +173,14 @@ void SharedObject::handleServerEvents(const QList<SoEvent> &events, quint32 vers
             // the subscription: it does not overwrite them.
             if (mine && initialSync)
                 break;
-            const amf::Value old = m_data.get(e.name);
+            const amf::Value old = slotRef(e.name);
             // Otherwise the server's value for a slot we wrote and it did not
             // confirm is a refusal.
             m_pendingWrites.removeAll(e.name);
             if (e.value.isUndefined())
-                m_data.remove(e.name);
+                dropSlot(e.name);
             else
-                m_data.set(e.name, e.value);
+                putSlot(e.name, e.value);
             changes.append({mine ? SyncChange::Code::Reject : SyncChange::Code::Change, e.name, old});
             break;
         }
@@ -148,9 +189,9 @@ void SharedObject::handleServerEvents(const QList<SoEvent> &events, quint32 vers
             changes.append({SyncChange::Code::Success, e.name, {}});
             break;
         case SoEvent::Remove: {
-            const amf::Value old = m_data.get(e.name);
+            const amf::Value old = slotRef(e.name);
             m_pendingWrites.removeAll(e.name);
-            m_data.remove(e.name);
+            dropSlot(e.name);
             changes.append({SyncChange::Code::Delete, e.name, old});
             break;
         }

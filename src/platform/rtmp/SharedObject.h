@@ -11,6 +11,7 @@
 #include "SyncChange.h"
 #include "amf/AmfValue.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -43,7 +44,7 @@ public:
     void removeProperty(const QString &slot) { setProperty(slot, amf::Value()); }
     // Removes every slot.
     void clear();
-    amf::Value property(const QString &slot) const { return m_data.get(slot); }
+    amf::Value property(const QString &slot) const { return slotRef(slot); }
     // The local copy: a keyed record, slots in arrival order.
     const amf::Value &data() const { return m_data; }
     quint32 version() const { return m_version; }
@@ -72,6 +73,13 @@ private:
     bool m_subscribed = false;   // subscribe sent
     bool m_synced = false;       // first sync arrived
     amf::Value m_data = amf::Value::record();
+    // Slot name -> position in m_data's members, so that a sync of many
+    // slots costs one lookup each.
+    QHash<QString, qsizetype> m_index;
+    const amf::Value &slotRef(const QString &slot) const;
+    void putSlot(const QString &slot, const amf::Value &value);
+    void dropSlot(const QString &slot);
+    void reindex();
     quint32 m_version = 0;
     ClientObject *m_client = nullptr;
     QList<QString> m_pendingWrites; // slots written locally, not yet confirmed
