@@ -201,17 +201,18 @@ private slots:
         }
     }
 
-    // A stand-in screen (the whiteboard's) says what is missing in one
-    // sentence, never its data, and its Back and Escape return to the screen below.
+    // A stand-in screen says what is missing in one sentence, never its
+    // data, and its Back and Escape return to the screen below.
     void standInScreenGoesBack()
     {
         ShellFixture f;
+        StandInScreen::registerStandIn(QStringLiteral("test.SavedFileViewer"));
         for (const bool byKey : {false, true}) {
             auto *d = qobject_cast<StandInScreen *>(
-                f.app->navigator()->pushView(QStringLiteral("WhiteboardView"), amf::Value::record({{"board", "ann@example.com"}})));
+                f.app->navigator()->pushView(QStringLiteral("test.SavedFileViewer"), amf::Value::record({{"board", "ann@example.com"}})));
             QVERIFY(d);
             QTRY_VERIFY(d->lbl_Missing->isVisible());
-            QCOMPARE(d->lbl_Missing->text(), QStringLiteral("Whiteboard view is not available in this version."));
+            QCOMPARE(d->lbl_Missing->text(), QStringLiteral("Saved file viewer is not available in this version."));
             QVERIFY(!d->lbl_Details->isVisible()); // the data is not dumped on the screen
             QVERIFY(d->lbl_Details->text().contains(u"ann@example.com"));
             byKey ? QTest::keyClick(f.window()->focusWidget(), Qt::Key_Escape) : d->btn_Back->click();
