@@ -28,8 +28,13 @@ build-app: deps
 run: build-app
 	@$(RELEASE_DIR)/src/app/tellarion
 
+# Every test on the debug build, then the deposition demo on the app as
+# `make run` builds it (release; only what that test needs).
 test: build-debug
+	@cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTELL_BENCH=ON >/dev/null
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target tellarion tell-demopeers test_app_deposition_demo
 	@scripts/run-tests $(DEBUG_DIR)
+	@scripts/run-tests $(RELEASE_DIR) -L release-app
 
 # A whole deposition on one machine: the test peers and the app joined to them
 # (DEMO_OFFSCREEN=1 without a screen; MEETING=standard: a standard meeting).

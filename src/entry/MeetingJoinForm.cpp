@@ -197,13 +197,13 @@ bool MeetingJoinForm::verifyFields()
 {
     m_marks.clear();
     if (m_name.trimmed().isEmpty() || (!m_namePrompt.isEmpty() && m_name == m_namePrompt))
-        mark(Field::Name, QString::fromLatin1(kErrorEncountered));
+        mark(Field::Name, QString::fromLatin1(kNameMissing));
     if (m_registrationMode && !m_emailTrusted) {
         mark(Field::Email, QString::fromLatin1(kErrorEncountered));
         emit popup(QString::fromLatin1(kNotRegistered));
     }
     if (m_passwordMode && !m_passwordTrusted)
-        mark(Field::Password, QString::fromLatin1(kErrorEncountered));
+        mark(Field::Password, QString::fromLatin1(m_password.isEmpty() ? kPasswordMissing : kErrorEncountered));
     if (m_licenceBox && !m_licenceAccepted)
         mark(Field::Licence, QString::fromLatin1(kLicenceRequired));
     return m_marks.isEmpty();

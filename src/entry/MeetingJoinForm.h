@@ -48,6 +48,9 @@ public:
     static constexpr const char *kEmailMalformed = "Your email is not formatted properly.";
     static constexpr const char *kPasswordTooShort = "Your password must be at least 1 characters long.";
     static constexpr const char *kErrorEncountered = "Error encountered";
+    // An empty name (or the prompt left in place) says what is missing.
+    static constexpr const char *kNameMissing = "Please enter your name.";
+    static constexpr const char *kPasswordMissing = "Please enter the meeting's password.";
     static constexpr const char *kNotRegistered = "Your Email is not registered. Please click Register first.";
     static constexpr const char *kLicenceRequired = "Please accept the license agreement to join.";
     static constexpr const char *kHostLoginFailed = "Incorrect User Name or Password. Please try again.";

@@ -15,6 +15,7 @@
 #include "ui/Callout.h"
 #include "ui/ToggleSwitch.h"
 #include "ui/ViewNavigator.h"
+#include "ui/WrappedText.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -47,7 +48,7 @@ QLineEdit *field(const QString &name, const QString &prompt, QWidget *parent)
     f->setObjectName(name);
     f->setPlaceholderText(prompt);
     f->setMinimumWidth(300);
-    f->setMaximumWidth(420);
+    f->setMaximumWidth(Welcome::kFieldMaxWidth);
     return f;
 }
 
@@ -441,10 +442,13 @@ void Welcome::addStatus(QWidget *area, const QString &text, int maxWidth)
     auto *label = new QLabel(text, area);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setStyleSheet(QStringLiteral("color: #FF0000;"));
-    if (maxWidth > 0)
-        label->setMaximumWidth(maxWidth);
-    area->layout()->addWidget(label);
+    // A fixed width, so that the wrapped text's height is known and kept:
+    // the line is whole, centred under the fields.
+    const int width = qMin(maxWidth > 0 ? maxWidth : kFieldMaxWidth, qMax(200, this->width() - 40));
+    ui::fixWrappedWidth(label, width);
+    static_cast<QBoxLayout *>(area->layout())->addWidget(label, 0, Qt::AlignHCenter);
 }
 
 void Welcome::clearStatus(QWidget *area)

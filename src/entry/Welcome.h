@@ -43,6 +43,7 @@ public:
     // counts as passed.
     static bool hasEnded(const amf::Value &end, const QDateTime &now);
     static constexpr const char *kViewerView = "ExhibitViewer";
+    static constexpr int kFieldMaxWidth = 420;
     static constexpr const char *kReaderView = "TranscriptReader";
     static constexpr const char *kDataError =
         "Connection to the data server is not available. Please verify the network connection or enter an alternative "
@@ -54,7 +55,7 @@ public:
     ~Welcome() override;
 
     Q_INVOKABLE void resetDashboardPassword();
-    void waitMode();
+    Q_INVOKABLE void waitMode();
 
     // Controls, by the names the first screen is known by.
     QLabel *lbl_Heading;

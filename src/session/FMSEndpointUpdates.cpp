@@ -316,6 +316,7 @@ void FMSEndpoint::receiveSetPermissions(const amf::Value &u)
         raise(DepoEvent(DepoEvent::ENABLE_DOWNLOAD_SUBMITTED, QStringLiteral("")));
     if (submittedWithdrawn)
         raise(DepoEvent(DepoEvent::DISABLE_DOWNLOAD_SUBMITTED, QStringLiteral("")));
+    raise(MeetingEvent(MeetingEvent::PERMISSIONS_CHANGED));
 }
 
 void FMSEndpoint::receiveUpdateVideo(const amf::Value &u)

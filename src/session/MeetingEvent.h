@@ -29,6 +29,8 @@ public:
     static inline const QString USERS_NEW = QStringLiteral("UsersNew");
     static inline const QString USERS_MOVE = QStringLiteral("UsersMove");
     static inline const QString HOST_LOGIN_STATUS = QStringLiteral("HostLoginStatus");
+    // The server's "Set Permissions" for this user was applied (any right may have changed).
+    static inline const QString PERMISSIONS_CHANGED = QStringLiteral("PermissionsChanged");
     static inline const QString SWITCH_VIEW = QStringLiteral("SwitchView");
     static inline const QString CHAT_NEW = QStringLiteral("ChatNew");
     static inline const QString PRIVATE_CHAT_NEW = QStringLiteral("PrivateChatNew");

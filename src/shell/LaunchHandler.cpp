@@ -92,6 +92,10 @@ void LaunchHandler::onInvoke(const QString &link)
             afterLeaving(parsed, [this] {
                 m_app.leaveRunningMeeting();
                 m_app.t_Auto = clk::Clock::instance().singleShot(kSearchWaitMs, [this] { m_app.openMeetingSearch(); }, this);
+                // The first screen, shown already, says what the wait is for.
+                ui::View *active = m_app.navigator()->activeView();
+                if (active && m_app.navigator()->activeViewIs(QString::fromLatin1(meetingApp_Tellarion_Android::kWelcomeView)))
+                    QMetaObject::invokeMethod(active, "waitMode");
             });
         }
     }
@@ -142,11 +146,10 @@ void LaunchHandler::startLinkJoin()
         if (attempt == m_attempt && m_state == JoinState::LookingUpGateway)
             gatewayFound(e.data);
     });
-    m_finder->addEventListener(QString::fromLatin1(EndpointFinderEvent::ERROR), this, [this, attempt](const EndpointFinderEvent &) {
-        if (attempt == m_attempt && m_state == JoinState::LookingUpGateway) {
-            stopListening();
-            m_state = JoinState::Waiting;
-        }
+    // A failed lookup will not be answered later: the join ends at once, with its reason.
+    m_finder->addEventListener(QString::fromLatin1(EndpointFinderEvent::ERROR), this, [this, attempt](const EndpointFinderEvent &e) {
+        if (attempt == m_attempt && m_state == JoinState::LookingUpGateway)
+            giveUp(e.data);
     });
 }
 
@@ -177,10 +180,15 @@ void LaunchHandler::endLinkJoin()
 
 void LaunchHandler::watchdogExpired()
 {
+    giveUp(QString::fromLatin1(kAutojoinFailed));
+}
+
+void LaunchHandler::giveUp(const QString &why)
+{
     endLinkJoin();
     m_app.navigator()->setFirstView(QString::fromLatin1(meetingApp_Tellarion_Android::kWelcomeView));
     m_app.announce(QString::fromLatin1(ApplicationEvent::EXIT_APP));
-    m_app.showError(QString::fromLatin1(kAutojoinFailed));
+    m_app.showError(why);
 }
 
 void LaunchHandler::gatewayFound(const QString &address)

@@ -15,6 +15,8 @@
 // "validateDepoToken", then the deposition joiner's rapidJoin. A 7000 ms
 // watchdog restarts at each step; a failed step only stops listening, and
 // the watchdog's expiry leaves to the first screen with "Unable to autojoin.".
+// A failed gateway lookup, which no later answer can mend, leaves at once
+// with its reason ("The server nowhere.example was not found.").
 // A meeting that is running when a new join or search starts is left first,
 // after the meeting's own exit question; on No the link is dropped.
 #include "amf/AmfValue.h"
@@ -66,6 +68,8 @@ private:
     void stopListening();
     void restartWatchdog();
     void watchdogExpired();
+    // Ends the join on the first screen, saying `why`.
+    void giveUp(const QString &why);
     void gatewayFound(const QString &address);
     void accountFound(const amf::Value &account);
     void keyAnswered(const amf::Value &answer);

@@ -1,5 +1,8 @@
 #include "meetingApp_Tellarion_Android.h"
 
+#include "media/MediaModule.h"
+#include "ui/ActionBar.h"
+
 #include "device/DeviceInfo.h"
 #include "device/ScreenOrientation.h"
 #include "keychain/Keychain.h"
@@ -140,6 +143,10 @@ meetingApp_Tellarion_Android::meetingApp_Tellarion_Android(const Options &option
         qWarning().noquote() << "meetingApp_Tellarion_Android: saving failed:" << message;
     });
     connect(m_window.get(), &ui::MainWindow::closing, this, &meetingApp_Tellarion_Android::save);
+    m_window->setCloseGuard([this] {
+        ui::View *active = m_navigator ? m_navigator->activeView() : nullptr;
+        return active && active->askBeforeClosing();
+    });
 }
 
 meetingApp_Tellarion_Android::~meetingApp_Tellarion_Android()
@@ -154,6 +161,13 @@ meetingApp_Tellarion_Android::~meetingApp_Tellarion_Android()
     shell::DateUtils::setResources(nullptr);
     if (g_instance == this)
         g_instance = nullptr;
+}
+
+QString meetingApp_Tellarion_Android::barSheet(const QString &selector)
+{
+    if (g_instance && g_instance->navigator() && g_instance->navigator()->actionBar())
+        return g_instance->navigator()->actionBar()->barSheet(selector);
+    return ui::ActionBar().barSheet(selector);
 }
 
 meetingApp_Tellarion_Android *meetingApp_Tellarion_Android::instance()
@@ -440,6 +454,12 @@ void meetingApp_Tellarion_Android::onEndpointCreated()
     addFMSListeners(o_MediaServer);
     if (endpointAttach())
         endpointAttach()(*this, o_MediaServer);
+    // Without the media module the meeting goes on without pictures and
+    // sound: said once on the screen, not only in the log.
+    if (!m_mediaNoticeShown && !media::MediaModule::factory()) {
+        m_mediaNoticeShown = true;
+        showError(QStringLiteral("Video and sound are not available: %1").arg(media::MediaModule::error()));
+    }
 }
 
 void meetingApp_Tellarion_Android::addFMSListeners(FMSEndpoint *endpoint)

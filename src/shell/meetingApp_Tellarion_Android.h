@@ -101,6 +101,9 @@ public:
     ~meetingApp_Tellarion_Android() override;
 
     // The one application object (null before it is made and after it went).
+    // The app bar's look (the skin's colours or the default) for another
+    // bar, named by `selector` ("#depoActionBar"): every bar looks alike.
+    static QString barSheet(const QString &selector);
     static meetingApp_Tellarion_Android *instance();
 
     // Runs the start-up sequence once.
@@ -301,6 +304,7 @@ private:
     ui::ViewNavigator *m_navigator = nullptr;
     shell::ScreenSwitch *m_screenSwitch = nullptr;
     QPointer<ui::Popup> m_leaveQuestion;
+    bool m_mediaNoticeShown = false;
     ui::SavedState *m_saved = nullptr;
     dev::ScreenOrientation *m_orientation = nullptr;
     shell::SkinLoader *m_skinLoader = nullptr;

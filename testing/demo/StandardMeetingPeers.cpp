@@ -1,7 +1,7 @@
 #include "StandardMeetingPeers.h"
 
+#include "PeerStart.h"
 #include "ServerApplication.h"
-#include "SkinFolder.h"
 
 namespace demopeers {
 
@@ -18,15 +18,10 @@ StandardMeetingPeers::~StandardMeetingPeers() = default;
 base::Status StandardMeetingPeers::start(const testcert::TestCertificate &certificate, const amf::Value &fixture,
                                          const QString &fixtureDir)
 {
-    if (const base::Status s = gateway.listenLoopback(); !s)
-        return base::fail(QStringLiteral("gateway: ") + s.error());
-    if (const base::Status s = dataServer.listenTls(certificate); !s)
-        return base::fail(QStringLiteral("data server: ") + s.error());
-    if (!web.listen())
-        return base::fail(QStringLiteral("web server: cannot listen"));
-    if (!media.listen(0))
-        return base::fail(QStringLiteral("media server: ") + media.errorString());
-
+    if (const base::Status s = startPeers(gateway, dataServer, QStringLiteral("data server"), certificate, web, media,
+                                          QStringLiteral("/") + account.skinRelativeUrl);
+        !s)
+        return s;
     meeting.accountDomain = account.domain;
     meeting.msPort = media.rtmpPort();
     testgateway::StandardFixtures::scriptSearch(dataServer, {meeting});
@@ -48,10 +43,6 @@ base::Status StandardMeetingPeers::start(const testcert::TestCertificate &certif
         registrations->meetings = {r};
         testgateway::RegistrationFixtures::scriptGateway(gateway, registrations);
     }
-    testpeer::SkinFolder::add(web, QStringLiteral("/") + account.skinRelativeUrl);
-    const QByteArray gatewayAddress = gateway.address().toUtf8();
-    web.addHandler(QStringLiteral("/getamf.php"),
-                   [gatewayAddress](const QHttpServerRequest &) { return QHttpServerResponse("text/plain", gatewayAddress); });
 
     const QString path = QStringLiteral("%1/%2").arg(meeting.msApplication).arg(meeting.meetingId);
     scripted = std::make_unique<mediaserver::ScriptedMeeting>(media.addApplication(path), fixture, fixtureDir);

@@ -19,16 +19,9 @@
 // its scripted technician offers help and greets the participant who accepts.
 // Exit status: 1 when a peer cannot start or a
 // file cannot be written, 2 for bad options.
-#include "CredentialFixture.h"
-#include "DepositionFixtures.h"
-#include "FileStorageServer.h"
-#include "MediaServer.h"
-#include "ScriptedMeeting.h"
-#include "ServerApplication.h"
-#include "SkinFolder.h"
+#include "DepositionMeetingPeers.h"
 #include "SupportDesk.h"
 #include "StandardMeetingPeers.h"
-#include "TestGateway.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -149,53 +142,14 @@ int main(int argc, char **argv)
     const auto certificate = testcert::TestCertificate::make();
     if (!certificate)
         return fail(certificate.error());
-    testgateway::TestGateway gateway;
-    testgateway::TestGateway dashboard;
-    testpeer::FileStorageServer web;
-    mediaserver::MediaServer media;
-    if (const base::Status s = gateway.listenLoopback(); !s)
-        return fail(QStringLiteral("gateway: ") + s.error());
-    if (const base::Status s = dashboard.listenTls(*certificate); !s)
-        return fail(QStringLiteral("dashboard: ") + s.error());
-    if (!web.listen())
-        return fail(QStringLiteral("web server: cannot listen"));
-    if (!media.listen(0))
-        return fail(QStringLiteral("media server: ") + media.errorString());
-
-    testgateway::DepositionMeeting meeting;
-    meeting.key = QStringLiteral("demo-key-4711");
-    meeting.meetingId = 101;
-    meeting.meetingName = QStringLiteral("Deposition of Walt Witness");
-    meeting.inviteName = QStringLiteral("Dana Defense"); // the scripted deposition's host
-    meeting.msPort = media.rtmpPort();
-    testgateway::DepositionFixtures::scriptGateway(gateway, {meeting});
-    testgateway::DepositionFixtures::scriptDashboard(dashboard, {meeting}, QStringLiteral("acme.example"));
-    // The dashboard login "dana@example.com" / "demo": two invitations, the
-    // newer one to this deposition.
-    testgateway::CredentialFixture credentials(dashboard);
-    auto invitation = [](const QString &name, const QString &when, const QString &key) {
-        return amf::Value::record({{"Meet_Name", name}, {"Meet_ScheduledDateTime", when}, {"Invite_ClientKey", key},
-                                   {"shared", true}, {"submitted", false}, {"DCG_ID", 0.0},
-                                   {"Acc_AccountName", "Acme Reporting"}, {"Acc_Domain", "acme.example"},
-                                   {"Case_Name", "Smith v. Jones"}, {"Meet_DepoWitness", "Walt Witness"}});
-    };
-    credentials.addAccount(QStringLiteral("dana@example.com"),
-                           {QStringLiteral("demo"), false,
-                            {invitation(meeting.meetingName, QStringLiteral("2026-12-28 14:00:00"), meeting.key),
-                             invitation(QStringLiteral("Earlier deposition"), QStringLiteral("2026-11-02 09:30:00"), QStringLiteral("old-key"))},
-                            {}});
-    testpeer::SkinFolder::add(web, QStringLiteral("/skins/acme/"));
-    const QByteArray gatewayAddress = gateway.address().toUtf8();
-    web.addHandler(QStringLiteral("/getamf.php"),
-                   [gatewayAddress](const QHttpServerRequest &) { return QHttpServerResponse("text/plain", gatewayAddress); });
-
     const QString fixturePath = cli.isSet(fixture) ? cli.value(fixture) : QStringLiteral(TELL_MEETING_FIXTURES "/deposition-demo.json");
     const auto script = mediaserver::ScriptedMeeting::loadFixture(fixturePath);
     if (!script)
         return fail(script.error());
-    const QString appPath = QStringLiteral("%1/%2").arg(meeting.msApplication).arg(meeting.meetingId);
-    mediaserver::ScriptedMeeting scripted(media.addApplication(appPath), *script, QFileInfo(fixturePath).absolutePath());
-    printMeeting(scripted, &app);
+    demopeers::DepositionMeetingPeers peers;
+    if (const base::Status s = peers.start(*certificate, *script, QFileInfo(fixturePath).absolutePath()); !s)
+        return fail(s.error());
+    printMeeting(*peers.scripted, &app);
     std::unique_ptr<mediaserver::SupportDesk> desk;
     std::vector<clk::Timer> offers;
     if (cli.isSet(techHelp)) {
@@ -205,13 +159,13 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "tell-demopeers: --tech-help wants a number of seconds, got \"%s\"\n", qPrintable(cli.value(techHelp)));
             return 2;
         }
-        desk = std::make_unique<mediaserver::SupportDesk>(media.addApplication(QStringLiteral("support")),
-                                                          media.url(QStringLiteral("rtmp"), QStringLiteral("support")));
+        desk = std::make_unique<mediaserver::SupportDesk>(peers.media.addApplication(QStringLiteral("support")),
+                                                          peers.media.url(QStringLiteral("rtmp"), QStringLiteral("support")));
         desk->setGreeting(QStringLiteral("Hello, this is technical support. Can you hear the witness clearly?"));
-        scripted.setTechSupport([d = desk.get()](const amf::Value &request) { return d->vouches(request); });
-        QObject::connect(&scripted, &mediaserver::ScriptedMeeting::joined, &app, [&, seconds](const QString &userId) {
+        peers.scripted->setTechSupport([d = desk.get()](const amf::Value &request) { return d->vouches(request); });
+        QObject::connect(peers.scripted.get(), &mediaserver::ScriptedMeeting::joined, &app, [&, seconds](const QString &userId) {
             offers.push_back(clk::Clock::instance().singleShot(seconds * 1000, [&, userId] {
-                desk->beginHelp(scripted.application(), userId);
+                desk->beginHelp(peers.scripted->application(), userId);
             }, desk.get()));
         });
         QObject::connect(desk.get(), &mediaserver::SupportDesk::noted, &app, [](const QString &line) {
@@ -221,12 +175,11 @@ int main(int argc, char **argv)
     }
 
     QString failed;
-    if (!writeHome(QDir(cli.value(home)), *certificate,
-                   QStringLiteral("acme.example=%1,dashboard.tellarion.com=%2").arg(web.baseUrl().authority(), dashboard.domain()), &failed))
+    if (!writeHome(QDir(cli.value(home)), *certificate, peers.hostMap(), &failed))
         return fail(QStringLiteral("cannot write %1").arg(failed));
-    printCalls(gateway, &app);
-    std::printf("media rtmp://127.0.0.1:%d/%s\n", int(media.rtmpPort()), qPrintable(appPath));
-    std::printf("link tellarion:acme.example/depo/key=%s\n", qPrintable(meeting.key));
+    printCalls(peers.gateway, &app);
+    std::printf("media %s\n", qPrintable(peers.mediaAddress()));
+    std::printf("link %s\n", qPrintable(peers.link()));
     std::fflush(stdout);
     return app.exec();
 }

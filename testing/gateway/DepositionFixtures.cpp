@@ -67,7 +67,7 @@ amf::Value DepositionFixtures::properties(const DepositionMeeting &m)
                                {"Meet_EnableDepo", 1},
                                {"Acc_MSEncrypt", 0},
                                {"Guest_Email", "ann@witness.example"},
-                               {"DCG_Name", "Witnesses"},
+                               {"DCG_Name", m.chatGroupName},
                                {"DCG_ReceiveSteno", "1"},
                                {"DCG_ExportSteno", "0"},
                                {"DCG_ReceiveAudio", "1"},

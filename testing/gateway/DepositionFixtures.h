@@ -18,6 +18,7 @@ struct DepositionMeeting {
     QString key;                 // lower case, as the first screen sends it
     int meetingId = 0;
     int chatGroup = 3;           // 0: the stream managers' group
+    QString chatGroupName = QStringLiteral("Witnesses"); // the group's "DCG_Name"
     bool withChatId = true;      // false: the validation names no chat group
     QString meetingName;
     QString inviteName = QStringLiteral("Ann Witness");

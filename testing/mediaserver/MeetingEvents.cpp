@@ -54,6 +54,8 @@ void MeetingEvents::step(const amf::Value &s)
         m_meeting.sendRecordingStatus(s[u"recordingStatus"].toBool());
     if (s.contains(u"serverMessage"))
         m_meeting.serverMessage(s[u"serverMessage"].toString());
+    if (s[u"userUpdate"].isRecord())
+        m_meeting.userUpdate(s[u"userUpdate"]);
 }
 
 } // namespace mediaserver

@@ -5,7 +5,8 @@
 // its "after" milliseconds (on the app clock), then does what it holds:
 // "meetingInfo" (a record merged into the meeting information, which is then
 // sent whole), "recordingDelay" (seconds: the countdown, then the recording
-// status), "recordingStatus" (a flag), "serverMessage" (a text).
+// status), "recordingStatus" (a flag), "serverMessage" (a text), "userUpdate"
+// (a "receiveUpdateUser" record, e.g. "Set Permissions" for one user).
 #include "amf/AmfValue.h"
 #include "clock/Clock.h"
 

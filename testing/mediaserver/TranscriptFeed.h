@@ -4,7 +4,10 @@
 // the one before, then writes the live line ("liveLine"), adds a finished
 // line ("addLine"), replaces a section ("replace": {start, end, lines}),
 // replaces a text ("globalReplace": {old, new}) or removes the live line
-// ("removeLiveLine": true). With "loop" set the feed starts over.
+// ("removeLiveLine": true). With "loop" set the feed starts over, each round
+// later in the transcript than the one before: its line numbers after the
+// last round's, its xtimes and time stamps one round's length on, so a
+// looped line is a new line, never one more copy of an earlier one.
 #include "amf/AmfValue.h"
 #include "clock/Clock.h"
 
@@ -25,6 +28,10 @@ public:
 private:
     void schedule();
     void step(const amf::Value &s);
+    // `s` moved on by `m_round` rounds.
+    amf::Value shifted(const amf::Value &s) const;
+    amf::Value shiftedLine(const amf::Value &line) const;
+    QString shiftedTime(const QString &time) const;
 
     ScriptedMeeting &m_meeting;
     QList<amf::Value> m_steps;
@@ -32,6 +39,11 @@ private:
     bool m_started = false;
     qsizetype m_next = 0;
     int m_done = 0;
+    int m_round = 0;
+    // What one round moves on: line numbers, xtime, seconds of time stamp.
+    int m_roundLines = 0;
+    double m_roundXtime = 0;
+    int m_roundSeconds = 0;
     clk::Timer m_timer;
 };
 

@@ -33,6 +33,8 @@ void TestStandardEndToEnd::guestJoinsFromALinkAndUsesTheMeeting()
     run.home.env.insert(QStringLiteral("TELL_CAMERAS"), QStringLiteral("pattern:Front camera:front"));
     QVERIFY(run.start());
     // The link's meeting id: the search on the data server (over TLS), one meeting, the join form.
+    // The link's wait before the search says what it is for.
+    DRIVE(run, "wait vg_Wait 10000", "shown vg_Wait");
     DRIVE(run, "wait MeetingLoading 40000", "shown MeetingLoading");
     QTRY_VERIFY_WITH_TIMEOUT(!run.peers.dataServer.callsOf("appFindMeetingsByDomain").isEmpty(), 20000);
     const testgateway::RecordedCall search = run.peers.dataServer.callsOf("appFindMeetingsByDomain").first();

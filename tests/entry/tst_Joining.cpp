@@ -17,6 +17,7 @@
 #include "media/VideoInput.h"
 #include "media/MicrophoneDevices.h"
 #include "session/MeetingEvent.h"
+#include "shell/brevaxis/views/GuestNameChange.h"
 #include "shell/services/MeetingBackground.h"
 #include "ui/ViewRegistry.h"
 
@@ -25,6 +26,7 @@
 #include "transcript/depo/MeetingView.h"
 
 #include <QBuffer>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -447,6 +449,42 @@ private slots:
         QVERIFY(rig.gateway.callsOf("getAccount").isEmpty());
     }
 
+    // The first screen's error lines at the window's two shapes: each one
+    // whole (as tall as its wrapped text) and centred under the fields.
+    void firstScreenErrorsScreenshots_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addRow("1280x800") << QSize(1280, 800);
+        QTest::addRow("800x1280") << QSize(800, 1280);
+    }
+    void firstScreenErrorsScreenshots()
+    {
+        QFETCH(QSize, size);
+        JoinRig rig;
+        rig.app->window()->resize(size);
+        rig.web.addHandler(QStringLiteral("/getamf.php"), [](const QHttpServerRequest &) {
+            return QHttpServerResponse(QHttpServerResponder::StatusCode::InternalServerError);
+        });
+        rig.typeKeyAndName(QStringLiteral("k-alpha"));
+        entry::Welcome *w = rig.welcome();
+        QVERIFY(rig.runUntil([&] { return w->dataRow->isVisibleTo(w); }));
+        w->yourName_ti->clear();
+        w->submitName();
+        rig.runUntil([] { return false; }, 100);
+        QList<QLabel *> lines = w->vg_Status->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+        lines += w->vg_StatusName->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(lines.size(), 2);
+        for (QLabel *l : lines) {
+            QVERIFY2(l->height() >= l->heightForWidth(l->width()), qPrintable(l->text()));
+            const int middle = l->mapTo(w, l->rect().center()).x();
+            const int fields = w->yourName_ti->mapTo(w, w->yourName_ti->rect().center()).x();
+            QVERIFY2(qAbs(middle - fields) <= 2, qPrintable(QStringLiteral("%1 at %2, fields at %3").arg(l->text()).arg(middle).arg(fields)));
+        }
+        QDir().mkpath(QStringLiteral(TELL_BINARY_DIR "/screenshots"));
+        QVERIFY(rig.app->window()->grab().save(
+            QStringLiteral(TELL_BINARY_DIR "/screenshots/first-screen-errors-%1x%2.png").arg(size.width()).arg(size.height())));
+    }
+
     void screenRequests_data()
     {
         QTest::addColumn<QString>("showing");
@@ -495,6 +533,12 @@ private slots:
         QCOMPARE(rig.app->navigator()->activeViewName(), QStringLiteral("GuestNameChange"));
         auto *field = rig.app->navigator()->activeView()->findChild<QLineEdit *>(QStringLiteral("lbl_NewUserName"));
         QCOMPARE(field->text(), QStringLiteral("Ann Witness 2"));
+        // Its wrapped explanation is whole, not clipped to one line.
+        auto *change = qobject_cast<GuestNameChange *>(rig.app->navigator()->activeView());
+        QVERIFY(change);
+        QLabel *why = change->lbl_ChangeName;
+        QTRY_VERIFY(why->isVisible());
+        QVERIFY(why->height() >= why->heightForWidth(why->width()));
         field->setText(QStringLiteral("Ann W."));
         rig.app->navigator()->activeView()->findChild<QPushButton *>(QStringLiteral("btn_Submit"))->click();
         QCOMPARE(ep->userName, QStringLiteral("Ann W."));

@@ -233,15 +233,15 @@ private slots:
         // password are marked, the last marked field has the focus.
         v->ti_Name->setFocus();
         QTest::keyClick(v->ti_Name, Qt::Key_Return);
-        QCOMPARE(f.error(Field::Name), QString::fromLatin1(MeetingJoinForm::kErrorEncountered));
-        QCOMPARE(f.error(Field::Password), QString::fromLatin1(MeetingJoinForm::kErrorEncountered));
+        QCOMPARE(f.error(Field::Name), QStringLiteral("Please enter your name."));
+        QCOMPARE(f.error(Field::Password), QStringLiteral("Please enter the meeting's password."));
         QCOMPARE(QApplication::focusWidget(), v->ti_Password);
         QVERIFY(f.rig.gateway.callsOf("getMeetingProperties").isEmpty());
         QCOMPARE(v->title(), QStringLiteral("Join Meeting"));
         // Typing clears the password's mark; the name's stays until the next check.
         QTest::keyClicks(v->ti_Password, "pw");
         QCOMPARE(f.error(Field::Password), QString());
-        QCOMPARE(f.error(Field::Name), QString::fromLatin1(MeetingJoinForm::kErrorEncountered));
+        QCOMPARE(f.error(Field::Name), QStringLiteral("Please enter your name."));
     }
 
     void registrationAndRegisterPush()
@@ -579,6 +579,38 @@ private slots:
         QTest::keyClick(v->ti_Name, Qt::Key_Return); // marks the e-mail, near the top
         QCOMPARE(QApplication::focusWidget(), v->ti_Email);
         QCOMPARE(v->scroller->verticalScrollBar()->value(), 0);
+    }
+
+    // The form's errors at the window's two shapes: each under its field,
+    // whole and as wide as the field.
+    void errorScreenshots_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addRow("1280x800") << QSize(1280, 800);
+        QTest::addRow("800x1280") << QSize(800, 1280);
+    }
+    void errorScreenshots()
+    {
+        QFETCH(QSize, size);
+        Form f;
+        f.rig.app->window()->resize(size);
+        MeetingJoin *v = f.open(meetingRow("pass"));
+        QVERIFY(f.ready());
+        v->ti_Name->setFocus();
+        QTest::keyClick(v->ti_Name, Qt::Key_Return);
+        QCOMPARE(f.error(Field::Name), QStringLiteral("Please enter your name."));
+        f.rig.runUntil([] { return false; }, 100);
+        for (auto [field, line] : {std::pair<QWidget *, Field>{v->ti_Name, Field::Name}, {v->ti_Password, Field::Password}}) {
+            QLabel *said = v->errorLabel(line);
+            QVERIFY(said && said->isVisible());
+            const QRect fieldAt(field->mapTo(v, QPoint(0, 0)), field->size());
+            const QRect saidAt(said->mapTo(v, QPoint(0, 0)), said->size());
+            QVERIFY2(saidAt.top() >= fieldAt.bottom() && saidAt.left() == fieldAt.left(), qPrintable(said->text()));
+            QVERIFY(said->height() >= said->heightForWidth(said->width()));
+        }
+        QDir().mkpath(QStringLiteral(TELL_BINARY_DIR "/screenshots"));
+        QVERIFY(f.rig.app->window()->grab().save(
+            QStringLiteral(TELL_BINARY_DIR "/screenshots/meeting-join-errors-%1x%2.png").arg(size.width()).arg(size.height())));
     }
 
     void screenshots_data()

@@ -221,8 +221,8 @@ private slots:
         QSignalSpy handed(&form, &MeetingJoinForm::handOver);
         form.join();
         QCOMPARE(handed.size(), joins ? 1 : 0);
-        if (!joins)
-            QCOMPARE(form.errorText(Field::Password), QString::fromLatin1(MeetingJoinForm::kErrorEncountered));
+        if (!joins) // every row that does not join has an empty password: it says so
+            QCOMPARE(form.errorText(Field::Password), QString::fromLatin1(MeetingJoinForm::kPasswordMissing));
     }
 
     void licenceAndJoin_data()

@@ -1,6 +1,8 @@
 #include "ShareSheet.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QMimeDatabase>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -34,6 +36,20 @@ void ShareSheet::install(ShareSheet *sheet)
     g_installed = sheet;
 }
 
+QString ShareSheet::kindOf(const QString &file, const QString &mimeType)
+{
+    const QMimeDatabase db;
+    QMimeType type = mimeType.contains(u'*') ? QMimeType() : db.mimeTypeForName(mimeType);
+    if (!type.isValid())
+        type = db.mimeTypeForFile(file);
+    return type.isValid() && !type.isDefault() && !type.comment().isEmpty() ? type.comment() : tr("A file");
+}
+
+QString ShareSheet::notOpenedText(const QString &file)
+{
+    return tr("No application to open this file is installed. The file is saved at %1").arg(QDir::toNativeSeparators(file));
+}
+
 base::Status ShareSheet::share(const QString &path, const QString &title, const QString &mimeType, QWidget *parent)
 {
     const QFileInfo info(path);
@@ -51,21 +67,35 @@ base::Status ShareSheet::share(const QString &path, const QString &title, const 
     auto *name = new QLabel(title.isEmpty() ? info.fileName() : title, dialog);
     name->setObjectName(QStringLiteral("title"));
     name->setTextFormat(Qt::PlainText);
-    auto *type = new QLabel(mimeType, dialog);
+    auto *type = new QLabel(kindOf(file, mimeType), dialog);
     type->setObjectName(QStringLiteral("type"));
     type->setTextFormat(Qt::PlainText);
+    // Said when no application took the file: that, and where the file is.
+    auto *notOpened = new QLabel(dialog);
+    notOpened->setObjectName(QStringLiteral("notOpened"));
+    notOpened->setTextFormat(Qt::PlainText);
+    notOpened->setWordWrap(true);
+    notOpened->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    notOpened->hide();
     column->addWidget(name);
     column->addWidget(type);
+    column->addWidget(notOpened);
     auto *buttons = new QDialogButtonBox(dialog);
     QPushButton *open = buttons->addButton(tr("Open in another application"), QDialogButtonBox::AcceptRole);
     open->setObjectName(QStringLiteral("openIn"));
     QPushButton *cancel = buttons->addButton(QDialogButtonBox::Cancel);
     cancel->setObjectName(QStringLiteral("cancel"));
     column->addWidget(buttons);
-    connect(open, &QPushButton::clicked, dialog, [this, dialog, file, mimeType] {
+    connect(open, &QPushButton::clicked, dialog, [this, dialog, file, mimeType, notOpened, cancel] {
         const bool handedOver = m_opener(QUrl::fromLocalFile(file), mimeType);
-        dialog->close();
         emit opened(file, handedOver);
+        if (handedOver) {
+            dialog->close();
+            return;
+        }
+        notOpened->setText(notOpenedText(file));
+        notOpened->show();
+        cancel->setText(tr("Close"));
     });
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::close);
     m_sheet = dialog;

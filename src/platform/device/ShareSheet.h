@@ -1,8 +1,10 @@
 #pragma once
 // The desktop's share sheet: shows a local file's title and type, and offers
 // to open it in another application (the desktop's default handler for the
-// file). The sheet is a small non-modal window; the opener is a seam so tests
-// record what would be opened. Only existing regular files are offered.
+// file). When no application takes it, the sheet stays and says so, and
+// where the file is. The sheet is a small non-modal window; the opener is a
+// seam so tests record what would be opened. Only existing regular files are
+// offered.
 #include "base/Expected.h"
 
 #include <QObject>
@@ -31,6 +33,11 @@ public:
     // is not an existing regular file.
     base::Status share(const QString &path, const QString &title, const QString &mimeType, QWidget *parent = nullptr);
     QWidget *sheet() const { return m_sheet; }
+    // The file's kind as a person reads it ("Plain text document"): from the
+    // given type, or from the file when the type is a pattern ("text/*").
+    static QString kindOf(const QString &file, const QString &mimeType);
+    // What the sheet says when no application took the file.
+    static QString notOpenedText(const QString &file);
 
 signals:
     // The user chose to open the file; `handedOver` is what the opener said.

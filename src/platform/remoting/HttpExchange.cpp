@@ -174,6 +174,7 @@ void HttpExchange::socketFailed()
     }
     if (m_state == State::Done || m_state == State::Failed)
         return;
+    m_socketError = m_socket->error();
     QString why = m_socket->errorString();
     if (!m_tlsErrors.isEmpty())
         why += QStringLiteral(" (%1)").arg(m_tlsErrors);

@@ -19,6 +19,7 @@
 #include "HttpResponse.h"
 #include "HttpResponseReader.h"
 
+#include <QAbstractSocket>
 #include <QByteArray>
 #include <QObject>
 #include <QSslConfiguration>
@@ -55,6 +56,8 @@ public:
 
     State state() const { return m_state; }
     QString error() const { return m_error; }
+    // The socket's error when the connection failed (UnknownSocketError else).
+    QAbstractSocket::SocketError socketError() const { return m_socketError; }
     // The answer (after Done).
     HttpResponse takeResponse() { return m_reader.takeResponse(); }
     // The status line and fields, once headerReceived() came.
@@ -92,6 +95,7 @@ private:
     bool m_headSignalled = false;
     QString m_tlsErrors;
     QString m_error;
+    QAbstractSocket::SocketError m_socketError = QAbstractSocket::UnknownSocketError;
 };
 
 } // namespace remoting

@@ -45,6 +45,7 @@ void HttpGet::start(const QUrl &url, const Limits &limits)
     m_status = 0;
     m_body.clear();
     m_error.clear();
+    m_socketError = QAbstractSocket::UnknownSocketError;
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty()) {
         const QString why = QStringLiteral("not an http or https address: \"%1\"").arg(url.toString().left(200));
@@ -63,7 +64,10 @@ void HttpGet::start(const QUrl &url, const Limits &limits)
     connect(exchange, &HttpExchange::finished, this, &HttpGet::exchangeFinished);
     if (limits.timeoutMs > 0)
         m_timeout = clk::Clock::instance().singleShot(
-            limits.timeoutMs, [this, ms = limits.timeoutMs] { finish(QStringLiteral("no answer within %1 ms").arg(ms)); },
+            limits.timeoutMs, [this, ms = limits.timeoutMs] {
+                m_socketError = QAbstractSocket::SocketTimeoutError;
+                finish(QStringLiteral("no answer within %1 ms").arg(ms));
+            },
             exchange);
     exchange->start(url, HttpExchange::request("GET", url, {}, {}));
 }
@@ -74,6 +78,7 @@ void HttpGet::exchangeFinished()
     if (!exchange)
         return;
     if (exchange->state() != HttpExchange::State::Done) {
+        m_socketError = exchange->socketError();
         finish(exchange->error());
         return;
     }

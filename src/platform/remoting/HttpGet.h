@@ -6,6 +6,7 @@
 // verified against the system's roots plus the CA certificates given, and no
 // redirect is followed. finished() comes once, never from start(); an
 // aborted or deleted fetch emits nothing and drops its connection.
+#include <QAbstractSocket>
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -50,6 +51,9 @@ public:
     int status() const { return m_status; }
     const QByteArray &body() const { return m_body; }
     QString error() const { return m_error; }
+    // Why the connection failed, when it did (SocketTimeoutError for no answer
+    // in time; UnknownSocketError for anything else).
+    QAbstractSocket::SocketError socketError() const { return m_socketError; }
     // A 200 answer.
     bool ok() const { return m_answered && m_status == 200; }
 
@@ -68,6 +72,7 @@ private:
     int m_status = 0;
     QByteArray m_body;
     QString m_error;
+    QAbstractSocket::SocketError m_socketError = QAbstractSocket::UnknownSocketError;
 };
 
 } // namespace remoting

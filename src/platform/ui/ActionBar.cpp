@@ -104,18 +104,37 @@ QSize ActionBar::sizeHint() const
     return s;
 }
 
-void ActionBar::applyStyles()
+QString ActionBar::barSheet(const QString &selector) const
 {
     const auto chrome = colorFromValue(m_styles.value(QStringLiteral("chromeColor")));
     const auto chromeTwo = colorFromValue(m_styles.value(QStringLiteral("chromeColorTwo")));
-    const auto text = colorFromValue(m_styles.value(QStringLiteral("color")));
     QString css;
     if (chrome && chromeTwo) {
-        css += QStringLiteral("#actionBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2); }")
-                   .arg(chrome->name(), chromeTwo->name());
+        css += QStringLiteral("%1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %2, stop:1 %3); }")
+                   .arg(selector, chrome->name(), chromeTwo->name());
     } else if (chrome) {
-        css += QStringLiteral("#actionBar { background: %1; }").arg(chrome->name());
+        css += QStringLiteral("%1 { background: %2; }").arg(selector, chrome->name());
     }
+    // Buttons: a light or dark wash over the bar, with text that stands out
+    // from it whatever colour the skin gives the bar.
+    const QColor base = chrome.value_or(QColor(0x4A, 0x4A, 0x4A));
+    const bool dark = base.lightnessF() < 0.6;
+    const QString ink = dark ? QStringLiteral("#FFFFFF") : QStringLiteral("#101010");
+    const QString wash = dark ? QStringLiteral("255, 255, 255") : QStringLiteral("0, 0, 0");
+    css += QStringLiteral("%1 QPushButton, %1 QToolButton { color: %2; background: rgba(%3, 34); border: 1px solid rgba(%3, 96);"
+                          " border-radius: 4px; padding: 4px 10px; }"
+                          " %1 QPushButton:hover, %1 QToolButton:hover { background: rgba(%3, 60); }"
+                          " %1 QPushButton:pressed, %1 QPushButton:checked, %1 QToolButton:pressed, %1 QToolButton:checked"
+                          " { background: rgba(%3, 110); }"
+                          " %1 QPushButton:disabled, %1 QToolButton:disabled { color: rgba(%3, 110); }")
+               .arg(selector, ink, wash);
+    return css;
+}
+
+void ActionBar::applyStyles()
+{
+    const auto text = colorFromValue(m_styles.value(QStringLiteral("color")));
+    QString css = barSheet(QStringLiteral("#actionBar"));
     // The title rule stays in the bar's sheet (other bars copy it), and the
     // title wears it as its own sheet too: a child label is not restyled when
     // only the bar's sheet is set again, so it would keep its first colour.

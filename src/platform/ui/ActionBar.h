@@ -42,6 +42,10 @@ public:
     // Copies every style property of `other` (for pop-overs that wear the
     // application bar's colours).
     void copyStyles(const ActionBar &other);
+    // The sheet that gives another bar (the widget `selector` names, e.g.
+    // "#depoActionBar") this bar's look: its background and its buttons, so
+    // every bar of the app looks alike (the skin's colours, or the default).
+    QString barSheet(const QString &selector) const;
 
     // Hosts the given widgets (ownership stays with the caller) and hands back
     // the ones hosted before; an empty list clears the area.

@@ -78,6 +78,8 @@ void Callout::updatePlacement()
         vp = CalloutPosition::Before;
     int x = along(hp, ar.x(), ar.width(), w);
     int y = along(vp, ar.y(), ar.height(), h);
+    if (m_keepBelow && m_keepBelow->isVisible())
+        y = qMax(y, m_keepBelow->mapTo(layer, QPoint(0, m_keepBelow->height())).y());
     x = qBound(0, x, qMax(0, layer->width() - w));
     y = qBound(0, y, qMax(0, layer->height() - h));
     move(x, y);

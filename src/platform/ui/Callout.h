@@ -29,6 +29,9 @@ public:
     QWidget *anchor() const { return owner(); }
     // Places the callout against its anchor again (after a size change).
     virtual void updatePlacement();
+    // Keeps the callout below `bar` (a notice anchored at a bar's button
+    // leaves the bar and its title free); null for no such limit.
+    void setKeepBelow(QWidget *bar) { m_keepBelow = bar; }
 
 protected:
     void paintEvent(QPaintEvent *e) override;
@@ -40,6 +43,7 @@ private:
     CalloutPosition m_h = CalloutPosition::Auto;
     CalloutPosition m_v = CalloutPosition::Auto;
     QPoint m_arrowTip; // in own coordinates; null when no arrow
+    QPointer<QWidget> m_keepBelow;
 };
 
 } // namespace ui

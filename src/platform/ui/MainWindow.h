@@ -1,8 +1,13 @@
 #pragma once
-// The application's window: tablet proportions (1280x800 by default),
-// resizable, in either orientation. It holds one widget (the screen stack)
+// The application's window: tablet proportions (1280x800 by default, less
+// where the screen's available area is smaller), resizable, in either
+// orientation. It holds one widget (the screen stack)
 // and reports closing, so the state can be saved before the process ends.
+// A close guard may hold the window open (a screen that asks first); the
+// screen then closes it with closeWithoutAsking() once the person agreed.
 #include <QMainWindow>
+
+#include <functional>
 
 namespace ui {
 
@@ -14,7 +19,16 @@ public:
 
     explicit MainWindow(QWidget *parent = nullptr);
 
+    // The first size on a screen whose free area is `available` (invalid:
+    // unknown): the default, made smaller to fit with room for the frame.
+    static QSize firstSize(const QSize &available);
+
     bool isPortrait() const { return height() > width(); }
+
+    // Asked when the person closes the window: true holds it open.
+    void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
+    // Closes the window without asking the guard.
+    void closeWithoutAsking();
 
 signals:
     void closing();
@@ -26,6 +40,8 @@ protected:
 
 private:
     bool m_portrait = false;
+    bool m_asking = true;
+    std::function<bool()> m_closeGuard;
 };
 
 } // namespace ui

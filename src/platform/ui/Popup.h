@@ -9,6 +9,9 @@
 // caller has filled the content in the same turn; popups centre themselves
 // there. close() hides the popup, takes it off the layer, emits closed() with
 // the commit flag and data, and deletes it later.
+//
+// Escape closes the popup opened last that is still open in the active
+// window (as a cancel: commit false), one popup a key press.
 #include "amf/AmfValue.h"
 
 #include <QFrame>
@@ -37,12 +40,17 @@ public:
     QPoint positionOnLayer() const;
     // The widget popups of `w`'s window are parented to.
     static QWidget *layerFor(QWidget *w);
+    // The popup opened last that is still open in `window`, or null.
+    static Popup *topIn(const QWidget *window);
+    // A press anywhere outside the popup and its owner closes it (a menu).
+    void setClosesOnOutsidePress(bool on) { m_closesOnOutsidePress = on; }
 
 signals:
     void opened();
     void closed(bool commit, const amf::Value &data);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     virtual void createContent() {}
     virtual void creationComplete() {}
     bool isCreated() const { return m_created; }
@@ -53,6 +61,7 @@ private:
     bool m_open = false;
     bool m_contentMade = false;
     bool m_created = false;
+    bool m_closesOnOutsidePress = false;
 };
 
 } // namespace ui

@@ -168,7 +168,7 @@ void TestDriver::run(const QStringList &words, const QString &rest)
         if (row < 0)
             return answer(QStringLiteral("no row \"%1\" in %2 (%3)").arg(rest, name, rows.join(u'|')));
         // A tap on the row, as a person makes it.
-        const QModelIndex index = model->index(row, 0, view->rootIndex());
+        const QModelIndex index = model->index(row, 0, root);
         view->scrollTo(index);
         const QPointF at = QRectF(view->visualRect(index)).center();
         QWidget *port = view->viewport();

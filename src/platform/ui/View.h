@@ -52,6 +52,10 @@ public:
     // The navigator that shows this view (null before it is pushed).
     ViewNavigator *navigator() const { return m_navigator; }
     bool isActive() const { return m_active; }
+    // The person closes the window while this is the active screen: true when
+    // the screen asks first (it closes the window itself if the answer is to
+    // leave), false to let the window close.
+    virtual bool askBeforeClosing() { return false; }
 
 signals:
     void added();

@@ -23,7 +23,7 @@ BrevaxLocalConnect::BrevaxLocalConnect(QWidget *parent) : QWidget(parent)
     name_lbl = new QLabel(tr("Realtime Address"), this);
     ipAdd_ti = new TextInputMobile(this);
     ipAdd_ti->setObjectName(QStringLiteral("ipAdd_ti"));
-    ipAdd_ti->setPromptMobile(tr("e.g. 192.168.1.20"));
+    ipAdd_ti->setPromptMobile(tr("e.g. 192.168.1.20 or 192.168.1.20:8181"));
     pass_lbl = new QLabel(tr("Realtime Password"), this);
     password_ti = new TextInputMobile(this);
     password_ti->setObjectName(QStringLiteral("password_ti"));

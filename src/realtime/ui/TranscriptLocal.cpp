@@ -17,6 +17,7 @@
 #include "transcript/ui/StenoText.h"
 #include "transcript/ui/StenoToolRow.h"
 #include "ui/Callout.h"
+#include "ui/MainWindow.h"
 #include "ui/ViewNavigator.h"
 
 #include <QDate>
@@ -37,7 +38,7 @@ TranscriptLocal::TranscriptLocal() : StenoView(CLASS_NAME)
     actionBar_hb = new QWidget(this);
     actionBar_hb->setObjectName(QStringLiteral("actionBar_hb"));
     actionBar_hb->setAutoFillBackground(true);
-    actionBar_hb->setStyleSheet(QStringLiteral("#actionBar_hb { background: #1F2A36; } QLabel { color: #FFFFFF; }"));
+    actionBar_hb->setStyleSheet(meetingApp_Tellarion_Android::barSheet(QStringLiteral("#actionBar_hb")) + QStringLiteral(" QLabel { color: #FFFFFF; }"));
     auto *bar = new QHBoxLayout(actionBar_hb);
     bar->setContentsMargins(10, 6, 10, 6);
     auto *logo = new QLabel(QStringLiteral("Tellarion"), actionBar_hb);
@@ -186,11 +187,24 @@ void TranscriptLocal::exitClicked()
     connect(callout, &ui::Popup::closed, this, [this](bool commit, const amf::Value &data) {
         m_exitOpen = false;
         btn_Exit->setDown(false);
+        const bool closeWindow = std::exchange(m_closeWindowOnExit, false);
         if (commit && data.toString() == QLatin1String("Yes")) {
+            QPointer<QWidget> window = this->window();
             leave();
+            if (closeWindow && window) {
+                if (auto *main = qobject_cast<ui::MainWindow *>(window.data()))
+                    main->closeWithoutAsking();
+            }
         }
     });
     callout->open(btn_Exit, false);
+}
+
+bool TranscriptLocal::askBeforeClosing()
+{
+    m_closeWindowOnExit = true;
+    exitClicked();
+    return true;
 }
 
 void TranscriptLocal::leave()

@@ -70,11 +70,23 @@ public:
     QPushButton *btn_Reconnect;
     QWidget *g_Tutorial;
 
+    // `server` is "host" or "host:port" ("[v6 address]:port"); `port` is the
+    // port when the text names none.
     void connectSocket(const QString &server, const QString &password, quint16 port = kDefaultPort);
+    struct Address {
+        QString host;
+        quint16 port = kDefaultPort;
+        QString error; // why the text is not an address; "" when it is
+    };
+    // "host", "host:port", "[::1]:port", or a bare IPv6 address (its colons
+    // are not a port).
+    static Address splitAddress(const QString &text, quint16 defaultPort = kDefaultPort);
     void saveTranscript() override;
     void onFullscreenClick() override;
     // The Exit and Reconnect buttons.
     void exitClicked();
+    // Closing the window asks the exit question; leaving then closes it.
+    bool askBeforeClosing() override;
     void reconnectClicked();
 
     State state() const { return m_state; }
@@ -96,6 +108,8 @@ protected:
     void viewRemoved() override;
 
 private:
+    Address m_address; // where the connection goes
+    bool m_closeWindowOnExit = false;
     // TranscriptLocalStream.cpp
     void onConnected();
     void onReadyRead();

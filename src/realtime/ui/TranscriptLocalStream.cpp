@@ -41,6 +41,12 @@ void TranscriptLocal::connectSocket(const QString &server, const QString &passwo
     d.remove(u"password");
     setData(d);
     stopListening();
+    const Address address = splitAddress(server, port);
+    if (!address.error.isEmpty()) {
+        fail(address.error);
+        return;
+    }
+    m_address = address;
     m_password = password.toUtf8();
     m_init = false;
     m_idle.stop();
@@ -61,8 +67,54 @@ void TranscriptLocal::connectSocket(const QString &server, const QString &passwo
     connect(socket, &QTcpSocket::disconnected, this, &TranscriptLocal::onDisconnected);
     connect(socket, &QTcpSocket::errorOccurred, this, &TranscriptLocal::onError);
     setState(State::Connecting);
-    const quint16 p = portRemap() ? portRemap()(port) : port;
-    socket->connectToHost(server, p);
+    const quint16 p = portRemap() ? portRemap()(address.port) : address.port;
+    socket->connectToHost(address.host, p);
+}
+
+TranscriptLocal::Address TranscriptLocal::splitAddress(const QString &text, quint16 defaultPort)
+{
+    Address a;
+    a.port = defaultPort;
+    const QString t = text.trimmed();
+    QString portText;
+    bool hasPort = false;
+    if (t.startsWith(u'[')) {
+        const qsizetype close = t.indexOf(u']');
+        if (close < 0) {
+            a.error = QStringLiteral("The address \"%1\" has no closing \"]\".").arg(t.left(100));
+            return a;
+        }
+        a.host = t.mid(1, close - 1);
+        const QString rest = t.mid(close + 1);
+        if (!rest.isEmpty()) {
+            if (!rest.startsWith(u':')) {
+                a.error = QStringLiteral("The address \"%1\" has something after \"]\" that is not a port.").arg(t.left(100));
+                return a;
+            }
+            portText = rest.mid(1);
+            hasPort = true;
+        }
+    } else if (t.count(u':') == 1) {
+        a.host = t.section(u':', 0, 0);
+        portText = t.section(u':', 1);
+        hasPort = true;
+    } else {
+        a.host = t; // a name, an IPv4 address or a bare IPv6 address
+    }
+    if (a.host.isEmpty()) {
+        a.error = QStringLiteral("Please enter the stream host's address.");
+        return a;
+    }
+    if (hasPort) {
+        bool ok = false;
+        const uint p = portText.toUInt(&ok);
+        if (!ok || p == 0 || p > 65535) {
+            a.error = QStringLiteral("The port \"%1\" is not a number from 1 to 65535.").arg(portText.left(20));
+            return a;
+        }
+        a.port = quint16(p);
+    }
+    return a;
 }
 
 void TranscriptLocal::onConnected()
@@ -250,7 +302,11 @@ void TranscriptLocal::onError(QAbstractSocket::SocketError error)
     }
     switch (error) {
     case QAbstractSocket::ConnectionRefusedError:
+        fail(QStringLiteral("Nothing answers at %1 port %2.\n").arg(m_address.host).arg(m_address.port) + MSG_UNABLE);
+        break;
     case QAbstractSocket::HostNotFoundError:
+        fail(QStringLiteral("The stream host %1 was not found.\n").arg(m_address.host) + MSG_UNABLE);
+        break;
     case QAbstractSocket::NetworkError:
     case QAbstractSocket::SocketTimeoutError:
     case QAbstractSocket::UnfinishedSocketOperationError:

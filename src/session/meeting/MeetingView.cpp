@@ -3,6 +3,7 @@
 #include "HostLogin.h"
 #include "NavigateMessage.h"
 #include "RecDelayMsg.h"
+#include "ui/BarButton.h"
 #include "session/DepoEvent.h"
 #include "session/FMSEndpoint.h"
 #include "session/MeetingEvent.h"
@@ -39,6 +40,19 @@ QPushButton *barButton(const char *name, const QString &text, QWidget *parent)
     b->setObjectName(QString::fromLatin1(name));
     b->setFocusPolicy(Qt::NoFocus);
     return b;
+}
+
+// A bar button with a picture; the text names it (tooltip, accessible name).
+QPushButton *pictureButton(const char *name, const QString &text, ui::BarButton::PictureFor picture, QWidget *parent)
+{
+    auto *b = new ui::BarButton(text, std::move(picture), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+ui::BarButton::PictureFor always(const char *picture)
+{
+    return [name = QString::fromLatin1(picture)](const QString &) { return name; };
 }
 
 meetingApp_Tellarion_Android *app()
@@ -96,12 +110,14 @@ MeetingView::MeetingView(const QString &className, QWidget *parent) : ui::View(c
     actions->setObjectName(QStringLiteral("meetingActions"));
     auto *actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
-    btn_expandChat = barButton("btn_expandChat", tr("Chat"), actions);
-    btn_OpenCam = barButton("btn_OpenCam", tr("Camera"), actions);
-    btn_OpenMic = barButton("btn_OpenMic", tr("Mic off"), actions);
-    btn_Files = barButton("btn_Files", tr("Files"), actions);
-    btn_Resize = barButton("btn_Resize", tr("Resize"), actions);
-    btn_Exit = barButton("btn_Exit", tr("Exit"), actions);
+    btn_expandChat = pictureButton("btn_expandChat", tr("Chat"), always("chat"), actions);
+    btn_OpenCam = pictureButton("btn_OpenCam", tr("Camera"), always("camera"), actions);
+    btn_OpenMic = pictureButton("btn_OpenMic", tr("Mic off"), [](const QString &t) {
+        return t == tr("Mic on") ? QStringLiteral("mic") : QStringLiteral("mic-off");
+    }, actions);
+    btn_Files = pictureButton("btn_Files", tr("Files"), always("files"), actions);
+    btn_Resize = pictureButton("btn_Resize", tr("Resize"), always("resize"), actions);
+    btn_Exit = pictureButton("btn_Exit", tr("Exit"), always("exit"), actions);
     for (QPushButton *b : {btn_expandChat, btn_OpenCam, btn_OpenMic, btn_Files, btn_Resize, btn_Exit})
         actionRow->addWidget(b);
     // At first a screen shows neither the chat, the file-share nor the
@@ -109,8 +125,15 @@ MeetingView::MeetingView(const QString &className, QWidget *parent) : ui::View(c
     for (QPushButton *b : {btn_expandChat, btn_Files, btn_Resize})
         showButton(b, false);
 
+    // The server's recording, said beside the title while it runs.
+    lbl_Recording = new QLabel(tr("\u25CF Recording"), this);
+    lbl_Recording->setObjectName(QStringLiteral("lbl_Recording"));
+    lbl_Recording->setStyleSheet(QStringLiteral("color: #E02020; font-weight: bold;"));
+    lbl_Recording->setAccessibleName(tr("Recording"));
+    lbl_Recording->hide();
+
     setNavigationContent({nav});
-    setTitleContent({lbl_MeetingName});
+    setTitleContent({lbl_MeetingName, lbl_Recording});
     setActionContent({actions});
 
     auto *col = new QVBoxLayout(this);
@@ -218,7 +241,11 @@ void MeetingView::onMeetingViewAdd()
         ep.listen<MeetingEvent>(MeetingEvent::WEBCAM_STATUS_CHANGE, this, [this](const MeetingEvent &e) { handleCamStatus(e.data); });
         ep.listen<MeetingEvent>(MeetingEvent::MICROPHONE_STATUS_CHANGE, this, [this](const MeetingEvent &e) { handleMicStatus(e.data); });
         ep.listen<MeetingEvent>(MeetingEvent::RECORDING_DELAY, this, [this](const MeetingEvent &e) { onRecordingDelay(e.data); });
-        ep.addEventListener(MeetingEvent::RECORDING_STATUS, this, [this](const session::SessionEvent &) { dropCountdown(); });
+        ep.listen<MeetingEvent>(MeetingEvent::RECORDING_STATUS, this, [this](const MeetingEvent &e) {
+            dropCountdown();
+            lbl_Recording->setVisible(e.data == u"true");
+        });
+        lbl_Recording->setVisible(ep.recording());
         ep.listen<MeetingEvent>(MeetingEvent::MICROPHONE_LOCK_CHANGE, this, [this](const MeetingEvent &e) { handleMicLock(e.data); });
         ep.addEventListener(MeetingEvent::NAVIGATION_OPTIONS_CHANGE, this, [this](const session::SessionEvent &) { onNavigationOptionsChange(); });
         handleMicLock(session::SessionEvent::flagText(!ep.micMuted));
@@ -377,8 +404,12 @@ void MeetingView::onNavigationOptionsChange()
 
 void MeetingView::dropCountdown()
 {
-    if (m_recCntDwn && m_recCntDwn->parent() == this)
+    if (m_recCntDwn && m_recCntDwn->parent() == this) {
+        // Its shadow reaches past its edges: the area under both is drawn again.
+        const QRect under = m_recCntDwn->geometry().adjusted(-24, -24, 24, 24);
         delete m_recCntDwn.data();
+        update(under);
+    }
     m_recCntDwn = nullptr;
 }
 
@@ -391,11 +422,11 @@ void MeetingView::onRecordingDelay(const QString &data)
         return;
     m_recCntDwn = new overlays::RecDelayMsg(this);
     m_recCntDwn->setDelay(seconds);
+    m_recCntDwn->beginCntDwn(); // the text first: the box is sized to it
     m_recCntDwn->adjustSize();
     m_recCntDwn->move((width() - m_recCntDwn->width()) / 2, (height() - m_recCntDwn->height()) / 2);
     m_recCntDwn->show();
     m_recCntDwn->raise();
-    m_recCntDwn->beginCntDwn();
 }
 
 } // namespace kv3::views

@@ -55,6 +55,7 @@ public:
     QPushButton *btn_CurLayout;
     QPushButton *btn_Menu;
     QLabel *lbl_MeetingName;
+    QLabel *lbl_Recording; // shown while the server records
     QPushButton *btn_expandChat;
     QPushButton *btn_OpenCam;
     QPushButton *btn_OpenMic;

@@ -20,6 +20,9 @@ RecDelayMsg::RecDelayMsg(QWidget *parent) : QWidget(parent)
     f.setPixelSize(22);
     f.setBold(true);
     recDelay_lbl->setFont(f);
+    // As wide as the longest count it shows, so that the box keeps its size.
+    recDelay_lbl->setMinimumWidth(QFontMetrics(f).horizontalAdvance(text(88)));
+    recDelay_lbl->setAlignment(Qt::AlignCenter);
     row->addWidget(recDelay_lbl);
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(12);

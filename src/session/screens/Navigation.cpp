@@ -57,6 +57,7 @@ ui::Callout *Navigation::open(QWidget *anchor, const QString &currentViewName)
     menu->currentViewName = currentViewName;
     menu->setCaller(callout);
     callout->setContent(menu);
+    callout->setClosesOnOutsidePress(true);
     callout->open(anchor, false);
     return callout;
 }

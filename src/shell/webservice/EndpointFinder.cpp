@@ -11,7 +11,7 @@
 Q_DECLARE_LOGGING_CATEGORY(lcWebService)
 
 EndpointFinder::EndpointFinder(const QString &domain, QObject *parent)
-    : QObject(parent), m_get(new remoting::HttpGet(this))
+    : QObject(parent), m_get(new remoting::HttpGet(this)), m_domain(domain.left(200))
 {
     m_host = HostMap::shared().mapDomain(domain);
     const QUrl url(QStringLiteral("http://") + m_host + QStringLiteral("/getamf.php"), QUrl::StrictMode);
@@ -69,7 +69,8 @@ void EndpointFinder::finished()
             ask(QStringLiteral("http"));
             return;
         }
-        fail(m_secureFailure.isEmpty() ? why : QStringLiteral("%1 (over https: %2)").arg(why, m_secureFailure));
+        fail(failureText(m_domain, m_get->socketError(), m_get->status(),
+                         m_secureFailure.isEmpty() ? why : QStringLiteral("%1 (over https: %2)").arg(why, m_secureFailure)));
         return;
     }
     QString address;
@@ -80,6 +81,24 @@ void EndpointFinder::finished()
     m_response = address;
     amfEndpoint = address;
     dispatchEvent(EndpointFinderEvent(QString::fromLatin1(EndpointFinderEvent::RESULT), address));
+}
+
+QString EndpointFinder::failureText(const QString &domain, QAbstractSocket::SocketError socketError, int httpStatus,
+                                    const QString &why)
+{
+    switch (socketError) {
+    case QAbstractSocket::HostNotFoundError:
+        return QStringLiteral("The server %1 was not found.").arg(domain);
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("The server %1 refused the connection.").arg(domain);
+    case QAbstractSocket::SocketTimeoutError:
+        return QStringLiteral("The server %1 did not answer (%2).").arg(domain, why);
+    default:
+        break;
+    }
+    if (httpStatus)
+        return QStringLiteral("The server %1 answered with HTTP status %2.").arg(domain).arg(httpStatus);
+    return QStringLiteral("The server %1 could not be reached (%2).").arg(domain, why);
 }
 
 void EndpointFinder::fail(const QString &reason)

@@ -19,6 +19,7 @@
 #include "EndpointFinderEvent.h"
 #include "ui/EventTarget.h"
 
+#include <QAbstractSocket>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -45,6 +46,9 @@ public:
 
     // Checks a lookup answer: the address to use, or why it is refused.
     static bool acceptAnswer(const QByteArray &body, QString *addressOrReason);
+    // Why a lookup of `domain` failed, as a person reads it: "The server
+    // nowhere.example was not found." for an unknown name.
+    static QString failureText(const QString &domain, QAbstractSocket::SocketError socketError, int httpStatus, const QString &why);
 
 private:
     void ask(const QString &scheme);
@@ -52,6 +56,7 @@ private:
     void fail(const QString &reason);
 
     remoting::HttpGet *m_get = nullptr;
+    QString m_domain; // as the caller named it, for the messages
     QString m_host;
     QList<QUrl> m_asked;
     QString m_secureFailure;

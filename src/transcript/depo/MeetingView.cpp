@@ -15,7 +15,9 @@
 #include <QGraphicsDropShadowEffect>
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "device/ScreenOrientation.h"
+#include "ui/BarButton.h"
 #include "ui/Callout.h"
+#include "ui/MainWindow.h"
 #include "ui/ViewNavigator.h"
 
 #include <QHBoxLayout>
@@ -35,6 +37,19 @@ QPushButton *barButton(const QString &name, const QString &text, QWidget *parent
     b->setObjectName(name);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
+}
+
+// A bar button with a picture; the text names it (tooltip, accessible name).
+QPushButton *pictureButton(const QString &name, const QString &text, ui::BarButton::PictureFor picture, QWidget *parent)
+{
+    auto *b = new ui::BarButton(text, std::move(picture), parent);
+    b->setObjectName(name);
+    return b;
+}
+
+ui::BarButton::PictureFor always(const char *picture)
+{
+    return [name = QString::fromLatin1(picture)](const QString &) { return name; };
 }
 } // namespace
 
@@ -62,14 +77,18 @@ MeetingView::MeetingView(const QString &className, QWidget *parent) : ui::View(c
     lbl_RecordingStatus->setObjectName(QStringLiteral("lbl_RecordingStatus"));
     lbl_RecordingStatus->setTextFormat(Qt::PlainText);
     lbl_RecordingStatus->setVisible(false);
-    btn_Exit = barButton(QStringLiteral("btn_Exit"), tr("Exit"), actionBar);
-    btn_OpenCam = barButton(QStringLiteral("btn_OpenCam"), tr("Camera"), actionBar);
-    btn_OpenMic = barButton(QStringLiteral("btn_OpenMic"), tr("Mic"), actionBar);
-    btn_OpenRecording = barButton(QStringLiteral("btn_OpenRecording"), tr("Rec"), actionBar);
-    btn_Exhibits = barButton(QStringLiteral("btn_Exhibits"), tr("Exhibits"), actionBar);
-    btn_expandChat = barButton(QStringLiteral("btn_expandChat"), tr("Chat"), actionBar);
-    btn_Resize = barButton(QStringLiteral("btn_Resize"), tr("Resize"), actionBar);
-    btn_Demo = barButton(QStringLiteral("btn_Demo"), tr("Demo"), actionBar);
+    btn_Exit = pictureButton(QStringLiteral("btn_Exit"), tr("Exit"), always("exit"), actionBar);
+    btn_OpenCam = pictureButton(QStringLiteral("btn_OpenCam"), tr("Camera"), always("camera"), actionBar);
+    btn_OpenMic = pictureButton(QStringLiteral("btn_OpenMic"), tr("Mic"), [](const QString &t) {
+        return t == tr("Mic off") ? QStringLiteral("mic-off") : QStringLiteral("mic");
+    }, actionBar);
+    btn_OpenRecording = pictureButton(QStringLiteral("btn_OpenRecording"), tr("Rec"), [](const QString &t) {
+        return t == tr("Rec ●") ? QStringLiteral("record-on") : t == tr("Rec ❚❚") ? QStringLiteral("record-paused") : QStringLiteral("record");
+    }, actionBar);
+    btn_Exhibits = pictureButton(QStringLiteral("btn_Exhibits"), tr("Exhibits"), always("exhibits"), actionBar);
+    btn_expandChat = pictureButton(QStringLiteral("btn_expandChat"), tr("Chat"), always("chat"), actionBar);
+    btn_Resize = pictureButton(QStringLiteral("btn_Resize"), tr("Resize"), always("resize"), actionBar);
+    btn_Demo = pictureButton(QStringLiteral("btn_Demo"), tr("Demo"), always("demo"), actionBar);
     btn_Demo->setVisible(false);
     bar->addWidget(btn_CurLayout);
     bar->addWidget(lbl_MeetingName);
@@ -154,6 +173,12 @@ void MeetingView::viewAdded()
     btn_OpenMic->setVisible(ep.hasMic && ep.canToggleMic);
     btn_OpenCam->setVisible(ep.hasVideo && ep.hasSWVideo() && ep.canToggleCam);
     btn_OpenRecording->setVisible(ep.canRecord);
+    // A right the server grants or withdraws later shows or hides the button then.
+    ep.addEventListener(MeetingEvent::PERMISSIONS_CHANGED, this, [this](const session::SessionEvent &) {
+        btn_OpenRecording->setVisible(m_endpoint && m_endpoint->canRecord);
+        if (m_endpoint && !m_endpoint->canRecord)
+            closeRecordingControl();
+    });
     // Sending one's own camera keeps the window landscape.
     if (app && app->orientation()) {
         const bool ownCamera = ep.hasVideo && ep.hasSWVideo() && ep.canToggleCam;
@@ -174,6 +199,29 @@ void MeetingView::viewRemoved()
     if (m_endpoint && m_listening)
         m_endpoint->removeListenersOf(this);
     m_listening = false;
+}
+
+bool MeetingView::askBeforeClosing()
+{
+    m_closeWindowOnExit = true;
+    exit();
+    return true;
+}
+
+void MeetingView::exitAnswered(bool leave)
+{
+    const bool closeWindow = std::exchange(m_closeWindowOnExit, false);
+    if (!leave)
+        return;
+    closeAllCallouts();
+    QPointer<QWidget> window = this->window();
+    announceExit();
+    if (closeWindow && window) {
+        if (auto *main = qobject_cast<ui::MainWindow *>(window.data()))
+            main->closeWithoutAsking();
+        else
+            window->close();
+    }
 }
 
 void MeetingView::announceExit()
@@ -365,10 +413,7 @@ void MeetingView::exit()
     question->setCaller(co_ConfirmExitBase);
     co_ConfirmExitBase->setContent(question);
     connect(co_ConfirmExitBase, &ui::Popup::closed, this, [this](bool commit, const amf::Value &data) {
-        if (commit && data.toString() == u"Yes") {
-            closeAllCallouts();
-            announceExit();
-        }
+        exitAnswered(commit && data.toString() == u"Yes");
     });
     co_ConfirmExitBase->setVerticalPosition(ui::CalloutPosition::Before);
     co_ConfirmExitBase->setHorizontalPosition(ui::CalloutPosition::Middle);
@@ -411,8 +456,10 @@ void MeetingView::styleBar(QWidget *bar, const QList<QWidget *> &labels) const
 {
     // Colours come from the skin as numbers; only "#rrggbb" reaches the sheet.
     const QString id = bar->objectName();
-    bar->setStyleSheet(QStringLiteral("#%1 { background: %2; } #%1 QLabel, #%1 QPushButton { color: %3; }")
-                           .arg(id, DepoScreenRules::colorName(getMenuBarColor()), DepoScreenRules::colorName(getMenuBarLabelColor())));
+    // The app's one bar look first, then the deposition skin's colours over it.
+    bar->setStyleSheet(meetingApp_Tellarion_Android::barSheet(QLatin1Char('#') + id)
+                       + QStringLiteral(" #%1 { background: %2; } #%1 QLabel, #%1 QPushButton { color: %3; }")
+                             .arg(id, DepoScreenRules::colorName(getMenuBarColor()), DepoScreenRules::colorName(getMenuBarLabelColor())));
     const QColor shadow = QColor::fromRgb(getMenuBarLabelShadowColor());
     for (QWidget *label : labels) {
         auto *effect = new QGraphicsDropShadowEffect(label);

@@ -106,6 +106,9 @@ public:
     // The host notices opened and still open.
     QList<QWidget *> notices() const;
 
+    // Closing the window asks the exit question; leaving then closes it.
+    bool askBeforeClosing() override;
+
 protected:
     FMSEndpoint *endpoint() const { return m_endpoint; }
     void viewAdded() override;
@@ -119,9 +122,13 @@ protected:
     void toggleRecording();
     void showNotification(const QString &text);
     void announceExit();
+    // The exit question's answer: "Yes" leaves the meeting (and closes the
+    // window when closing it asked the question); anything else stays.
+    void exitAnswered(bool leave);
     void sendCall(const DepoScreenRules::Call &call);
 
     QPointer<ui::Callout> co_ConfirmExitBase;
+    bool m_closeWindowOnExit = false;
 
 private:
     void onRecording(DepoScreenRules::Recording r);

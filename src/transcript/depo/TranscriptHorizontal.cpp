@@ -239,20 +239,19 @@ void TranscriptHorizontal::askToLeave(std::function<void()> left)
     co_ConfirmExit->setContent(question);
     connect(co_ConfirmExit, &ui::Popup::closed, this, [this](bool commit, const amf::Value &data) {
         const std::function<void()> next = std::exchange(m_afterLeaving, {});
-        if (!commit || data.toString() != u"Yes")
-            return;
+        const bool leave = commit && data.toString() == u"Yes";
         // A transcript stored before is stored again so the copy holds every
         // line since; a write that fails says why and keeps the screen.
-        if (TranscriptSteno *t = transcriptPane(); t && !t->s_TranscriptID().isEmpty()) {
+        if (TranscriptSteno *t = transcriptPane(); leave && t && !t->s_TranscriptID().isEmpty()) {
             QString error;
             if (!t->writeTranscriptToDisk(&error)) {
                 showSaveError(error);
+                exitAnswered(false);
                 return;
             }
         }
-        closeAllCallouts();
-        announceExit();
-        if (next)
+        exitAnswered(leave);
+        if (leave && next)
             next();
     });
     co_ConfirmExit->setVerticalPosition(ui::CalloutPosition::Before);

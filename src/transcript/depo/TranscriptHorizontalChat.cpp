@@ -56,6 +56,9 @@ void TranscriptHorizontal::showPreviewLines()
         auto *col = new QVBoxLayout(vg_chatPrev);
         col->setContentsMargins(10, 10, 10, 10);
         co_chatPrev->setContent(vg_chatPrev);
+        co_chatPrev->setVerticalPosition(ui::CalloutPosition::After);
+        co_chatPrev->setHorizontalPosition(ui::CalloutPosition::End);
+        co_chatPrev->setKeepBelow(actionBar);
         co_chatPrev->open(btn_expandChat, false);
     }
     for (const QString &message : pending) {

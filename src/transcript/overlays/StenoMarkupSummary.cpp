@@ -33,9 +33,14 @@ StenoMarkupSummary::StenoMarkupSummary(MarkupReportSource *source, ShareSheet *s
     btn_HighlightReport = new QPushButton(QStringLiteral("Share Report"), this);
     btn_HighlightReport->setObjectName(QStringLiteral("btn_HighlightReport"));
     btn_HighlightReport->hide();
+    // The pop-over covers the screen and its report button: this is the way back.
+    btn_Close = new QPushButton(tr("Close"), this);
+    btn_Close->setObjectName(QStringLiteral("btn_CloseReport"));
     row->addWidget(btn_Adjacent);
     row->addWidget(btn_Clear);
     row->addWidget(btn_HighlightReport);
+    row->addStretch(1);
+    row->addWidget(btn_Close);
     col->addLayout(row);
     if (m_source) {
         btn_Adjacent->setText(MarkupReport::adjacentLabel(m_source->linesBefore(), m_source->linesAfter()));
@@ -44,6 +49,10 @@ StenoMarkupSummary::StenoMarkupSummary(MarkupReportSource *source, ShareSheet *s
     connect(btn_HighlightReport, &QPushButton::clicked, this, &StenoMarkupSummary::shareReport);
     connect(btn_Clear, &QPushButton::clicked, this, &StenoMarkupSummary::askClear);
     connect(btn_Adjacent, &QPushButton::clicked, this, &StenoMarkupSummary::openSettings);
+    connect(btn_Close, &QPushButton::clicked, this, [this] {
+        if (m_caller)
+            m_caller->close(false);
+    });
 }
 
 StenoMarkupSummary::~StenoMarkupSummary()

@@ -42,6 +42,7 @@ public:
     QPushButton *btn_Adjacent;
     QPushButton *btn_Clear;
     QPushButton *btn_HighlightReport;
+    QPushButton *btn_Close;
 
     // The open clear question and settings dialog, if any.
     ui::Callout *clearQuestion() const { return m_question; }

@@ -28,7 +28,7 @@ TranscriptReader::TranscriptReader() : StenoView(CLASS_NAME)
     actionBar = new QWidget(this);
     actionBar->setObjectName(QStringLiteral("actionBar"));
     actionBar->setAutoFillBackground(true);
-    actionBar->setStyleSheet(QStringLiteral("#actionBar { background: #1F2A36; } QLabel { color: #FFFFFF; }"));
+    actionBar->setStyleSheet(meetingApp_Tellarion_Android::barSheet(QStringLiteral("#actionBar")) + QStringLiteral(" QLabel { color: #FFFFFF; }"));
     auto *bar = new QHBoxLayout(actionBar);
     bar->setContentsMargins(10, 6, 10, 6);
     auto *logo = new QLabel(QStringLiteral("Tellarion"), actionBar);

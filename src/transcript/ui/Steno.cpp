@@ -23,6 +23,7 @@ QString markKey(const LineObject &l)
 Steno::Steno(StenoView *owner, QWidget *parent)
     : QWidget(parent), st_Main(new StenoText(this)), m_owner(owner), m_now([] { return QTime::currentTime(); })
 {
+    st_Main->setObjectName(QStringLiteral("st_Main"));
     connBtn_hb = new StenoToolRow(st_Main, this);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@ class tst_ShareSheet : public QObject {
 private slots:
     void choices_data();
     void choices();
+    void noApplicationIsSaidWithThePlace();
     void refusesWhatIsNotAFile_data();
     void refusesWhatIsNotAFile();
 };
@@ -58,6 +60,34 @@ void tst_ShareSheet::choices()
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0][1].toBool(), true);
     }
+    QTRY_VERIFY(!sheet.sheet());
+}
+
+// No application takes the file: the sheet stays, says so and where the file
+// is, and names the file's kind, not the pattern it was given.
+void tst_ShareSheet::noApplicationIsSaidWithThePlace()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Transcript.txt");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("Q. Yes.\n");
+    f.close();
+    ShareSheet sheet;
+    sheet.setOpener([](const QUrl &, const QString &) { return false; });
+    QSignalSpy opened(&sheet, &ShareSheet::opened);
+    QVERIFY(sheet.share(path, "Transcript.txt", "text/*").ok());
+    QWidget *shown = sheet.sheet();
+    QCOMPARE(shown->findChild<QLabel *>("type")->text(), QMimeDatabase().mimeTypeForFile(path).comment());
+    QVERIFY(!shown->findChild<QLabel *>("type")->text().contains(u'*'));
+    QTest::mouseClick(shown->findChild<QPushButton *>("openIn"), Qt::LeftButton);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened[0][1].toBool(), false);
+    QVERIFY(sheet.sheet() && sheet.sheet()->isVisible());
+    auto *said = shown->findChild<QLabel *>("notOpened");
+    QVERIFY(said->isVisible());
+    QCOMPARE(said->text(), QStringLiteral("No application to open this file is installed. The file is saved at ") + path);
+    QTest::mouseClick(shown->findChild<QPushButton *>("cancel"), Qt::LeftButton);
     QTRY_VERIFY(!sheet.sheet());
 }
 

@@ -83,7 +83,36 @@ private slots:
         QVERIFY(hit != win.button);
         QTest::mouseClick(hit, Qt::LeftButton);
         QCOMPARE(clicks.count(), 0);
+        // The window grows (turned upright): the backdrop covers all of it still.
+        win.w.resize(win.w.width() + 200, win.w.height() + 300);
+        QWidget *backdrop = win.w.findChild<QWidget *>(QStringLiteral("popupBackdrop"));
+        QVERIFY(backdrop);
+        QTRY_COMPARE(backdrop->geometry(), win.w.rect());
         p->close();
+    }
+
+    // Escape closes the popup opened last, one a press; a menu closes on a press outside it.
+    void escapeAndOutsidePressClose()
+    {
+        Window win;
+        QPointer<ContentPopup> first = new ContentPopup;
+        QPointer<ContentPopup> second = new ContentPopup;
+        first->open(&win.w);
+        second->open(&win.w);
+        QTest::keyClick(&win.w, Qt::Key_Escape);
+        QVERIFY(first && first->isOpen());
+        QVERIFY(!second || !second->isOpen());
+        QTest::keyClick(&win.w, Qt::Key_Escape);
+        QVERIFY(!first || !first->isOpen());
+        QPointer<ContentPopup> menu = new ContentPopup;
+        menu->setClosesOnOutsidePress(true);
+        menu->open(win.button);
+        menu->move(0, 0);
+        QTest::mouseClick(menu, Qt::LeftButton); // inside: stays
+        QTest::qWait(10);
+        QVERIFY(menu && menu->isOpen());
+        QTest::mouseClick(&win.w, Qt::LeftButton, {}, QPoint(win.w.width() - 5, win.w.height() - 5));
+        QTRY_VERIFY(!menu || !menu->isOpen());
     }
 
     void closeReportsCommitAndDataAndGoesAway()

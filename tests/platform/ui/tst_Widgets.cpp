@@ -1,13 +1,16 @@
 #include "clock/Clock.h"
+#include "ui/BarButton.h"
 #include "ui/BusyIndicator.h"
 #include "ui/GestureFilter.h"
 #include "ui/List.h"
+#include "ui/MainWindow.h"
 #include "ui/Slider.h"
 #include "ui/SpinnerList.h"
 #include "ui/StyleValue.h"
 #include "ui/SystemBrowser.h"
 #include "ui/ToggleSwitch.h"
 
+#include <QAccessible>
 #include <QDesktopServices>
 #include <QPointingDevice>
 #include <QSignalSpy>
@@ -42,6 +45,56 @@ public slots:
 class TestWidgets : public QObject {
     Q_OBJECT
 private slots:
+    // A bar button shows its picture, not its text; the text names it, and
+    // the picture follows a change of state.
+    void barButtonShowsThePictureOfItsState()
+    {
+        QWidget bar;
+        bar.setStyleSheet(QStringLiteral("QPushButton { color: #FFFFFF; background: #1F2A36; border: none; }"));
+        ui::BarButton mic(QStringLiteral("Mic off"), [](const QString &t) { return t == u"Mic on" ? QStringLiteral("mic") : QStringLiteral("mic-off"); }, &bar);
+        bar.resize(100, 60);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QCOMPARE(mic.pictureName(), QStringLiteral("mic-off"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&mic)->text(QAccessible::Name), QStringLiteral("Mic off"));
+        const QImage off = mic.grab().toImage();
+        mic.setText(QStringLiteral("Mic on"));
+        QCOMPARE(mic.pictureName(), QStringLiteral("mic"));
+        const QImage on = mic.grab().toImage();
+        QVERIFY(off != on);
+        // The slash of "off" is red; "on" has none.
+        const auto reds = [](const QImage &img) {
+            int n = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const QColor c = img.pixelColor(x, y);
+                    n += c.red() > 180 && c.green() < 90 && c.blue() < 90;
+                }
+            return n;
+        };
+        QVERIFY(reds(off) > 10);
+        QCOMPARE(reds(on), 0);
+        QVERIFY(mic.sizeHint().width() < QFontMetrics(mic.font()).horizontalAdvance(QStringLiteral("Mic off")) + 30);
+    }
+
+    // The first window fits the screen's free area, never above the default.
+    void firstWindowFitsTheScreen_data()
+    {
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<QSize>("first");
+        QTest::addRow("a large screen: the default") << QSize(1920, 1080) << QSize(1280, 800);
+        QTest::addRow("a small laptop") << QSize(1366, 728) << QSize(1280, 680);
+        QTest::addRow("portrait") << QSize(800, 1280) << QSize(784, 800);
+        QTest::addRow("tiny: the smallest window") << QSize(300, 200) << QSize(320, 320);
+        QTest::addRow("unknown: the default") << QSize() << QSize(1280, 800);
+    }
+    void firstWindowFitsTheScreen()
+    {
+        QFETCH(QSize, available);
+        QFETCH(QSize, first);
+        QCOMPARE(ui::MainWindow::firstSize(available), first);
+    }
+
     void colorFromValue_data()
     {
         QTest::addColumn<amf::Value>("value");

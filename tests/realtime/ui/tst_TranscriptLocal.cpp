@@ -296,6 +296,66 @@ private slots:
         QVERIFY(!local->data().contains(u"password"));
     }
 
+    // The address field takes a port; without one the stream host's 8181.
+    void addressesWithAndWithoutAPort_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("error");
+        QTest::addRow("an address alone") << "192.168.1.20" << "192.168.1.20" << 8181 << "";
+        QTest::addRow("a name and a port") << " reporter.local:9000 " << "reporter.local" << 9000 << "";
+        QTest::addRow("IPv6 in brackets, a port") << "[fe80::1]:7000" << "fe80::1" << 7000 << "";
+        QTest::addRow("bare IPv6: its colons are no port") << "fe80::1" << "fe80::1" << 8181 << "";
+        QTest::addRow("port 0") << "host:0" << "host" << 0 << "The port \"0\" is not a number from 1 to 65535.";
+        QTest::addRow("port too large") << "host:70000" << "host" << 0 << "The port \"70000\" is not a number from 1 to 65535.";
+        QTest::addRow("port not a number") << "host:http" << "host" << 0 << "The port \"http\" is not a number from 1 to 65535.";
+        QTest::addRow("empty port") << "host:" << "host" << 0 << "The port \"\" is not a number from 1 to 65535.";
+        QTest::addRow("no host") << ":9000" << "" << 0 << "Please enter the stream host's address.";
+        QTest::addRow("unclosed bracket") << "[fe80::1:7000" << "" << 0 << "The address \"[fe80::1:7000\" has no closing \"]\".";
+    }
+    void addressesWithAndWithoutAPort()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        QFETCH(QString, error);
+        const TranscriptLocal::Address a = TranscriptLocal::splitAddress(typed);
+        QCOMPARE(a.error, error);
+        if (error.isEmpty()) {
+            QCOMPARE(a.host, host);
+            QCOMPARE(int(a.port), port);
+        }
+    }
+
+    // The typed port is the one connected to; a bad one is said, nothing connects.
+    void typedPortIsUsed()
+    {
+        LocalFixture f;
+        f.host.setScript({data("Q.  On another port\n", 50), data("x", 100)});
+        QList<quint16> asked;
+        TranscriptLocal::setPortRemap([&asked, p = f.host.port()](quint16 port) {
+            asked << port;
+            return p;
+        });
+        ui::ViewNavigator *nav = f.app->navigator();
+        nav->pushView(brevaxis::overlays::BrevaxLocalConnect::CLASS_NAME);
+        auto *form = nav->activeView()->findChild<brevaxis::overlays::BrevaxLocalConnect *>();
+        QVERIFY(form);
+        form->ipAdd_ti->setText(QStringLiteral("127.0.0.1:9123"));
+        form->password_ti->setText(QStringLiteral("secret"));
+        QTest::mouseClick(form->btn_Connect, Qt::LeftButton);
+        auto *local = qobject_cast<TranscriptLocal *>(nav->activeView());
+        QVERIFY(local);
+        QTRY_VERIFY_WITH_TIMEOUT(f.host.connections() == 1, kWait);
+        QCOMPARE(asked, QList<quint16>{9123});
+        local->connectSocket(QStringLiteral("127.0.0.1:99999"), QStringLiteral("secret"));
+        QCOMPARE(local->state(), TranscriptLocal::State::Failed);
+        QVERIFY(openPopup(local));
+        QCOMPARE(openPopup(local)->lbl_Message->text(), QStringLiteral("The port \"99999\" is not a number from 1 to 65535."));
+        QCOMPARE(asked.size(), 1);
+    }
+
     void badInput_data()
     {
         QTest::addColumn<QByteArray>("header");
@@ -337,6 +397,27 @@ private slots:
         QVERIFY(local->decoder()->lineBuffer().size() <= StenoDataProcessor::kMaxLineCodes);
         for (int i = 0; i < local->stenoCtrl->rows()->length(); ++i) {
             QVERIFY(local->stenoCtrl->rows()->at(i).rawdata().size() <= StenoDataProcessor::kMaxLineCodes);
+        }
+    }
+
+    // Closing the window asks the exit question: "No" keeps the window and
+    // the transcript, "Yes" leaves and closes it.
+    void closingTheWindowAsksTheExitQuestion()
+    {
+        LocalFixture f;
+        f.host.setScript({data("Q.  Not saved yet\n", 50), data("x", 100)});
+        TranscriptLocal *local = f.connect();
+        QVERIFY(local);
+        QTRY_VERIFY_WITH_TIMEOUT(local->state() == TranscriptLocal::State::Live, kWait);
+        for (const char *answer : {"No", "Yes"}) {
+            QVERIFY(!f.app->window()->close());
+            ui::Callout *question = nullptr;
+            for (ui::Callout *c : f.app->window()->findChildren<ui::Callout *>(QStringLiteral("exitQuestion")))
+                question = c->isOpen() ? c : question; // the one asked now, not the one answered before
+            QVERIFY(question);
+            QVERIFY(question->findChild<QLabel *>(QStringLiteral("lbl_Message"))->text().startsWith(u"You have not saved this transcript."));
+            question->close(true, amf::Value(QString::fromLatin1(answer)));
+            QCOMPARE(f.app->window()->isVisible(), QByteArray(answer) == "No");
         }
     }
 

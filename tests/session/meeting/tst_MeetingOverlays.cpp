@@ -256,6 +256,39 @@ private slots:
         QVERIFY(!gone);
     }
 
+    // The countdown box holds its whole text at the window's two shapes, and
+    // once the recording runs the title says so.
+    void countdownScreenshots_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addRow("1280x800") << QSize(1280, 800);
+        QTest::addRow("800x1280") << QSize(800, 1280);
+    }
+    void countdownScreenshots()
+    {
+        QFETCH(QSize, size);
+        // Without a camera of one's own the window may stand upright.
+        StandardMeeting m([](FMSEndpoint &e) { e.hasVideo = false; });
+        MeetingView *v = m.show();
+        m.app->window()->resize(size);
+        QTRY_COMPARE(m.app->window()->size(), size);
+        // The hint's backdrop covers the whole window, turned or not.
+        for (QWidget *backdrop : m.app->window()->findChildren<QWidget *>(QStringLiteral("popupBackdrop")))
+            QTRY_COMPARE(backdrop->geometry(), m.app->window()->rect());
+        QVERIFY(!v->lbl_Recording->isVisible());
+        QVERIFY(m.serverCalls(QStringLiteral("receiveRecordingDelay"), {12}, [v] { return v->o_RecCntDwn() != nullptr; }));
+        RecDelayMsg *msg = v->o_RecCntDwn();
+        QCOMPARE(msg->recDelay_lbl->text(), QStringLiteral("Recording will begin in 12 seconds"));
+        QVERIFY(msg->recDelay_lbl->width() >= msg->recDelay_lbl->fontMetrics().horizontalAdvance(msg->recDelay_lbl->text()));
+        QCOMPARE(msg->geometry().center(), v->rect().center());
+        QDir().mkpath(QStringLiteral(TELL_BINARY_DIR "/screenshots"));
+        QVERIFY(m.app->window()->grab().save(
+            QStringLiteral(TELL_BINARY_DIR "/screenshots/countdown-%1x%2.png").arg(size.width()).arg(size.height())));
+        QVERIFY(m.serverCalls(QStringLiteral("receiveRecordingStatus"), {true}, [v] { return !v->o_RecCntDwn(); }));
+        QTRY_VERIFY(v->lbl_Recording->isVisible());
+        QVERIFY(m.serverCalls(QStringLiteral("receiveRecordingStatus"), {false}, [v] { return !v->lbl_Recording->isVisible(); }));
+    }
+
     // A new delay replaces a countdown; one that is not a positive number
     // removes it and shows none.
     void countdownReplaced_data()

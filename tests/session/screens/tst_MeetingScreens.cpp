@@ -252,9 +252,24 @@ private slots:
         QTRY_VERIFY(menu->isVisible());
         QCOMPARE(menu->currentViewName, QStringLiteral("Users"));
         QCOMPARE(menu->li_Nav->currentItem()->text(), QStringLiteral("Users"));
+        // The menu leaves the button free: a tap where it is reaches it.
+        QWidget *window = rig.app->window();
+        const QPoint onButton = users->btn_Menu->mapTo(window, users->btn_Menu->rect().center());
+        QWidget *hit = window->childAt(onButton);
+        QVERIFY2(hit == users->btn_Menu, qPrintable(hit ? hit->objectName() + QStringLiteral(" ") + hit->metaObject()->className() : QStringLiteral("nothing")));
         // A second tap closes it.
         QTest::mouseClick(users->btn_Menu, Qt::LeftButton);
         QTRY_VERIFY(!callout || !callout->isOpen());
+        // So does a tap elsewhere on the window.
+        QTest::mouseClick(users->btn_Menu, Qt::LeftButton);
+        callout = users->navCallout();
+        QVERIFY(callout && callout->isOpen());
+        QTRY_VERIFY(qobject_cast<Navigation *>(callout->content())->isVisible());
+        QWidget *below = window->childAt(window->width() / 2, window->height() - 20);
+        QVERIFY(below);
+        QTest::mouseClick(below, Qt::LeftButton, {}, below->mapFrom(window, QPoint(window->width() / 2, window->height() - 20)));
+        QTRY_VERIFY(!callout || !callout->isOpen());
+        QCOMPARE(rig.active(), QStringLiteral("Users"));
 
         // Chat from the menu replaces the participant screen.
         QTest::mouseClick(users->btn_Menu, Qt::LeftButton);

@@ -13,6 +13,8 @@
 #include "shell/webservice/AMFRemote.h"
 #include "shell/webservice/HostMap.h"
 #include "ui/MainWindow.h"
+
+#include <QTcpServer>
 #include "ui/ViewNavigator.h"
 #include "ui/ViewRegistry.h"
 
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTcpServer>
 #include <QtTest>
 #include <memory>
 
@@ -177,6 +180,23 @@ private slots:
         QCOMPARE(rig.app->navigator()->firstView(), QStringLiteral("Welcome"));
         QCOMPARE(rig.app->navigator()->length(), 1);
         QVERIFY(rig.joins.isEmpty());
+    }
+
+    // A lookup that failed is not waited out: the join ends at once, saying why.
+    void failedLookupEndsAtOnceWithItsReason()
+    {
+        Rig rig;
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        HostMap::shared().add(QStringLiteral("closed.example"), QStringLiteral("127.0.0.1:%1").arg(port));
+        rig.app->handleInvoke(QStringLiteral("tellarion:closed.example/depo/key=K1"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.popupText(), QStringLiteral("The server closed.example refused the connection."), 5000);
+        QVERIFY(!rig.app->launchHandler()->watchdogRunning());
+        QCOMPARE(rig.app->navigator()->activeViewName(), QStringLiteral("Welcome"));
+        QCOMPARE(rig.app->launchHandler()->joinState(), LaunchHandler::JoinState::Idle);
+        QVERIFY(rig.methods().isEmpty());
     }
 
     void refusedKeyWaitsForTheWatchdog()

@@ -7,6 +7,7 @@
 #include "shell/webservice/DataServer.h"
 #include "shell/webservice/EndpointFinder.h"
 
+#include <QAbstractSocket>
 #include <QtTest>
 
 class TestEndpointFinder : public QObject {
@@ -28,6 +29,31 @@ class TestEndpointFinder : public QObject {
     }
 
 private slots:
+    // A failed request as a person reads it, naming the account's domain.
+    void failureTexts_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("unknown name") << int(QAbstractSocket::HostNotFoundError) << 0 << "The server nowhere.example was not found.";
+        QTest::addRow("refused") << int(QAbstractSocket::ConnectionRefusedError) << 0 << "The server nowhere.example refused the connection.";
+        QTest::addRow("no answer") << int(QAbstractSocket::SocketTimeoutError) << 0
+                                   << "The server nowhere.example did not answer (Not Found).";
+        QTest::addRow("an HTTP status") << int(QAbstractSocket::UnknownSocketError) << 404
+                                        << "The server nowhere.example answered with HTTP status 404.";
+        QTest::addRow("anything else") << int(QAbstractSocket::SslHandshakeFailedError) << 0
+                                       << "The server nowhere.example could not be reached (Not Found).";
+    }
+    void failureTexts()
+    {
+        QFETCH(int, error);
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        QCOMPARE(EndpointFinder::failureText(QStringLiteral("nowhere.example"), QAbstractSocket::SocketError(error), status,
+                                             QStringLiteral("Not Found")),
+                 text);
+    }
+
     void answers_data()
     {
         QTest::addColumn<QByteArray>("body");
@@ -143,7 +169,7 @@ private slots:
         testloopback::HostileHttp peer;
         peer.set(QStringLiteral("/getamf.php"), testloopback::HostileHttp::Mode::Silent);
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^EndpointFinder: https")));
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^EndpointFinder Fault: no answer within")));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^EndpointFinder Fault: .*no answer within")));
         EndpointFinder finder(peer.hostPort());
         QList<EndpointFinderEvent> events;
         finder.addEventListener(QStringLiteral("Error"), nullptr, [&](const EndpointFinderEvent &e) { events << e; });
@@ -153,7 +179,9 @@ private slots:
         QVERIFY(events.isEmpty());
         f.clock.advance(EndpointFinder::kAttemptMs);
         QCOMPARE(events.size(), 1);
-        QVERIFY2(events.first().data.startsWith(u"no answer within 10000 ms"), qPrintable(events.first().data));
+        // Said as a person reads it, with the time waited.
+        QVERIFY2(events.first().data.startsWith(QStringLiteral("The server %1 did not answer (no answer within 10000 ms").arg(peer.hostPort())),
+                 qPrintable(events.first().data));
     }
 
     void unreachableDomainIsAnError()

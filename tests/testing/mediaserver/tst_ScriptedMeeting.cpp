@@ -83,6 +83,7 @@ private slots:
     void transcriptHistoryOnlyWithTheRight();
     void recordedStreamPlays();
     void transcriptFeedPlaysOnceSomeoneJoined();
+    void loopedFeedWritesNewLinesEachRound();
     void helpRequestsNeedTheSupportDesksWord();
     void brokenFixturesAreNamed_data();
     void brokenFixturesAreNamed();
@@ -519,12 +520,44 @@ void tst_ScriptedMeeting::transcriptFeedPlaysOnceSomeoneJoined()
     Peer witness;
     QVERIFY(join(witness, QStringLiteral("Walt Witness"), "depo-live"));
     QVERIFY(witness.waitFor("bulkReplace"));
-    QCOMPARE(witness.count("addLine"), 2);
-    QCOMPARE(witness.count("rmvLine"), 2);
-    QCOMPARE(live.transcript().size(), 5);
-    QCOMPARE(live.transcript().last()[u"buffer"].toString(), QStringLiteral("A. A dark blue car."));
-    QCOMPARE(m_server->findApplication("depo-live")->sharedObject("stenoLine")->slot("lnTime").toString(),
-             QStringLiteral("10:01:08"));
+    QTRY_COMPARE(live.transcript().size(), 7);
+    // Written out as a reporter does: no line withdrawn, the correction in its place.
+    QCOMPARE(witness.count("addLine"), 4);
+    QCOMPARE(witness.count("rmvLine"), 0);
+    QCOMPARE(live.transcript().at(4)[u"buffer"].toString(), QStringLiteral("A. A dark blue car."));
+    QCOMPARE(live.transcript().last()[u"buffer"].toString(), QStringLiteral("A. Across the street from the bank."));
+    const auto *line = m_server->findApplication("depo-live")->sharedObject("stenoLine");
+    QCOMPARE(line->slot("lnText").toString(), QString()); // the next line, not written yet
+    QCOMPARE(line->slot("lnNumber").toInt(), 8);
+}
+
+void tst_ScriptedMeeting::loopedFeedWritesNewLinesEachRound()
+{
+    auto fixture = ScriptedMeeting::loadFixture(QStringLiteral(TELL_MEETING_FIXTURES "/deposition-live.json"));
+    QVERIFY(fixture);
+    Value feed = (*fixture)[u"transcriptFeed"];
+    QList<Value> steps = feed[u"steps"].items();
+    for (Value &step : steps)
+        step.set("after", 5);
+    feed.set("steps", Value::list(steps));
+    fixture->set("transcriptFeed", feed);
+    ScriptedMeeting live(m_server->addApplication("depo-live"), *fixture);
+    Peer witness;
+    QVERIFY(join(witness, QStringLiteral("Walt Witness"), "depo-live"));
+    // Three rounds of four lines after the three the deposition began with.
+    QTRY_VERIFY_WITH_TIMEOUT(live.transcript().size() >= 15, 10000);
+    const QList<Value> lines = live.transcript().mid(0, 15);
+    QSet<QString> stamps;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QVERIFY2(lines[i][u"xtime"].toDouble() > lines[i - 1][u"xtime"].toDouble(), qPrintable(QString::number(i)));
+        QCOMPARE(lines[i][u"linenum"].toInt(), i + 1);
+        stamps.insert(lines[i][u"timestamp"].toString());
+    }
+    QCOMPARE(stamps.size(), 14);
+    // A round's correction replaces its own round's line, not the first round's.
+    QCOMPARE(lines[4][u"buffer"].toString(), QStringLiteral("A. A dark blue car."));
+    QCOMPARE(lines[8][u"buffer"].toString(), QStringLiteral("A. A dark blue car."));
+    QCOMPARE(lines[12][u"buffer"].toString(), QStringLiteral("A. A dark blue car."));
 }
 
 void tst_ScriptedMeeting::brokenFixturesAreNamed_data()

@@ -177,6 +177,58 @@ private slots:
         QVERIFY(!rig.steno()->connBtn_hb->report_btn->isChecked());
     }
 
+    // Every pop-over and stand-in of the screen is left by its own button
+    // and by Escape, and the transcript's marks are still there after.
+    void everyPopOverHasAWayOut()
+    {
+        DepoRig rig;
+        rig.ep->raise(DepoEvent(DepoEvent::ADD_LINE, amf::Value::record({{"buffer", "Q. Marked?"}, {"pagenum", 1}, {"linenum", 1}})));
+        rig.steno()->rows()->update(0, [](MobileLineObject &l) { l.setMarked(true); });
+        auto *tools = brevaxis::overlays::StenoSearchAndReport::of(rig.steno());
+        QToolButton *report = rig.steno()->connBtn_hb->report_btn;
+        const auto escape = [&rig] { QTest::keyClick(rig.f.window()->focusWidget() ? rig.f.window()->focusWidget() : rig.f.window(), Qt::Key_Escape); };
+        for (const bool byKey : {false, true}) {
+            // The report covers the whole screen, its own toggle included.
+            report->setChecked(true);
+            QTRY_VERIFY(tools->co_MarkupWin() && tools->report()->summary()->isVisible());
+            QVERIFY(tools->report()->summary()->btn_Close->isVisible());
+            byKey ? escape() : tools->report()->summary()->btn_Close->click();
+            QTRY_VERIFY(!tools->co_MarkupWin());
+            QVERIFY(!report->isChecked());
+            QVERIFY(rig.steno()->rows()->at(0).marked());
+
+            // The exhibit browser covers the screen too: Escape, or its button again.
+            rig.screen->btn_Exhibits->click();
+            QPointer<ui::Callout> browser = rig.screen->exhibitBrowserWin();
+            QVERIFY(browser && browser->isOpen());
+            QTRY_VERIFY(browser->isVisible());
+            byKey ? escape() : rig.screen->btn_Exhibits->click();
+            QVERIFY(!rig.screen->exhibitBrowserWin());
+            QVERIFY(!browser || !browser->isOpen());
+
+            QVERIFY(rig.steno()->rows()->at(0).marked());
+        }
+    }
+
+    // A stand-in screen says what is missing in one sentence, never its
+    // data, and its Back and Escape return to the screen below.
+    void standInScreenGoesBack()
+    {
+        ShellFixture f;
+        StandInScreen::registerStandIn(QStringLiteral("test.SavedFileViewer"));
+        for (const bool byKey : {false, true}) {
+            auto *d = qobject_cast<StandInScreen *>(
+                f.app->navigator()->pushView(QStringLiteral("test.SavedFileViewer"), amf::Value::record({{"board", "ann@example.com"}})));
+            QVERIFY(d);
+            QTRY_VERIFY(d->lbl_Missing->isVisible());
+            QCOMPARE(d->lbl_Missing->text(), QStringLiteral("Saved file viewer is not available in this version."));
+            QVERIFY(!d->lbl_Details->isVisible()); // the data is not dumped on the screen
+            QVERIFY(d->lbl_Details->text().contains(u"ann@example.com"));
+            byKey ? QTest::keyClick(f.window()->focusWidget(), Qt::Key_Escape) : d->btn_Back->click();
+            QTRY_COMPARE(f.app->navigator()->activeView()->className(), QStringLiteral("test.Screen"));
+        }
+    }
+
     void recordingFollowsTheServer()
     {
         DepoRig rig;
@@ -257,6 +309,31 @@ private slots:
         q = rig.screen->exitQuestion();
         QCOMPARE(q->findChild<QLabel *>(QStringLiteral("lbl_Message"))->text(), QStringLiteral("Are you sure you want to exit?"));
         q->close(false);
+    }
+
+    // Closing the window asks the exit question: "No" keeps the window and
+    // the meeting, "Yes" leaves and closes it.
+    void closingTheWindowAsksTheExitQuestion()
+    {
+        DepoRig rig;
+        rig.ep->raise(DepoEvent(DepoEvent::ADD_LINE, amf::Value::record({{"buffer", "A. Unsaved."}, {"pagenum", 1}, {"linenum", 1}})));
+        QVERIFY(!rig.f.window()->close());
+        QVERIFY(rig.f.window()->isVisible());
+        ui::Callout *q = rig.screen->exitQuestion();
+        QVERIFY(q && q->isOpen());
+        QCOMPARE(q->findChild<QLabel *>(QStringLiteral("lbl_Message"))->text(),
+                 QStringLiteral("You have not saved this transcript. \nAre you sure you want to exit without saving?"));
+        q->close(true, amf::Value(QStringLiteral("No")));
+        QVERIFY(rig.f.window()->isVisible());
+        QCOMPARE(rig.f.app->navigator()->activeView(), rig.screen);
+        // Exit's own question, answered "Yes", leaves without closing the window.
+        rig.screen->btn_Exit->click();
+        rig.screen->exitQuestion()->close(true, amf::Value(QStringLiteral("Yes")));
+        QVERIFY(rig.f.window()->isVisible());
+        // Asked by the window again: "Yes" closes it.
+        QVERIFY(!rig.f.window()->close());
+        rig.screen->exitQuestion()->close(true, amf::Value(QStringLiteral("Yes")));
+        QVERIFY(!rig.f.window()->isVisible());
     }
 
     // Yes on the exit question stores a saved transcript again; when that
@@ -465,6 +542,11 @@ private slots:
         QVERIFY(lines[1].size() < 3000);
         for (QLabel *l : rig.screen->chatPreview()->findChildren<QLabel *>())
             QCOMPARE(l->textFormat(), Qt::PlainText);
+        // Below the bar: the title stays in view.
+        QTRY_VERIFY(rig.screen->chatPreview()->isVisible());
+        QWidget *window = rig.f.window();
+        const int barBottom = rig.screen->actionBar->mapTo(window, QPoint(0, rig.screen->actionBar->height())).y();
+        QVERIFY(rig.screen->chatPreview()->mapTo(window, QPoint(0, 0)).y() >= barBottom);
         // Withdrawn group chat hides the preview and the chat button.
         rig.ep->canGroupChat = false;
         rig.ep->raise(DepoEvent(DepoEvent::DISABLE_GROUP_CHAT, amf::Value(QString())));
@@ -537,6 +619,41 @@ private slots:
         rig.screen->fullChat()->grab();
         rig.screen->btn_expandChat->click();
         QVERIFY(!rig.screen->fullChat());
+    }
+
+    // The full chat at the window's two shapes, in the skin's label colour
+    // (cream): its Close button stays readable on the bar's button look.
+    void fullChatScreenshots_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addRow("1280x800") << QSize(1280, 800);
+        QTest::addRow("800x1280") << QSize(800, 1280);
+    }
+    void fullChatScreenshots()
+    {
+        QFETCH(QSize, size);
+        DepoRig rig;
+        rig.f.app->o_skinSettings.set(QStringLiteral("menuBarLabelColor"), amf::Value("0xFFF5D6"));
+        rig.f.window()->resize(size);
+        rig.ep->raise(MeetingEvent(MeetingEvent::CHAT_NEW, QStringLiteral("Walt Witness: The exhibit is on the table.\n")));
+        rig.screen->btn_expandChat->click();
+        QTRY_VERIFY(rig.screen->fullChat() && rig.screen->fullChat()->isVisible());
+        auto *close = rig.screen->fullChat()->findChild<QPushButton *>(QStringLiteral("btn_CloseChat"));
+        QVERIFY(close);
+        QTRY_VERIFY(close->isVisible());
+        // The darkest and the lightest pixels of the button differ clearly (text on its face).
+        const QImage face = close->grab().toImage();
+        int darkest = 255, lightest = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x) {
+                const int l = qGray(face.pixel(x, y));
+                darkest = qMin(darkest, l);
+                lightest = qMax(lightest, l);
+            }
+        QVERIFY2(lightest - darkest > 120, qPrintable(QStringLiteral("%1..%2").arg(darkest).arg(lightest)));
+        QDir().mkpath(QStringLiteral(TELL_BINARY_DIR "/screenshots"));
+        QVERIFY(rig.f.window()->grab().save(
+            QStringLiteral(TELL_BINARY_DIR "/screenshots/full-chat-%1x%2.png").arg(size.width()).arg(size.height())));
     }
 
     // Previews in the full chat close 500 ms after their own opening; a

@@ -3,6 +3,7 @@
 #include "session/FMSEndpoint.h"
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "ui/ViewNavigator.h"
+#include "ui/WrappedText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +19,8 @@ GuestNameChange::GuestNameChange() : ui::View(QStringLiteral("GuestNameChange"))
     col->addStretch(1);
     lbl_ChangeName = new QLabel(QStringLiteral("Another participant already uses this name. Please choose another one."), this);
     lbl_ChangeName->setTextFormat(Qt::PlainText);
-    lbl_ChangeName->setWordWrap(true);
+    lbl_ChangeName->setAlignment(Qt::AlignHCenter);
+    ui::fixWrappedWidth(lbl_ChangeName, 400);
     lbl_MeetingName = new QLabel(this);
     lbl_MeetingName->setTextFormat(Qt::PlainText);
     lbl_NewUserName = new QLineEdit(this);
