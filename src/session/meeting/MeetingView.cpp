@@ -297,6 +297,10 @@ void MeetingView::onMeetingViewRemove()
     if (m_navCallout && m_navCallout->isOpen())
         m_navCallout->close(false);
     m_navCallout = nullptr;
+    // The hint points at this screen's button: it goes with the screen, never
+    // covering the next one.
+    if (m_navigateMessage && m_navigateMessage->isOpen())
+        m_navigateMessage->close(false);
     if (m_endpoint && m_listening)
         m_endpoint->removeListenersOf(this);
     m_listening = false;
