@@ -1,8 +1,11 @@
 #include "FileShareItem.h"
 
+#include "exhibits/FileSizeLabel.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 namespace exhibits {
@@ -24,26 +27,6 @@ double number(const amf::Value &v, bool *ok)
     return 0;
 }
 
-// toPrecision(3) of a positive or zero value.
-QString precision3(double v)
-{
-    if (v != 0 && std::fabs(v) >= 1000) {
-        QString e = QString::number(v, 'e', 2); // "1.00e+03"
-        const int at = e.indexOf(u'e');
-        const QString mantissa = e.left(at);
-        const int exponent = e.mid(at + 1).toInt();
-        return mantissa + QStringLiteral("e+") + QString::number(exponent);
-    }
-    if (v == 0)
-        return QStringLiteral("0.00");
-    const int digitsBefore = int(std::floor(std::log10(std::fabs(v)))) + 1;
-    const int decimals = std::max(0, 3 - digitsBefore);
-    QString s = QString::number(v, 'f', decimals);
-    // Rounding may carry into a fourth digit (999.9 -> "1000"): exponent form then.
-    if (std::fabs(s.toDouble()) >= 1000)
-        return precision3(s.toDouble());
-    return s;
-}
 } // namespace
 
 bool FileShareItem::isDirectory(const amf::Value &item)
@@ -70,11 +53,11 @@ bool FileShareItem::isCloudItem(const amf::Value &item)
 
 QString FileShareItem::sizeText(double bytes)
 {
+    // The file-storage client's label, with three significant digits.
     if (!std::isfinite(bytes) || bytes < 0)
         bytes = 0;
-    if (bytes < 1048576)
-        return precision3(bytes / 1024) + QStringLiteral(" KB");
-    return precision3(bytes / 1048576) + QStringLiteral(" MB");
+    bytes = std::min(bytes, 9.0e15);
+    return FileSizeLabel::label(qint64(bytes), 3);
 }
 
 QString FileShareItem::label(const amf::Value &item)
