@@ -183,6 +183,9 @@ void Whiteboard::setTool(const QString &name)
             s->setEditable(name != NO_TOOL);
     }
     m_activeTool = name;
+    // The owner fills the tool's bar from the tool's settings.
+    m_barShows.remove(name);
+    m_barSource.remove(name);
     dispatchPlain(SELECTED_TOOL_READY);
 }
 
@@ -227,8 +230,16 @@ void Whiteboard::updateToolSettings(const QString &tool, const QVariantMap &sett
     m_props.setShapeProperties(tool, settings);
     if (m_selection.isEmpty() || changed.isEmpty() || selectedShapeClass() != tool)
         return;
-    for (const QString &id : m_selection.split(QLatin1Char(',')))
-        updateShapePropertiesByID(id, changed, true);
+    static const QStringList ownTexts{QStringLiteral("exhibitName"), QStringLiteral("exhibitWitness"),
+                                      QStringLiteral("exhibitDate")};
+    for (const QString &id : m_selection.split(QLatin1Char(','))) {
+        QVariantMap mine = changed;
+        if (tool == EXHIBIT_STAMP && id != m_barSource.value(tool))
+            for (const QString &k : ownTexts)
+                mine.remove(k);
+        if (!mine.isEmpty())
+            updateShapePropertiesByID(id, mine, true);
+    }
 }
 
 void Whiteboard::updateToolProperty(const QString &tool, const QString &key, const QVariant &value)
