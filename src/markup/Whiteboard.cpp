@@ -2,6 +2,7 @@
 
 #include "ResizeBorder.h"
 #include "SelectTool.h"
+#include "ShapeContextMenu.h"
 #include "display/Stage.h"
 #include "events/ShapeEvent.h"
 
@@ -251,6 +252,12 @@ void Whiteboard::updateToolProperty(const QString &tool, const QString &key, con
         return;
     for (ToolBase *s : registeredIn(m_selection))
         s->update({{key, value}});
+}
+
+ShapeContextMenu *Whiteboard::getContextMenu()
+{
+    m_contextMenu = std::make_unique<ShapeContextMenu>(this);
+    return m_contextMenu.get();
 }
 
 void Whiteboard::removeInternalListeners()

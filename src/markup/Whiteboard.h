@@ -27,6 +27,7 @@ class DisplayObject;
 class ImageNode;
 class ResizeBorder;
 class SelectTool;
+class ShapeContextMenu;
 class ShapeEvent;
 class Stage;
 
@@ -173,6 +174,9 @@ public:
     ResizeBorder *multiShapeBorder() const { return m_multiBorder.get(); }
 
     Snapshot getSnapshot();
+    // A new context menu (with a new, empty clipboard) on every call; the
+    // canvas keeps the last one.
+    ShapeContextMenu *getContextMenu();
     void removeInternalListeners();
 
     DisplayObject *drawingArea() const { return m_area.get(); }
@@ -256,6 +260,7 @@ private:
     // The canvas's listener on each shape's text edits ("change").
     std::map<QString, EventDispatcher::ListenerId> m_changeListeners;
     bool m_listening = true;
+    std::unique_ptr<ShapeContextMenu> m_contextMenu;
 };
 
 } // namespace markup
