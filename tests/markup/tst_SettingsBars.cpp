@@ -252,6 +252,18 @@ private slots:
         QCOMPARE(f.board->getToolSettings("exhibitStamp")["borderThickness"].toInt(), 9);
         QCOMPARE(bars.stampMenu()->settings()["borderThickness"].toInt(), 9);
 
+        // After the tool filled the bar with its own settings, a fill change on
+        // two stamps still leaves their texts alone.
+        f.board->setTool("select");
+        f.board->selectShapeByID("s-1,s-2");
+        pickColor(bars.stampMenu()->findChild<HorizontalColorList *>("fillColor_hcl"), 4);
+        for (const QString &id : {"s-1", "s-2"}) {
+            const QVariantMap p = *f.board->getShapePropertiesByID(id);
+            QCOMPARE(p["fillColor"].toUInt(), 0xFFFF00u);
+            QCOMPARE(p["exhibitName"].toString(), "Name " + id);
+            QCOMPARE(p["exhibitDate"].toString(), "D " + id);
+        }
+
         // Mixed classes show the first container; another tool closes the pop-overs.
         f.board->setTool("select");
         f.board->selectShapeByID("r-1,s-1");

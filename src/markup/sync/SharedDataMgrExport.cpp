@@ -46,7 +46,8 @@ ExportPage SharedDataMgrBase::exportPage(const SharedPageData &record, int numbe
     if (!m_data)
         return page;
     for (const QString &id : record.shapeIDs) {
-        const amf::Value &slot = m_data->data().get(id);
+        // property() finds the slot by its index; data().get() would search.
+        const amf::Value slot = m_data->property(id);
         if (!slot.isList() || ShapeRecords::approxBytes(slot, MAX_SHAPE_RECORD_BYTES) > MAX_SHAPE_RECORD_BYTES)
             continue;
         page.shapes << ShapeRecords::propObjectFromValue(slot);

@@ -1,8 +1,10 @@
 #pragma once
 // A marked-up exhibit held in a harness's data object (no server): page
-// records and shape records written as the sync manager writes them, and an
+// records and shape records written as the sync manager writes them (the
+// shape's own record for the given properties, unless `raw`), and an
 // AppSharedDataMgr over them whose data server is `dataServer`.
 #include "AppSharedDataMgr.h"
+#include "ShapeClasses.h"
 #include "ShapeRecords.h"
 #include "SharedPageData.h"
 #include "rtmp/SharedObject.h"
@@ -21,6 +23,17 @@ inline amf::Value shapeRecord(const QVariantMap &props)
     for (auto it = props.constBegin(); it != props.constEnd(); ++it)
         list << it.value();
     return markup::ShapeRecords::toValue(list);
+}
+
+// The record a shape of this kind writes for these properties (its own
+// derived values, such as a stamp's line places, included).
+inline QVariantMap asWritten(const QVariantMap &props)
+{
+    const markup::ShapeClass *kind = markup::ShapeClasses::find(props.value("className").toString());
+    if (!kind)
+        return props;
+    QVariantMap copy = props;
+    return kind->create(&copy)->allShapeProperties();
 }
 
 inline QVariantMap rect(const QString &id, double x, double y, double w, double h)
@@ -78,12 +91,12 @@ struct Exhibit {
     ~Exhibit() { mgr.reset(); }
 
     void page(double n, const QString &url, double w, double h, const QList<QVariantMap> &shapes,
-              double rotation = 0, const QStringList &extraIds = {})
+              double rotation = 0, const QStringList &extraIds = {}, bool raw = false)
     {
         QStringList ids;
         for (const QVariantMap &s : shapes) {
             ids << s.value("id").toString();
-            data.setProperty(s.value("id").toString(), shapeRecord(s));
+            data.setProperty(s.value("id").toString(), shapeRecord(raw ? s : asWritten(s)));
         }
         data.setProperty(markup::SharedPageData::slotName(n),
                          markup::SharedPageData(n, url, w, h, ids + extraIds, rotation).toValue());

@@ -249,8 +249,8 @@ private slots:
         QVariantMap r = rect("r-1", 0, 0, 10, 10);
         r["x"] = "1);__hit();(";
         r["lineColor"] = "red'";
-        e.page(1, imageUrl(server(), 1) + "&q=%27);__hit();(%27", 500, 400, {r, t, s});
-        e.page(2, "javascript:__hit()", 500, 400, {text("t-2", 0, 0, bad)});
+        e.page(1, imageUrl(server(), 1) + "&q=%27);__hit();(%27", 500, 400, {r, t, s}, 0, {}, true);
+        e.page(2, "javascript:__hit()", 500, 400, {text("t-2", 0, 0, bad)}, 0, {}, true);
         e.page(3, "//127.0.0.1:1/nstorage/exhibitImage.php?page=1');__hit();('", qQNaN(), -5, {});
         const QString doc = e.mgr->getHTMLOutput(false, true, canvas);
         QVERIFY(open(doc));

@@ -205,7 +205,7 @@ private slots:
         QVariantMap t = text("t-1", 0, 0, "</svg></script><script>hit()</script>");
         t["fontSize"] = "big";
         t["y"] = -qInf();
-        e.page(1, imageUrl(kServer, 1), qQNaN(), 400, {r, t});
+        e.page(1, imageUrl(kServer, 1), qQNaN(), 400, {r, t}, 0, {}, true);
         for (const bool canvas : {true, false}) {
             const QString doc = e.mgr->getHTMLOutput(false, true, canvas);
             QVERIFY(!doc.contains("NaN") && !doc.contains("Infinity"));
