@@ -2,6 +2,7 @@
 // reach the stage, typing edits the text box that has the keyboard, and the
 // Delete key edits text or deletes shapes depending on where the keyboard is.
 #include "CanvasFixture.h"
+#include "PictureDiff.h"
 #include "clock/Clock.h"
 #include "display/StageWidget.h"
 #include "display/TextField.h"
@@ -11,20 +12,12 @@
 
 using namespace markup;
 using markup::testing::Fixture;
+using markup::testing::differingPixels;
 
 namespace {
 int changes(const QStringList &log, const QString &id)
 {
     return int(log.count("ShapePropsChanged:" + id));
-}
-// Pixels that differ between two pictures inside a rectangle.
-int differing(const QImage &a, const QImage &b, const QRect &r)
-{
-    int n = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
 }
 } // namespace
 
@@ -108,7 +101,7 @@ private slots:
 
         // The widget shows the typed text inside the box.
         const QImage after = r.shown();
-        QVERIFY2(differing(before, after, QRect(56, 56, 190, 50)) > 30, "no text shown in the box");
+        QVERIFY2(differingPixels(before, after, QRect(56, 56, 190, 50)) > 30, "no text shown in the box");
 
         // A press elsewhere takes the keyboard away: typing goes nowhere and
         // Delete deletes the selected shapes.
@@ -123,7 +116,7 @@ private slots:
         QTest::keyClick(&r.widget, Qt::Key_Delete);
         QVERIFY(!r.f.board->doesShapeExist(id));
         QCOMPARE(r.f.takeLog(), QStringList({"ShapeDeleted:" + id, "selected_tool_ready"}));
-        QVERIFY2(differing(after, r.shown(), QRect(56, 56, 190, 50)) > 30, "the deleted box still shows");
+        QVERIFY2(differingPixels(after, r.shown(), QRect(56, 56, 190, 50)) > 30, "the deleted box still shows");
     }
 
     // One text box has the keyboard at a time: pressing into a second box
