@@ -3,7 +3,8 @@
 // one device-independent pixel per stage unit and hands the user's pointer
 // and keys to the stage. Presses, moves and releases of the left button go
 // in as they come; the canvas samples them on its own frames. Typed keys go
-// to the stage, which edits the text field that has the keyboard.
+// to the stage, which edits the text field that has the keyboard. The stage
+// must outlive the widget.
 #include <QWidget>
 
 namespace markup {
