@@ -102,6 +102,9 @@ void StenoDataProcessor::resetDoc()
 {
     m_doc.clear();
     m_doc.squeeze();
+    m_handedOver = false;
+    m_changedFrom = 0;
+    m_shownLines = 0;
     m_line = OpenLine();
     m_overflow = false;
     m_docFull = false;
@@ -171,12 +174,33 @@ bool StenoDataProcessor::lineHasRoom()
     return false;
 }
 
-void StenoDataProcessor::endOfPacket(qsizetype packetSize, const QString &openText)
+void StenoDataProcessor::endOfPacket(qsizetype packetSize)
 {
     if (!m_live && packetSize < 16) {
-        m_control.historyLineData(m_doc);
-        m_control.updateLineData(openText);
+        handOver();
     }
+}
+
+void StenoDataProcessor::handOver()
+{
+    if (m_live) {
+        return;
+    }
+    if (!m_handedOver) {
+        m_control.historyLineData(m_doc);
+    } else if (m_changedFrom < m_doc.size() || m_shownLines != m_doc.size()) {
+        m_control.historyLineDataFrom(m_doc, qMin(m_changedFrom, m_doc.size()));
+    }
+    m_handedOver = true;
+    m_changedFrom = m_doc.size();
+    m_shownLines = m_doc.size();
+    if (m_bridge && !m_line.buf.isEmpty()) {
+        // The numbers the store step will give the open line, as the first
+        // text byte after commands announces them in live mode.
+        m_control.latestInfo(m_line.tmx, m_line.xtm, m_line.lct ? m_line.lct : m_lineCount,
+                             m_line.pgn ? m_line.pgn : m_pageNo);
+    }
+    m_control.updateLineData(m_bridge ? QString::fromLatin1(m_line.buf) : caseviewDisplay(m_line.buf));
 }
 
 LineObject StenoDataProcessor::recordOf(const OpenLine &l) const
@@ -229,6 +253,7 @@ bool StenoDataProcessor::reopenLast(bool takeXtime)
         return false;
     }
     const LineObject last = m_doc.takeLast();
+    changedFrom(m_doc.size());
     m_line.tmx = last.hasTimestamp() ? last.timestamp() : QString();
     m_line.pgn = last.page();
     m_line.lct = last.lnum();
@@ -323,7 +348,8 @@ void StenoDataProcessor::processCaseview(QByteArrayView packet, qsizetype start)
         }
         caseviewCode(quint8(p[i++]));
     }
-    endOfPacket(packet.size(), m_live || packet.size() >= 16 ? QString() : caseviewDisplay(m_line.buf));
+    m_bridge = false;
+    endOfPacket(packet.size());
 }
 
 void StenoDataProcessor::caseviewCode(quint8 c)
