@@ -2,6 +2,7 @@
 
 #include "StenoListener.h"
 
+#include <QDateTime>
 #include <array>
 #include <cstring>
 
@@ -74,10 +75,26 @@ int leadingNumber(QByteArrayView text, int base)
     return n;
 }
 
+// The local time of day. The zone's offset is asked once a minute: asking
+// for the local time reads the zone file's status every time (a system call
+// per line of a backlog without time codes).
+std::function<QTime()> localTimeOfDay()
+{
+    return [minute = qint64(-1), offsetMs = qint64(0)]() mutable {
+        const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+        if (ms / 60000 != minute) {
+            minute = ms / 60000;
+            offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc()) * 1000;
+        }
+        constexpr qint64 kDay = 86400000;
+        return QTime::fromMSecsSinceStartOfDay(int(((ms + offsetMs) % kDay + kDay) % kDay));
+    };
+}
+
 } // namespace
 
 StenoDataProcessor::StenoDataProcessor(StenoListener &control)
-    : m_control(control), m_now([] { return QTime::currentTime(); })
+    : m_control(control), m_now(localTimeOfDay())
 {
     resetDoc();
 }
