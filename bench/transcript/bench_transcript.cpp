@@ -7,13 +7,16 @@
 #include "realtime/QuietListener.h"
 #include "realtime/StenoDataProcessor.h"
 #include "realtime/ui/TranscriptLocal.h"
+#include "transcript/overlays/StenoSearchAndReport.h"
 #include "transcript/ui/Steno.h"
+#include "transcript/ui/StenoToolRow.h"
 #include "transcript/ui/StenoLineModel.h"
 #include "transcript/ui/StenoText.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QToolButton>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -121,6 +124,41 @@ struct OnLoopback {
         screen.skipTutorial();
     }
 };
+
+// A line with a word no line before it had (a name, a number, an exhibit).
+LineObject newWordLine(int i)
+{
+    LineObject l = line(i);
+    l.setRawdata(QStringLiteral("A.  Exhibit W%1 was shown to the witness.").arg(i));
+    return l;
+}
+
+// The cost of a finished line at 100,000 rows when every line brings a new
+// word, with the keyword panel closed (arg 0) and open (arg 1): the index,
+// the word list and the repaint included.
+void BM_AppendNewWordLine(benchmark::State &state)
+{
+    Shown s;
+    auto *tools = new brevaxis::overlays::StenoSearchAndReport(&s.steno);
+    QList<LineObject> history;
+    for (int i = 0; i < 100000; ++i) {
+        history << newWordLine(i);
+    }
+    s.steno.historyLineData(history);
+    if (state.range(0)) {
+        s.steno.connBtn_hb->keySearch_btn->setChecked(true);
+    }
+    s.settle();
+    int i = 100000;
+    for (auto _ : state) {
+        s.steno.updateLineData(QStringLiteral("A.  Exhibit"));
+        s.steno.lineAdd(newWordLine(i++));
+        s.settle();
+    }
+    state.counters["rows"] = double(s.steno.rows()->length());
+    Q_UNUSED(tools);
+}
+BENCHMARK(BM_AppendNewWordLine)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 // Waits (running the event loop) until `done` or 10 s have passed.
 template <typename F>
