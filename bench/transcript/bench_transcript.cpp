@@ -1,4 +1,6 @@
-// The transcript on screen: appending a line at 1,000 and 100,000 rows, a
+// The transcript on screen: appending a line at 1,000 and 100,000 rows (and
+// one with a new word, the keyword panel closed and open), opening the
+// keyword panel on a full day, a
 // full day's backlog from the stream host's first byte to every row shown
 // and the view at its end (beside the decoder alone on the same bytes), and
 // the latency from
