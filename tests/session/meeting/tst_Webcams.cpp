@@ -7,6 +7,7 @@
 #include "media/Video.h"
 #include "rtmp/Stream.h"
 #include "session/meeting/NavigateMessage.h"
+#include "video/UserVideoMobile.h"
 
 #include <QPushButton>
 #include <QSet>
@@ -37,16 +38,17 @@ private slots:
             m.clock.advance(40);
             return video->framesShown() > 3;
         }, 15000));
-        // One tile per incoming stream (Enzo's own and his encoder's), none for Gus.
+        // One tile per incoming stream (Enzo's own and his encoder's), and Gus's own.
         QStringList streams;
         QWidget *tile = nullptr;
-        for (QWidget *t : v->content->findChildren<QWidget *>(QStringLiteral("videoTile"))) {
-            streams << t->property("stream").toString();
+        QTRY_VERIFY(!v->content->findChildren<UserVideoMobile *>().isEmpty());
+        for (UserVideoMobile *t : v->content->findChildren<UserVideoMobile *>()) {
+            streams << t->userID;
             if (streams.last() == stream)
                 tile = t;
         }
         streams.sort();
-        QCOMPARE(streams, (QStringList{"u-3", "u-3-encoder"}));
+        QCOMPARE(streams, (QStringList{"u-2", "u-3", "u-3-encoder"}));
         QVERIFY(tile);
         QTRY_VERIFY(tile->height() > 100);
         const QImage shot = tile->grab().toImage().convertToFormat(QImage::Format_RGB32);
