@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPinchGesture>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using session::DepoEvent;
@@ -59,10 +60,10 @@ TranscriptWebcams::TranscriptWebcams() : ui::View(CLASS_NAME)
     stenoLines_vg->hide();
     box->addWidget(stenoLines_vg);
 
-    fullScreen_btn = new QPushButton(QStringLiteral("⛶"), this);
+    fullScreen_btn = new QPushButton(style()->standardIcon(QStyle::SP_TitleBarMaxButton), QString(), this);
     fullScreen_btn->setObjectName(QStringLiteral("fullScreen_btn"));
     fullScreen_btn->setToolTip(QStringLiteral("Full screen"));
-    fullScreenRestore_btn = new QPushButton(QStringLiteral("▣"), this);
+    fullScreenRestore_btn = new QPushButton(style()->standardIcon(QStyle::SP_TitleBarNormalButton), QString(), this);
     fullScreenRestore_btn->setObjectName(QStringLiteral("fullScreenRestore_btn"));
     fullScreenRestore_btn->setToolTip(QStringLiteral("Restore"));
     fullScreenRestore_btn->hide();
