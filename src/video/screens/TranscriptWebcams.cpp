@@ -80,6 +80,8 @@ TranscriptWebcams::TranscriptWebcams() : ui::View(CLASS_NAME)
 
 TranscriptWebcams::~TranscriptWebcams()
 {
+    // The engine lets go of the tile area while the area still exists.
+    m_tiles->destroyEngine();
     if (m_endpoint)
         m_endpoint->removeListenersOf(this);
 }

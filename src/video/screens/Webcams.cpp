@@ -23,7 +23,9 @@ Webcams::Webcams() : kv3::views::MeetingView(CLASS_NAME)
 
 Webcams::~Webcams()
 {
+    // The engine lets go of the tile area while the area still exists.
     Main_grp->removeResizeHandler(this);
+    m_tiles->destroyEngine();
 }
 
 void Webcams::onMeetingViewAdd()

@@ -106,9 +106,24 @@ private slots:
         const QImage window = m.app->window()->grab().toImage();
         QVERIFY(window.save(QStringLiteral(TELL_BINARY_DIR "/webcams-hint.png")));
 
-        // Leaving the screen holds the stream's video again.
+        // The file-share button follows the download right.
+        m.ep->raise(session::MeetingEvent(session::MeetingEvent::DISABLE_DOWNLOAD));
+        QVERIFY(v->btn_Files->isHidden());
+        m.ep->raise(session::MeetingEvent(session::MeetingEvent::ENABLE_DOWNLOAD));
+        QVERIFY(!v->btn_Files->isHidden());
+
+        // Leaving the screen holds the stream's video again; coming back
+        // resumes it and rebuilds the tiles.
         m.app->navigator()->pushView(QStringLiteral("test.Screen"));
         QVERIFY(!m.ep->stream(stream)->receivingVideo());
+        m.app->navigator()->popView();
+        auto *back = qobject_cast<Webcams *>(m.active());
+        QVERIFY(back);
+        QTRY_VERIFY(m.ep->stream(stream)->receivingVideo());
+        QVERIFY(QTest::qWaitFor([&] {
+            m.clock.advance(20);
+            return back->tiles()->tileCount() == 3;
+        }, 10000));
     }
 
     // Two participants' tiles, then the own preview from a pattern camera, in
