@@ -1,4 +1,4 @@
-// The webcams stand-in on the standard-meeting base, joined to the scripted
+// The webcams screen on the standard-meeting base, joined to the scripted
 // meeting whose encoder participant sends video from a file: a tile per
 // incoming participant painting the decoded pictures, the stream's video
 // received only while the screen shows, and the menu hint over it. The
