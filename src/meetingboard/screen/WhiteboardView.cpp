@@ -33,6 +33,22 @@ WhiteboardView::WhiteboardView(QWidget *parent) : MeetingView(QString::fromLatin
     btn_Select->setCheckable(true);
     tools->addWidget(btn_Scroll);
     tools->addWidget(btn_Select);
+    // A button per drawing tool; the account's list keeps only the ones it names.
+    for (const QString &key : meetingboard::WBMobile::masterOptionsList()) {
+        const QString tool = meetingboard::WBMobile::toolForKey(key);
+        if (key == QLatin1String("select") || key == QLatin1String("bridestamp"))
+            continue;
+        auto *button = new QPushButton(tool, toolBox);
+        button->setObjectName(key);
+        button->setCheckable(true);
+        tools->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this, tool, button] {
+            if (m_scrolling)
+                toggleScroller(false);
+            wb_Main->board()->toolController()->setTool(tool);
+            button->setChecked(wb_Main->board()->toolController()->selectedTool() == tool);
+        });
+    }
     top->addWidget(toolBox);
     col->addLayout(top);
     msArea = new QWidget(content);
