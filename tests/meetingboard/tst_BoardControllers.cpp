@@ -7,6 +7,8 @@
 #include "meetingboard/PropertyBag.h"
 #include "meetingboard/ShapeController.h"
 #include "meetingboard/ShapeRef.h"
+#include "meetingboard/StageManager.h"
+#include "meetingboard/WhiteboardManager.h"
 
 #include <QAction>
 #include <QtTest>
@@ -264,6 +266,72 @@ private slots:
         QFETCH(QString, character);
         QFETCH(int, code);
         QCOMPARE(KeyController::charToKeycode(character), code);
+    }
+
+    void corrections_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<double>("v");
+        QTest::addColumn<int>("x");
+        QTest::newRow("-5") << WhiteboardManager::DRAW_MODE_SCROLLING << -5.0 << 5;
+        QTest::newRow("3") << WhiteboardManager::DRAW_MODE_SCROLLING << 3.0 << 0;
+        QTest::newRow("-0.5 counts as 0") << WhiteboardManager::DRAW_MODE_SCROLLING << -0.5 << 0;
+        QTest::newRow("fixed: 410 on 400") << WhiteboardManager::DRAW_MODE_FIXED << 410.0 << -10;
+        QTest::newRow("fixed: 400 on 400") << WhiteboardManager::DRAW_MODE_FIXED << 400.0 << 0;
+        QTest::newRow("scrolling: 410 on 400") << WhiteboardManager::DRAW_MODE_SCROLLING << 410.0 << 0;
+        QTest::newRow("scale: 410 on 400") << WhiteboardManager::DRAW_MODE_SCALE << 410.0 << 0;
+        QTest::newRow("not a number") << WhiteboardManager::DRAW_MODE_FIXED << qQNaN() << 0;
+    }
+    void corrections()
+    {
+        QFETCH(QString, mode);
+        QFETCH(double, v);
+        QFETCH(int, x);
+        WhiteboardManager board;
+        board.stageManager().setVisibleSize(400, 300);
+        board.setDrawMode(mode);
+        QCOMPARE(board.drawMode(), mode);
+        QCOMPARE(board.getXCorrectionFromValue(v), x);
+        board.setDrawMode(QStringLiteral("DRAW_MODE_SIDEWAYS")); // unknown: ignored
+        QCOMPARE(board.drawMode(), mode);
+    }
+
+    void scaleModeShrinksNeverGrows()
+    {
+        WhiteboardManager board;
+        StageManager &stage = board.stageManager();
+        stage.setVisibleSize(400, 300);
+        QList<double> told;
+        stage.scaleChanged = [&told](double s) { told << s; };
+        board.setDrawMode(WhiteboardManager::DRAW_MODE_SCALE);
+        stage.resizeBase(800, 450);
+        QCOMPARE(stage.contentScale(), 0.5); // both directions fit
+        stage.resizeBase(100, 100);
+        QCOMPARE(stage.contentScale(), 1.0);
+        board.setDrawMode(WhiteboardManager::DRAW_MODE_SCROLLING);
+        stage.resizeBase(800, 450);
+        QCOMPARE(stage.contentScale(), 1.0);
+        QCOMPARE(told, (QList<double>{0.5, 1.0}));
+        stage.scaleChanged = nullptr;
+    }
+
+    void keyTableAndFocus()
+    {
+        WhiteboardManager board;
+        QVERIFY(!board.isKeyDown(Qt::Key_A));
+        int unfocused = 0;
+        board.keyController().registerShortcut(Qt::Key_A, [&unfocused] { ++unfocused; }, false);
+        board.keyPress(Qt::Key_A);
+        QVERIFY(board.isKeyDown(Qt::Key_A));
+        QCOMPARE(unfocused, 1); // the board has not been pressed yet
+        board.keyRelease(Qt::Key_A);
+        QVERIFY(!board.isKeyDown(Qt::Key_A));
+        board.pointerPress({5, 5});
+        board.pointerRelease({5, 5});
+        QVERIFY(board.isFocused());
+        board.keyPress(Qt::Key_A);
+        QCOMPARE(unfocused, 1);
+        QCOMPARE(&board.contextMenuController(), &board.contextMenuController());
     }
 
     void contextMenuFollowsSelectionAndClipboard()
