@@ -5,7 +5,9 @@
 #include "meetingboard/DisplayNode.h"
 #include "meetingboard/KeyController.h"
 #include "meetingboard/PropertyBag.h"
+#include "meetingboard/SelectionManager.h"
 #include "meetingboard/ShapeController.h"
+#include "meetingboard/ShapeManager.h"
 #include "meetingboard/ShapeRef.h"
 #include "meetingboard/StageManager.h"
 #include "meetingboard/WhiteboardManager.h"
@@ -332,6 +334,37 @@ private slots:
         board.keyPress(Qt::Key_A);
         QCOMPARE(unfocused, 1);
         QCOMPARE(&board.contextMenuController(), &board.contextMenuController());
+    }
+
+    // Delete on a text shape being edited: a selected range is the text's,
+    // a caret alone deletes the shape (the editor goes).
+    void deleteOnATextShape_data()
+    {
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<bool>("editorStays");
+        QTest::newRow("a selected range") << 1 << true;
+        QTest::newRow("a caret") << 3 << false;
+    }
+    void deleteOnATextShape()
+    {
+        QFETCH(int, anchor);
+        QFETCH(bool, editorStays);
+        WhiteboardManager board;
+        for (const auto &[slot, v] : QList<std::pair<QString, Value>>{{"t", 7}, {"t.0", 10}, {"t.1", 10}, {"t.2", 0}, {"t.3", 100},
+                                                                      {"t.4", 40}, {"t.5", 0}, {"t.6", "hello"}, {"t.7", "Sans"}, {"t.8", 4}})
+            board.shapeManager()->sync(slot, v);
+        board.shapeManager()->updateAfterSync();
+        const ShapePtr t = board.shapeManager()->getShape("t");
+        QVERIFY(t && t->isDrawn);
+        t->sprite->_focs = anchor;
+        t->sprite->_foce = 3;
+        board.selectionManager().focusSingleShape(t);
+        QVERIFY(board.selectionManager().shownEditor());
+        board.pointerPress({500, 500}, false); // the board gets the focus: a marquee press
+        board.pointerRelease({500, 500});
+        board.selectionManager().focusSingleShape(t);
+        board.keyPress(Qt::Key_Delete);
+        QCOMPARE(board.selectionManager().shownEditor() != nullptr, editorStays);
     }
 
     void contextMenuFollowsSelectionAndClipboard()
