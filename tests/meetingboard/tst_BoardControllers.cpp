@@ -20,14 +20,14 @@ using namespace meetingboard;
 namespace {
 
 // "tool x,y,width,height" per shape, e.g. "Rectangle 100,10,50,40".
-using ShapeSpecs = QStringList;
+using ShapeLines = QStringList;
 
-void addShapes(BoardFixture &board, const ShapeSpecs &specs)
+void addShapes(BoardFixture &board, const ShapeLines &lines)
 {
     int n = 0;
-    for (const QString &spec : specs) {
-        const QString tool = spec.section(' ', 0, 0);
-        const QStringList v = spec.section(' ', 1).split(',');
+    for (const QString &line : lines) {
+        const QString tool = line.section(' ', 0, 0);
+        const QStringList v = line.section(' ', 1).split(',');
         const QString id = QStringLiteral("s%1").arg(++n);
         QList<std::pair<QString, Value>> values{{id + ".0", v[0].toDouble()}, {id + ".1", v[1].toDouble()},
                                                {id + ".2", n},               {id + ".3", v[2].toDouble()},
@@ -81,22 +81,22 @@ class BoardControllers : public QObject {
 private slots:
     void flips_data()
     {
-        QTest::addColumn<ShapeSpecs>("shapes");
+        QTest::addColumn<ShapeLines>("shapes");
         QTest::addColumn<bool>("horizontal");
         QTest::addColumn<QString>("after");
         QTest::addColumn<int>("updates");
-        QTest::newRow("one rectangle") << ShapeSpecs{"Rectangle 100,10,50,40"} << true << "150,10,-50,40" << 1;
-        QTest::newRow("one rectangle, vertically") << ShapeSpecs{"Rectangle 100,10,50,40"} << false << "100,50,50,-40" << 1;
-        QTest::newRow("one text: nothing") << ShapeSpecs{"Text 100,10,50,40"} << true << "100,10,50,40" << 0;
-        QTest::newRow("one stamp: nothing") << ShapeSpecs{"Stamp 100,10,50,40"} << true << "100,10,50,40" << 0;
-        QTest::newRow("group of two") << ShapeSpecs{"Rectangle 0,0,100,10", "Rectangle 150,0,50,10"} << true
+        QTest::newRow("one rectangle") << ShapeLines{"Rectangle 100,10,50,40"} << true << "150,10,-50,40" << 1;
+        QTest::newRow("one rectangle, vertically") << ShapeLines{"Rectangle 100,10,50,40"} << false << "100,50,50,-40" << 1;
+        QTest::newRow("one text: nothing") << ShapeLines{"Text 100,10,50,40"} << true << "100,10,50,40" << 0;
+        QTest::newRow("one stamp: nothing") << ShapeLines{"Stamp 100,10,50,40"} << true << "100,10,50,40" << 0;
+        QTest::newRow("group of two") << ShapeLines{"Rectangle 0,0,100,10", "Rectangle 150,0,50,10"} << true
                                       << "200,0,-100,10 50,0,-50,10" << 2;
-        QTest::newRow("group: text moves, keeps its width") << ShapeSpecs{"Text 150,0,50,20", "Rectangle 0,0,100,20"} << true
+        QTest::newRow("group: text moves, keeps its width") << ShapeLines{"Text 150,0,50,20", "Rectangle 0,0,100,20"} << true
                                                             << "0,0,50,20 200,0,-100,20" << 2;
     }
     void flips()
     {
-        QFETCH(ShapeSpecs, shapes);
+        QFETCH(ShapeLines, shapes);
         QFETCH(bool, horizontal);
         QFETCH(QString, after);
         QFETCH(int, updates);
@@ -116,32 +116,32 @@ private slots:
 
     void pastes_data()
     {
-        QTest::addColumn<ShapeSpecs>("shapes");
+        QTest::addColumn<ShapeLines>("shapes");
         QTest::addColumn<QPoint>("at");
         QTest::addColumn<bool>("offset");
         QTest::addColumn<bool>("fixed");
         QTest::addColumn<QStringList>("items");
         const QString rect = QStringLiteral("i:2 0=%1 1=%2 3=%3 4=%4 5=1 6=0 7=255");
-        QTest::newRow("at a point") << ShapeSpecs{"Rectangle 50,60,10,10", "Rectangle 80,100,10,10"} << QPoint(300, 200)
+        QTest::newRow("at a point") << ShapeLines{"Rectangle 50,60,10,10", "Rectangle 80,100,10,10"} << QPoint(300, 200)
                                     << false << false
                                     << QStringList{rect.arg(300).arg(200).arg(10).arg(10), rect.arg(330).arg(240).arg(10).arg(10)};
         QTest::newRow("at a point, a corner before the origin")
-            << ShapeSpecs{"Rectangle -20,10,10,10", "Rectangle 40,30,10,10"} << QPoint(300, 200) << false << false
+            << ShapeLines{"Rectangle -20,10,10,10", "Rectangle 40,30,10,10"} << QPoint(300, 200) << false << false
             << QStringList{rect.arg(280).arg(200).arg(10).arg(10), rect.arg(340).arg(220).arg(10).arg(10)};
-        QTest::newRow("paste(): the top left corner") << ShapeSpecs{"Rectangle 50,60,10,10", "Rectangle 80,100,10,10"}
+        QTest::newRow("paste(): the top left corner") << ShapeLines{"Rectangle 50,60,10,10", "Rectangle 80,100,10,10"}
                                                       << QPoint(0, 0) << false << false
                                                       << QStringList{rect.arg(0).arg(0).arg(10).arg(10), rect.arg(30).arg(40).arg(10).arg(10)};
-        QTest::newRow("offset, fixed: the right edge on the board's") << ShapeSpecs{"Rectangle 790,10,50,10"} << QPoint(20, 20)
+        QTest::newRow("offset, fixed: the right edge on the board's") << ShapeLines{"Rectangle 790,10,50,10"} << QPoint(20, 20)
                                                                       << true << true << QStringList{rect.arg(750).arg(30).arg(50).arg(10)};
-        QTest::newRow("offset, scrolling: beyond the edge") << ShapeSpecs{"Rectangle 790,10,50,10"} << QPoint(20, 20) << true
+        QTest::newRow("offset, scrolling: beyond the edge") << ShapeLines{"Rectangle 790,10,50,10"} << QPoint(20, 20) << true
                                                             << false << QStringList{rect.arg(810).arg(30).arg(50).arg(10)};
         QTest::newRow("text: its own properties, no depth")
-            << ShapeSpecs{"Text 10,10,60,30"} << QPoint(5, 5) << true << false
+            << ShapeLines{"Text 10,10,60,30"} << QPoint(5, 5) << true << false
             << QStringList{"i:7 0=15 1=15 3=60 4=30 5=0 6=t 7=Verdana 8=4"};
     }
     void pastes()
     {
-        QFETCH(ShapeSpecs, shapes);
+        QFETCH(ShapeLines, shapes);
         QFETCH(QPoint, at);
         QFETCH(bool, offset);
         QFETCH(bool, fixed);
