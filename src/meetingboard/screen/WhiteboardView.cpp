@@ -49,8 +49,12 @@ WhiteboardView::WhiteboardView(QWidget *parent) : MeetingView(QString::fromLatin
             button->setChecked(wb_Main->board()->toolController()->selectedTool() == tool);
         });
     }
-    top->addWidget(toolBox);
     col->addLayout(top);
+    // The tool buttons on a row of their own, so that every kept one fits.
+    auto *row = new QHBoxLayout;
+    row->addWidget(toolBox);
+    row->addStretch(1);
+    col->addLayout(row);
     msArea = new QWidget(content);
     msArea->setObjectName(QStringLiteral("msArea"));
     msArea->setVisible(false);
