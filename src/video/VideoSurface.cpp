@@ -35,16 +35,19 @@ QRectF VideoSurface::pictureRect() const
 
 void VideoSurface::paintEvent(QPaintEvent *)
 {
-    // The one conversion (cached by the video object until its next
-    // picture), scaled as it is drawn: that is cheaper than converting at the
-    // drawn size.
+    // The picture is converted once, straight to the painted size (kept by
+    // the video object until its next picture), and drawn as it is.
     const QRectF target = pictureRect();
     if (target.width() < 1 || target.height() < 1)
         return;
-    const QImage picture = m_video->lastImage();
+    const QRect at(qRound(target.x()), qRound(target.y()), qRound(target.width()), qRound(target.height()));
+    const QImage picture = m_video->pictureAt(at.size() * devicePixelRatio());
     if (picture.isNull())
         return;
     QPainter p(this);
-    p.drawImage(target, picture);
+    if (picture.size() == at.size())
+        p.drawImage(at.topLeft(), picture);
+    else
+        p.drawImage(QRectF(at), picture);
     ++m_painted;
 }

@@ -3,8 +3,8 @@
 // object (a played stream's decoded pictures, or a camera's as the local
 // preview) scaled into its own rectangle with the picture's proportions kept,
 // centred; nothing while there is no picture or either has a zero side. The
-// picture is the video object's one conversion for display, drawn scaled:
-// nothing here copies it.
+// picture is the video object's one conversion for display, made at the
+// painted size: nothing here copies or scales it.
 #include <QPointer>
 #include <QWidget>
 

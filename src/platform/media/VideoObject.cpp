@@ -16,8 +16,9 @@ namespace media {
 struct VideoObject::Last {
     ff::FramePtr frame = ff::makeFrame();
     ff::FramePtr yuv = ff::makeFrame();
-    ff::Scaler scaler;
-    const AVFrame *yuvShown = nullptr; // frame or yuv: the planar picture of the last one
+    ff::Scaler scaler;     // to RGB32 at the picture's size
+    ff::Scaler painter;    // to RGB32 at the painted size: kept while that size stays
+    ff::Scaler yuvScaler;  // to planar 4:2:0 for a sink
 };
 
 VideoObject::VideoObject(QObject *parent)
@@ -154,30 +155,16 @@ void VideoObject::attachCamera(VideoInput *camera)
 
 void VideoObject::showPicture(const AVFrame *frame, qint64 timestampMs)
 {
-    // The picture is kept by reference as the decoder gave it (planar YUV
-    // 4:2:0; others are converted once); RGB is made only when asked for,
-    // and a sink gets a copy only once someone has taken it.
+    // The picture is kept by reference as the decoder gave it; RGB is made
+    // only when it is painted (at the painted size) or asked for, and a sink
+    // gets a copy (planar 4:2:0, others converted) only once someone has
+    // taken it.
     Last &l = *m_lastFrame;
     av_frame_unref(l.frame.get());
     if (av_frame_ref(l.frame.get(), frame) < 0)
         return;
-    l.yuvShown = frame;
-    if (frame->format != AV_PIX_FMT_YUV420P && frame->format != AV_PIX_FMT_YUVJ420P) {
-        if (l.yuv->width != frame->width || l.yuv->height != frame->height) {
-            l.yuv = ff::makeFrame();
-            l.yuv->format = AV_PIX_FMT_YUV420P;
-            l.yuv->width = frame->width;
-            l.yuv->height = frame->height;
-        }
-        if (!l.scaler.scale(frame, l.yuv.get())) {
-            emit error(QStringLiteral("video: cannot convert a %1x%2 picture").arg(frame->width).arg(frame->height));
-            return;
-        }
-        l.yuvShown = l.yuv.get();
-    } else {
-        l.yuvShown = l.frame.get();
-    }
     m_last = QImage();
+    m_paintedFresh = false;
     m_size = QSize(frame->width, frame->height);
     m_lastTimestamp = timestampMs;
     ++m_frames;
@@ -186,11 +173,32 @@ void VideoObject::showPicture(const AVFrame *frame, qint64 timestampMs)
     emit frameShown(m_size, timestampMs);
 }
 
+// The last decoded picture as planar 4:2:0 (for a sink), converted once
+// when the decoder gave another layout; nullptr when there is none.
+const AVFrame *VideoObject::planarPicture() const
+{
+    Last &l = *m_lastFrame;
+    const AVFrame *frame = l.frame.get();
+    if (!frame->data[0])
+        return nullptr;
+    if (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P)
+        return frame;
+    if (l.yuv->width != frame->width || l.yuv->height != frame->height) {
+        l.yuv = ff::makeFrame();
+        l.yuv->format = AV_PIX_FMT_YUV420P;
+        l.yuv->width = frame->width;
+        l.yuv->height = frame->height;
+    }
+    if (!l.yuvScaler.scale(frame, l.yuv.get()))
+        return nullptr;
+    return l.yuv.get();
+}
+
 void VideoObject::showImage(const QImage &image, qint64 timestampMs)
 {
     av_frame_unref(m_lastFrame->frame.get());
-    m_lastFrame->yuvShown = nullptr;
     m_last = image;
+    m_paintedFresh = false;
     m_size = image.size();
     m_lastTimestamp = timestampMs;
     ++m_frames;
@@ -203,7 +211,7 @@ void VideoObject::feedSink() const
 {
     if (!m_sink)
         return;
-    const AVFrame *yuv = m_lastFrame->frame->data[0] ? m_lastFrame->yuvShown : nullptr;
+    const AVFrame *yuv = planarPicture();
     if (yuv) {
         QVideoFrame vf(QVideoFrameFormat(m_size, QVideoFrameFormat::Format_YUV420P));
         if (vf.map(QVideoFrame::WriteOnly)) {
@@ -237,6 +245,22 @@ QImage VideoObject::lastImage() const
     if (m_last.isNull() && m_lastFrame->frame->data[0])
         m_last = m_lastFrame->scaler.toImage(m_lastFrame->frame.get());
     return m_last;
+}
+
+QImage VideoObject::pictureAt(QSize size) const
+{
+    const AVFrame *frame = m_lastFrame->frame.get();
+    if (!frame->data[0] || size.isEmpty() || size == m_size)
+        return lastImage();
+    if (m_paintedFresh && m_painted.size() == size)
+        return m_painted;
+    // The image of the last paint is written again unless someone kept it.
+    if (m_painted.size() != size || !m_painted.isDetached())
+        m_painted = QImage(size, QImage::Format_RGB32);
+    if (m_painted.isNull() || !m_lastFrame->painter.toImage(frame, m_painted))
+        return lastImage();
+    m_paintedFresh = true;
+    return m_painted;
 }
 
 } // namespace media
