@@ -17,8 +17,29 @@ void VideoSurface::setVideo(media::Video *video)
     disconnect(m_frames);
     m_video = video;
     if (video)
-        m_frames = connect(video, &media::Video::frameShown, this, [this] { update(); });
+        m_frames = connect(video, &media::Video::frameShown, this, [this] {
+            updateOpaque();
+            update();
+        });
+    updateOpaque();
     update();
+}
+
+void VideoSurface::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateOpaque();
+}
+
+void VideoSurface::updateOpaque()
+{
+    // A picture that covers the whole surface hides what is under it: that
+    // is not painted again for every picture. With margins it shows through.
+    const QRectF target = pictureRect();
+    const bool covers = target.width() >= 1 && qRound(target.x()) == 0 && qRound(target.y()) == 0
+        && qRound(target.width()) == width() && qRound(target.height()) == height();
+    if (covers != testAttribute(Qt::WA_OpaquePaintEvent))
+        setAttribute(Qt::WA_OpaquePaintEvent, covers);
 }
 
 QRectF VideoSurface::pictureRect() const

@@ -27,8 +27,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void updateOpaque();
     QPointer<media::Video> m_video;
     QMetaObject::Connection m_frames;
     quint64 m_painted = 0;
