@@ -195,6 +195,9 @@ void FfmpegPlay(benchmark::State &state)
         state.SetIterationTime(cpu);
         state.counters["cpu_ms_per_picture"] = pictures > 0 ? cpu * 1000 / pictures : 0;
         state.counters["pictures_per_s"] = pictures / (double(wall.elapsed()) / 1000);
+        // Per second of the same streams: ffmpeg's frame counts run ahead of
+        // the streams' 15 a second (about 1.4 times), so this is the fairer figure.
+        state.counters["core_share"] = cpu / (double(wall.elapsed()) / 1000);
     }
 }
 
@@ -279,6 +282,8 @@ BENCHMARK(LiveTiles)->Arg(9)->Arg(25)->Iterations(1)->UseManualTime()->Unit(benc
 int main(int argc, char **argv)
 {
     base::applyHeapSettings(); // as the app does first thing
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -56,19 +56,18 @@ QRectF VideoSurface::pictureRect() const
 
 void VideoSurface::paintEvent(QPaintEvent *)
 {
-    // The picture is converted once, straight to the painted size (kept by
-    // the video object until its next picture), and drawn as it is.
+    // The one conversion (cached by the video object until its next
+    // picture), at the picture's own size, scaled as it is drawn: swscale's
+    // unscaled conversion is several times cheaper than its scaled one
+    // (0.03 against 0.1 to 0.7 ms for a 320x240 picture), more than Qt's
+    // scaling costs.
     const QRectF target = pictureRect();
     if (target.width() < 1 || target.height() < 1)
         return;
-    const QRect at(qRound(target.x()), qRound(target.y()), qRound(target.width()), qRound(target.height()));
-    const QImage picture = m_video->pictureAt(at.size() * devicePixelRatio());
+    const QImage picture = m_video->lastImage();
     if (picture.isNull())
         return;
     QPainter p(this);
-    if (picture.size() == at.size())
-        p.drawImage(at.topLeft(), picture);
-    else
-        p.drawImage(QRectF(at), picture);
+    p.drawImage(target, picture);
     ++m_painted;
 }

@@ -84,17 +84,6 @@ QImage Scaler::toImage(const AVFrame *src, QSize size)
     return image;
 }
 
-bool Scaler::toImage(const AVFrame *src, QImage &image)
-{
-    if (image.isNull() || src->width <= 0 || src->height <= 0)
-        return false;
-    uint8_t *data[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int stride[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    m_ctx = sws_getCachedContext(m_ctx, src->width, src->height, AVPixelFormat(src->format), image.width(),
-                                 image.height(), AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-    return m_ctx && sws_scale(m_ctx, src->data, src->linesize, 0, src->height, data, stride) > 0;
-}
-
 bool Scaler::fromImage(const QImage &image, AVFrame *dst)
 {
     const QImage rgb = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32

@@ -54,9 +54,6 @@ public:
     bool scale(const AVFrame *src, AVFrame *dst);
     // An RGB32 image of `src` at `size` (the source size when invalid).
     QImage toImage(const AVFrame *src, QSize size = {});
-    // `src` into `image` (RGB32, its size the target's), scaled in one pass
-    // with the quick bilinear filter.
-    bool toImage(const AVFrame *src, QImage &image);
     // `image` into `dst` (format, width and height set).
     bool fromImage(const QImage &image, AVFrame *dst);
 

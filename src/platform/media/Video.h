@@ -35,11 +35,6 @@ public:
     virtual QSize frameSize() const = 0;
     // The last picture shown, as RGB32.
     virtual QImage lastImage() const = 0;
-    // The last picture as it is painted at `size`: RGB32, converted and
-    // scaled in one step when the object can (else the picture at its own
-    // size, for the painter to scale). Kept until the next picture or another
-    // size; what a tile paints.
-    virtual QImage pictureAt(QSize size) const { Q_UNUSED(size); return lastImage(); }
 
 signals:
     void frameShown(QSize size, qint64 timestampMs);

@@ -17,7 +17,6 @@ struct VideoObject::Last {
     ff::FramePtr frame = ff::makeFrame();
     ff::FramePtr yuv = ff::makeFrame();
     ff::Scaler scaler;     // to RGB32 at the picture's size
-    ff::Scaler painter;    // to RGB32 at the painted size: kept while that size stays
     ff::Scaler yuvScaler;  // to planar 4:2:0 for a sink
 };
 
@@ -156,7 +155,7 @@ void VideoObject::attachCamera(VideoInput *camera)
 void VideoObject::showPicture(const AVFrame *frame, qint64 timestampMs)
 {
     // The picture is kept by reference as the decoder gave it; RGB is made
-    // only when it is painted (at the painted size) or asked for, and a sink
+    // only when it is painted or asked for, and a sink
     // gets a copy (planar 4:2:0, others converted) only once someone has
     // taken it.
     Last &l = *m_lastFrame;
@@ -164,7 +163,6 @@ void VideoObject::showPicture(const AVFrame *frame, qint64 timestampMs)
     if (av_frame_ref(l.frame.get(), frame) < 0)
         return;
     m_last = QImage();
-    m_paintedFresh = false;
     m_size = QSize(frame->width, frame->height);
     m_lastTimestamp = timestampMs;
     ++m_frames;
@@ -198,7 +196,6 @@ void VideoObject::showImage(const QImage &image, qint64 timestampMs)
 {
     av_frame_unref(m_lastFrame->frame.get());
     m_last = image;
-    m_paintedFresh = false;
     m_size = image.size();
     m_lastTimestamp = timestampMs;
     ++m_frames;
@@ -245,22 +242,6 @@ QImage VideoObject::lastImage() const
     if (m_last.isNull() && m_lastFrame->frame->data[0])
         m_last = m_lastFrame->scaler.toImage(m_lastFrame->frame.get());
     return m_last;
-}
-
-QImage VideoObject::pictureAt(QSize size) const
-{
-    const AVFrame *frame = m_lastFrame->frame.get();
-    if (!frame->data[0] || size.isEmpty() || size == m_size)
-        return lastImage();
-    if (m_paintedFresh && m_painted.size() == size)
-        return m_painted;
-    // The image of the last paint is written again unless someone kept it.
-    if (m_painted.size() != size || !m_painted.isDetached())
-        m_painted = QImage(size, QImage::Format_RGB32);
-    if (m_painted.isNull() || !m_lastFrame->painter.toImage(frame, m_painted))
-        return lastImage();
-    m_paintedFresh = true;
-    return m_painted;
 }
 
 } // namespace media

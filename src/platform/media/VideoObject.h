@@ -3,9 +3,8 @@
 // decoded pictures, or a camera's pictures as the local preview. Screens
 // take videoSink() into a QVideoWidget (from then on each picture is copied
 // into it, the last one at once), or read the last picture, converted to
-// RGB32 only when asked (lastImage) or painted (pictureAt, at the painted
-// size). A decoded picture is kept by reference and converted for nothing
-// else. A bad tag gives error() for this stream
+// RGB32 only when asked (lastImage: what a tile paints). A decoded picture is
+// kept by reference and converted for nothing else. A bad tag gives error() for this stream
 // only.
 //
 // A played stream's tags wait in a short queue and are decoded a few
@@ -53,9 +52,6 @@ public:
     QSize frameSize() const override { return m_size; }
     // Converted to RGB32 when asked for.
     QImage lastImage() const override;
-    // Converted straight from the decoder's picture at the painted size, into
-    // the same image each time while no one else holds it.
-    QImage pictureAt(QSize size) const override;
     VideoDecoder *decoder() const { return m_decoder.get(); }
 
     static constexpr int kBudgetMs = 8;
@@ -78,8 +74,6 @@ private:
     struct Last;
     std::unique_ptr<Last> m_lastFrame; // the decoder's last picture, kept by reference
     mutable QImage m_last;
-    mutable QImage m_painted; // the last picture at the painted size
-    mutable bool m_paintedFresh = false;
     quint64 m_frames = 0;
     QSize m_size;
     qint64 m_lastTimestamp = 0;

@@ -30,7 +30,6 @@ private slots:
     void audioHeader_data();
     void audioHeader();
     void sorensonRoundTrip();
-    void pictureAtPaintedSize();
     void keyFrameInterval_data();
     void keyFrameInterval();
     void encoderIdleWithoutListener();
@@ -167,39 +166,6 @@ void tst_MediaCodecs::sorensonRoundTrip()
     QCOMPARE(counters, expected);
     QVERIFY(video.videoSink()->videoFrame().isValid());
     QCOMPARE(video.videoSink()->videoFrame().size(), QSize(640, 360));
-}
-
-// A tile's picture is converted at the size it is painted at; an image a
-// caller still holds is never written over by the next picture, and a held
-// conversion is never handed out for a newer picture.
-void tst_MediaCodecs::pictureAtPaintedSize()
-{
-    VideoEncoder enc;
-    enc.setQuality(0, 90);
-    const QList<rtmp::FlvTag> tags = encodePattern(enc, QSize(640, 360), 3);
-    QCOMPARE(tags.size(), 3);
-    VideoObject video;
-    QVERIFY(video.pictureAt(QSize(320, 180)).isNull());
-    QVERIFY(video.decode(tags[0]));
-    const QImage first = video.pictureAt(QSize(320, 180));
-    QCOMPARE(first.size(), QSize(320, 180));
-    QCOMPARE(PatternSource::readCounter(first), 0);
-    QCOMPARE(video.pictureAt(QSize(640, 360)).size(), QSize(640, 360)); // its own size: the plain conversion
-    QVERIFY(video.decode(tags[1]));
-    QImage second = video.pictureAt(QSize(320, 180));
-    QCOMPARE(PatternSource::readCounter(second), 1);
-    QCOMPARE(PatternSource::readCounter(first), 0);
-    // Like the plain conversion scaled down.
-    const QImage scaled = video.lastImage().scaled(320, 180, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    qint64 diff = 0;
-    for (int y = 0; y < 180; ++y)
-        for (int x = 0; x < 320; ++x)
-            diff += qAbs(qGray(second.pixel(x, y)) - qGray(scaled.pixel(x, y)));
-    QVERIFY2(diff / (320 * 180) < 8, qPrintable(QString::number(double(diff) / (320 * 180))));
-    second = QImage();
-    QVERIFY(video.decode(tags[2]));
-    QCOMPARE(PatternSource::readCounter(video.pictureAt(QSize(320, 180))), 2);
-    QCOMPARE(PatternSource::readCounter(video.pictureAt(QSize(200, 112))), 2);
 }
 
 void tst_MediaCodecs::keyFrameInterval_data()
