@@ -65,9 +65,13 @@ void VideoSurface::paintEvent(QPaintEvent *)
     if (target.width() < 1 || target.height() < 1)
         return;
     const QImage picture = m_video->lastImage();
-    if (picture.isNull())
-        return;
     QPainter p(this);
+    if (picture.isNull()) {
+        // Opaque, yet nothing to draw (a picture that would not convert).
+        if (testAttribute(Qt::WA_OpaquePaintEvent))
+            p.fillRect(rect(), Qt::black);
+        return;
+    }
     p.drawImage(target, picture);
     ++m_painted;
 }

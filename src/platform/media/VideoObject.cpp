@@ -155,9 +155,8 @@ void VideoObject::attachCamera(VideoInput *camera)
 void VideoObject::showPicture(const AVFrame *frame, qint64 timestampMs)
 {
     // The picture is kept by reference as the decoder gave it; RGB is made
-    // only when it is painted or asked for, and a sink
-    // gets a copy (planar 4:2:0, others converted) only once someone has
-    // taken it.
+    // only when it is painted or asked for, and a sink gets a copy (planar
+    // 4:2:0, other layouts converted) only once someone has taken it.
     Last &l = *m_lastFrame;
     av_frame_unref(l.frame.get());
     if (av_frame_ref(l.frame.get(), frame) < 0)
