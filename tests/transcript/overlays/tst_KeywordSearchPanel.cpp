@@ -118,6 +118,31 @@ private slots:
         QVERIFY(host.flagged().isEmpty());
     }
 
+    // Words that come in before or after the chosen one, or leave, keep it
+    // chosen with its locations, and choose nothing by themselves.
+    void theChosenWordStaysAsWordsComeAndGo()
+    {
+        Host host;
+        host.add("mango kiwi");
+        KeywordSearchPanel panel(host);
+        panel.setPanelOpen(true);
+        choose(panel, "mango");
+        QCOMPARE(panel.lst_Location->count(), 1);
+        host.add("apple zebra");
+        panel.index().addLine(host.rows[1], 1);
+        panel.refreshWords();
+        QCOMPARE(texts(panel), (QStringList{"apple", "kiwi", "mango", "zebra"}));
+        QCOMPARE(panel.currentWord(), QString("mango"));
+        QCOMPARE(panel.lst_Location->count(), 1);
+        panel.index().removeLine(host.rows[0], 0);
+        panel.index().addLine(host.rows[0], 0);
+        panel.index().removeLine(host.rows[1], 1);
+        panel.refreshWords();
+        QCOMPARE(texts(panel), (QStringList{"kiwi", "mango"}));
+        QCOMPARE(panel.currentWord(), QString("mango"));
+        QCOMPARE(host.flagged(), QList<int>{0});
+    }
+
     void indexFollowsTheTranscript()
     {
         Host host;
