@@ -1,9 +1,10 @@
 #include "Exhibits.h"
 
 #include "StageView.h"
-#include "ToolMenu.h"
+#include "menus/LineMenus.h"
+#include "menus/StampMenu.h"
+#include "menus/TextMenu.h"
 #include "AppSharedDataMgr.h"
-#include "ShapeProps.h"
 #include "display/Container.h"
 #include "display/Stage.h"
 #include "exhibits/ExhibitBrowser.h"
@@ -69,16 +70,13 @@ void Exhibits::build()
 
     // The settings pages exist from the start: their bars are written
     // before any of them is shown.
-    auto menu = [this](const QString &tool, const QStringList &popover = {}) {
-        return new ToolMenu(tool, markup::ShapeProps::defaults(tool), popover, this);
-    };
     select_hb = addPage(QStringLiteral("select"), nullptr);
-    line_hb = addPage(QStringLiteral("line"), lineMenu_hb = menu(QStringLiteral("line")));
-    pencil_hb = addPage(QStringLiteral("pencil"), pencilMenu_hb = menu(QStringLiteral("pencil")));
-    text_hb = addPage(QStringLiteral("text"), textMenu_hb = menu(QStringLiteral("text"), {QStringLiteral("fontFamily"), QStringLiteral("fontSize")}));
-    circle_hb = addPage(QStringLiteral("circle"), circleMenu_hb = menu(QStringLiteral("circle")));
-    rect_hb = addPage(QStringLiteral("rect"), rectMenu_hb = menu(QStringLiteral("rect")));
-    stamp_hb = addPage(STAMP_TOOL, stampMenu_hb = menu(STAMP_TOOL, {QStringLiteral("exhibitHeading"), QStringLiteral("exhibitInitials")}));
+    line_hb = addPage(QStringLiteral("line"), lineMenu_hb = new markup::LineMenu);
+    pencil_hb = addPage(QStringLiteral("pencil"), pencilMenu_hb = new markup::PencilMenu);
+    text_hb = addPage(QStringLiteral("text"), textMenu_hb = new markup::TextMenu);
+    circle_hb = addPage(QStringLiteral("circle"), circleMenu_hb = new markup::StandardMenu);
+    rect_hb = addPage(QStringLiteral("rect"), rectMenu_hb = new markup::StandardMenu);
+    stamp_hb = addPage(STAMP_TOOL, stampMenu_hb = new markup::StampMenu);
 
     auto *middle = new QHBoxLayout;
     toolbox_tg = new QWidget(this);
@@ -149,7 +147,7 @@ void Exhibits::build()
     fitArea();
 }
 
-QWidget *Exhibits::addPage(const QString &name, ToolMenu *bar)
+QWidget *Exhibits::addPage(const QString &name, markup::SettingsBar *bar)
 {
     auto *page = new QWidget(menuStack_vs);
     page->setObjectName(name);
@@ -158,7 +156,7 @@ QWidget *Exhibits::addPage(const QString &name, ToolMenu *bar)
     if (bar) {
         bar->setParent(page);
         row->addWidget(bar);
-        connect(bar, &ToolMenu::settingsChanged, this, [this, bar] { settingsChanged(bar); });
+        connect(bar, &markup::SettingsBar::settingsChanged, this, [this, bar] { settingsChanged(bar); });
     }
     menuStack_vs->addWidget(page);
     return page;
@@ -177,10 +175,10 @@ QWidget *Exhibits::page(const QString &name) const
     return nullptr;
 }
 
-ToolMenu *Exhibits::menuOf(const QString &name) const
+markup::SettingsBar *Exhibits::menuOf(const QString &name) const
 {
     QWidget *p = page(name);
-    return p ? p->findChild<ToolMenu *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return p ? p->findChild<markup::SettingsBar *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 QString Exhibits::shownPage() const
@@ -254,9 +252,9 @@ void Exhibits::loadExhibit(const amf::Value &exhibit)
 
 void Exhibits::preset(const QString &tool, const QVariantMap &values)
 {
-    ToolMenu *bar = menuOf(tool);
+    markup::SettingsBar *bar = menuOf(tool);
     bar->setSettings(values);
-    emit bar->settingsChanged();
+    bar->fireSettingsChanged();
 }
 
 void Exhibits::applyRights(const amf::Value &record)
@@ -302,10 +300,10 @@ void Exhibits::unloadExhibit()
     stageView->pressed = nullptr;
     stageView->released = nullptr;
     stageView->pinched = nullptr;
-    if (textMenu_hb->popover())
-        textMenu_hb->togglePopover();
-    if (stampMenu_hb->popover())
-        stampMenu_hb->togglePopover();
+    if (textMenu_hb->co_settings())
+        textMenu_hb->toggleFontSettings();
+    if (stampMenu_hb->co_stampSettings())
+        stampMenu_hb->toggleStampSettings();
     closePageList();
     if (o_ExhibitTransfer)
         o_ExhibitTransfer->removeEventListeners(this);

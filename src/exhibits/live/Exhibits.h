@@ -35,10 +35,15 @@ class QToolButton;
 class ExhibitFileTransfer;
 class FMSEndpoint;
 class StageView;
-class ToolMenu;
 
 namespace markup {
 class Container;
+class LineMenu;
+class PencilMenu;
+class SettingsBar;
+class StampMenu;
+class StandardMenu;
+class TextMenu;
 }
 namespace ui {
 class Callout;
@@ -120,7 +125,11 @@ public:
     QPushButton *scroll_btn, *select_btn, *line_btn, *pencil_btn, *text_btn, *circle_btn, *rect_btn, *delete_btn, *page_btn;
     QStackedWidget *menuStack_vs;
     QWidget *select_hb, *line_hb, *pencil_hb, *text_hb, *circle_hb, *rect_hb, *stamp_hb;
-    ToolMenu *lineMenu_hb, *pencilMenu_hb, *textMenu_hb, *circleMenu_hb, *rectMenu_hb, *stampMenu_hb;
+    markup::LineMenu *lineMenu_hb;
+    markup::PencilMenu *pencilMenu_hb;
+    markup::TextMenu *textMenu_hb;
+    markup::StandardMenu *circleMenu_hb, *rectMenu_hb;
+    markup::StampMenu *stampMenu_hb;
     QScrollArea *wboardScroller_sr;
     StageView *stageView;
     std::shared_ptr<markup::Container> whiteboardArea_ca;
@@ -128,7 +137,7 @@ public:
 
     QList<QPushButton *> toolButtons() const;
     QWidget *page(const QString &name) const;
-    ToolMenu *menuOf(const QString &page) const;
+    markup::SettingsBar *menuOf(const QString &page) const;
     QString shownPage() const;
 
 protected:
@@ -137,7 +146,7 @@ protected:
 
 private:
     void build();
-    QWidget *addPage(const QString &name, ToolMenu *bar);
+    QWidget *addPage(const QString &name, markup::SettingsBar *bar);
     void preset(const QString &tool, const QVariantMap &values);
     void enterScrollMode();
     void leaveScrollMode();
@@ -145,7 +154,7 @@ private:
     void toolReadyScroll();
     void shapeSelected();
     void shapeGesture();
-    void settingsChanged(ToolMenu *bar);
+    void settingsChanged(markup::SettingsBar *bar);
     void pageChanged();
     void showPage(const QString &name);
     void placeMenuStack();

@@ -1,7 +1,6 @@
 // The controller's actions on the live exhibit panel: Stop, Stamp, Submit.
 #include "Exhibits.h"
 
-#include "ToolMenu.h"
 #include "exhibits/ExhibitFileTransfer.h"
 #include "exhibits/ExhibitPopups.h"
 #include "exhibits/ExhibitRecord.h"

@@ -3,7 +3,8 @@
 #include "Exhibits.h"
 
 #include "StageView.h"
-#include "ToolMenu.h"
+#include "menus/StampMenu.h"
+#include "menus/TextMenu.h"
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "ui/ViewNavigator.h"
 
@@ -46,12 +47,12 @@ void Exhibits::toolReadyPage()
     const QString tool = m_canvas->selectedTool();
     const QString kind = tool == NO_TOOL ? QStringLiteral("select") : tool;
     showPage(kind);
-    if (ToolMenu *bar = menuOf(kind))
+    if (markup::SettingsBar *bar = menuOf(kind))
         bar->setSettings(m_canvas->selectedToolProperties());
-    if (tool != QLatin1String("text") && textMenu_hb->popover())
-        textMenu_hb->togglePopover();
-    if (tool != STAMP_TOOL && stampMenu_hb->popover())
-        stampMenu_hb->togglePopover();
+    if (tool != QLatin1String("text") && textMenu_hb->co_settings())
+        textMenu_hb->toggleFontSettings();
+    if (tool != STAMP_TOOL && stampMenu_hb->co_stampSettings())
+        stampMenu_hb->toggleStampSettings();
 }
 
 // Second tool-ready handler: scroll mode ends; a canvas that switched itself
@@ -124,7 +125,7 @@ void Exhibits::shapeSelected()
         menuStack_vs->setCurrentIndex(0);
     } else {
         showPage(kind);
-        if (ToolMenu *bar = menuOf(kind))
+        if (markup::SettingsBar *bar = menuOf(kind))
             if (const auto props = m_canvas->selectedShapeProperties())
                 bar->setSettings(*props);
     }
@@ -132,9 +133,9 @@ void Exhibits::shapeSelected()
     delete_btn->setVisible(b_CanEdit && !m_canvas->selectedShapeID().isEmpty());
 }
 
-void Exhibits::settingsChanged(ToolMenu *bar)
+void Exhibits::settingsChanged(markup::SettingsBar *bar)
 {
-    const QString tool = bar->parentWidget() ? bar->parentWidget()->objectName() : bar->tool();
+    const QString tool = bar->parentWidget() ? bar->parentWidget()->objectName() : QString();
     const QVariantMap settings = bar->settings();
     if (m_canvas)
         m_canvas->updateToolSettings(tool, settings);

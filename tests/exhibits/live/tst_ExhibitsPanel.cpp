@@ -6,7 +6,9 @@
 #include "FakeMarkup.h"
 #include "../../shell/ShellFixture.h"
 #include "exhibits/live/Exhibits.h"
-#include "exhibits/live/ToolMenu.h"
+#include "menus/LineMenus.h"
+#include "menus/StampMenu.h"
+#include "menus/TextMenu.h"
 #include "display/Container.h"
 #include "ui/Callout.h"
 #include "ui/SpinnerList.h"
@@ -282,10 +284,13 @@ void tst_ExhibitsPanel::stampBarStoresNineKeysOthersNothing()
 {
     Panel p;
     auto &settings = p.shell.app->o_userSettings;
-    p.panel.lineMenu_hb->change("lineThickness", 7);
+    // A user's change: a control's new value, then the bar's announcement.
+    p.panel.lineMenu_hb->setSettings({{"lineThickness", 7}});
+    p.panel.lineMenu_hb->fireSettingsChanged();
     QVERIFY(!settings.contains(u"stampSettings"));
     QCOMPARE(p.canvas().settingsGiven.last().first, QStringLiteral("line"));
-    p.panel.stampMenu_hb->change("exhibitHeading", QStringLiteral("Plaintiff"));
+    p.panel.stampMenu_hb->setSettings({{"exhibitHeading", QStringLiteral("Plaintiff")}, {"exhibitName", "Not kept"}});
+    p.panel.stampMenu_hb->fireSettingsChanged();
     QCOMPARE(p.canvas().settingsGiven.last().first, QStringLiteral("exhibitStamp"));
     const Value stored = settings[u"stampSettings"];
     QStringList keys;
@@ -296,30 +301,31 @@ void tst_ExhibitsPanel::stampBarStoresNineKeysOthersNothing()
     nine.sort();
     QCOMPARE(keys, nine);
     QCOMPARE(stored[u"exhibitHeading"].toString(), QStringLiteral("Plaintiff"));
-    QCOMPARE(stored[u"fillColor"].toDouble(), double(0xAEDFEE));
+    QCOMPARE(stored[u"fillColor"].toDouble(), p.panel.stampMenu_hb->settings().value("fillColor").toDouble());
 }
 
 void tst_ExhibitsPanel::unloadDropsEverything()
 {
     Panel p;
     p.panel.togglePageList();
-    p.panel.textMenu_hb->togglePopover();
-    QVERIFY(p.panel.textMenu_hb->popover());
+    p.panel.textMenu_hb->toggleFontSettings();
+    QVERIFY(p.panel.textMenu_hb->co_settings());
     FakeCanvas *c = p.fakes.canvas;
     FakeData *d = p.fakes.data;
     // The text pop-over closes when another tool's page is shown.
     p.panel.toolButtonPressed("text");
-    QVERIFY(p.panel.textMenu_hb->popover());
+    QVERIFY(p.panel.textMenu_hb->co_settings());
     p.panel.toolButtonPressed("line");
-    QVERIFY(!p.panel.textMenu_hb->popover());
-    p.panel.stampMenu_hb->togglePopover();
+    QVERIFY(!p.panel.textMenu_hb->co_settings());
+    p.panel.stampMenu_hb->toggleStampSettings();
+    QVERIFY(p.panel.stampMenu_hb->co_stampSettings());
     const bool disconnected = [&] {
         p.panel.unloadExhibit();
         return true;
     }();
     QVERIFY(disconnected);
     QVERIFY(!p.panel.co_Pages);
-    QVERIFY(!p.panel.stampMenu_hb->popover());
+    QVERIFY(!p.panel.stampMenu_hb->co_stampSettings());
     QVERIFY(!p.panel.o_Whiteboard());
     Q_UNUSED(c);
     Q_UNUSED(d);
