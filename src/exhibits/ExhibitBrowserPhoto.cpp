@@ -77,7 +77,7 @@ void ExhibitBrowser::photoChosen(const QByteArray &bytes)
     m_photoDir = std::move(dir);
 
     const QByteArray boundary = "----tellarion" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-    const QByteArray body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"Filedata\"; filename=\"" + name.toUtf8()
+    const QByteArray body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + name.toUtf8()
         + "\"\r\nContent-Type: image/jpeg\r\n\r\n" + bytes + "\r\n--" + boundary + "--\r\n";
     const FileStorageAddresses addresses(
         FileStorageAddresses::meetingHost(app() ? app()->s_DataServer_Prefix() : QStringLiteral("https://"), m_endpoint->domainName),
