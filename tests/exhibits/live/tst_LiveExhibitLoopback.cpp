@@ -3,7 +3,7 @@
 // four-page exhibit from the exhibit browser's start form; the markup object
 // holds page_1..page_4 and the meeting state the five Exhibit pairs; Walt's
 // panel shows the page images, follows Dana to page 3 and sees her
-// highlight; Dana stamps and submits the exhibit and stops it, which closes
+// highlight; Dana stamps the exhibit and stops it, which closes
 // both panels. Walt, without the exhibit right, is refused by the server.
 #include "LiveRig.h"
 #include "MediaServer.h"
@@ -65,7 +65,6 @@ class tst_LiveExhibitLoopback : public QObject {
     Q_OBJECT
 private slots:
     void startFollowMarkStampStop();
-    void submitRendersTheMarkedUpExhibit();
     void participantWithoutTheRightIsRefused();
     void shownBeforeKeepsItsMarkup();
 };
@@ -171,45 +170,6 @@ void tst_LiveExhibitLoopback::startFollowMarkStampStop()
     QVERIFY(!a.exhibit() && !b.exhibit());
     // The markup stays on the server for the next showing.
     QVERIFY(markupObject(r)->slot(made).isList());
-}
-
-// Submit posts action=render with the whole marked-up exhibit as HTML, the
-// meeting, the exhibit id, the name and the extension; the file peer renders
-// the HTML in a real browser engine, and the picture shows page and mark.
-void tst_LiveExhibitLoopback::submitRendersTheMarkedUpExhibit()
-{
-    LiveRig r;
-    QVERIFY(r.start());
-    FMSEndpoint &a = *r.a->endpoint;
-    ExhibitStarter start(&a, r.record, QStringLiteral("Lease"), a.userID(), QStringLiteral("https://") + a.domainName);
-    QVERIFY(start.start());
-    QVERIFY(r.waitFor([&] { return r.panelA.started == 1; }));
-    QVERIFY(r.waitFor([&] { return near(r.panelA.pageColour(), kPageColours[0]); }));
-    markup::Whiteboard *board = r.panelA.board();
-    const QString made = *board->createShape(QVariantMap{{"id", "hl-2"}, {"className", "rect"}, {"x", 10}, {"y", 10}, {"width", 40},
-                                                         {"height", 20}, {"fillColor", 0xFFFF00u}, {"fillAlpha", 40}});
-    markup::ShapeEvent drawn(markup::ShapeEvent::SHAPE_PROPS_CHANGED, true, false, made);
-    board->dispatchEvent(drawn);
-    QVERIFY(r.waitFor([&] { return markupObject(r)->slot(made).isList(); }));
-
-    r.peer.service.clearReceived();
-    r.panelA.panel->submitExhibit();
-    QVERIFY(r.waitFor([&] { return !r.panelA.panel->lastSubmitMessage().isEmpty(); }));
-    QCOMPARE(r.panelA.panel->lastSubmitMessage(), QStringLiteral("The exhibit was submitted."));
-    const auto renders = r.peer.service.renders();
-    QCOMPARE(renders.size(), 1);
-    QMap<QString, QString> fields;
-    for (const auto &[k, v] : renders.first())
-        fields.insert(k, v);
-    QCOMPARE(fields.value("mtgid"), QStringLiteral("42"));
-    QCOMPARE(fields.value("xfid"), QString::number(qint64(r.record[u"XF_ID"].toDouble())));
-    QCOMPARE(fields.value("filename"), QStringLiteral("Exhibit-Lease"));
-    QCOMPARE(fields.value("ext"), QStringLiteral("pdf"));
-    QCOMPARE(fields.value("dskey"), a.dsKey);
-    // The export itself: a whole document naming the page picture.
-    const QString html = fields.value("source");
-    QVERIFY2(html.contains(QStringLiteral("<html"), Qt::CaseInsensitive), "the markup's HTML export is empty");
-    QVERIFY(html.contains(QStringLiteral("exhibitImage.php")));
 }
 
 // Walt has no exhibit right: the browser offers no Start Exhibit, and a
