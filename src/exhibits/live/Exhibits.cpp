@@ -130,6 +130,11 @@ void Exhibits::build()
     stageView->released = [this] { stageReleased(); };
     stageView->pinched = [this](double sx, double sy) { pinch(sx, sy); };
     middle->addWidget(wboardScroller_sr, 1);
+    lbl_PageError = new QLabel(this);
+    lbl_PageError->setObjectName(QStringLiteral("lbl_PageError"));
+    lbl_PageError->setTextFormat(Qt::PlainText);
+    lbl_PageError->hide();
+    root->addWidget(lbl_PageError);
     root->addLayout(middle, 1);
 
     loadingOverlay_hb = new QWidget(this);
@@ -221,6 +226,10 @@ void Exhibits::loadExhibit(const amf::Value &exhibit)
     m_data = make.data(m_canvas.get(), ep ? ep->nc_Connect() : nullptr, name, host);
     m_data->setLog(ep ? ep->userName : QString(), app() ? app()->o_accountSettings[u"Acc_TimeMask"].toString() : QString());
     m_data->listenPageChanged([this] { pageChanged(); });
+    m_data->listenImageFailed([this] {
+        lbl_PageError->setText(QStringLiteral("The picture of this page could not be loaded."));
+        lbl_PageError->show();
+    });
 
     const QList<std::pair<QString, QPushButton *>> registered{{"select", select_btn}, {"line", line_btn},     {"pencil", pencil_btn},
                                                              {"text", text_btn},     {"circle", circle_btn}, {"rect", rect_btn}};

@@ -134,6 +134,8 @@ public:
     StageView *stageView;
     std::shared_ptr<markup::Container> whiteboardArea_ca;
     QProgressBar *loadingBar;
+    // Says that the page's picture did not load; the markup stays usable.
+    QLabel *lbl_PageError;
 
     QList<QPushButton *> toolButtons() const;
     QWidget *page(const QString &name) const;

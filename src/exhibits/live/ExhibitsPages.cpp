@@ -6,6 +6,7 @@
 #include "ui/Callout.h"
 #include "ui/SpinnerList.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,6 +16,7 @@ void Exhibits::pageChanged()
 {
     wboardScroller_sr->horizontalScrollBar()->setValue(0);
     wboardScroller_sr->verticalScrollBar()->setValue(0);
+    lbl_PageError->hide();
     const int page = m_data ? int(m_data->currentPageNumber()) : 1;
     page_btn->setText(QStringLiteral("Page ") + QString::number(page));
     if (sp_Pages) {

@@ -49,6 +49,8 @@ public:
     virtual void setLog(const QString &userName, const QString &timeMask) = 0;
     // "page_number_changed".
     virtual void listenPageChanged(std::function<void()> handler) = 0;
+    // A page image that did not load ("background_load_error").
+    virtual void listenImageFailed(std::function<void()> handler) = 0;
     virtual void disconnectSharedObj() = 0;
     virtual QString getHTMLOutput() = 0;
 };

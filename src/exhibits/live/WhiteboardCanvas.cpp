@@ -67,6 +67,11 @@ public:
         m_pageListener = m_mgr.addEventListener(markup::SharedDataMgrBase::PAGE_NUMBER_CHANGED,
                                                 [handler](markup::MarkupEvent &) { handler(); });
     }
+    void listenImageFailed(std::function<void()> handler) override
+    {
+        m_imageListener = m_mgr.addEventListener(markup::SharedDataMgrBase::BACKGROUND_LOAD_ERROR,
+                                                 [handler](markup::MarkupEvent &) { handler(); });
+    }
     void disconnectSharedObj() override
     {
         if (m_disconnected)
@@ -75,13 +80,16 @@ public:
         m_mgr.disconnectSharedObj();
         if (m_pageListener)
             m_mgr.removeEventListener(markup::SharedDataMgrBase::PAGE_NUMBER_CHANGED, *m_pageListener);
+        if (m_imageListener)
+            m_mgr.removeEventListener(markup::SharedDataMgrBase::BACKGROUND_LOAD_ERROR, *m_imageListener);
         m_pageListener.reset();
+        m_imageListener.reset();
     }
     QString getHTMLOutput() override { return m_mgr.getHTMLOutput(); }
 
 private:
     RoutedDataMgr m_mgr;
-    std::optional<markup::EventDispatcher::ListenerId> m_pageListener;
+    std::optional<markup::EventDispatcher::ListenerId> m_pageListener, m_imageListener;
     bool m_disconnected = false;
 };
 

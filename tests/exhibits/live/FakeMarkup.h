@@ -99,6 +99,8 @@ struct FakeData : LiveMarkupData {
     }
     void setLog(const QString &u, const QString &m) override { logUser = u, logMask = m; }
     void listenPageChanged(std::function<void()> h) override { pageChanged = std::move(h); }
+    std::function<void()> imageFailed;
+    void listenImageFailed(std::function<void()> h) override { imageFailed = std::move(h); }
     void disconnectSharedObj() override
     {
         disconnected = true;

@@ -25,6 +25,7 @@
 #include "ui/Callout.h"
 #include "ui/SpinnerList.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -67,6 +68,7 @@ private slots:
     void startFollowMarkStampStop();
     void participantWithoutTheRightIsRefused();
     void shownBeforeKeepsItsMarkup();
+    void badInputLeavesThePanelUsable();
 };
 
 void tst_LiveExhibitLoopback::startFollowMarkStampStop()
@@ -238,6 +240,51 @@ void tst_LiveExhibitLoopback::shownBeforeKeepsItsMarkup()
     QVERIFY(r.waitFor([&] { return r.panelA.started == 2; }));
     QVERIFY(!again.wrotePages());
     QCOMPARE(markup::SharedPageData::fromValue(so->slot(QStringLiteral("page_1")))->backgroundURL, QStringLiteral("kept"));
+}
+
+// A start by a participant the clients do not know, with a file record
+// missing its name and page count, then a good exhibit whose page images
+// all fail: the panels open, say that the picture did not load, and their
+// tools and page list still work.
+void tst_LiveExhibitLoopback::badInputLeavesThePanelUsable()
+{
+    LiveRig r;
+    QVERIFY(r.start());
+    FMSEndpoint &a = *r.a->endpoint, &b = *r.b->endpoint;
+    MeetingRig::Participant &olga = r.rig.add(QStringLiteral("Olga Opposing"), QStringLiteral("Deposition"));
+    QVERIFY(r.rig.join(olga));
+    const QString olgaId = olga.endpoint->userID();
+    olga.endpoint->disconnect(); // gone: nobody knows the controller now
+    QVERIFY(r.waitFor([&] { return !b.getUser(olgaId); }));
+    r.rig.meeting->updateMeetingState({{QStringLiteral("Exhibit"), Value(QStringLiteral("Start Exhibit"))},
+                                       {QStringLiteral("Exhibit_Title"), Value(QStringLiteral("Broken"))},
+                                       {QStringLiteral("Exhibit_File"), Value::record({{"XF_ID", "not a number"}})},
+                                       {QStringLiteral("Exhibit_Editors"), Value(b.userID())}},
+                                      olgaId);
+    QVERIFY(r.waitFor([&] { return r.panelB.panel && r.panelA.panel; }));
+    QVERIFY(!r.panelB.panel->b_ShowPages);
+    QVERIFY(r.panelB.panel->canEdit());
+    r.panelB.panel->toolButtonPressed(QStringLiteral("pencil"));
+    QCOMPARE(r.panelB.board()->selectedTool(), QStringLiteral("pencil"));
+    r.panelB.panel->togglePageList();
+    QVERIFY(r.panelB.panel->sp_Pages->items().isEmpty());
+    // Nobody here controls it: Dana's Stop sends nothing; the server ends it.
+    QVERIFY(!a.exhibitObject()[u"isController"].toBool());
+    const qsizetype calls = r.rig.meeting->log().size();
+    r.panelA.panel->stopExhibit();
+    QCOMPARE(r.rig.meeting->log().size(), calls);
+    r.rig.meeting->updateMeetingState({{QStringLiteral("Exhibit"), Value(QStringLiteral("End Exhibit"))}});
+    QVERIFY(r.waitFor([&] { return !r.panelA.panel && !r.panelB.panel; }));
+
+    r.peer.service.scriptFault(QStringLiteral("exhibitImage"), -1, testpeer::FileStorageService::Fault::ErrorStatus);
+    ExhibitStarter start(&a, r.record, QStringLiteral("Lease"), b.userID(), QStringLiteral("https://") + a.domainName);
+    QVERIFY(start.start());
+    QVERIFY(r.waitFor([&] { return r.panelB.panel && r.panelB.panel->lbl_PageError->isVisibleTo(r.panelB.panel); }));
+    QVERIFY(!r.panelB.pageColour().isValid() || r.panelB.pageColour().alpha() == 0);
+    r.panelB.panel->toolButtonPressed(QStringLiteral("rect"));
+    QCOMPARE(r.panelB.board()->selectedTool(), QStringLiteral("rect"));
+    r.panelB.panel->togglePageList();
+    QCOMPARE(r.panelB.panel->sp_Pages->items().size(), 4);
 }
 
 QTEST_MAIN(tst_LiveExhibitLoopback)
