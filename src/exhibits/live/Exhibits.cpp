@@ -129,6 +129,10 @@ void Exhibits::build()
     stageView->pressed = [this] { canvasPressed(); };
     stageView->released = [this] { stageReleased(); };
     stageView->pinched = [this](double sx, double sy) { pinch(sx, sy); };
+    stageView->resized = [this] {
+        if (whiteboardArea_ca->scaleX() <= 1 && whiteboardArea_ca->scaleY() <= 1)
+            fitArea();
+    };
     middle->addWidget(wboardScroller_sr, 1);
     lbl_PageError = new QLabel(this);
     lbl_PageError->setObjectName(QStringLiteral("lbl_PageError"));
@@ -309,6 +313,7 @@ void Exhibits::unloadExhibit()
     stageView->pressed = nullptr;
     stageView->released = nullptr;
     stageView->pinched = nullptr;
+    stageView->resized = nullptr;
     if (textMenu_hb->co_settings())
         textMenu_hb->toggleFontSettings();
     if (stampMenu_hb->co_stampSettings())
@@ -335,13 +340,18 @@ void Exhibits::resizeEvent(QResizeEvent *e)
     fitArea();
 }
 
-// The drawing area is the scroller's view at scale 1; the stage grows with
-// the zoom, so that a zoomed page scrolls.
+// Unzoomed, the stage fills the scroller's view and the drawing area the
+// stage; zoomed in, the stage grows with the zoom, so that the page scrolls.
 void Exhibits::fitArea()
 {
-    const QSize view = wboardScroller_sr->viewport()->size().expandedTo(QSize(1, 1));
+    const double scale = std::max(whiteboardArea_ca->scaleX(), whiteboardArea_ca->scaleY());
+    if (scale <= 1) {
+        wboardScroller_sr->setWidgetResizable(true);
+        whiteboardArea_ca->setSize(QSizeF(stageView->size().expandedTo(QSize(1, 1))) / scale);
+        return;
+    }
+    const QSize view = wboardScroller_sr->maximumViewportSize().expandedTo(QSize(1, 1));
+    wboardScroller_sr->setWidgetResizable(false);
     whiteboardArea_ca->setSize(QSizeF(view));
-    const QSize scaled(int(view.width() * std::max(1.0, whiteboardArea_ca->scaleX())),
-                       int(view.height() * std::max(1.0, whiteboardArea_ca->scaleY())));
-    stageView->resize(scaled);
+    stageView->resize(QSize(int(view.width() * whiteboardArea_ca->scaleX()), int(view.height() * whiteboardArea_ca->scaleY())));
 }

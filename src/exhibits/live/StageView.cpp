@@ -29,6 +29,8 @@ void StageView::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     m_stage->setSize(size().expandedTo(QSize(1, 1)));
+    if (resized)
+        resized();
 }
 
 void StageView::paintEvent(QPaintEvent *)

@@ -22,7 +22,7 @@ public:
     // The stage follows the widget's size.
     void resizeEvent(QResizeEvent *e) override;
 
-    std::function<void()> pressed, released;
+    std::function<void()> pressed, released, resized;
     std::function<void(double sx, double sy)> pinched;
 
 protected:

@@ -25,6 +25,7 @@
 #include "ui/Callout.h"
 #include "ui/SpinnerList.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -136,7 +137,10 @@ void tst_LiveExhibitLoopback::startFollowMarkStampStop()
     r.panelA.panel->toolButtonPressed(QStringLiteral("rect"));
     markup::Whiteboard *boardA = r.panelA.board();
     QVariantMap highlight = boardA->getToolSettings(QStringLiteral("rect"));
-    highlight.insert({{"id", "hl-1"}, {"className", "rect"}, {"x", 20}, {"y", 20}, {"width", 60}, {"height", 30}});
+    // Over the middle of the page, which sits in the middle of the area.
+    const markup::DisplayObject *pageA = boardA->backgroundImage();
+    const QPointF corner(pageA->x() + 30, pageA->y() + 30);
+    highlight.insert({{"id", "hl-1"}, {"className", "rect"}, {"x", corner.x()}, {"y", corner.y()}, {"width", 60}, {"height", 30}});
     const QString made = *boardA->createShape(highlight);
     markup::ShapeEvent drawn(markup::ShapeEvent::SHAPE_PROPS_CHANGED, true, false, made);
     boardA->dispatchEvent(drawn);
@@ -144,12 +148,16 @@ void tst_LiveExhibitLoopback::startFollowMarkStampStop()
     const QImage seen = markup::Stage::renderNode(*r.panelB.board()->drawingArea(), 1, QSize(900, 700));
     const markup::DisplayObject *bg = r.panelB.board()->backgroundImage();
     QVERIFY(bg);
-    const QPointF inMark = QPointF(50, 35);
+    QVERIFY(qAbs(bg->x() - pageA->x()) < 1 && qAbs(bg->y() - pageA->y()) < 1);
+    const QPointF inMark = corner + QPointF(30, 15);
     const QColor marked = seen.pixelColor(inMark.toPoint());
     // Translucent yellow over the blue page: red and green rise, blue falls.
     QVERIFY2(marked.red() > kPageColours[2].red() + 40 && marked.green() > kPageColours[2].green() + 40
                  && marked.blue() < kPageColours[2].blue(),
              qPrintable(marked.name()));
+
+    QDir().mkpath(QStringLiteral(TELL_BINARY_DIR "/screenshots"));
+    r.panelB.panel->grab().save(QStringLiteral(TELL_BINARY_DIR "/screenshots/live-exhibit-panel.png"));
 
     // Stamp: the stamp tool armed with the title, the witness and today's date.
     r.panelA.panel->stampExhibit();
