@@ -66,7 +66,12 @@ void ExhibitStarter::onSync(const QList<rtmp::SyncChange> &changes)
     for (const rtmp::SyncChange &c : changes)
         if (c.code == rtmp::SyncChange::Code::Success)
             return finish();
-    if (!m_object->data().contains(markup::SharedPageData::slotName(1))) {
+    // Two file names can map to one object name: page records of another
+    // file (page_1 names another hash) are written over with this file's.
+    const auto first = markup::SharedPageData::fromValue(m_object->data()[markup::SharedPageData::slotName(1)]);
+    const QString ours = QStringLiteral("xf=") + FileStorageAddresses::encoded(ExhibitRecord::text(m_record, ExhibitRecord::XF_Filehash));
+    const bool otherFile = first && !first->backgroundURL.contains(ours + u'&') && !first->backgroundURL.endsWith(ours);
+    if (!first || otherFile) {
         if (m_wrote)
             return; // waiting for the server to confirm
         m_wrote = true;

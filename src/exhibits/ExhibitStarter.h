@@ -5,7 +5,8 @@
 // It opens the persistent markup object (named after the record's file name)
 // on the endpoint's connection and waits for its syncs: once the server has
 // confirmed a write of ours, or the first sync shows page_1 already there
-// (the exhibit was shown before and its markup stays), it closes the object
+// (the exhibit was shown before and its markup stays; page records of another
+// file under the same object name are written over), it closes the object
 // and sends "sendUpdateMeetingState" with the five Exhibit pairs. It has no
 // time limit and sends nothing until then.
 #include "amf/AmfValue.h"

@@ -226,7 +226,8 @@ void tst_LiveExhibitLoopback::participantWithoutTheRightIsRefused()
 }
 
 // The same file shown again in the deposition: page_1 is there, so the start
-// writes nothing and the earlier markup stays.
+// writes nothing and the earlier markup stays; another file of the same name
+// gets its own page records.
 void tst_LiveExhibitLoopback::shownBeforeKeepsItsMarkup()
 {
     LiveRig r;
@@ -240,14 +241,31 @@ void tst_LiveExhibitLoopback::shownBeforeKeepsItsMarkup()
         QVERIFY(first.wrotePages());
     }
     mediaserver::ServerSharedObject *so = markupObject(r);
-    so->setSlot(QStringLiteral("page_1"), markup::SharedPageData(1, QStringLiteral("kept"), 1, 1).toValue());
+    // The earlier showing's page 1, marked (its shape list), stays.
+    markup::SharedPageData kept = *markup::SharedPageData::fromValue(so->slot(QStringLiteral("page_1")));
+    kept.shapeIDs = {QStringLiteral("old-1")};
+    so->setSlot(QStringLiteral("page_1"), kept.toValue());
     r.panelA.panel->stopExhibit();
     QVERIFY(r.waitFor([&] { return r.panelA.ended == 1; }));
-    ExhibitStarter again(&a, r.record, QStringLiteral("Lease"), a.userID(), host);
-    QVERIFY(again.start());
-    QVERIFY(r.waitFor([&] { return r.panelA.started == 2; }));
-    QVERIFY(!again.wrotePages());
-    QCOMPARE(markup::SharedPageData::fromValue(so->slot(QStringLiteral("page_1")))->backgroundURL, QStringLiteral("kept"));
+    {
+        ExhibitStarter again(&a, r.record, QStringLiteral("Lease"), a.userID(), host);
+        QVERIFY(again.start());
+        QVERIFY(r.waitFor([&] { return r.panelA.started == 2; }));
+        QVERIFY(!again.wrotePages());
+        QCOMPARE(markup::SharedPageData::fromValue(so->slot(QStringLiteral("page_1")))->shapeIDs, QStringList{"old-1"});
+    }
+    // Another file of the same name (another hash): its pages are written over.
+    r.panelA.panel->stopExhibit();
+    QVERIFY(r.waitFor([&] { return r.panelA.ended == 2; }));
+    Value other = r.record;
+    other.set(QStringLiteral("XF_Filehash"), QStringLiteral("other+hash"));
+    ExhibitStarter third(&a, other, QStringLiteral("Other"), a.userID(), host);
+    QVERIFY(third.start());
+    QVERIFY(r.waitFor([&] { return r.panelA.started == 3; }));
+    QVERIFY(third.wrotePages());
+    const auto rewritten = markup::SharedPageData::fromValue(so->slot(QStringLiteral("page_1")));
+    QVERIFY(rewritten->backgroundURL.contains(QStringLiteral("xf=other%2Bhash&page=1")));
+    QVERIFY(rewritten->shapeIDs.isEmpty());
 }
 
 // A start by a participant the clients do not know, with a file record
