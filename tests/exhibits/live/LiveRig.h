@@ -13,6 +13,7 @@
 #include "display/ImageNode.h"
 #include "session/DepoEvent.h"
 
+#include <QCryptographicHash>
 #include <QPointer>
 
 inline const QColor kPageColours[] = {QColor(200, 40, 40), QColor(40, 160, 40), QColor(40, 40, 200), QColor(120, 120, 120)};
@@ -65,7 +66,14 @@ struct LivePanel {
 };
 
 struct LiveRig {
-    MeetingRig rig{QStringLiteral("deposition.json")};
+    // The exhibit file's bytes: its hash (the peer's first file) is known beforehand.
+    static inline const QByteArray kFileBytes = QByteArrayLiteral("%PDF-1.4 lease");
+    static QString fileHash()
+    {
+        return QString::fromLatin1(QCryptographicHash::hash(kFileBytes + "1", QCryptographicHash::Md5).toHex());
+    }
+    explicit LiveRig(const QString &fixture = QStringLiteral("deposition.json")) : rig(fixture) {}
+    MeetingRig rig;
     ExhibitPeer peer;
     ShellFixture shell;
     MeetingRig::Participant *a = nullptr, *b = nullptr;
@@ -78,12 +86,14 @@ struct LiveRig {
     {
         if (!peer.start())
             return false;
-        const qint64 id = peer.service.addSplitFile(QStringLiteral("lease.final.pdf"), ExhibitPeer::pdf(4),
+        peer.service.setNextFileId(1);
+        const qint64 id = peer.service.addSplitFile(QStringLiteral("lease.final.pdf"), kFileBytes,
                                                     {pagePng(1), pagePng(2), pagePng(3), pagePng(4)});
         record = peer.service.record(id);
         record.set(QStringLiteral("XF_SplitWidth"), 120.0);
         record.set(QStringLiteral("XF_SplitHeight"), 90.0);
         record.set(QStringLiteral("DCG_ID"), 1.0);
+        rig.meeting->setExhibitImageHost(QStringLiteral("https://") + peer.service.domain());
         rig.meeting->setExhibitFiles(amf::Value::list({record}), amf::Value::list({}));
         a = &rig.add(QStringLiteral("Dana Defense"), QStringLiteral("Deposition"));
         b = &rig.add(QStringLiteral("Walt Witness"), QStringLiteral("Deposition"));
