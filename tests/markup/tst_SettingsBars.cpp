@@ -169,6 +169,13 @@ private slots:
         QVERIFY(!stamp->co_stampSettings());
         stamp->stampButton()->click();
         QVERIFY(stamp->co_stampSettings() && stamp->stampButton()->isChecked());
+        // Each opening makes a new pop-over; the panel is the bar's one panel.
+        const QPointer<QWidget> first = stamp->co_stampSettings();
+        stamp->toggleStampSettings();
+        QVERIFY(!stamp->co_stampSettings());
+        QTRY_VERIFY(!first); // closed and dropped
+        stamp->toggleStampSettings();
+        QVERIFY(stamp->co_stampSettings() && stamp->stampPanel()->parentWidget()->window() == stamp->co_stampSettings());
         QCOMPARE(stamp->stampPanel()->witness(), QString("Al"));
         QCOMPARE(stamp->stampPanel()->heading(), QString("Applicant"));
         QCOMPARE(stamp->stampPanel()->fontFamily(), QString("Times"));

@@ -26,6 +26,7 @@ QIcon arrowIcon(int heads)
 HorizontalArrowList::HorizontalArrowList(QWidget *parent) : QWidget(parent)
 {
     setFixedHeight(80);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -35,6 +36,8 @@ HorizontalArrowList::HorizontalArrowList(QWidget *parent) : QWidget(parent)
         b->setObjectName(QLatin1String(names[i]));
         b->setCheckable(true);
         b->setIcon(arrowIcon(i));
+        b->setIconSize(QSize(40, 40));
+        b->setFixedSize(56, 56);
         layout->addWidget(b);
         m_buttons << b;
         connect(b, &QToolButton::clicked, this, [this, i] { tapped(i); });

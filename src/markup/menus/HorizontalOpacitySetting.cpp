@@ -9,11 +9,13 @@ HorizontalOpacitySetting::HorizontalOpacitySetting(QWidget *parent)
     : QWidget(parent), m_toggle(new QToolButton(this)), m_slider(new QSlider(Qt::Horizontal, this))
 {
     setFixedHeight(80);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_toggle->setObjectName(QStringLiteral("toggleOpacity_tb"));
     m_toggle->setText(QStringLiteral("%"));
+    m_toggle->setFixedSize(56, 56);
     m_slider->setObjectName(QStringLiteral("opacity_hs"));
     m_slider->setRange(0, 100);
     m_slider->setMinimumWidth(160);

@@ -11,7 +11,7 @@ PencilMenu::PencilMenu(QWidget *parent, bool withArrows) : SettingsBar(parent)
     if (withArrows) {
         auto *arrows = new HorizontalArrowList(this);
         arrows->setObjectName(QStringLiteral("arrowList_hcl"));
-        row()->addWidget(arrows);
+        addControl(arrows);
         bind(QStringLiteral("arrows"), [arrows] { return QVariant(arrows->arrows()); },
              [arrows](const QVariant &v) { arrows->setArrows(toWhole(v)); });
         connect(arrows, &HorizontalArrowList::arrowsChanged, this, &SettingsBar::settingsChanged);

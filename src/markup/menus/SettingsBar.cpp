@@ -14,7 +14,10 @@ SettingsBar::SettingsBar(QWidget *parent) : QWidget(parent), m_row(new QHBoxLayo
 {
     m_row->setSpacing(6);
     m_row->setAlignment(Qt::AlignVCenter);
+    m_row->addStretch(1);
 }
+
+void SettingsBar::addControl(QWidget *control) { m_row->insertWidget(m_row->count() - 1, control); }
 
 uint32_t SettingsBar::toColor(const QVariant &v) { return ecma::toUint32(ecma::toNumber(v)); }
 int32_t SettingsBar::toWhole(const QVariant &v) { return ecma::toInt32(ecma::toNumber(v)); }
@@ -74,13 +77,13 @@ void SettingsBar::bindText(const QString &key, QString *stored)
     bind(key, [stored] { return QVariant(*stored); }, [stored](const QVariant &v) { *stored = v.toString(); });
 }
 
-void SettingsBar::addCaption(const QString &text) { m_row->addWidget(new QLabel(text, this)); }
+void SettingsBar::addCaption(const QString &text) { addControl(new QLabel(text, this)); }
 
 HorizontalColorList *SettingsBar::addColor(const QString &key, const QString &name)
 {
     auto *p = new HorizontalColorList(this);
     p->setObjectName(name);
-    m_row->addWidget(p);
+    addControl(p);
     bind(key, [p] { return QVariant(p->selectedColor()); }, [p](const QVariant &v) { p->setSelectedColor(toColor(v)); });
     connect(p, &HorizontalColorList::colorChanged, this, &SettingsBar::settingsChanged);
     return p;
@@ -90,7 +93,7 @@ HorizontalThicknessList *SettingsBar::addThickness(const QString &key, const QSt
 {
     auto *p = new HorizontalThicknessList(this);
     p->setObjectName(name);
-    m_row->addWidget(p);
+    addControl(p);
     bind(key, [p] { return QVariant(p->selectedThickness()); },
          [p](const QVariant &v) { p->setSelectedThickness(toWhole(v)); });
     connect(p, &HorizontalThicknessList::thicknessChanged, this, &SettingsBar::settingsChanged);
@@ -101,7 +104,7 @@ HorizontalOpacitySetting *SettingsBar::addOpacity(const QString &key, const QStr
 {
     auto *p = new HorizontalOpacitySetting(this);
     p->setObjectName(name);
-    m_row->addWidget(p);
+    addControl(p);
     bind(key, [p] { return QVariant(p->selectedOpacity()); },
          [p](const QVariant &v) { p->setSelectedOpacity(toPercent(v)); });
     connect(p, &HorizontalOpacitySetting::opacityChanged, this, &SettingsBar::settingsChanged);
@@ -116,7 +119,13 @@ QToolButton *SettingsBar::addFlag(const QString &key, const QString &name, const
     b->setFixedSize(80, 80);
     b->setToolTip(tip);
     b->setText(tip.left(1));
-    m_row->addWidget(b);
+    QFont f = b->font();
+    f.setPointSize(18);
+    f.setBold(key == QLatin1String("bold"));
+    f.setItalic(key == QLatin1String("italic"));
+    f.setUnderline(key == QLatin1String("underline"));
+    b->setFont(f);
+    addControl(b);
     bind(key, [b] { return QVariant(b->isChecked()); }, [b](const QVariant &v) { b->setChecked(toFlag(v)); });
     // clicked comes after the button flipped its own state.
     connect(b, &QToolButton::clicked, this, &SettingsBar::settingsChanged);

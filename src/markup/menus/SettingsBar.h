@@ -48,7 +48,8 @@ protected:
     QToolButton *addFlag(const QString &key, const QString &name, const QString &tip);
     void bindText(const QString &key, QString *stored);
     void bind(const QString &key, std::function<QVariant()> get, std::function<void(const QVariant &)> set);
-    QHBoxLayout *row() const { return m_row; }
+    // Puts a control at the end of the row (the row keeps its items to the left).
+    void addControl(QWidget *control);
 
 private:
     struct Binding {

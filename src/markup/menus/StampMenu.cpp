@@ -12,8 +12,8 @@ StampMenu::StampMenu(QWidget *parent)
     btn_Stamp->setObjectName(QStringLiteral("btn_Stamp"));
     btn_Stamp->setText(QStringLiteral("Text"));
     btn_Stamp->setCheckable(true);
-    btn_Stamp->setFixedHeight(80);
-    row()->addWidget(btn_Stamp);
+    btn_Stamp->setFixedSize(80, 80);
+    addControl(btn_Stamp);
     connect(btn_Stamp, &QToolButton::clicked, this, &StampMenu::toggleStampSettings);
     bindText(QStringLiteral("fontFamily"), &s_fontFamily);
     addColor(QStringLiteral("fontColor"), QStringLiteral("fontColor_hcl"));

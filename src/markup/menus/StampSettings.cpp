@@ -39,6 +39,8 @@ StampSettings::StampSettings(QWidget *parent)
     m_initials->setPlaceholderText(QStringLiteral("Initials"));
     m_witness->setMaxLength(1024);
     m_initials->setMaxLength(1024);
+    m_witness->setMinimumWidth(180);
+    m_initials->setMinimumWidth(180);
     m_families->addItems(ExhibitStampTool::FONT_FAMILY_DEFAULT_OPTIONS);
     m_headings->addItems(ExhibitStampTool::EXHIBIT_HEADING_DEFAULT_OPTIONS);
     auto *layout = new QHBoxLayout(this);

@@ -9,10 +9,13 @@ SwatchStrip::SwatchStrip(const QList<qint64> &entries, const QString &currentNam
     : QWidget(parent), m_current(new QToolButton(this)), m_row(new QWidget(this))
 {
     setFixedHeight(HEIGHT);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_current->setObjectName(currentName);
+    m_current->setIconSize(QSize(40, 40));
+    m_current->setFixedSize(56, 56);
     m_row->setObjectName(entriesName);
     layout->addWidget(m_current);
     layout->addWidget(m_row);
@@ -22,6 +25,8 @@ SwatchStrip::SwatchStrip(const QList<qint64> &entries, const QString &currentNam
     for (const qint64 v : entries) {
         auto *b = new QToolButton(m_row);
         b->setProperty("entry", v);
+        b->setIconSize(QSize(40, 40));
+        b->setFixedSize(56, 56);
         row->addWidget(b);
         m_entries << b;
         connect(b, &QToolButton::clicked, this, [this, v] {

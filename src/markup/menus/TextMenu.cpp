@@ -12,8 +12,8 @@ TextMenu::TextMenu(QWidget *parent) : SettingsBar(parent), fs_Settings(new FontS
     btn_Font->setObjectName(QStringLiteral("btn_Font"));
     btn_Font->setText(QStringLiteral("Font"));
     btn_Font->setCheckable(true);
-    btn_Font->setFixedHeight(80);
-    row()->addWidget(btn_Font);
+    btn_Font->setFixedSize(80, 80);
+    addControl(btn_Font);
     connect(btn_Font, &QToolButton::clicked, this, &TextMenu::toggleFontSettings);
     FontSettings *fs = fs_Settings;
     bind(QStringLiteral("fontSize"), [fs] { return QVariant(fs->fontSize()); },

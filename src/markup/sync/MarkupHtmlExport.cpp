@@ -62,13 +62,13 @@ const char kFunctions[] =
 
 } // namespace
 
-QString MarkupHtmlExport::canvasPageBlock(const ExportPage &page, double width, double height)
+void MarkupHtmlExport::canvasPageBlock(const ExportPage &page, double width, double height)
 {
     const QString n = QString::number(page.number);
     const QString canvas = QStringLiteral("page") + n;
     const QString ct = QStringLiteral("ct") + n;
     const QString img = QStringLiteral("img") + n;
-    QString out;
+    QString &out = m_out;
     out += QStringLiteral("if (showPg < 1 || showPg == %1) {\n").arg(n);
     out += QStringLiteral("var %1 = document.createElement(\"canvas\");\n").arg(canvas);
     out += QStringLiteral("%1.id = \"canvas%2\";\n%1.className = \"canvasCnt\";\n").arg(canvas, n);
@@ -93,62 +93,81 @@ QString MarkupHtmlExport::canvasPageBlock(const ExportPage &page, double width, 
         if (isText(shape))
             continue;
         const QString script = Whiteboard::getShapeCanvasScriptFromProps(shape, ct);
-        if (!script.isEmpty())
-            out += script + QLatin1Char('\n');
+        if (!script.isEmpty()) {
+            out += script;
+            out += QLatin1Char('\n');
+        }
     }
     if (image) {
         out += QStringLiteral("};\n");
         out += QStringLiteral("%1.src = '%2';\n").arg(img, ExportText::scriptString(page.imageAddress));
     }
     out += QStringLiteral("}\nmanageText(%1);\n").arg(n);
-    return out;
 }
 
-QString MarkupHtmlExport::canvasDocument(const QList<ExportPage> &pages, const SharedPageData &shown, int maxPage,
-                                         bool wholeDocument)
+MarkupHtmlExport::MarkupHtmlExport(bool canvasMode, bool wholeDocument, const SharedPageData &shown, int maxPage)
+    : m_canvas(canvasMode), m_whole(wholeDocument), m_shown(shown)
 {
-    const bool shownImage = shown.hasBackgroundImage();
-    QString out;
-    if (wholeDocument)
-        out += QStringLiteral("<!DOCTYPE html><html>");
-    out += QLatin1String(kHeadStyle);
-    out += QStringLiteral("var maxPage = %1;\n").arg(maxPage);
-    out += QStringLiteral("var pgWidth = %1;\n").arg(number(shownImage ? size(shown.backgroundWidthRotated()) : 0));
-    out += QStringLiteral("var pgHeight = %1;\n").arg(number(shownImage ? size(shown.backgroundHeightRotated()) : 0));
-    out += QStringLiteral("var imgWidth = %1;\n").arg(number(shownImage ? size(shown.backgroundWidth) : 0));
-    out += QStringLiteral("var imgHeight = %1;\n").arg(number(shownImage ? size(shown.backgroundHeight) : 0));
-    out += QStringLiteral("var showPg = 0;\n");
-    out += QStringLiteral("var rotateBy = %1;\n").arg(number(rotation(shown.backgroundRotation)));
-    out += QStringLiteral("var toRadians = Math.PI / 180;\n");
-    out += QStringLiteral("function drawWhiteboard() {\n"
-                          "if (document.location.search.length > 1) showPg = whichPage(); else showPg = 0;\n");
-    QString overlays;
-    double top = 0;
-    for (const ExportPage &page : pages) {
-        const auto [w, h] = canvasSize(page, shown);
-        out += canvasPageBlock(page, w, h);
-        if (hasText(page)) {
-            const bool own = page.record.hasBackgroundImage();
-            const QString n = QString::number(page.number);
-            overlays += QStringLiteral("<svg id=\"canvas%1svg\" class=\"svgText\" width=\"%2\" height=\"%3\" "
-                                       "style=\"top: %4px;\">")
-                            .arg(n, own ? number(w) : QStringLiteral("100%"), own ? number(h) : QStringLiteral("100%"),
-                                 number(top));
-            for (const QVariantMap &shape : page.shapes)
-                if (isText(shape))
-                    overlays += Whiteboard::getShapeSVGTagFromProps(shape);
-            overlays += QStringLiteral("</svg>");
-        }
-        top += h;
+    if (!m_canvas) {
+        if (m_whole)
+            m_out += QStringLiteral("<!DOCTYPE html><html><head><style type=\"text/css\">body { margin: 0; padding: 0; }"
+                                    "</style></head><body>");
+        return;
     }
-    out += QStringLiteral("}\n");
-    out += QLatin1String(kFunctions);
-    out += QStringLiteral("</script></head><body onload=\"drawWhiteboard();\">");
-    out += overlays;
-    out += QStringLiteral("</body>");
-    if (wholeDocument)
-        out += QStringLiteral("</html>");
-    return out;
+    const bool shownImage = shown.hasBackgroundImage();
+    if (m_whole)
+        m_out += QStringLiteral("<!DOCTYPE html><html>");
+    m_out += QLatin1String(kHeadStyle);
+    m_out += QStringLiteral("var maxPage = %1;\n").arg(maxPage);
+    m_out += QStringLiteral("var pgWidth = %1;\n").arg(number(shownImage ? size(shown.backgroundWidthRotated()) : 0));
+    m_out += QStringLiteral("var pgHeight = %1;\n").arg(number(shownImage ? size(shown.backgroundHeightRotated()) : 0));
+    m_out += QStringLiteral("var imgWidth = %1;\n").arg(number(shownImage ? size(shown.backgroundWidth) : 0));
+    m_out += QStringLiteral("var imgHeight = %1;\n").arg(number(shownImage ? size(shown.backgroundHeight) : 0));
+    m_out += QStringLiteral("var showPg = 0;\n");
+    m_out += QStringLiteral("var rotateBy = %1;\n").arg(number(rotation(shown.backgroundRotation)));
+    m_out += QStringLiteral("var toRadians = Math.PI / 180;\n");
+    m_out += QStringLiteral("function drawWhiteboard() {\n"
+                            "if (document.location.search.length > 1) showPg = whichPage(); else showPg = 0;\n");
+}
+
+void MarkupHtmlExport::addPage(const ExportPage &page)
+{
+    if (!m_canvas) {
+        m_out += svgPage(page);
+        return;
+    }
+    const auto [w, h] = canvasSize(page, m_shown);
+    canvasPageBlock(page, w, h);
+    if (hasText(page)) {
+        const bool own = page.record.hasBackgroundImage();
+        const QString n = QString::number(page.number);
+        m_overlays += QStringLiteral("<svg id=\"canvas%1svg\" class=\"svgText\" width=\"%2\" height=\"%3\" "
+                                     "style=\"top: %4px;\">")
+                          .arg(n, own ? number(w) : QStringLiteral("100%"), own ? number(h) : QStringLiteral("100%"),
+                               number(m_top));
+        for (const QVariantMap &shape : page.shapes)
+            if (isText(shape))
+                m_overlays += Whiteboard::getShapeSVGTagFromProps(shape);
+        m_overlays += QStringLiteral("</svg>");
+    }
+    m_top += h;
+}
+
+QString MarkupHtmlExport::finish()
+{
+    if (!m_canvas) {
+        if (m_whole)
+            m_out += QStringLiteral("</body></html>");
+        return std::move(m_out);
+    }
+    m_out += QStringLiteral("}\n");
+    m_out += QLatin1String(kFunctions);
+    m_out += QStringLiteral("</script></head><body onload=\"drawWhiteboard();\">");
+    m_out += m_overlays;
+    m_out += QStringLiteral("</body>");
+    if (m_whole)
+        m_out += QStringLiteral("</html>");
+    return std::move(m_out);
 }
 
 QString MarkupHtmlExport::svgPage(const ExportPage &page)
@@ -173,19 +192,6 @@ QString MarkupHtmlExport::svgPage(const ExportPage &page)
     for (const QVariantMap &shape : page.shapes)
         out += Whiteboard::getShapeSVGTagFromProps(shape);
     out += QStringLiteral("</svg>");
-    return out;
-}
-
-QString MarkupHtmlExport::svgDocument(const QList<ExportPage> &pages, bool wholeDocument)
-{
-    QString out;
-    if (wholeDocument)
-        out += QStringLiteral("<!DOCTYPE html><html><head><style type=\"text/css\">body { margin: 0; padding: 0; }"
-                              "</style></head><body>");
-    for (const ExportPage &page : pages)
-        out += svgPage(page);
-    if (wholeDocument)
-        out += QStringLiteral("</body></html>");
     return out;
 }
 

@@ -34,13 +34,23 @@ class MarkupHtmlExport {
 public:
     // `shown`: the record of the page on screen, which supplies the script's
     // page variables and the canvas size of pages without an image.
-    static QString canvasDocument(const QList<ExportPage> &pages, const SharedPageData &shown, int maxPage,
-                                  bool wholeDocument);
-    static QString svgDocument(const QList<ExportPage> &pages, bool wholeDocument);
+    // Built page by page, so that a page's shapes need not be held once its
+    // text is written: construct, add each page in order, finish.
+    MarkupHtmlExport(bool canvasMode, bool wholeDocument, const SharedPageData &shown = {}, int maxPage = 0);
+    void addPage(const ExportPage &page);
+    QString finish();
 
-    // One page's parts, for the benchmark and tests.
-    static QString canvasPageBlock(const ExportPage &page, double width, double height);
+private:
+    // One page's script block (appended to the document) and svg element.
+    void canvasPageBlock(const ExportPage &page, double width, double height);
     static QString svgPage(const ExportPage &page);
+
+    bool m_canvas;
+    bool m_whole;
+    SharedPageData m_shown;
+    QString m_out;
+    QString m_overlays;
+    double m_top = 0;
 };
 
 } // namespace markup

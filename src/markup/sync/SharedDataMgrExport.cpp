@@ -57,27 +57,21 @@ ExportPage SharedDataMgrBase::exportPage(const SharedPageData &record, int numbe
 
 QString SharedDataMgrBase::getHTMLOutput(bool currentPageOnly, bool wholeDocument, bool useCanvas)
 {
-    QList<ExportPage> pages;
-    int maxPage = 0;
+    // With the page shown only, it is page 1 of its document (and the
+    // document has its one page even when the page has no record).
+    const std::optional<SharedPageData> shownRecord = pageRecord(m_currentPage);
+    const QList<double> numbers = currentPageOnly ? QList<double>() : pageNumbers();
+    const int maxPage = currentPageOnly ? 1 : (numbers.isEmpty() ? 0 : int(numbers.last()));
+    MarkupHtmlExport doc(useCanvas, wholeDocument, shownRecord.value_or(SharedPageData(m_currentPage)), maxPage);
     if (currentPageOnly) {
-        // The page shown is page 1 of its document.
-        if (const std::optional<SharedPageData> r = pageRecord(m_currentPage)) {
-            pages << exportPage(*r, 1);
-            maxPage = 1;
-        }
+        if (shownRecord)
+            doc.addPage(exportPage(*shownRecord, 1));
     } else {
-        for (const double n : pageNumbers()) {
-            pages << exportPage(*pageRecord(n), int(n));
-            maxPage = int(n);
-        }
+        // Page by page: a page's property objects go once its text is written.
+        for (const double n : numbers)
+            doc.addPage(exportPage(*pageRecord(n), int(n)));
     }
-    if (!useCanvas)
-        return MarkupHtmlExport::svgDocument(pages, wholeDocument);
-    const SharedPageData shown = pageRecord(m_currentPage).value_or(SharedPageData(m_currentPage));
-    // With the page shown only, its one page is there even without a record.
-    if (currentPageOnly)
-        maxPage = 1;
-    return MarkupHtmlExport::canvasDocument(pages, shown, maxPage, wholeDocument);
+    return doc.finish();
 }
 
 } // namespace markup
