@@ -41,7 +41,11 @@ Exhibits::Exhibits() : ui::View(QString::fromLatin1(CLASS_NAME))
     build();
 }
 
-Exhibits::~Exhibits() { unloadExhibit(); }
+Exhibits::~Exhibits()
+{
+    unloadExhibit();
+    delete wboardScroller_sr; // the stage's view goes before the stage
+}
 
 void Exhibits::setEndpoint(FMSEndpoint *endpoint) { m_endpoint = endpoint; }
 
@@ -121,7 +125,8 @@ void Exhibits::build()
     wboardScroller_sr = new QScrollArea(this);
     wboardScroller_sr->setObjectName(QStringLiteral("wboardScroller_sr"));
     wboardScroller_sr->setWidgetResizable(false);
-    stageView = new StageView;
+    m_stage = std::make_unique<markup::Stage>(QSize(1, 1));
+    stageView = new StageView(*m_stage);
     wboardScroller_sr->setWidget(stageView);
     whiteboardArea_ca = std::make_shared<markup::Container>(QSizeF(800, 600));
     whiteboardArea_ca->setName(QStringLiteral("whiteboardArea_ca"));

@@ -38,6 +38,7 @@ class StageView;
 
 namespace markup {
 class Container;
+class Stage;
 class LineMenu;
 class PencilMenu;
 class SettingsBar;
@@ -166,6 +167,7 @@ private:
     void submitOutcome(const QString &message, bool error);
     FMSEndpoint *endpoint() const;
 
+    std::unique_ptr<markup::Stage> m_stage;
     std::unique_ptr<LiveCanvas> m_canvas;
     std::unique_ptr<LiveMarkupData> m_data;
     QPointer<FMSEndpoint> m_endpoint;

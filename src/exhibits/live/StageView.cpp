@@ -5,54 +5,36 @@
 
 #include <QGestureEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPinchGesture>
 
-StageView::StageView(QWidget *parent) : QWidget(parent), m_stage(std::make_unique<markup::Stage>(QSize(1, 1)))
+StageView::StageView(markup::Stage &stage, QWidget *parent) : markup::StageWidget(stage, parent)
 {
     setObjectName(QStringLiteral("stageView"));
-    setAttribute(Qt::WA_OpaquePaintEvent);
     grabGesture(Qt::PinchGesture);
-    m_stage->startFrames(clk::Clock::instance());
-    // The widget shows each frame that repainted something.
-    m_repaint = clk::Clock::instance().repeating(16, [this] {
-        if (m_stage->frameCount() != m_shownFrame && !m_stage->lastRepaint().isEmpty()) {
-            m_shownFrame = m_stage->frameCount();
-            update(m_stage->lastRepaint());
-        }
-    }, this);
+    stage.startFrames(clk::Clock::instance());
 }
 
-StageView::~StageView() { m_stage->stopFrames(); }
+StageView::~StageView() { stage().stopFrames(); }
 
 void StageView::resizeEvent(QResizeEvent *e)
 {
-    QWidget::resizeEvent(e);
-    m_stage->setSize(size().expandedTo(QSize(1, 1)));
+    markup::StageWidget::resizeEvent(e);
+    stage().setSize(size().expandedTo(QSize(1, 1)));
     if (resized)
         resized();
 }
 
-void StageView::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), Qt::white);
-    p.drawImage(0, 0, m_stage->picture());
-}
-
 void StageView::mousePressEvent(QMouseEvent *e)
 {
-    if (pressed)
+    if (pressed && e->button() == Qt::LeftButton)
         pressed();
-    m_stage->pointerDown(e->position());
+    markup::StageWidget::mousePressEvent(e);
 }
-
-void StageView::mouseMoveEvent(QMouseEvent *e) { m_stage->pointerMove(e->position()); }
 
 void StageView::mouseReleaseEvent(QMouseEvent *e)
 {
-    m_stage->pointerUp(e->position());
-    if (released)
+    markup::StageWidget::mouseReleaseEvent(e);
+    if (released && e->button() == Qt::LeftButton)
         released();
 }
 
@@ -67,5 +49,5 @@ bool StageView::event(QEvent *e)
             return true;
         }
     }
-    return QWidget::event(e);
+    return markup::StageWidget::event(e);
 }

@@ -1,10 +1,10 @@
 #pragma once
-// The widget that shows a markup stage: it paints the stage's picture,
-// passes the mouse and touch presses to it, steps its frames on the app's
-// clock, and reports presses, releases and pinches to its owner.
-#include "clock/Clock.h"
+// The live exhibit panel's view of its markup stage: the markup layer's
+// StageWidget (painting, pointer and keys) over the panel's stage, which
+// follows the widget's size and steps its frames on the app's clock, with
+// the panel told of presses, releases, pinches and size changes.
+#include "display/StageWidget.h"
 
-#include <QWidget>
 #include <functional>
 #include <memory>
 
@@ -12,28 +12,19 @@ namespace markup {
 class Stage;
 }
 
-class StageView : public QWidget {
+class StageView : public markup::StageWidget {
     Q_OBJECT
 public:
-    explicit StageView(QWidget *parent = nullptr);
+    // The stage must outlive the view.
+    explicit StageView(markup::Stage &stage, QWidget *parent = nullptr);
     ~StageView() override;
-
-    markup::Stage &stage() { return *m_stage; }
-    // The stage follows the widget's size.
-    void resizeEvent(QResizeEvent *e) override;
 
     std::function<void()> pressed, released, resized;
     std::function<void(double sx, double sy)> pinched;
 
 protected:
-    void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     bool event(QEvent *e) override;
-
-private:
-    std::unique_ptr<markup::Stage> m_stage;
-    clk::Timer m_repaint;
-    int m_shownFrame = -1;
 };
