@@ -1,13 +1,14 @@
-// 25 live 320x240 tiles at 15 a second, painted offscreen, beside ffmpeg.
-// The test media server runs as its own process (tell_mediaserver) and 25
-// ffmpeg processes publish the same clip (ffmpeg's test source, Sorenson,
-// copied as it is) to it in real time, so neither side pays for the relay.
-// - LiveTiles: this process plays the 25 streams on one connection, decodes
-//   them into 25 video objects and paints 25 tiles laid out "Fit" in a
+// 9 and 25 live 320x240 tiles at 15 a second, painted offscreen, beside
+// ffmpeg. The test media server runs as its own process (tell_mediaserver)
+// and one ffmpeg process per stream publishes the same camera-like clip
+// (ffmpeg's testsrc2 with sensor noise, Sorenson, copied as it is) to it in
+// real time, so neither side pays for the relay.
+// - LiveTiles/N: this process plays the N streams on one connection, decodes
+//   them into N video objects and paints N tiles laid out "Fit" in a
 //   1280x730 container; its CPU per decoded picture (receiving, decoding, the
 //   conversion for display, the painting), and its resident memory after the
 //   4 s warm-up and at the end.
-// - FfmpegPlay25: 25 `ffmpeg -threads 1` processes play the same 25 streams
+// - FfmpegPlay/N: N `ffmpeg -threads 1` processes play the same N streams
 //   from the server and decode them to null for the same time (each decoded
 //   picture once: no frames repeated to a constant rate); their CPU (read
 //   from /proc) per decoded picture.
@@ -37,7 +38,6 @@
 
 namespace {
 
-constexpr int kTiles = 25;
 // Both sides are measured after this, once every stream plays.
 constexpr int kWarmUpMs = 4000;
 
@@ -54,7 +54,7 @@ QString clipPath()
         const QString p = dir.filePath("clip.flv");
         QProcess ff;
         ff.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                            "testsrc=size=320x240:rate=15:duration=20", "-c:v", "flv", "-q:v", "8", "-g", "15", "-f", "flv", p});
+                            "testsrc2=size=320x240:rate=15:duration=20,noise=alls=12:allf=t", "-c:v", "flv", "-q:v", "8", "-g", "15", "-f", "flv", p});
         if (ff.waitForFinished(60000) && ff.exitCode() == 0)
             path = p;
     }
@@ -108,14 +108,16 @@ struct Detached {
     }
 };
 
-// The server process and the 25 publishers.
+// The server process and one publisher a stream.
 struct Publishing {
+    int tiles = 0;
     Detached server;
     std::vector<std::unique_ptr<Detached>> publishers;
     int port = 0;
 
-    bool start(const QString &clip)
+    bool start(const QString &clip, int streams)
     {
+        tiles = streams;
         QTcpServer probe;
         if (!probe.listen(QHostAddress::LocalHost))
             return false;
@@ -125,7 +127,7 @@ struct Publishing {
                           {"-p", QString::number(port), "--app", "meet/42"}))
             return false;
         QTest::qWait(500);
-        for (int i = 0; i < kTiles; ++i) {
+        for (int i = 0; i < tiles; ++i) {
             publishers.push_back(std::make_unique<Detached>());
             if (!publishers.back()->start("ffmpeg", {"-hide_banner", "-loglevel", "quiet", "-re", "-stream_loop", "-1", "-i",
                                                      clip, "-c", "copy", "-f", "flv", url(QStringLiteral("t%1").arg(i))}))
@@ -153,11 +155,12 @@ double progressFrames(const QString &path)
     return 0;
 }
 
-void FfmpegPlay25(benchmark::State &state)
+void FfmpegPlay(benchmark::State &state)
 {
+    const int count = int(state.range(0));
     const QString clip = clipPath();
     Publishing pub;
-    if (clip.isEmpty() || !pub.start(clip)) {
+    if (clip.isEmpty() || !pub.start(clip, count)) {
         state.SkipWithError("no clip or no server");
         return;
     }
@@ -165,7 +168,7 @@ void FfmpegPlay25(benchmark::State &state)
     QTemporaryDir progress;
     for (auto _ : state) {
         std::vector<std::unique_ptr<Detached>> players;
-        for (int i = 0; i < kTiles; ++i) {
+        for (int i = 0; i < count; ++i) {
             players.push_back(std::make_unique<Detached>());
             players.back()->start("ffmpeg", {"-hide_banner", "-loglevel", "quiet", "-threads", "1", "-i",
                                              pub.url(QStringLiteral("t%1").arg(i)), "-fps_mode", "passthrough", "-f", "null", "-progress",
@@ -174,7 +177,7 @@ void FfmpegPlay25(benchmark::State &state)
         const auto measure = [&](double *frames) {
             double cpu = 0;
             *frames = 0;
-            for (int i = 0; i < kTiles; ++i) {
+            for (int i = 0; i < count; ++i) {
                 cpu += processSeconds(players[size_t(i)]->pid);
                 *frames += progressFrames(progress.filePath(QStringLiteral("p%1").arg(i)));
             }
@@ -192,14 +195,18 @@ void FfmpegPlay25(benchmark::State &state)
         state.SetIterationTime(cpu);
         state.counters["cpu_ms_per_picture"] = pictures > 0 ? cpu * 1000 / pictures : 0;
         state.counters["pictures_per_s"] = pictures / (double(wall.elapsed()) / 1000);
+        // Per second of the same streams: ffmpeg's frame counts run ahead of
+        // the streams' 15 a second (about 1.4 times), so this is the fairer figure.
+        state.counters["core_share"] = cpu / (double(wall.elapsed()) / 1000);
     }
 }
 
 void LiveTiles(benchmark::State &state)
 {
+    const int count = int(state.range(0));
     const QString clip = clipPath();
     Publishing pub;
-    if (clip.isEmpty() || !pub.start(clip)) {
+    if (clip.isEmpty() || !pub.start(clip, count)) {
         state.SkipWithError("no clip or no server");
         return;
     }
@@ -219,7 +226,7 @@ void LiveTiles(benchmark::State &state)
         std::vector<std::unique_ptr<rtmp::Stream>> streams;
         std::vector<std::unique_ptr<media::VideoObject>> videos;
         std::vector<UserVideoMobile *> tiles;
-        for (int i = 0; i < kTiles; ++i) {
+        for (int i = 0; i < count; ++i) {
             const QString id = QStringLiteral("t%1").arg(i);
             streams.push_back(std::make_unique<rtmp::Stream>(&nc));
             streams.back()->play(id);
@@ -269,12 +276,14 @@ void LiveTiles(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(FfmpegPlay25)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(LiveTiles)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FfmpegPlay)->Arg(9)->Arg(25)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LiveTiles)->Arg(9)->Arg(25)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
     base::applyHeapSettings(); // as the app does first thing
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
