@@ -103,6 +103,9 @@ void DepositionJoiner::setUpEndpoint(const amf::Value &p)
     EndpointSetup::sharedFields(m_app, ep, p, m_meetingId, m_userName);
     ep.userEmail = p.get(u"Guest_Email").toString();
     ep.userPassword = QString();
+    // The account's domain, whose file storage the exhibit screens and the
+    // live exhibit panel speak to.
+    ep.domainName = m_app.o_userSettings.get(u"domain").toString();
 
     if (MeetingProperties::equalsOne(p.get(u"Meet_EnableDepo"))) {
         ep.meetingType = QStringLiteral("Deposition");

@@ -1,5 +1,6 @@
 #include "DepositionMeetingPeers.h"
 
+#include "DemoExhibit.h"
 #include "PeerStart.h"
 #include "ServerApplication.h"
 
@@ -25,6 +26,11 @@ base::Status DepositionMeetingPeers::start(const testcert::TestCertificate &cert
                                           QStringLiteral("/skins/acme/"));
         !s)
         return s;
+    if (const base::Status s = files.listen(certificate); !s)
+        return base::fail(QStringLiteral("file storage: ") + s.error());
+    const auto exhibit = DemoExhibit::add(files, fixture);
+    if (!exhibit)
+        return base::fail(exhibit.error());
     meeting.msPort = media.rtmpPort();
     testgateway::DepositionFixtures::scriptGateway(gateway, {meeting});
     testgateway::DepositionFixtures::scriptDashboard(dashboard, {meeting}, QStringLiteral("acme.example"));
@@ -43,12 +49,16 @@ base::Status DepositionMeetingPeers::start(const testcert::TestCertificate &cert
 
     const QString path = QStringLiteral("%1/%2").arg(meeting.msApplication).arg(meeting.meetingId);
     scripted = std::make_unique<mediaserver::ScriptedMeeting>(media.addApplication(path), fixture, fixtureDir);
+    // The exhibit steps' page pictures are the account's file storage's,
+    // which the host map points at the file peer.
+    scripted->setExhibitImageHost(QStringLiteral("https://acme.example"));
     return {};
 }
 
 QString DepositionMeetingPeers::hostMap() const
 {
-    return QStringLiteral("acme.example=%1,dashboard.tellarion.com=%2").arg(web.baseUrl().authority(), dashboard.domain());
+    return QStringLiteral("acme.example=%1,https://acme.example=%2,dashboard.tellarion.com=%3")
+        .arg(web.baseUrl().authority(), files.domain(), dashboard.domain());
 }
 
 QString DepositionMeetingPeers::link() const

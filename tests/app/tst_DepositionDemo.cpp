@@ -5,8 +5,12 @@
 // symbol the module takes shows no video at all), the witness's video is
 // decoded into his tile (pixels checked), Camera and Mic show, Rec and Demo
 // show for the demo user, and the reporter's transcript grows round after
-// round with no row written twice.
+// round with no row written twice. Between the rounds Olga shows a live
+// exhibit: the panel covers the panes with the page picture from the file
+// storage and the highlight the witness drew on it (pixels checked), and
+// closes when she ends it.
 #include "AppProcess.h"
+#include "DemoExhibit.h"
 #include "DepositionMeetingPeers.h"
 #include "StandardRun.h"
 
@@ -36,6 +40,42 @@ QStringList finishedRows(AppRun &app)
     rows.removeLast();
     return rows;
 }
+
+// What a screenshot shows of the demo exhibit: the page's letterhead band,
+// and the witness's translucent yellow highlight over the page below it.
+struct ExhibitPixels {
+    QRect band, mark;
+    int bandPixels = 0, markPixels = 0;
+
+    explicit ExhibitPixels(const QImage &shot)
+    {
+        const QColor b = demopeers::DemoExhibit::kBand;
+        for (int y = 0; y < shot.height(); y += 2)
+            for (int x = 0; x < shot.width(); x += 2) {
+                const QColor c = shot.pixelColor(x, y);
+                if (qAbs(c.red() - b.red()) < 12 && qAbs(c.green() - b.green()) < 12 && qAbs(c.blue() - b.blue()) < 12) {
+                    ++bandPixels;
+                    band |= QRect(x, y, 1, 1);
+                } else if (c.red() > 230 && c.green() > 230 && c.blue() > 110 && c.blue() < 200) {
+                    // Yellow at 40 % over white paper.
+                    ++markPixels;
+                    mark |= QRect(x, y, 1, 1);
+                }
+            }
+    }
+    // The band as wide as a page, the highlight a wide strip under it, within the page's width.
+    bool shown() const
+    {
+        return bandPixels > 2000 && band.width() > 250 && markPixels > 1500 && mark.top() > band.bottom()
+            && mark.left() >= band.left() && mark.right() <= band.right() && mark.width() > 2 * mark.height();
+    }
+    QString toString() const
+    {
+        return QStringLiteral("band %1 px (%2,%3 %4x%5), mark %6 px (%7,%8 %9x%10)")
+            .arg(bandPixels).arg(band.x()).arg(band.y()).arg(band.width()).arg(band.height())
+            .arg(markPixels).arg(mark.x()).arg(mark.y()).arg(mark.width()).arg(mark.height());
+    }
+};
 } // namespace
 
 namespace {
@@ -101,7 +141,23 @@ void TestDepositionDemo::joinsWithVideoAndAGrowingTranscript()
     QTest::qWait(int(qMax<qint64>(0, 10000 - sinceJoin.elapsed())));
     const QStringList early = finishedRows(app);
     QVERIFY2(early.size() >= 3, qPrintable(early.join(u'\n')));
-    QTest::qWait(30000);
+
+    // Olga's exhibit, 15 s after the join: the page and the witness's mark.
+    QCOMPARE(app.drive("wait g_exhibits 30000"), QStringLiteral("shown g_exhibits"));
+    const QString exhibitShot = QStringLiteral(TELL_BINARY_DIR "/screenshots/deposition-demo-exhibit.png");
+    QString seen;
+    QTRY_VERIFY2_WITH_TIMEOUT(app.drive("grab " + exhibitShot).startsWith(u"grabbed")
+                                  && [&] {
+                                         const ExhibitPixels pixels{QImage(exhibitShot)};
+                                         seen = pixels.toString();
+                                         return pixels.shown();
+                                     }(),
+                              qPrintable(seen + u'\n' + QString::fromUtf8(app.tail())), 15000);
+    QVERIFY2(peers.files.received().size() >= 1, "no page picture was asked for");
+    // She ends it 18 s after the mark; the panes come back.
+    QTRY_VERIFY_WITH_TIMEOUT(!app.drive("names").contains(u" com.brevaxis.components.Exhibits"), 30000);
+
+    QTest::qWait(int(qMax<qint64>(0, 40000 - sinceJoin.elapsed())));
     const QStringList late = finishedRows(app);
     QVERIFY2(late.size() > early.size(), qPrintable(late.join(u'\n')));
     QCOMPARE(QSet<QString>(late.begin(), late.end()).size(), late.size());

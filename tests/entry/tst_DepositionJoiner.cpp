@@ -115,6 +115,7 @@ private slots:
             app.addEventListener(QString::fromLatin1(type), &listener, [&heard](const ApplicationEvent &e) { heard << e.type(); });
         AMFRemote::setAMFEndpoint(gateway.address());
         app.o_accountSettings = amf::Value::record({{"Acc_MSClientToServer", 400}});
+        app.o_userSettings.set(QStringLiteral("domain"), QStringLiteral("acme.example"));
         auto *joiner = new entry::DepositionJoiner(app, QStringLiteral("Ann"), m.key);
         QCOMPARE(joiner->cameraBandwidth(), 300.0);
         joiner->join();
@@ -132,6 +133,8 @@ private slots:
         QCOMPARE(ep.chatGroupName, groupName);
         QCOMPARE(ep.noChatGroup, type == u"Deposition" && chatGroup < 0);
         QCOMPARE(ep.dsKey, type == u"Deposition" ? m.key : QString());
+        // The exhibits' file storage is the account's.
+        QCOMPARE(ep.domainName, QStringLiteral("acme.example"));
         // "ReceiveAudio, ReceiveVideo": the second right counts although a blank precedes it.
         QVERIFY(ep.canReceiveAudio);
         QVERIFY(ep.canReceiveVideo);

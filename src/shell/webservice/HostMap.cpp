@@ -24,16 +24,22 @@ HostMap HostMap::parse(const QString &text, QStringList *rejected)
     for (const QString &raw : text.split(u',', Qt::SkipEmptyParts)) {
         const QString item = raw.trimmed();
         const qsizetype eq = item.indexOf(u'=');
-        const QString name = item.left(eq).trimmed();
+        QString name = item.left(eq).trimmed();
+        QString scheme;
+        for (const QString &s : {QStringLiteral("https://"), QStringLiteral("http://")})
+            if (name.startsWith(s, Qt::CaseInsensitive)) {
+                scheme = s;
+                name = name.mid(s.size());
+            }
         const QString target = item.mid(eq + 1).trimmed();
         const QUrl check(QStringLiteral("http://") + target + u'/');
-        if (eq <= 0 || name.contains(u'/') || target.isEmpty() || !check.isValid() || check.host().isEmpty()
+        if (eq <= 0 || name.isEmpty() || name.contains(u'/') || target.isEmpty() || !check.isValid() || check.host().isEmpty()
             || check.path() != u"/") {
             if (rejected)
                 rejected->append(item);
             continue;
         }
-        m.add(name, target);
+        m.add(scheme.toLower() + name, target);
     }
     return m;
 }
@@ -63,13 +69,20 @@ QString HostMap::mapAddress(const QString &address) const
     if (!url.isValid() || url.host().isEmpty())
         return address;
     const QString hostPort = url.port() >= 0 ? url.host() + u':' + QString::number(url.port()) : url.host();
-    QString target = m_map.value(hostPort.toLower());
+    const QString scheme = url.scheme().toLower() + QStringLiteral("://");
+    QString target = lookup(scheme + hostPort, scheme + url.host());
     if (target.isEmpty())
-        target = m_map.value(url.host().toLower());
+        target = lookup(hostPort, url.host());
     if (target.isEmpty())
         return address;
     const QUrl to(QStringLiteral("http://") + target + u'/');
     url.setHost(to.host());
     url.setPort(to.port());
     return url.toString();
+}
+
+QString HostMap::lookup(const QString &hostPort, const QString &host) const
+{
+    const QString target = m_map.value(hostPort.toLower());
+    return target.isEmpty() ? m_map.value(host.toLower()) : target;
 }

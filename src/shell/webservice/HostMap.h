@@ -8,6 +8,10 @@
 //   hostMap=acme.example=127.0.0.1:8081,dashboard.tellarion.com=127.0.0.1:8443
 // Names are compared without letter case. A mapped address keeps its scheme,
 // path and query; TLS is verified against the host it was mapped to.
+// A name given with a scheme, "https://acme.example=127.0.0.1:8443", maps
+// only addresses of that scheme and comes before the plain name: an account
+// whose web server speaks plain HTTP on one port and whose file storage
+// HTTPS on another.
 #include <QHash>
 #include <QString>
 
@@ -30,5 +34,7 @@ public:
     QString mapAddress(const QString &address) const;
 
 private:
-    QHash<QString, QString> m_map; // lower-cased name -> host:port
+    QString lookup(const QString &hostPort, const QString &host) const;
+
+    QHash<QString, QString> m_map; // lower-cased name (or "scheme://name") -> host:port
 };
