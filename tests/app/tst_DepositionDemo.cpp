@@ -153,7 +153,9 @@ void TestDepositionDemo::joinsWithVideoAndAGrowingTranscript()
                                          return pixels.shown();
                                      }(),
                               qPrintable(seen + u'\n' + QString::fromUtf8(app.tail())), 15000);
-    QVERIFY2(peers.files.received().size() >= 1, "no page picture was asked for");
+    // Fetched from the file peer over TLS, through the host map's https item.
+    const QList<testpeer::FileStorageService::Received> asked = peers.files.received();
+    QVERIFY(std::any_of(asked.begin(), asked.end(), [](const auto &r) { return r.tls && r.path.endsWith(u"/exhibitImage.php"); }));
     // She ends it 18 s after the mark; the panes come back.
     QTRY_VERIFY_WITH_TIMEOUT(!app.drive("names").contains(u" com.brevaxis.components.Exhibits"), 30000);
 
