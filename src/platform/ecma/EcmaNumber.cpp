@@ -14,6 +14,10 @@ QString numberToString(double value)
         return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
     if (value == 0)
         return QStringLiteral("0");
+    // Whole numbers below 2^53 print as their digits (no exponent below 1e21),
+    // the common case of coordinates and sizes.
+    if (std::fabs(value) < 9007199254740992.0 && value == std::trunc(value))
+        return QString::number(qint64(value));
 
     // Shortest round-trip digits in scientific form: d[.ddd]e[+-]x.
     char buf[64];
