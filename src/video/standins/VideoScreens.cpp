@@ -1,15 +1,13 @@
-// Stand-ins for the screens of the video subsystem until it lands: the web
-// video player and the desktop-share viewer (on the standard-meeting base
-// screen, so a meeting that opens on them has its menu and exit) and the
-// deposition's camera and microphone pop-overs (the webcam screens and the
-// standard meeting's panels have files of their own).
-#include "session/standins/MeetingStandIn.h"
+// The video subsystem's screens at start: the real web video player and
+// desktop-share viewer, and stand-ins for the deposition's camera and
+// microphone pop-overs until they land (the webcam screens and the standard
+// meeting's panels have files of their own).
 #include "shell/StandInScreen.h"
+#include "video/screens/VideoScreensRegistration.h"
 
 namespace {
 const bool registered = [] {
-    for (const char *name : {"WVP", "kv3.views.VTL"})
-        MeetingStandIn::registerStandIn(QString::fromLatin1(name));
+    video::registerPlayerScreens();
     for (const char *name : {"com.brevaxis.overlays.CamControls", "com.brevaxis.overlays.MicControls"})
         StandInScreen::registerStandIn(QString::fromLatin1(name));
     return true;
