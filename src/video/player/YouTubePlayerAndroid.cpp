@@ -28,6 +28,7 @@ void YouTubePlayerAndroid::loadPlayer(const QString &source, QWidget *holder, in
     m_loading = true;
     m_loader = ChromelessPlayer::create(holder);
     connect(m_loader, &ChromelessPlayer::initialized, this, &YouTubePlayerAndroid::onInitialized);
+    connect(m_loader, &ChromelessPlayer::loadFailed, this, &YouTubePlayerAndroid::loadFailed);
     m_loader->load(QUrl(QStringLiteral("https://") + VideoServiceHosts::current().webHost + QStringLiteral("/apiplayer?version=3")));
 }
 

@@ -57,6 +57,8 @@ public:
 
 signals:
     void playerEvent(const YouTubePlayerEvent &event);
+    // The player could not be loaded (no engine, a page refused): it stays loading.
+    void loadFailed(const QString &message);
 
 private:
     void announce(const QString &type, const QString &data = {});

@@ -181,6 +181,8 @@ void WVP::initYouTube()
         if (e.type == YouTubePlayerEvent::ERROR)
             showMessage(tr("The video service reported an error (%1).").arg(e.data));
     });
+    connect(ytp_Player, &YouTubePlayerAndroid::loadFailed, this,
+            [this](const QString &why) { showMessage(tr("The video service's player could not be loaded: %1").arg(why)); });
     ytp_Player->loadPlayer(s_VidSource, bx_youTubeHolder, 0, 0, qMax(1, bx_youTubeHolder->width()),
                            qMax(1, bx_youTubeHolder->height()));
 }
