@@ -1,9 +1,10 @@
 // The on-demand player, over loopback, against ffmpeg on the same bytes.
 // - VodPlayback: a 640x480 Sorenson FLV (5 s, 30 fps, ffmpeg's testsrc)
-//   played by the media player from the test media server (rtmp), on virtual
-//   time stepped a frame at a time: CPU per frame of the whole path (chunk
-//   stream, queue, decode and RGB for the surface); FfmpegNull: the user CPU
-//   of `ffmpeg -threads 1 -i <same FLV> -f null -` per frame.
+//   played in real time by the media player from the test media server (a
+//   process of its own, rtmp over loopback): CPU per frame of this process,
+//   the whole path (chunk stream, queue, clock, decode, RGB for the surface);
+//   FfmpegNull: the user CPU of `ffmpeg -threads 1 -i <same FLV> -f null -`
+//   per frame (demux and decode only).
 // - SeekOneHour: a one-hour 160x120 FLV served over rtmp on the real clock;
 //   from a seek to the middle to the first picture shown there (ms).
 #include "../ProcessUsage.h"
@@ -35,7 +36,7 @@ QTemporaryDir &dir()
 bool ffmpeg(const QStringList &args, QString *errors = nullptr)
 {
     QProcess p;
-    p.start("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
+    p.start("ffmpeg", QStringList{"-hide_banner", "-y"} + args);
     if (!p.waitForFinished(600000))
         return false;
     if (errors)
@@ -47,7 +48,7 @@ QString clip(const QString &name, const QString &source, const QStringList &code
 {
     const QString path = dir().filePath(name + ".flv");
     if (!QFile::exists(path))
-        ffmpeg(QStringList{"-f", "lavfi", "-i", source} + codec + QStringList{"-f", "flv", path});
+        ffmpeg(QStringList{"-loglevel", "error", "-f", "lavfi", "-i", source} + codec + QStringList{"-f", "flv", path});
     return path;
 }
 
@@ -73,33 +74,57 @@ struct Server {
     }
 };
 
+// The test media server as a process of its own (its CPU is not ours).
+struct ServerProcess {
+    QProcess p;
+    quint16 port = 0;
+    ServerProcess()
+    {
+        p.start(QStringLiteral(TELL_BINARY_DIR "/testing/mediaserver/tell_mediaserver"),
+                {"-p", "0", "--vod", dir().path()});
+        if (!p.waitForStarted(10000))
+            return;
+        QByteArray out;
+        while (port == 0 && p.waitForReadyRead(10000)) {
+            out += p.readAll();
+            const auto m = QRegularExpression("rtmp (\\d+)").match(QString::fromUtf8(out));
+            if (m.hasMatch())
+                port = quint16(m.captured(1).toUInt());
+        }
+        rtmp::ConnectionSettings::defaults().remap.clear();
+        rtmp::ConnectionSettings::defaults().remap.add(QStringLiteral("rtmp"), 0, QStringLiteral("127.0.0.1"), port);
+    }
+    ~ServerProcess()
+    {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+};
+
 void VodPlayback(benchmark::State &state)
 {
     if (!QFile::exists(playbackClip()))
         return state.SkipWithError("no clip (ffmpeg)");
-    clk::VirtualClock clock;
-    clk::Clock::install(&clock);
-    Server s;
+    ServerProcess server;
+    if (!server.port)
+        return state.SkipWithError("no media server");
     qint64 frames = 0;
     double cpu = 0;
     for (auto _ : state) {
         auto *loader = new VODNetLoader;
         VODMediaPlayer player(loader, false, nullptr, {});
         player.autoPlay = true;
+        // Each picture converted once for the screen, as the surface does.
+        if (state.range(0))
+            QObject::connect(player.video(), &media::Video::frameShown, &player, [&] { player.video()->lastImage(); });
         const double before = bench::cpuSeconds();
         loader->load(QStringLiteral("rtmp://ms.example.net/vod/play.flv"), false);
-        for (int i = 0; i < 3000 && player.state() != VODMediaPlayer::State::Ended; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            QTest::qWait(0);
-            clock.advance(33);
-            if (player.video())
-                player.video()->lastImage(); // the surface's conversion
-        }
-        cpu += bench::cpuSeconds() - before;
+        QTest::qWaitFor([&] { return player.state() == VODMediaPlayer::State::Ended; }, 20000);
+        const double used = bench::cpuSeconds() - before;
+        cpu += used;
         frames += qint64(player.framesPresented());
-        state.SetIterationTime(bench::cpuSeconds() - before);
+        state.SetIterationTime(used);
     }
-    clk::Clock::install(nullptr);
     state.counters["frames"] = double(frames) / double(state.iterations());
     state.counters["cpu_ms_per_frame"] = frames ? cpu * 1000 / double(frames) : 0;
 }
@@ -148,7 +173,7 @@ void SeekOneHour(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(VodPlayback)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(VodPlayback)->ArgName("rgb")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(FfmpegNull)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(SeekOneHour)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 

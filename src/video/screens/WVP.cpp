@@ -143,6 +143,7 @@ void WVP::onMeetingViewActivate()
     if (b_PlayOnce)
         return;
     if (s_VidType == QLatin1String("youtube")) {
+        vg_launchYTApp->hide(); // no normaliser here: the button would do nothing
         setDisplayState(QStringLiteral("Youtube"));
         b_TimeSynced = true;
         initYouTube();
@@ -151,6 +152,8 @@ void WVP::onMeetingViewActivate()
         vsu_URL->parse(s_VidSource);
         s_VidSource = vsu_URL->correctedURL;
         b_TimeSynced = false;
+        // The browser opens web addresses only: the button shows for those.
+        vg_launchYTApp->setVisible(VideoStreamURL::isBrowsable(s_VidSource));
         if (!VideoStreamURL::isPlayable(s_VidSource)) {
             showMessage(tr("This web video cannot be played: only http, https and media-server addresses are allowed."));
         } else {

@@ -138,6 +138,7 @@ private slots:
         WVP *w = share(QStringLiteral("rtmp://ms.example.net/vod/intro.flv"));
         QVERIFY(w);
         VODMediaPlayer *p = w->vod_Playback->player();
+        QVERIFY(w->vg_launchYTApp->isHidden()); // no browser for a media-server address
         QVERIFY(run([&] { return p->framesPresented() > 2; }));
         QVERIFY(run([&] { return centreOf(w->vod_Playback) == 'r'; }, 1000));
         QCOMPARE(w->vod_Playback->container()->size(), w->vod_Playback->size());
