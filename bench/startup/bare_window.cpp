@@ -1,7 +1,7 @@
 // A bare Qt window: the least a Qt Widgets program does to put a screen up,
 // timed the same way as the app (StartupReport), at the app's window size
-// (its backing store alone is 4 MB at 1280 x 800).
-#include "base/HeapSettings.h"
+// (its backing store alone is 4 MB at 1280 x 800). Qt's own defaults only:
+// none of the app's heap settings.
 #include "ui/MainWindow.h"
 #include "ui/StartupReport.h"
 
@@ -11,7 +11,6 @@
 
 int main(int argc, char **argv)
 {
-    base::applyHeapSettings();
     QApplication app(argc, argv);
     ui::StartupReport::install();
     QMainWindow window;

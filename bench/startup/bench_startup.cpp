@@ -1,9 +1,10 @@
-// Start-up: the app against a bare Qt window, side by side. Each iteration
-// starts the bare window and then the app (offscreen, a prepared home folder
-// so the app starts as it does after its first run) and reads the time to
-// each one's first painted screen and its memory then from the line
-// StartupReport prints. Time is wall time from just before the start. The
-// two alternate so that both meet the same load; the counters are medians.
+// Start-up: the app against a bare Qt window (Qt's defaults, none of the
+// app's settings), side by side. Each iteration starts the bare window and
+// then the app, offscreen, each in a fresh empty home folder (a first start,
+// as after installing), and reads the time to each one's first painted
+// screen, its memory then and its peak memory from the line StartupReport
+// prints. Time is wall time from just before the start. The two alternate so
+// that both meet the same load; the counters are medians.
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -69,18 +70,23 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void sideBySide(benchmark::State &state)
+// Starts `program` in a home folder of its own, empty but for the runtime
+// folder Qt asks for.
+Start startFresh(const QString &program)
 {
     QTemporaryDir home;
     QDir(home.path()).mkpath(QStringLiteral("run"));
     QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return startOnce(program, home.path());
+}
+
+void sideBySide(benchmark::State &state)
+{
     const QString bare = QStringLiteral(BARE_WINDOW), app = QStringLiteral(TELLARION);
-    // The first run writes the app's settings; the measured ones read them.
-    startOnce(app, home.path());
-    std::vector<double> bareMs, appMs, bareMb, appMb;
+    std::vector<double> bareMs, appMs, bareMb, appMb, barePeak, appPeak;
     for (auto _ : state) {
-        const Start b = startOnce(bare, home.path());
-        const Start a = startOnce(app, home.path());
+        const Start b = startFresh(bare);
+        const Start a = startFresh(app);
         if (b.ms < 0 || a.ms < 0) {
             state.SkipWithError(qPrintable(b.ms < 0 ? b.problem : a.problem));
             return;
@@ -90,6 +96,8 @@ void sideBySide(benchmark::State &state)
         appMs.push_back(a.ms);
         bareMb.push_back(b.rssKb / 1024.0);
         appMb.push_back(a.rssKb / 1024.0);
+        barePeak.push_back(b.peakKb / 1024.0);
+        appPeak.push_back(a.peakKb / 1024.0);
     }
     state.counters["bare_ms"] = median(bareMs);
     state.counters["app_ms"] = median(appMs);
@@ -97,6 +105,9 @@ void sideBySide(benchmark::State &state)
     state.counters["bare_MB"] = median(bareMb);
     state.counters["app_MB"] = median(appMb);
     state.counters["memory_ratio"] = median(appMb) / median(bareMb);
+    state.counters["bare_peak_MB"] = median(barePeak);
+    state.counters["app_peak_MB"] = median(appPeak);
+    state.counters["peak_ratio"] = median(appPeak) / median(barePeak);
 }
 
 } // namespace

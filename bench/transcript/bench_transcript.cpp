@@ -1,18 +1,22 @@
 // The transcript on screen: appending a line at 1,000 and 100,000 rows, a
-// full day's backlog from its last byte to every row shown and the view at
-// its end (beside the decoder alone on the same bytes), and the latency from
+// full day's backlog from the stream host's first byte to every row shown
+// and the view at its end (beside the decoder alone on the same bytes), and
+// the latency from
 // a byte leaving the stream host to the live row repainted.
 #include "StenoHost.h"
 #include "realtime/QuietListener.h"
 #include "realtime/StenoDataProcessor.h"
 #include "realtime/ui/TranscriptLocal.h"
+#include "transcript/overlays/StenoSearchAndReport.h"
 #include "transcript/ui/Steno.h"
+#include "transcript/ui/StenoToolRow.h"
 #include "transcript/ui/StenoLineModel.h"
 #include "transcript/ui/StenoText.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QToolButton>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -104,32 +108,112 @@ void BM_AppendLine(benchmark::State &state)
 }
 BENCHMARK(BM_AppendLine)->Arg(1000)->Arg(100000)->Iterations(400)->Unit(benchmark::kMicrosecond);
 
-// The backlog in 4 KiB packets, then the short packet that ends it: timed
-// from that packet to every row in the model and the view at its end.
+// The stream host on loopback (a version that takes no client information)
+// and the local realtime screen shown at the app's size.
+struct OnLoopback {
+    testing::StenoHost host;
+    TranscriptLocal screen;
+    bool listening = false;
+    OnLoopback()
+    {
+        host.setPassword("secret");
+        host.setHeader("SESS01:0:7.1.18.0");
+        listening = host.listen();
+        screen.resize(1280, 800);
+        screen.show();
+        screen.skipTutorial();
+    }
+};
+
+// A line with a word no line before it had (a name, a number, an exhibit).
+LineObject newWordLine(int i)
+{
+    LineObject l = line(i);
+    l.setRawdata(QStringLiteral("A.  Exhibit W%1 was shown to the witness.").arg(i));
+    return l;
+}
+
+// The cost of a finished line at 100,000 rows when every line brings a new
+// word, with the keyword panel closed (arg 0) and open (arg 1): the index,
+// the word list and the repaint included.
+void BM_AppendNewWordLine(benchmark::State &state)
+{
+    Shown s;
+    auto *tools = new brevaxis::overlays::StenoSearchAndReport(&s.steno);
+    QList<LineObject> history;
+    for (int i = 0; i < 100000; ++i) {
+        history << newWordLine(i);
+    }
+    s.steno.historyLineData(history);
+    if (state.range(0)) {
+        s.steno.connBtn_hb->keySearch_btn->setChecked(true);
+    }
+    s.settle();
+    int i = 100000;
+    for (auto _ : state) {
+        s.steno.updateLineData(QStringLiteral("A.  Exhibit"));
+        s.steno.lineAdd(newWordLine(i++));
+        s.settle();
+    }
+    state.counters["rows"] = double(s.steno.rows()->length());
+    Q_UNUSED(tools);
+}
+BENCHMARK(BM_AppendNewWordLine)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+// Waits (running the event loop) until `done` or 10 s have passed.
+template <typename F>
+bool waitFor(F done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > 10000) {
+            return false;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// A full day's backlog as the app gets it: the local realtime screen
+// connected to the stream host on loopback, the host writing the whole
+// backlog at once (TCP cuts it as it will) and no short packet after it.
+// Timed from the host's first byte to every row in the list and the view at
+// its end: reading, decoding, the hand-over and the view's layout included.
 void BM_DayBacklogShown(benchmark::State &state)
 {
     const QByteArray backlog = dayBacklog();
-    Shown s;
-    StenoDataProcessor steno(s.steno);
-    for (auto _ : state) {
-        state.PauseTiming();
-        s.steno.clearStenoText();
-        steno.resetDoc();
-        steno.setStenoRender(false);
-        for (qsizetype at = 0; at < backlog.size(); at += 4096) {
-            steno.processCaseview(QByteArrayView(backlog).sliced(at, qMin<qsizetype>(4096, backlog.size() - at)));
-        }
-        s.settle();
-        state.ResumeTiming();
-        steno.processCaseview(QByteArrayView("Q."));
-        StenoText *list = s.steno.st_Main;
-        while (list->verticalScrollBar()->value() != list->verticalScrollBar()->maximum() || list->verticalScrollBar()->maximum() == 0) {
-            QApplication::processEvents();
-        }
+    OnLoopback loop;
+    if (!loop.listening) {
+        state.SkipWithError("cannot listen on loopback");
+        return;
     }
-    state.counters["rows"] = double(s.steno.rows()->length());
+    testing::StenoHost &host = loop.host;
+    TranscriptLocal &screen = loop.screen;
+    const int rows = kPages * kLinesPerPage + 1;
+    for (auto _ : state) {
+        screen.connectSocket(QStringLiteral("127.0.0.1"), QStringLiteral("secret"), host.port());
+        if (!waitFor([&] { return screen.state() == TranscriptLocal::State::History && host.scriptDone(); })) {
+            state.SkipWithError("the screen did not read the header");
+            return;
+        }
+        screen.skipTutorial();
+        QApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        host.send(backlog);
+        StenoText *list = screen.stenoCtrl->st_Main;
+        QScrollBar *bar = list->verticalScrollBar();
+        if (!waitFor([&] { return screen.stenoCtrl->rows()->length() == rows && bar->maximum() > 0 && bar->value() == bar->maximum(); })) {
+            state.SkipWithError("the backlog was not shown");
+            return;
+        }
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+    state.counters["rows"] = double(screen.stenoCtrl->rows()->length());
+    state.counters["MB"] = double(backlog.size()) / 1e6;
 }
-BENCHMARK(BM_DayBacklogShown)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_DayBacklogShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The decoder alone on the same bytes (to its document).
 void BM_DayBacklogDecoderOnly(benchmark::State &state)
@@ -164,18 +248,14 @@ public:
 
 void BM_LiveByteToRepaint(benchmark::State &state)
 {
-    testing::StenoHost host;
-    host.setPassword("secret");
-    host.setHeader("SESS01:0:7.1.18.0");
-    host.setScript({testing::StenoHost::Chunk{testing::StenoHost::Chunk::Data, "x", 0}});
-    if (!host.listen()) {
+    OnLoopback loop;
+    if (!loop.listening) {
         state.SkipWithError("cannot listen on loopback");
         return;
     }
-    TranscriptLocal screen;
-    screen.resize(1280, 800);
-    screen.show();
-    screen.skipTutorial();
+    testing::StenoHost &host = loop.host;
+    TranscriptLocal &screen = loop.screen;
+    host.setScript({testing::StenoHost::Chunk{testing::StenoHost::Chunk::Data, "x", 0}});
     screen.connectSocket(QStringLiteral("127.0.0.1"), QStringLiteral("secret"), host.port());
     QElapsedTimer wait;
     wait.start();

@@ -3,7 +3,9 @@
 // page slots and shape ids, values as they come: page records, shape records,
 // anything else), then sync notices with arbitrary codes over those names, as
 // first and later syncs. Nothing may crash, the canvas stays within its bounds
-// and every page number shown is a whole number from 1.
+// and every page number shown is a whole number from 1; the exhibit document
+// of whatever the object holds keeps its one script element (none in SVG
+// mode): no text from the object ends it or starts another.
 #include "../OffscreenApp.h"
 #include "AppSharedDataMgr.h"
 #include "SharedPageData.h"
@@ -72,5 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (page < 1 || page != std::trunc(page) || board.shapeCount() > SharedDataMgrBase::MAX_SHAPE_SLOTS)
         std::abort();
     stage.frame();
+    for (const bool canvas : {true, false}) {
+        const QString doc = mgr.getHTMLOutput(false, true, canvas);
+        if (doc.count(QLatin1String("<script"), Qt::CaseInsensitive) != (canvas ? 1 : 0)
+            || doc.count(QLatin1String("</script"), Qt::CaseInsensitive) != (canvas ? 1 : 0))
+            std::abort();
+    }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "ResizeBorder.h"
 #include "SelectTool.h"
+#include "ShapeContextMenu.h"
 #include "display/Stage.h"
 #include "events/ShapeEvent.h"
 
@@ -183,6 +184,9 @@ void Whiteboard::setTool(const QString &name)
             s->setEditable(name != NO_TOOL);
     }
     m_activeTool = name;
+    // The owner fills the tool's bar from the tool's settings.
+    m_barShows.remove(name);
+    m_barSource.remove(name);
     dispatchPlain(SELECTED_TOOL_READY);
 }
 
@@ -227,8 +231,16 @@ void Whiteboard::updateToolSettings(const QString &tool, const QVariantMap &sett
     m_props.setShapeProperties(tool, settings);
     if (m_selection.isEmpty() || changed.isEmpty() || selectedShapeClass() != tool)
         return;
-    for (const QString &id : m_selection.split(QLatin1Char(',')))
-        updateShapePropertiesByID(id, changed, true);
+    static const QStringList ownTexts{QStringLiteral("exhibitName"), QStringLiteral("exhibitWitness"),
+                                      QStringLiteral("exhibitDate")};
+    for (const QString &id : m_selection.split(QLatin1Char(','))) {
+        QVariantMap mine = changed;
+        if (tool == EXHIBIT_STAMP && id != m_barSource.value(tool))
+            for (const QString &k : ownTexts)
+                mine.remove(k);
+        if (!mine.isEmpty())
+            updateShapePropertiesByID(id, mine, true);
+    }
 }
 
 void Whiteboard::updateToolProperty(const QString &tool, const QString &key, const QVariant &value)
@@ -240,6 +252,12 @@ void Whiteboard::updateToolProperty(const QString &tool, const QString &key, con
         return;
     for (ToolBase *s : registeredIn(m_selection))
         s->update({{key, value}});
+}
+
+ShapeContextMenu *Whiteboard::getContextMenu()
+{
+    m_contextMenu = std::make_unique<ShapeContextMenu>(this);
+    return m_contextMenu.get();
 }
 
 void Whiteboard::removeInternalListeners()

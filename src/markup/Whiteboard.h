@@ -27,6 +27,7 @@ class DisplayObject;
 class ImageNode;
 class ResizeBorder;
 class SelectTool;
+class ShapeContextMenu;
 class ShapeEvent;
 class Stage;
 
@@ -127,7 +128,9 @@ public:
     QVariantMap *toolSettingsRecord(const QString &tool) { return m_props.settings(tool); }
     // Applies to the selected shapes of the tool's class only the keys the
     // user changed: those that differ from what the bar showed before (the
-    // record it sent last, or the one shape it was filled from).
+    // record it sent last, the one shape it was filled from, or the tool's
+    // settings after a tool change). An exhibit stamp's name, witness and
+    // date reach only the stamp the bar was filled from.
     void updateToolSettings(const QString &tool, const QVariantMap &settings);
     void updateToolProperty(const QString &tool, const QString &key, const QVariant &value);
 
@@ -171,6 +174,9 @@ public:
     ResizeBorder *multiShapeBorder() const { return m_multiBorder.get(); }
 
     Snapshot getSnapshot();
+    // A new context menu (with a new, empty clipboard) on every call; the
+    // canvas keeps the last one.
+    ShapeContextMenu *getContextMenu();
     void removeInternalListeners();
 
     DisplayObject *drawingArea() const { return m_area.get(); }
@@ -224,6 +230,8 @@ private:
     ShapeProps m_props;
     // Per tool, what its settings bar shows as far as the canvas knows.
     QHash<QString, QVariantMap> m_barShows;
+    // Per tool, the one shape its bar was last filled from ("" after a tool change).
+    QHash<QString, QString> m_barSource;
     QHash<QString, QPointer<QObject>> m_buttons;
     std::shared_ptr<ResizeBorder> m_multiBorder;
     QString m_activeTool;
@@ -252,6 +260,7 @@ private:
     // The canvas's listener on each shape's text edits ("change").
     std::map<QString, EventDispatcher::ListenerId> m_changeListeners;
     bool m_listening = true;
+    std::unique_ptr<ShapeContextMenu> m_contextMenu;
 };
 
 } // namespace markup

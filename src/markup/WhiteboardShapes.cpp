@@ -130,6 +130,7 @@ void Whiteboard::selectShapeByID(const QString &ids)
             for (auto it = stored->constBegin(); it != stored->constEnd(); ++it)
                 shown.insert(it.key(), props.contains(it.key()) ? props.value(it.key()) : it.value());
             m_barShows[s->className()] = shown;
+            m_barSource[s->className()] = ids;
         }
     }
     dispatchPlain(SHAPE_SELECTED);

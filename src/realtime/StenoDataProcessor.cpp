@@ -2,6 +2,7 @@
 
 #include "StenoListener.h"
 
+#include <QDateTime>
 #include <array>
 #include <cstring>
 
@@ -74,10 +75,26 @@ int leadingNumber(QByteArrayView text, int base)
     return n;
 }
 
+// The local time of day. The zone's offset is asked once a minute: asking
+// for the local time reads the zone file's status every time (a system call
+// per line of a backlog without time codes).
+std::function<QTime()> localTimeOfDay()
+{
+    return [minute = qint64(-1), offsetMs = qint64(0)]() mutable {
+        const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+        if (ms / 60000 != minute) {
+            minute = ms / 60000;
+            offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc()) * 1000;
+        }
+        constexpr qint64 kDay = 86400000;
+        return QTime::fromMSecsSinceStartOfDay(int(((ms + offsetMs) % kDay + kDay) % kDay));
+    };
+}
+
 } // namespace
 
 StenoDataProcessor::StenoDataProcessor(StenoListener &control)
-    : m_control(control), m_now([] { return QTime::currentTime(); })
+    : m_control(control), m_now(localTimeOfDay())
 {
     resetDoc();
 }
@@ -102,6 +119,9 @@ void StenoDataProcessor::resetDoc()
 {
     m_doc.clear();
     m_doc.squeeze();
+    m_handedOver = false;
+    m_changedFrom = 0;
+    m_shownLines = 0;
     m_line = OpenLine();
     m_overflow = false;
     m_docFull = false;
@@ -171,12 +191,33 @@ bool StenoDataProcessor::lineHasRoom()
     return false;
 }
 
-void StenoDataProcessor::endOfPacket(qsizetype packetSize, const QString &openText)
+void StenoDataProcessor::endOfPacket(qsizetype packetSize)
 {
     if (!m_live && packetSize < 16) {
-        m_control.historyLineData(m_doc);
-        m_control.updateLineData(openText);
+        handOver();
     }
+}
+
+void StenoDataProcessor::handOver()
+{
+    if (m_live) {
+        return;
+    }
+    if (!m_handedOver) {
+        m_control.historyLineData(m_doc);
+    } else if (m_changedFrom < m_doc.size() || m_shownLines != m_doc.size()) {
+        m_control.historyLineDataFrom(m_doc, qMin(m_changedFrom, m_doc.size()));
+    }
+    m_handedOver = true;
+    m_changedFrom = m_doc.size();
+    m_shownLines = m_doc.size();
+    if (m_bridge && !m_line.buf.isEmpty()) {
+        // The numbers the store step will give the open line, as the first
+        // text byte after commands announces them in live mode.
+        m_control.latestInfo(m_line.tmx, m_line.xtm, m_line.lct ? m_line.lct : m_lineCount,
+                             m_line.pgn ? m_line.pgn : m_pageNo);
+    }
+    m_control.updateLineData(m_bridge ? QString::fromLatin1(m_line.buf) : caseviewDisplay(m_line.buf));
 }
 
 LineObject StenoDataProcessor::recordOf(const OpenLine &l) const
@@ -229,6 +270,7 @@ bool StenoDataProcessor::reopenLast(bool takeXtime)
         return false;
     }
     const LineObject last = m_doc.takeLast();
+    changedFrom(m_doc.size());
     m_line.tmx = last.hasTimestamp() ? last.timestamp() : QString();
     m_line.pgn = last.page();
     m_line.lct = last.lnum();
@@ -323,7 +365,8 @@ void StenoDataProcessor::processCaseview(QByteArrayView packet, qsizetype start)
         }
         caseviewCode(quint8(p[i++]));
     }
-    endOfPacket(packet.size(), m_live || packet.size() >= 16 ? QString() : caseviewDisplay(m_line.buf));
+    m_bridge = false;
+    endOfPacket(packet.size());
 }
 
 void StenoDataProcessor::caseviewCode(quint8 c)

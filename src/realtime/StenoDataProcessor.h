@@ -5,6 +5,9 @@
 // copy quietly and hands it over once when the backlog ends (a packet under
 // 16 bytes); in live mode it reports every change as it decodes it.
 //
+// The hand-over may also come in steps (handOver): the first step gives the
+// whole document, every later one the document from its first changed line.
+//
 // A pure core over bytes: no sockets, no timers. Every partial state (a
 // skipped field, a command, the first byte of a two-byte sequence) carries
 // across packets, so any split of the stream gives the same lines.
@@ -47,6 +50,12 @@ public:
     static constexpr qsizetype kMaxLines = 250000;
     bool docFull() const { return m_docFull; }
 
+    // In history mode: tells the control what the document gained or changed
+    // since the last hand-over (the first: all of it) and the open line's
+    // text. The rows it gives are the ones one hand-over at the end would
+    // give, however the stream was cut. Nothing in live mode.
+    void handOver();
+
     bool stenoRender() const { return m_live; }
     void setStenoRender(bool live) { m_live = live; }
 
@@ -78,7 +87,7 @@ private:
 
     // Folds UTF-8 pairs back to 8-bit codes (into m_codes).
     const QByteArray &fold(QByteArrayView bytes);
-    void endOfPacket(qsizetype packetSize, const QString &openText);
+    void endOfPacket(qsizetype packetSize);
 
     QString now() const;
     LineObject recordOf(const OpenLine &l) const;
@@ -111,6 +120,13 @@ private:
     bool m_live = false;
 
     QList<LineObject> m_doc;
+    // What the control was last handed: nothing yet after a reset, else the
+    // lines before m_changedFrom are as it has them.
+    bool m_handedOver = false;
+    qsizetype m_changedFrom = 0;
+    qsizetype m_shownLines = 0;
+    bool m_bridge = false; // the protocol of the last packet
+    void changedFrom(qsizetype i) { m_changedFrom = qMin(m_changedFrom, i); }
     OpenLine m_line;
     int m_pageNo = 1;
     int m_lineCount = 1;

@@ -37,7 +37,8 @@ void StenoDataProcessor::bridgeDataHandler(QByteArrayView packet, qsizetype star
         }
         bridgeCode(quint8(p[i++]));
     }
-    endOfPacket(packet.size(), m_live || packet.size() >= 16 ? QString() : QString::fromLatin1(m_line.buf));
+    m_bridge = true;
+    endOfPacket(packet.size());
 }
 
 int StenoDataProcessor::bridgeDataNeeded() const
@@ -204,8 +205,10 @@ void StenoDataProcessor::bridgeGlobalReplace()
     const int l1 = quint8(d[0]);
     const QString find = QString::fromLatin1(d.mid(1, l1));
     const QString replacement = QString::fromLatin1(d.mid(2 + l1));
-    for (LineObject &line : m_doc) {
-        line.replace(find, replacement);
+    for (qsizetype i = 0; i < m_doc.size(); ++i) {
+        if (m_doc[i].replace(find, replacement)) {
+            changedFrom(i);
+        }
     }
     if (m_live) {
         m_control.globalReplace(find, replacement);
@@ -247,6 +250,7 @@ void StenoDataProcessor::bridgeRefreshEnd()
         if (insertAt < 0) {
             insertAt = m_doc.size();
         }
+        changedFrom(insertAt);
         for (const LineObject &l : forDocument) {
             m_doc.insert(insertAt++, l);
         }

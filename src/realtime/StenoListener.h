@@ -20,6 +20,14 @@ public:
     virtual void updateLineData(const QString &text) = 0;
     // The whole list is rebuilt from `lines` (end of the backlog).
     virtual void historyLineData(const QList<LineObject> &lines) = 0;
+    // A later step of the same hand-over: `lines` is the whole document again
+    // and only its lines from `from` on differ from what was handed over
+    // before, so the rows above stay. Rebuilding the whole list is also right.
+    virtual void historyLineDataFrom(const QList<LineObject> &lines, qsizetype from)
+    {
+        Q_UNUSED(from);
+        historyLineData(lines);
+    }
     // First occurrence of `find` replaced by `replacement` in every row.
     virtual void globalReplace(const QString &find, const QString &replacement) = 0;
     // Rows whose time code lies in [begin, end) are replaced by `lines`.

@@ -29,6 +29,7 @@ void KeywordIndex::start()
     m_words.clear();
     m_maxPosition = -1;
     m_exists = true;
+    m_changes = WordChanges{{}, true};
 }
 
 void KeywordIndex::drop()
@@ -37,12 +38,31 @@ void KeywordIndex::drop()
     m_words.clear();
     m_maxPosition = -1;
     m_exists = false;
+    m_changes = WordChanges{{}, true};
+}
+
+KeywordIndex::WordChanges KeywordIndex::takeWordChanges()
+{
+    return std::exchange(m_changes, WordChanges{});
+}
+
+void KeywordIndex::noteWord(const QString &word, bool added)
+{
+    if (m_changes.all) {
+        return;
+    }
+    if (m_changes.steps.size() >= kMaxWordSteps) {
+        m_changes = WordChanges{{}, true};
+        return;
+    }
+    m_changes.steps.append({word, added});
 }
 
 void KeywordIndex::insertWord(const QString &word)
 {
     const auto at = std::lower_bound(m_words.begin(), m_words.end(), word, KeywordOrder());
     m_words.insert(at, word);
+    noteWord(word, true);
 }
 
 void KeywordIndex::eraseWord(const QString &word)
@@ -51,6 +71,7 @@ void KeywordIndex::eraseWord(const QString &word)
     const auto at = std::lower_bound(m_words.begin(), m_words.end(), word, KeywordOrder());
     if (at != m_words.end() && *at == word) {
         m_words.erase(at);
+        noteWord(word, false);
     }
 }
 
@@ -73,13 +94,16 @@ void KeywordIndex::addWords(const QStringList &words, int position)
     if (!m_exists || position < 0) {
         return;
     }
+    // Past every position held (a line added at the end, the usual case) the
+    // position cannot be in a list yet: no list is searched.
+    const bool beyond = position > m_maxPosition;
     m_maxPosition = std::max(m_maxPosition, position);
     for (const QString &w : words) {
         auto it = m_positions.find(w);
         if (it == m_positions.end()) {
             m_positions.insert(w, QList<int>{position});
             insertWord(w);
-        } else if (!it->contains(position)) {
+        } else if (beyond || !it->contains(position)) {
             it->append(position);
         }
     }

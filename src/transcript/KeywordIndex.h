@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 class KeywordIndex {
 public:
@@ -59,6 +60,17 @@ public:
     // The positions of `word` that name one of `rowCount` rows.
     QList<int> locations(const QString &word, int rowCount) const;
 
+    // The words that came into the list (true) or left it (false) since the
+    // last call, in order, so that a shown list can follow them one by one;
+    // `all` when the list was started again or more changed than is worth
+    // following (show the whole list again).
+    struct WordChanges {
+        QList<std::pair<QString, bool>> steps;
+        bool all = false;
+    };
+    WordChanges takeWordChanges();
+    static constexpr int kMaxWordSteps = 512;
+
 private:
     void insertWord(const QString &word);
     void eraseWord(const QString &word);
@@ -68,4 +80,6 @@ private:
     QHash<QString, QList<int>> m_positions;
     QStringList m_words;
     int m_maxPosition = -1; // no shifting needed past it
+    WordChanges m_changes{{}, true};
+    void noteWord(const QString &word, bool added);
 };

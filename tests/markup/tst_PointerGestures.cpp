@@ -198,6 +198,87 @@ private slots:
             QVERIFY(f.board->shape("a")->x() < 20);
     }
 
+    // A picture stamp keeps 5 x 5 while drawn or resized; the right or bottom
+    // edge stays where a resize from the other side would push it past.
+    void stampMinimumClamps_data()
+    {
+        QTest::addColumn<QString>("handle"); // "" draws a new stamp from the grab point
+        QTest::addColumn<QPointF>("grab");
+        QTest::addColumn<QPointF>("to");
+        QTest::addColumn<QRectF>("stored");
+        QTest::newRow("drawn leftward and up") << "" << QPointF(200, 100) << QPointF(50, 40) << QRectF(200, 100, 5, 5);
+        QTest::newRow("top-left dragged right past the minimum")
+            << "top-left" << QPointF(50, 50) << QPointF(200, 60) << QRectF(105, 60, 5, 30);
+        QTest::newRow("bottom-right dragged up and left") << "bottom-right" << QPointF(110, 90) << QPointF(0, 0)
+                                                          << QRectF(50, 50, 5, 5);
+    }
+    void stampMinimumClamps()
+    {
+        QFETCH(QString, handle);
+        QFETCH(QPointF, grab);
+        QFETCH(QPointF, to);
+        QFETCH(QRectF, stored);
+        Fixture f;
+        PointerDriver pointer(f.stage);
+        if (handle.isEmpty()) {
+            f.board->setTool(Whiteboard::STAMP);
+        } else {
+            f.add("s", "stamp", 50, 50, 60, 40);
+            f.board->setTool(Whiteboard::SELECT);
+            f.board->selectShapeByID("s");
+        }
+        pointer.press(at(grab.x(), grab.y()));
+        QCOMPARE(f.board->resizeType(), handle);
+        const QString id = f.board->selectedShapeID();
+        pointer.moveTo(at(to.x(), to.y()));
+        pointer.frames(3);
+        pointer.release();
+        QCOMPARE(QRectF(prop(*f.board, id, "x"), prop(*f.board, id, "y"), prop(*f.board, id, "width"),
+                        prop(*f.board, id, "height")),
+                 stored);
+    }
+
+    // A text box is moved by its centre handle only: a tap or a press on its
+    // outline selects it and moves nothing.
+    void textBoxGestures_data()
+    {
+        QTest::addColumn<bool>("selected"); // the box's border shows before the press
+        QTest::addColumn<QPointF>("grab");
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QPointF>("stored");
+        QTest::newRow("tap with select") << false << QPointF(80, 60)
+                                         << QStringList({"selected_tool_ready", "shape_selected"}) << QPointF(50, 50);
+        QTest::newRow("press on the outline")
+            << true << QPointF(100, 50) << QStringList({"selected_tool_ready", "shape_selected", "ShapeMove:t"})
+            << QPointF(50, 50);
+        QTest::newRow("the centre handle moves it")
+            << true << QPointF(150, 72) << QStringList({"selected_tool_ready", "ShapeResize:t", "ShapePropsChanged:t"})
+            << QPointF(80, 70);
+    }
+    void textBoxGestures()
+    {
+        QFETCH(bool, selected);
+        QFETCH(QPointF, grab);
+        QFETCH(QStringList, events);
+        QFETCH(QPointF, stored);
+        Fixture f;
+        PointerDriver pointer(f.stage);
+        f.add("t", "text", 50, 50, 200, 44);
+        f.board->setTool(Whiteboard::SELECT);
+        if (selected)
+            f.board->selectShapeByID("t");
+        f.takeLog();
+        pointer.press(at(grab.x(), grab.y()));
+        pointer.moveTo(at(grab.x() + 30, grab.y() + 20));
+        pointer.frames(3);
+        pointer.release();
+        QCOMPARE(f.takeLog(), events);
+        QCOMPARE(QPointF(prop(*f.board, "t", "x"), prop(*f.board, "t", "y")), stored);
+        QCOMPARE(QPointF(f.board->shape("t")->x(), f.board->shape("t")->y()), stored);
+        QVERIFY(f.board->shape("t")->shapeBorder());
+        QCOMPARE(f.board->selectedShapeID(), QString("t"));
+    }
+
     void areaSelection()
     {
         Fixture f;

@@ -4,6 +4,8 @@
 #include "TestDecoder.h"
 
 #include <QTest>
+#include <ctime>
+#include <memory>
 
 namespace {
 
@@ -137,6 +139,39 @@ private slots:
         d.feed(QByteArray(20, 'h') + "x", 20);
         QCOMPARE(d.control.calls, QStringList());
         QCOMPARE(d.steno.lineBuffer(), QByteArray("open endx"));
+    }
+
+    // Without a time source of its own the decoder stamps a line with no
+    // time code with the local time of day, in a zone far from UTC too.
+    void theDefaultClockIsLocalTime_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("UTC") << QByteArray("UTC");
+        QTest::newRow("UTC-10") << QByteArray("Pacific/Honolulu");
+        QTest::newRow("UTC+5:45") << QByteArray("Asia/Kathmandu");
+    }
+    void theDefaultClockIsLocalTime()
+    {
+        QFETCH(QByteArray, zone);
+        const QByteArray was = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        RecordingListener control;
+        // Made in the zone: the offset the clock keeps is asked at its first use.
+        auto steno = std::make_unique<StenoDataProcessor>(control);
+        steno->setStenoRender(true);
+        const QTime before = QTime::currentTime();
+        if (zone != "UTC") // the zone took: local time is not UTC's
+            QVERIFY(qAbs(before.secsTo(QDateTime::currentDateTimeUtc().time())) > 3000);
+        steno->processCaseview(QByteArrayView("No time code\n"));
+        const QTime after = QTime::currentTime();
+        const QTime stamped = QTime::fromString(steno->docData().value(0).timestamp(), QStringLiteral("HH:mm:ss"));
+        if (was.isEmpty()) qunsetenv("TZ"); else qputenv("TZ", was);
+        tzset();
+        QVERIFY(stamped.isValid());
+        const int s = stamped.msecsSinceStartOfDay() / 1000;
+        QVERIFY2(s >= before.msecsSinceStartOfDay() / 1000 && s <= after.msecsSinceStartOfDay() / 1000 + 1,
+                 qPrintable(stamped.toString() + u' ' + before.toString()));
     }
 
     void resetStartsAgain()

@@ -1,8 +1,10 @@
 #include "Stage.h"
 
 #include "clock/Clock.h"
+#include "display/TextField.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace markup {
@@ -50,12 +52,54 @@ void Stage::pointerEvent(const QString &type, const QPointF &p, const PointerEve
     target->dispatchEvent(event);
 }
 
-void Stage::keyDown(int key)
+void Stage::keyDown(int key, const QString &text)
 {
+    TextField *field = focusedField();
+    if (field) {
+        switch (key) {
+        case Qt::Key_Backspace: field->backspace(); break;
+        case Qt::Key_Delete: field->deleteForward(); break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: field->insert(QStringLiteral("\n")); break;
+        case Qt::Key_Left: field->setCursor(field->cursor() - 1); break;
+        case Qt::Key_Right: field->setCursor(field->cursor() + 1); break;
+        case Qt::Key_Home: field->setCursor(0); break;
+        case Qt::Key_End: field->setCursor(int(field->text().size())); break;
+        default:
+            // Only printable text is typed: no control characters from shortcuts.
+            if (!text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); }))
+                field->insert(text);
+        }
+    }
     PointerEvent::Fields fields;
     fields.delta = key;
     PointerEvent event(PointerEvent::KEY_DOWN, true, false, fields);
-    dispatchEvent(event);
+    // The edit may have taken the field off the stage.
+    if ((field = focusedField()))
+        field->dispatchEvent(event);
+    else
+        dispatchEvent(event);
+}
+
+TextField *Stage::focusedField() const
+{
+    const auto node = m_focus.lock();
+    auto *field = static_cast<TextField *>(node.get());
+    return field && field->hasFocus() && field->stage() == this ? field : nullptr;
+}
+
+void Stage::focusChanged(TextField *field, bool focus)
+{
+    const auto current = m_focus.lock();
+    if (!focus) {
+        if (current.get() == field)
+            m_focus.reset();
+        return;
+    }
+    m_focus = field->weak_from_this();
+    // One field has the keyboard at a time.
+    if (current && current.get() != field)
+        static_cast<TextField *>(current.get())->setFocus(false);
 }
 
 namespace {
@@ -167,6 +211,9 @@ void Stage::repaint()
     const QRectF clip = m_dirtyRegion.boundingRect();
     paintTree(painter, QTransform(), clip, true);
     m_dirtyRegion = QRegion();
+    painter.end();
+    if (m_onRepaint)
+        m_onRepaint(m_lastRepaint);
 }
 
 QImage Stage::renderNode(const DisplayObject &node, double scale, const QSize &logicalSize)

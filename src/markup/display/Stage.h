@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QRegion>
 #include <QSize>
+#include <functional>
 #include <vector>
 
 namespace clk {
@@ -18,6 +19,8 @@ class Timer;
 } // namespace clk
 
 namespace markup {
+
+class TextField;
 
 class Stage : public DisplayObject {
 public:
@@ -32,8 +35,13 @@ public:
     void pointerMove(const QPointF &p);
     void pointerDown(const QPointF &p, const PointerEvent::Fields &keys = {});
     void pointerUp(const QPointF &p, const PointerEvent::Fields &keys = {});
-    // A key press, as a key-down event on the stage carrying the Qt key in delta.
-    void keyDown(int key);
+    // A key press. While a text field on this stage has the keyboard, the
+    // typed text (or Backspace, Delete, Return and the cursor keys) edits it
+    // first; then a key-down event carrying the Qt key in delta goes to that
+    // field (bubbling up to the stage), or to the stage itself.
+    void keyDown(int key, const QString &text = {});
+    // The text field that has the keyboard, if it is still on this stage.
+    TextField *focusedField() const;
 
     // Visible nodes whose own drawing covers the point, bottom first.
     std::vector<DisplayObject *> objectsUnderPoint(const QPointF &stagePoint) const;
@@ -52,6 +60,8 @@ public:
     const QImage &picture() const { return m_picture; }
     QRegion lastRepaint() const { return m_lastRepaint; }
     void repaint();
+    // Called after a repaint that changed the picture, with the part repainted.
+    void setRepaintListener(std::function<void(const QRegion &)> listener) { m_onRepaint = std::move(listener); }
 
     // Paints a node and its children alone, at `scale`, on an opaque white
     // picture of the node's laid-out extent (origin at the node's origin).
@@ -59,6 +69,8 @@ public:
 
 private:
     friend class DisplayObject;
+    friend class TextField;
+    void focusChanged(TextField *field, bool focus);
     void pointerEvent(const QString &type, const QPointF &p, const PointerEvent::Fields &keys, bool buttonDown);
     void markDirty(DisplayObject *node);
     void addDirtyRect(const QRectF &r);
@@ -72,6 +84,8 @@ private:
     QRegion m_lastRepaint;
     std::unique_ptr<clk::Timer> m_frameTimer;
     int m_frames = 0;
+    std::weak_ptr<DisplayObject> m_focus;
+    std::function<void(const QRegion &)> m_onRepaint;
 };
 
 } // namespace markup

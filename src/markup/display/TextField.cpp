@@ -1,5 +1,6 @@
 #include "TextField.h"
 
+#include "display/Stage.h"
 #include "events/PointerEvent.h"
 
 #include <QPainter>
@@ -93,6 +94,8 @@ void TextField::setFocus(bool focus)
     m_focus = focus;
     if (focus)
         m_cursor = int(m_text.size());
+    if (Stage *s = stage())
+        s->focusChanged(this, focus);
     send(focus ? FOCUS_IN : FOCUS_OUT);
 }
 

@@ -39,6 +39,22 @@ QString AppSharedDataMgr::getSafeSharedObjectName(const QString &fileName)
     return out + QStringLiteral("_v2");
 }
 
+QString AppSharedDataMgr::exportImageAddress(const QString &stored) const
+{
+    QString address = stored.trimmed();
+    const bool hasScheme = address.startsWith(QLatin1String("http:"), Qt::CaseInsensitive)
+        || address.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+    if (!hasScheme) {
+        const QString scheme = m_loader->dataServerScheme();
+        if (scheme.isEmpty())
+            return {};
+        address = scheme + (address.startsWith(QLatin1String("//")) ? QStringLiteral(":") : QStringLiteral("://"))
+            + address;
+    }
+    const QUrl allowed = m_loader->allowedAddress(address);
+    return allowed.isEmpty() ? QString() : allowed.toString(QUrl::FullyEncoded);
+}
+
 void AppSharedDataMgr::setTlsConfiguration(const QSslConfiguration &tls) { m_loader->setTlsConfiguration(tls); }
 
 void AppSharedDataMgr::setBackgroundImage(const QString &url)

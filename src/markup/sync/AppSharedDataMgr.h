@@ -34,6 +34,9 @@ public:
 protected:
     void handleBackgroundImageChange(const QString &url) override;
     void removeSharedObjectListeners() override;
+    // Only an address the page image loader would fetch; one without a
+    // scheme takes the data server's.
+    QString exportImageAddress(const QString &stored) const override;
 
 private:
     std::unique_ptr<PageImageLoader> m_loader;

@@ -33,6 +33,8 @@ public:
     ~PageImageLoader() override;
 
     void setTlsConfiguration(const QSslConfiguration &tls) { m_tls = tls; }
+    // The data server's scheme ("https" or "http"), "" when it has none.
+    QString dataServerScheme() const { return m_server.isValid() ? m_server.scheme().toLower() : QString(); }
     // The address to fetch, or an invalid one when it may not be fetched.
     QUrl allowedAddress(const QString &address) const;
     // Starts a load (dropping one under way); failed() when the address is refused.

@@ -313,6 +313,4 @@ void SharedDataMgrBase::loadPageLocally(double page)
         handlePageChange(page);
 }
 
-QString SharedDataMgrBase::getHTMLOutput(bool, bool, bool) { return {}; }
-
 } // namespace markup

@@ -9,6 +9,8 @@
 // SharedDataMgrBase.cpp       construction, properties, opening, the log, pages
 // SharedDataMgrApply.cpp      applying what the object reports to the canvas
 // SharedDataMgrLocal.cpp      writing what the canvas reports into the object
+// SharedDataMgrExport.cpp     the marked-up exhibit document
+#include "MarkupHtmlExport.h"
 #include "SharedPageData.h"
 #include "events/EventDispatcher.h"
 #include "rtmp/Connection.h"
@@ -92,7 +94,9 @@ public:
     void jumpToPage(double page) { updatePageNumber(page); }
     void loadPageLocally(double page);
     void createMultiplePages(const QVariantList &pages);
-    // The marked-up exhibit document: filled by the export; empty until then.
+    // The marked-up exhibit document (canvas or SVG mode), from the data
+    // object alone: all pages or the one shown; wholeDocument false leaves
+    // out the document type and the html element (SharedDataMgrExport.cpp).
     virtual QString getHTMLOutput(bool currentPageOnly = false, bool wholeDocument = true, bool useCanvas = true);
 
     rtmp::SharedObject *dataObject() const { return m_data; }
@@ -131,6 +135,9 @@ protected:
     virtual void createNewPageData(double page, const QString &url = {}, double width = 0, double height = 0,
                                    const std::optional<QStringList> &shapes = std::nullopt);
     virtual void commitCurrentPageData();
+    // The address a page image is exported under, or "" to leave it out;
+    // the base knows no data server and leaves every image out.
+    virtual QString exportImageAddress(const QString &stored) const;
 
     void dispatchPlain(const QString &type);
     // Writes a page record into the object and this client's copy.
@@ -157,6 +164,8 @@ private:
     void mergeOwnShapes(const QString &slot);
     void flushRemovedLog();
     bool isPageSlot(const QString &name) const;
+    QList<double> pageNumbers() const;
+    ExportPage exportPage(const SharedPageData &record, int number) const;
 
     EventDispatcher m_dispatcher;
     // Page records as this client last saw or changed them, by slot name.

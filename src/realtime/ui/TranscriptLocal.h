@@ -39,8 +39,6 @@ class TranscriptLocal : public StenoView {
 public:
     static inline const QString CLASS_NAME = QStringLiteral("TranscriptLocal");
     static constexpr quint16 kDefaultPort = 8181;
-    // With no data for this long, the backlog is taken as ended.
-    static constexpr int kIdleHandOverMs = 300;
     // At most this much is read from the socket per notification.
     static constexpr qint64 kReadBufferSize = 1 << 20;
     // Restarts that clear, in one read (a run of them clears once).
@@ -121,7 +119,6 @@ private:
     bool handleOnePacket(QByteArrayView packet, QByteArrayView *rest);
     QByteArray m_restartCarry; // the start of a restart that a read cut off
     void decode(QByteArrayView packet, qsizetype start);
-    void idleHandOver();
     void sendClientInfo();
     void fail(const QString &message);
     void showWhatCame();
@@ -145,9 +142,7 @@ private:
     std::unique_ptr<StenoDataProcessor> m_decoder;
     QPointer<QTcpSocket> m_socket;
     QByteArray m_password;
-    bool m_init = false;
     bool m_connectAsked = false;
-    clk::Timer m_idle;
     // The save flow (TranscriptSaveFlow: title, store id, the dialogs).
     std::unique_ptr<TranscriptSaveFlow> m_saveFlow;
     std::unique_ptr<TranscriptExport> m_export;

@@ -48,8 +48,6 @@ void TranscriptLocal::connectSocket(const QString &server, const QString &passwo
     }
     m_address = address;
     m_password = password.toUtf8();
-    m_init = false;
-    m_idle.stop();
     m_reader.reset();
     m_restartCarry.clear();
     if (!m_decoder) {
@@ -188,7 +186,6 @@ bool TranscriptLocal::handleOnePacket(QByteArrayView packet, QByteArrayView *res
     const LocalStreamReader::Step step = m_reader.read(packet);
     switch (step.kind) {
     case LocalStreamReader::Step::Restart:
-        m_idle.stop();
         stenoCtrl->clearStenoText();
         m_decoder->resetDoc();
         if (!m_reader.tagComplete()) {
@@ -215,7 +212,7 @@ bool TranscriptLocal::handleOnePacket(QByteArrayView packet, QByteArrayView *res
         btn_Reconnect->setVisible(false);
         stenoCtrl->setVisible(true);
         stenoCtrl->st_Main->setFocus();
-        setState(m_init ? State::Live : State::History);
+        setState(State::History);
     }
     if (step.start < packet.size()) {
         decode(packet, step.start);
@@ -232,15 +229,8 @@ bool TranscriptLocal::handleOnePacket(QByteArrayView packet, QByteArrayView *res
             return false;
         }
     }
-    if (!m_init && packet.size() < 16) {
-        m_init = true;
-        m_idle.stop();
-        m_decoder->setStenoRender(true);
-        setState(State::Live);
-    } else if (!m_init && step.start < packet.size()) {
-        // TCP keeps no boundaries: a backlog whose end joined the live data
-        // is taken as ended once the host pauses.
-        m_idle = clk::Clock::instance().singleShot(kIdleHandOverMs, [this] { idleHandOver(); }, this);
+    if (step.start < packet.size()) {
+        showWhatCame();
     }
     return false;
 }
@@ -252,18 +242,6 @@ void TranscriptLocal::decode(QByteArrayView packet, qsizetype start)
     } else {
         m_decoder->processCaseview(packet, start);
     }
-}
-
-void TranscriptLocal::idleHandOver()
-{
-    if (m_init || !m_decoder || m_state != State::History) {
-        return;
-    }
-    // An empty packet ends the backlog as a short one does.
-    decode(QByteArrayView(), 0);
-    m_init = true;
-    m_decoder->setStenoRender(true);
-    setState(State::Live);
 }
 
 void TranscriptLocal::sendClientInfo()
@@ -288,6 +266,7 @@ void TranscriptLocal::onDisconnected()
     }
     // The host closed: the lines stay on screen, and the user is told.
     showWhatCame();
+    stenoCtrl->rows()->squeeze();
     stopListening();
     setState(State::Closed);
     btn_Reconnect->setVisible(true);
@@ -325,18 +304,21 @@ void TranscriptLocal::onError(QAbstractSocket::SocketError error)
 
 void TranscriptLocal::showWhatCame()
 {
-    // A connection that ends inside the backlog still shows what it read.
-    if (!m_init && m_decoder && m_state == State::History) {
-        m_idle.stop();
-        decode(QByteArrayView(), 0);
-        m_init = true;
-        m_decoder->setStenoRender(true);
+    // The decoder stays quiet for the whole connection and what a read
+    // brought is shown at its end, from the first line it changed on: one
+    // rule numbers and marks every row, so neither the host's pauses nor
+    // where TCP cuts the stream change a row, and the last byte of a
+    // backlog is on screen as soon as its read is decoded.
+    if (m_decoder && (m_state == State::History || m_state == State::Live)) {
+        m_decoder->handOver();
+        setState(State::Live);
     }
 }
 
 void TranscriptLocal::fail(const QString &message)
 {
     showWhatCame();
+    stenoCtrl->rows()->squeeze();
     stopListening();
     setState(State::Failed);
     // A transcript that has lines stays in view; an empty one makes way for
@@ -350,7 +332,6 @@ void TranscriptLocal::fail(const QString &message)
 
 void TranscriptLocal::stopListening()
 {
-    m_idle.stop();
     if (m_socket) {
         QTcpSocket *s = m_socket.data();
         m_socket = nullptr;

@@ -2,6 +2,7 @@
 
 #include "KeywordSearchHost.h"
 #include "clock/Clock.h"
+#include "transcript/KeywordOrder.h"
 #include "transcript/LineObject.h"
 
 #include <QEvent>
@@ -120,14 +121,41 @@ void KeywordSearchPanel::scheduleRefresh()
 void KeywordSearchPanel::refreshWords()
 {
     m_refreshDue = false;
-    const QString current = lst_Index->currentItem() ? lst_Index->currentItem()->text() : QString();
+    const KeywordIndex::WordChanges changes = m_index.takeWordChanges();
     const QSignalBlocker quiet(lst_Index);
-    lst_Index->clear();
-    lst_Index->addItems(m_index.matching(txt_Keyword->text()));
-    if (!current.isEmpty()) {
-        const QList<QListWidgetItem *> again = lst_Index->findItems(current, Qt::MatchExactly);
-        if (!again.isEmpty()) {
-            lst_Index->setCurrentItem(again.first());
+    if (changes.all) {
+        const QString current = lst_Index->currentItem() ? lst_Index->currentItem()->text() : QString();
+        lst_Index->clear();
+        lst_Index->addItems(m_index.matching(txt_Keyword->text()));
+        if (!current.isEmpty()) {
+            const QList<QListWidgetItem *> again = lst_Index->findItems(current, Qt::MatchExactly);
+            if (!again.isEmpty()) {
+                lst_Index->setCurrentItem(again.first());
+            }
+        }
+        return;
+    }
+    // Word by word: a line that brings a new word inserts one item at its
+    // place, however long the list (the list is in the index's order).
+    const QString wanted = txt_Keyword->text().toLower();
+    for (const auto &[word, added] : changes.steps) {
+        if (!wanted.isEmpty() && !word.contains(wanted)) {
+            continue;
+        }
+        int lo = 0, hi = lst_Index->count();
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (KeywordOrder::less(lst_Index->item(mid)->text(), word)) {
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        const bool there = lo < lst_Index->count() && lst_Index->item(lo)->text() == word;
+        if (added && !there) {
+            lst_Index->insertItem(lo, word);
+        } else if (!added && there) {
+            delete lst_Index->takeItem(lo);
         }
     }
 }
@@ -135,6 +163,7 @@ void KeywordSearchPanel::refreshWords()
 void KeywordSearchPanel::filterChanged()
 {
     const QSignalBlocker quiet(lst_Index);
+    m_index.takeWordChanges(); // the whole list follows the index now
     lst_Index->clear();
     lst_Index->addItems(m_index.matching(txt_Keyword->text()));
     m_host.clearSearchResults();

@@ -186,16 +186,7 @@ void Steno::lineAdd(const LineObject &line)
         addLiveLine();
     }
     const int live = m->length() - 1;
-    LineObject rec = line;
-    rec.setMarked(m->at(live).marked());
-    fixTime(rec);
-    MobileLineObject row = rowOf(rec);
-    if (m_page != row.page()) {
-        m_page = row.page();
-        m_lnum = 1;
-    }
-    row.setLnum(m_lnum);
-    ++m_lnum;
+    MobileLineObject row = numberedRow(line, m->at(live).marked());
     if (m_lnum > m_maxLine) {
         ++m_page;
         m_lnum = 1;
@@ -291,29 +282,13 @@ void Steno::historyLineData(const QList<LineObject> &lines)
 {
     // As a clear, then every row at once (one model reset).
     const MobileLineObject live = liveRow(true);
-    amf::Value marks;
-    if (m_owner && m_owner->st_Save && !m_owner->s_HighlightID.isEmpty()
-        && m_owner->st_Save->hasHighlights(m_owner->s_HighlightID)) {
-        marks = m_owner->st_Save->getAllHighlights(m_owner->s_HighlightID);
-    }
+    const amf::Value marks = storedMarks();
     m_page = 1;
     m_lnum = 1;
     QList<MobileLineObject> built;
     built.reserve(lines.size() + m_buffer.size());
     for (int k = 0; k < lines.size(); ++k) {
-        LineObject rec = lines.at(k);
-        fixTime(rec);
-        MobileLineObject row = rowOf(rec);
-        if (m_page != row.page()) {
-            m_page = row.page();
-            m_lnum = 1;
-        }
-        row.setLnum(m_lnum);
-        if (marks.isRecord() && marks.contains(QString::number(k))) {
-            row.setMarked(true);
-        }
-        built.append(std::move(row));
-        ++m_lnum;
+        built.append(numberedRow(lines.at(k), marks.contains(QString::number(k))));
     }
     if (!m_buffer.isEmpty()) {
         QSet<QString> shown;
@@ -335,6 +310,82 @@ void Steno::historyLineData(const QList<LineObject> &lines)
     built.append(live);
     rows()->setRows(std::move(built));
     endHistory();
+    scrollSoon();
+}
+
+amf::Value Steno::storedMarks() const
+{
+    if (m_owner && m_owner->st_Save && !m_owner->s_HighlightID.isEmpty()
+        && m_owner->st_Save->hasHighlights(m_owner->s_HighlightID)) {
+        return m_owner->st_Save->getAllHighlights(m_owner->s_HighlightID);
+    }
+    return amf::Value::record();
+}
+
+bool Steno::storesMarks() const
+{
+    return m_owner && m_owner->st_Save && !m_owner->s_HighlightID.isEmpty();
+}
+
+MobileLineObject Steno::numberedRow(const LineObject &line, bool marked)
+{
+    LineObject rec = line;
+    fixTime(rec);
+    MobileLineObject row = rowOf(rec);
+    if (m_page != row.page()) {
+        m_page = row.page();
+        m_lnum = 1;
+    }
+    row.setLnum(m_lnum);
+    row.setMarked(marked);
+    ++m_lnum;
+    return row;
+}
+
+void Steno::historyLineDataFrom(const QList<LineObject> &lines, qsizetype from)
+{
+    StenoLineModel *m = rows();
+    const int finished = m->length() - 1; // the rows above the live row
+    if (from <= 0 || finished <= 0 || m_histBuild || !m_buffer.isEmpty()) {
+        historyLineData(lines);
+        return;
+    }
+    // The rows above `from` stay as they are, and so do the counters they
+    // left: every row is numbered and marked as one rebuild would do it.
+    const int at = int(qMin<qsizetype>(from, finished));
+    const amf::Value marks = storedMarks();
+    const bool stored = storesMarks();
+    auto markAt = [&](int k) {
+        return stored ? marks.contains(QString::number(k)) : k < m->length() && m->at(k).marked();
+    };
+    m_page = m->at(at - 1).page();
+    m_lnum = m->at(at - 1).lnum() + 1;
+    // Rows from `at` on, the live row included, become the new rows and a
+    // new live row: replaced in place, then appended or cut at the end, so
+    // that no row below moves (the keyword positions stay put).
+    QList<MobileLineObject> wanted;
+    wanted.reserve(lines.size() - at + 1);
+    for (qsizetype k = at; k < lines.size(); ++k) {
+        wanted.append(numberedRow(lines.at(k), markAt(int(k))));
+    }
+    MobileLineObject live = liveRow(true);
+    // It shows the text last applied, so that the next change compares right,
+    // and keeps its mark while it stays where it was (a rebuild's live row
+    // has none).
+    live.setRawdata(m_lastBuffer);
+    live.setMarked(at + wanted.size() == finished && m->last().marked());
+    wanted.append(live);
+    const int old = m->length() - at;
+    const int common = int(qMin<qsizetype>(old, wanted.size()));
+    for (int i = 0; i < common; ++i) {
+        m->replaceAt(at + i, wanted.at(i));
+    }
+    if (wanted.size() > common) {
+        m->insertRows(at + common, wanted.mid(common));
+    }
+    for (int i = m->length() - 1; i >= at + int(wanted.size()); --i) {
+        m->removeAt(i);
+    }
     scrollSoon();
 }
 

@@ -54,6 +54,9 @@ public:
     void lineAdd(const LineObject &line) override;
     void lineRmv() override;
     void historyLineData(const QList<LineObject> &lines) override;
+    // The list from row `from` on rebuilt from lines[from..] by the history's
+    // rule, the rows above kept (a hand-over in steps).
+    void historyLineDataFrom(const QList<LineObject> &lines, qsizetype from) override;
     void globalReplace(const QString &find, const QString &replacement) override;
     void sectionalReplace(int begin, int end, const QList<LineObject> &lines) override;
     // The keyed forms the media server's calls carry.
@@ -101,6 +104,11 @@ private:
     QString nowText() const;
     void scrollSoon();
     void endHistory();
+    // The marks stored for this transcript, by row position (may be empty).
+    amf::Value storedMarks() const;
+    bool storesMarks() const;
+    // A finished row: time fixed, numbered by the counters (which it moves).
+    MobileLineObject numberedRow(const LineObject &line, bool marked);
     void storeMark(int row, bool marked);
     void storeMovedMarks(const QList<std::pair<quint64, int>> &before);
     QList<std::pair<quint64, int>> markedRows() const;

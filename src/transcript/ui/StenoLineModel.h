@@ -41,6 +41,8 @@ public:
     void setRows(QList<MobileLineObject> rows);
     // Every row, in order.
     QList<MobileLineObject> toArray() const;
+    // Gives back the room kept for rows to come (when no more will come).
+    void squeeze() { m_rows.squeeze(); }
 
     // Changes a row in place and announces it.
     template <typename F>

@@ -1,15 +1,14 @@
-// The video subsystem's screens at start: the real web video player and
-// desktop-share viewer, and stand-ins for the deposition's camera and
-// microphone pop-overs until they land (the webcam screens and the standard
-// meeting's panels have files of their own).
-#include "shell/StandInScreen.h"
+// The video subsystem's screens, registered at load with the stand-ins so
+// that every program that shows the meeting's screens has them: the webcam
+// screens and the camera and microphone controls, the web video player and
+// the desktop-share viewer.
 #include "video/screens/VideoScreensRegistration.h"
+#include "video/screens/WebcamScreens.h"
 
 namespace {
 const bool registered = [] {
+    video::registerWebcamScreens();
     video::registerPlayerScreens();
-    for (const char *name : {"com.brevaxis.overlays.CamControls", "com.brevaxis.overlays.MicControls"})
-        StandInScreen::registerStandIn(QString::fromLatin1(name));
     return true;
 }();
 } // namespace

@@ -14,6 +14,11 @@
 #include "media/VideoEncoder.h"
 #include "media/VideoObject.h"
 #include "rtmp/Connection.h"
+#include "shell/ShellFixture.h"
+#include "ui/Callout.h"
+#include "ui/Slider.h"
+#include "ui/ToggleSwitch.h"
+#include "video/overlays/depo/MicControls.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,6 +35,7 @@ private slots:
     void ffmpegStreamsPlayWithVideoHeld_data();
     void ffmpegStreamsPlayWithVideoHeld();
     void badTagsFailOneStreamOnly();
+    void gainSliderSetsTheLevelOthersHear();
 };
 
 namespace {
@@ -254,3 +260,53 @@ void tst_EndpointMediaInterop::badTagsFailOneStreamOnly()
 
 QTEST_MAIN(tst_EndpointMediaInterop)
 #include "tst_EndpointMediaInterop.moc"
+
+// The deposition's microphone control: the slider's gain is what a player
+// of the own stream hears from the server (ffmpeg plays it and its samples
+// are measured).
+void tst_EndpointMediaInterop::gainSliderSetsTheLevelOthersHear()
+{
+    ShellFixture shell;
+    EndpointRig rig;
+    QVERIFY(joinInRealTime(rig, QStringLiteral("Deposition")));
+    FMSEndpoint &e = *rig.endpoint;
+    shell.app->o_MediaServer = &e;
+    e.o_AllUsers.insert(e.userID(), ownRecord(320, 240, 15, 80));
+    auto *mic = new media::Microphone(std::make_unique<media::ToneSource>(440, 0.5), "Tone", &e);
+    e.userMicrophone = mic;
+    e.hasMic = true;
+    e.beginMyStream();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.app->stream(e.userID()) && rig.app->stream(e.userID())->isPublished(), 5000);
+
+    auto *callout = new ui::Callout;
+    auto *control = new brevaxis::overlays::MicControls;
+    callout->setContent(control);
+    callout->open(shell.screen, false);
+    QTRY_VERIFY(control->isVisible());
+    QVERIFY(!control->ts_Mic->isChecked());
+    control->ts_Mic->click(); // the user turns the audio on
+    QVERIFY(!e.micMuted);
+    QTemporaryDir dir;
+    const auto levelHeard = [&](double gain) {
+        emit control->hs_MicGain->changed(gain); // the user's drag
+        const QString raw = dir.filePath(QStringLiteral("gain-%1.raw").arg(gain));
+        ToolGuard ffmpeg(ExternalTool::start(
+            "ffmpeg", QStringList{"-hide_banner", "-loglevel", "error"} + playArgs(rig, e.userID())
+                          + QStringList{"-t", "2", "-vn", "-f", "s16le", "-ac", "1", "-ar", "16000", "-y", raw}));
+        if (!ExternalTool::wait(ffmpeg.p, 30000))
+            return -1.0;
+        QFile f(raw);
+        if (!f.open(QIODevice::ReadOnly))
+            return -1.0;
+        const QByteArray samples = f.readAll();
+        return media::RecordingOutput::level(samples.mid(samples.size() / 2)); // after the change has reached it
+    };
+    const double quiet = levelHeard(15);
+    QCOMPARE(mic->gain(), 15);
+    const double loud = levelHeard(85);
+    QCOMPARE(mic->gain(), 85);
+    QCOMPARE(shell.app->o_userSettings.get(u"gain").toDouble(), 85.0);
+    QVERIFY2(quiet > 0 && loud > 2 * quiet, qPrintable(QStringLiteral("level %1 at gain 15, %2 at gain 85").arg(quiet).arg(loud)));
+    callout->close(false);
+    shell.app->o_MediaServer = nullptr;
+}

@@ -59,6 +59,19 @@ QStringList expectedTexts(const QString &lines)
     }
     return out;
 }
+QByteArray bridgeCmd(char letter, std::initializer_list<int> data)
+{
+    QByteArray out("\x02");
+    out.append(letter);
+    for (int b : data)
+        out.append(char(b));
+    return out.append('\x03');
+}
+// A Bridge line: its number, its time (10:00:n) and its text.
+QByteArray bridgeLine(int n, const QByteArray &text)
+{
+    return bridgeCmd('N', {n}) + bridgeCmd('T', {10, n / 60, n % 60, 0}) + text;
+}
 MessagePopup *openPopup(TranscriptLocal *local)
 {
     const QList<MessagePopup *> popups = local->errorPopups();
@@ -88,19 +101,25 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.host.login(), QByteArray("pass_secret<MARKUP_1.1>"), kWait);
         QVERIFY(local->tutorialViewed()); // it showed at the first connection
         QVERIFY(dev::KeepAwake::instance().keepAwake());
-        QSignalSpy inserted(local->stenoCtrl->rows(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(local->stenoCtrl->rows(), &QAbstractItemModel::rowsRemoved);
         QSignalSpy reset(local->stenoCtrl->rows(), &QAbstractItemModel::modelReset);
 
-        // The backlog: nothing but the loading row until the short chunk,
-        // then every line in one step, in pages with their times.
-        QTRY_VERIFY_WITH_TIMEOUT(sent.count() >= shortChunk, kWait);
-        QCOMPARE(FixtureTexts(local).size(), 1);
-        QCOMPARE(local->stenoCtrl->rows()->last().rawdata(), TranscriptLocal::MSG_LOADING);
+        // The backlog shows as it comes: the first read builds the list in
+        // one step, later reads add their lines at its end (no shown row is
+        // taken away), so every line is there before the short chunk goes
+        // out, in pages with their times.
         const QStringList lines = expectedTexts(QStringLiteral("caseview-session.lines"));
-        QTRY_COMPARE_WITH_TIMEOUT(FixtureTexts(local).size(), lines.size() + 1, kWait);
+        int shownBeforeShortChunk = -1;
+        connect(&f.host, &StenoHost::chunkSent, this, [&](int index) {
+            if (index == shortChunk)
+                shownBeforeShortChunk = int(FixtureTexts(local).size());
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(sent.count() > shortChunk, kWait);
+        QCOMPARE(shownBeforeShortChunk, lines.size() + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(FixtureTexts(local).last(), QStringLiteral("Next"), kWait);
         QCOMPARE(local->state(), TranscriptLocal::State::Live);
-        QCOMPARE(inserted.count(), 0);
         QCOMPARE(reset.count(), 1);
+        QCOMPARE(removed.count(), 0);
         QCOMPARE(FixtureTexts(local).mid(0, lines.size()), lines);
         const StenoLineModel *rows = local->stenoCtrl->rows();
         QCOMPARE(rows->at(0).timestamp(), QStringLiteral("10:30:20"));
@@ -157,6 +176,90 @@ private slots:
         QCOMPARE(local->stream().sessionId(), QStringLiteral("SESS07"));
         QTRY_VERIFY_WITH_TIMEOUT(local->state() == TranscriptLocal::State::Closed, kWait);
         QCOMPARE(f.host.afterLogin(), f.host.clientXml() + f.host.clientXml());
+    }
+
+    // The host may pause anywhere inside its backlog, TCP may cut it
+    // anywhere, and its end may share a read with the first stroke: the
+    // rows, their numbers and their stored marks are the same every time,
+    // and the backlog is on screen before the next stroke comes.
+    void aPauseInsideTheBacklog_data()
+    {
+        QTest::addColumn<QList<int>>("cuts"); // backlog offsets where a read ends
+        QTest::addColumn<int>("pauseMs");     // before each read after a cut
+        QTest::addColumn<bool>("joined");     // the first stroke shares the last read
+        QByteArray page = bridgeCmd('P', {1, 0});
+        QList<int> lineStarts;
+        for (int n = 1; n <= 40; ++n) {
+            lineStarts << int(page.size());
+            page += bridgeLine(n, "Line " + QByteArray::number(n));
+        }
+        QTest::addRow("one read") << QList<int>{} << 0 << false;
+        QTest::addRow("the end shares a read with the first stroke") << QList<int>{} << 0 << true;
+        QTest::addRow("a pause between lines 20 and 21") << QList<int>{lineStarts[20]} << 500 << false;
+        QTest::addRow("a pause inside line 28's text") << QList<int>{lineStarts[28] - 3} << 500 << false;
+        QTest::addRow("a pause inside a command") << QList<int>{lineStarts[28] + 1} << 500 << true;
+        QTest::addRow("a pause after every line") << lineStarts.mid(1) << 40 << false;
+        QList<int> small;
+        for (int at = 9; at < page.size(); at += 9)
+            small << at;
+        QTest::addRow("reads of 9 bytes") << small << 5 << true;
+    }
+    void aPauseInsideTheBacklog()
+    {
+        QFETCH(QList<int>, cuts);
+        QFETCH(int, pauseMs);
+        QFETCH(bool, joined);
+        QByteArray page = bridgeCmd('P', {1, 0});
+        for (int n = 1; n <= 40; ++n)
+            page += bridgeLine(n, "Line " + QByteArray::number(n));
+        QList<QByteArray> strokes;
+        for (int n = 41; n <= 44; ++n)
+            strokes << bridgeLine(n, "Stroke " + QByteArray::number(n));
+        QList<StenoHost::Chunk> script;
+        int from = 0;
+        for (int cut : cuts + QList<int>{int(page.size())}) {
+            script << data(page.mid(from, cut - from), script.isEmpty() ? 300 : pauseMs);
+            from = cut;
+        }
+        if (joined)
+            script.last().bytes += strokes.takeFirst();
+        const int lastBacklogRead = int(script.size()) - 1;
+        for (const QByteArray &s : strokes)
+            script << data(s, 250);
+        script << step(StenoHost::Chunk::Close, 250);
+
+        LocalFixture f;
+        f.host.setHeader("SESS09:0:7.1.19.0", "<Bridge>");
+        f.host.setScript(script);
+        // What the screen shows when the host sends its second stroke, a
+        // quarter of a second or more after the backlog's last byte.
+        int shownAtSecondStroke = -1;
+        TranscriptLocal *local = nullptr;
+        connect(&f.host, &StenoHost::chunkSent, this, [&](int index) {
+            if (index == lastBacklogRead + 2 && local)
+                shownAtSecondStroke = local->stenoCtrl->rows()->length() - 1;
+        });
+        local = f.connect();
+        QVERIFY(local);
+        QVERIFY(!local->s_HighlightID.isEmpty());
+        for (int row : {4, 27, 30, 39})
+            f.store->saveHighlight(local->s_HighlightID, row, true);
+        QTRY_VERIFY_WITH_TIMEOUT(local->state() == TranscriptLocal::State::Closed, kWait);
+
+        QVERIFY2(shownAtSecondStroke >= 40, qPrintable(QString::number(shownAtSecondStroke)));
+        QStringList expected;
+        for (int n = 1; n <= 43; ++n) {
+            const bool marked = n == 5 || n == 28 || n == 31 || n == 40;
+            expected << QStringLiteral("1:%1 %2 %3%4").arg(n).arg(n > 40 ? "Stroke" : "Line").arg(n).arg(marked ? "*" : "");
+        }
+        expected << QStringLiteral("1:44 Stroke 44");
+        QStringList shown;
+        const StenoLineModel *rows = local->stenoCtrl->rows();
+        for (int i = 0; i < rows->length(); ++i) {
+            const MobileLineObject &r = rows->at(i);
+            shown << QStringLiteral("%1:%2 %3%4").arg(r.page()).arg(r.lnum()).arg(r.rawdata(), r.marked() ? "*" : "");
+        }
+        QCOMPARE(shown, expected);
     }
 
     // One read of a mebibyte of restarts (some 150,000) clears once and goes

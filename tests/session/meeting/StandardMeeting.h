@@ -39,7 +39,9 @@ struct StandardMeeting {
     QList<Call> calls; // what the server received, in order
     QStringList appEvents;
 
-    explicit StandardMeeting(const std::function<void(FMSEndpoint &)> &setUp = {}, const QString &dataFolder = {})
+    // `fixtureFile`: another scripted meeting (its media files still from the fixtures folder).
+    explicit StandardMeeting(const std::function<void(FMSEndpoint &)> &setUp = {}, const QString &dataFolder = {},
+                             const QString &fixtureFile = {})
         : dataRoot(dataFolder.isEmpty() ? scratch.path() : dataFolder)
     {
         clk::Clock::install(&clock);
@@ -48,7 +50,7 @@ struct StandardMeeting {
         rtmp::ConnectionSettings::defaults().remap.clear();
         rtmp::ConnectionSettings::defaults().remap.add(QStringLiteral("rtmp"), 1935, QStringLiteral("127.0.0.1"), server.rtmpPort());
         const QString dir = QStringLiteral(TELL_MEETING_FIXTURES);
-        auto fixture = mediaserver::ScriptedMeeting::loadFixture(dir + QStringLiteral("/standard.json"));
+        auto fixture = mediaserver::ScriptedMeeting::loadFixture(fixtureFile.isEmpty() ? dir + QStringLiteral("/standard.json") : fixtureFile);
         if (!fixture)
             qFatal("%s", qPrintable(fixture.error()));
         msApp = &server.addApplication(QStringLiteral("meeting"));

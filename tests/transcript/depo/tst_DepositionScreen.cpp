@@ -3,6 +3,8 @@
 // media server's would. Panes, the notice row, recording look, demo labels
 // following only the server's events, the exit question before and after a
 // save, the lost-connection report, chat previews and notices as plain text.
+#include "video/overlays/depo/CamControls.h"
+#include "video/overlays/depo/MicControls.h"
 #include "../../shell/ShellFixture.h"
 #include "clock/Clock.h"
 #include "exhibits/ExhibitBrowser.h"
@@ -96,16 +98,6 @@ struct DepoRig {
     Steno *steno() const { return screen->transcriptPane()->stenoCtrl; }
     QString rowText(int i) const { return steno()->rows()->at(i).rawdata(); }
 };
-// The screen a pop-over holds, by the class name it was made under.
-StandInScreen *standInIn(QWidget *popover, const QString &className)
-{
-    if (!popover)
-        return nullptr;
-    for (StandInScreen *s : popover->findChildren<StandInScreen *>())
-        if (s->className() == className)
-            return s;
-    return nullptr;
-}
 } // namespace
 
 class tst_DepositionScreen : public QObject {
@@ -710,10 +702,9 @@ private slots:
         rig.screen->btn_OpenCam->click();
         QPointer<ui::Callout> cam = rig.screen->cameraWin();
         QVERIFY(cam && cam->isOpen());
-        StandInScreen *controls = standInIn(cam, QStringLiteral("com.brevaxis.overlays.CamControls"));
+        auto *controls = qobject_cast<brevaxis::overlays::CamControls *>(cam->content());
         QVERIFY(controls);
-        QCOMPARE(controls->lbl_Name->text(), QStringLiteral("com.brevaxis.overlays.CamControls (stand-in)"));
-        QVERIFY2(controls->lbl_Details->text().contains(QStringLiteral("[\"canToggleCam\",true]")), qPrintable(controls->lbl_Details->text()));
+        QTRY_COMPARE(controls->selection(), QStringLiteral("off")); // the own camera is not sending
         rig.screen->btn_OpenCam->click();
         QVERIFY(!rig.screen->cameraWin());
         QVERIFY(!cam || !cam->isOpen());
@@ -722,7 +713,7 @@ private slots:
         rig.screen->btn_OpenMic->click();
         QPointer<ui::Callout> mic = rig.screen->microphoneWin();
         QVERIFY(mic && mic->isOpen());
-        QVERIFY(standInIn(mic, QStringLiteral("com.brevaxis.overlays.MicControls")));
+        QVERIFY(qobject_cast<brevaxis::overlays::MicControls *>(mic->content()));
         rig.ep->raise(MeetingEvent(MeetingEvent::MICROPHONE_STATUS_CHANGE, QStringLiteral("false")));
         QVERIFY(!rig.screen->microphoneWin());
         QVERIFY(!mic || !mic->isOpen());

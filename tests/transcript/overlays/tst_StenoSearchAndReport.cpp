@@ -88,6 +88,39 @@ struct Rig {
 class TestStenoSearchAndReport : public QObject {
     Q_OBJECT
 private slots:
+    // The word list follows the index word by word, under a typed filter
+    // too: new words that match come in at their place, others stay out, and
+    // a word whose last row goes leaves the list.
+    void theFilteredListFollowsWordByWord()
+    {
+        Rig rig;
+        rig.steno->lineAdd(line("exhibit seven", 1, 1, 100));
+        rig.steno->connBtn_hb->keySearch_btn->setChecked(true);
+        auto *panel = rig.tools->search_vb();
+        panel->txt_Keyword->setText(QStringLiteral("ex"));
+        auto shown = [&] {
+            rig.clock.runDue();
+            QStringList out;
+            for (int i = 0; i < panel->lst_Index->count(); ++i) {
+                out << panel->lst_Index->item(i)->text();
+            }
+            return out;
+        };
+        QCOMPARE(shown(), QStringList{"exhibit"});
+        rig.steno->lineAdd(line("alex texas 10", 1, 2, 200));
+        rig.steno->lineAdd(line("apex nothing", 1, 3, 300));
+        QCOMPARE(shown(), (QStringList{"alex", "apex", "exhibit", "texas"}));
+        rig.steno->updateLineData("ex2 live");
+        QCOMPARE(shown(), (QStringList{"alex", "apex", "ex2", "exhibit", "texas"}));
+        rig.steno->lineRmv(); // the live row goes, and with it "ex2"
+        QCOMPARE(shown(), panel->index().matching(QStringLiteral("ex")));
+        rig.steno->globalReplace("texas", "ohio");
+        QCOMPARE(shown(), panel->index().matching(QStringLiteral("ex")));
+        QVERIFY(!shown().contains("texas"));
+        panel->txt_Keyword->clear();
+        QCOMPARE(shown(), panel->index().words());
+    }
+
     void indexFollowsTheControl()
     {
         Rig rig;

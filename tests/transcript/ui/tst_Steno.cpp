@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 namespace {
 QByteArray bridge(char letter, std::initializer_list<int> data = {})
@@ -47,6 +48,17 @@ QStringList docAndOpen(const StenoDataProcessor &d, bool bridgeProtocol)
 class OwnerScreen : public StenoView {
 public:
     OwnerScreen() : StenoView(QStringLiteral("test.Owner")) {}
+};
+// An owner screen whose marks go to a store in a throw-away folder.
+struct StoringOwner {
+    QTemporaryDir dir;
+    SavedTranscripts store{storage::Storage(dir.path())};
+    OwnerScreen owner;
+    StoringOwner()
+    {
+        owner.st_Save = &store;
+        owner.s_HighlightID = QStringLiteral("LOCAL,127.0.0.1,2026-12-26");
+    }
 };
 } // namespace
 
@@ -247,12 +259,9 @@ private slots:
 
     void storedMarksMoveWithTheirLines()
     {
-        QTemporaryDir dir;
-        storage::Storage root(dir.path());
-        SavedTranscripts store(root);
-        OwnerScreen owner;
-        owner.st_Save = &store;
-        owner.s_HighlightID = QStringLiteral("LOCAL,127.0.0.1,2026-12-26");
+        StoringOwner o;
+        SavedTranscripts &store = o.store;
+        OwnerScreen &owner = o.owner;
         ControlFixture f(&owner);
         f.steno.clearStenoText();
         for (int x : {100, 200, 300}) {
@@ -313,6 +322,71 @@ private slots:
         }
         QCOMPARE(finishedAndOpen(*f.steno.rows()), docAndOpen(d, bridgeProtocol));
         QVERIFY(d.docData().size() >= 3);
+    }
+
+    // The local screen hands the document over in steps, one per read: the
+    // rows, their numbers and their stored marks are the ones a single
+    // hand-over at the end gives, wherever the stream is cut.
+    void aHandOverInStepsIsOneHandOver_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<bool>("bridgeProtocol");
+        QTest::addColumn<int>("packet");
+        // A sender page of 40 lines, a line taken back and finished again,
+        // a replacement in every line, and a refresh of lines 30 to 32.
+        QByteArray page = bridge('P', {1, 0});
+        for (int n = 1; n <= 40; ++n) {
+            page += bridge('N', {n}) + bridge('T', {10, 0, n, 0}) + "Line " + QByteArray::number(n);
+            if (n == 12) {
+                page += bridge('D') + bridge('D') + bridge('D') + bridge('D') + bridge('D') + bridge('D')
+                        + bridge('D') + bridge('D') + "Line 12 again"; // the eighth takes line 11 back
+            }
+        }
+        page += bridge('G', {}).chopped(1) + char(4) + "Line" + char(4) + "LINE" + '\x03';
+        page += bridge('R', {10, 0, 30, 0, 10, 0, 33, 0}) + bridge('N', {30}) + bridge('T', {10, 0, 30, 0})
+                + "Thirty" + bridge('N', {31}) + bridge('T', {10, 0, 31, 0}) + "Thirty-one" + bridge('E');
+        page += bridge('N', {41}) + "Open";
+        const QByteArray caseview = fixture::readHex(QStringLiteral("caseview-session.hex"));
+        for (int packet : {1, 5, 16, 64}) {
+            QTest::addRow("Bridge 40-line page, packets of %d", packet) << page << true << packet;
+            QTest::addRow("caseview session, packets of %d", packet) << caseview << false << packet;
+        }
+    }
+    void aHandOverInStepsIsOneHandOver()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(bool, bridgeProtocol);
+        QFETCH(int, packet);
+        StoringOwner o;
+        SavedTranscripts &store = o.store;
+        OwnerScreen &owner = o.owner;
+        for (int row : {3, 11, 29, 33}) {
+            store.saveHighlight(owner.s_HighlightID, row, true);
+        }
+        auto run = [&](qsizetype step) {
+            auto f = std::make_unique<ControlFixture>(&owner);
+            StenoDataProcessor d(f->steno);
+            d.setTimeSource([] { return QTime(9, 0, 0); });
+            d.resetDoc();
+            f->steno.addLiveLine();
+            for (qsizetype i = 0; i < stream.size(); i += step) {
+                const QByteArrayView p = QByteArrayView(stream).sliced(i, qMin<qsizetype>(step, stream.size() - i));
+                bridgeProtocol ? d.bridgeDataHandler(p) : d.processCaseview(p);
+                d.handOver();
+            }
+            QStringList rows = f->rows();
+            rows << finishedAndOpen(*f->steno.rows());
+            return rows;
+        };
+        const QStringList once = run(stream.size());
+        QCOMPARE(run(packet), once);
+        if (bridgeProtocol) {
+            // 38 lines on the sender's one page, numbered through (no wrap
+            // after 28), and the four stored marks where they were stored.
+            QCOMPARE(once.at(37), QStringLiteral("1:38 Line 40"));
+            QCOMPARE(once.mid(0, 39).filter(QStringLiteral("*")),
+                     (QStringList{"1:4 LINE 4*", "1:12 LINE 13*", "1:30 Thirty-one*", "1:34 LINE 36*"}));
+        }
     }
 
     void theRefreshCaseShowsWhatWasSent()

@@ -160,7 +160,7 @@ private slots:
         QVERIFY(button);
         QCOMPARE(button->text(), QStringLiteral("Layout: Fit"));
         button->click();
-        ui::Callout *callout = rig.app->window()->findChild<ui::Callout *>(QStringLiteral("co_Layouts"));
+        ui::Callout *callout = rig.app->window()->findChild<ui::Callout *>(QStringLiteral("layoutCallout"));
         QVERIFY(callout && callout->isOpen());
         QVERIFY(callout->isModal());
         auto *picker = qobject_cast<VideoLayoutSelection *>(callout->content());
