@@ -2,6 +2,14 @@
 // 1 MB byte array, in MB/s of wire bytes, beside a plain memcpy of as many
 // bytes. Also writes the encoded samples to <build>/bench/amf/samples/ so that
 // bytearray_decode.js can time another decoder on the same bytes.
+// - Amf3/DecodeRecordsFreshProcess: the answer decoded in a fresh process as
+//   the app runs (its heap settings, nothing decoded before): this program
+//   started again with --fresh-decode, seven times; the first decode, and the
+//   mean of the first five (each answer dropped before the next, as a screen
+//   drops the last answer), medians over the seven starts.
+// - BytearrayNode/records.amf3: bytearray-node decoding the same file in the
+//   same run (bytearray_decode.js; node and the module from the amf_npm_install
+//   test's folder, or NODE_PATH), its median of five after a first decode.
 #include "BenchSamples.h"
 #include "amf/Amf0Reader.h"
 #include "amf/Amf0Writer.h"
@@ -10,7 +18,13 @@
 #include "base/HeapSettings.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <algorithm>
+#include <sys/resource.h>
+#include <time.h>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <vector>
@@ -65,12 +79,109 @@ void memcpyBench(benchmark::State &state, qsizetype size)
     state.SetBytesProcessed(int64_t(state.iterations()) * size);
 }
 
+QString samplesDir()
+{
+    return QStringLiteral(TELL_BINARY_DIR "/bench/amf/samples");
+}
+
 void writeSample(const QString &name, const QByteArray &bytes)
 {
-    const QString dir = QStringLiteral(TELL_BINARY_DIR "/bench/amf/samples");
+    const QString dir = samplesDir();
     QDir().mkpath(dir);
     QFile f(dir + QLatin1Char('/') + name);
     if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+}
+
+// The child of DecodeRecordsFreshProcess: prints the first decode's time and
+// the mean of the first five.
+int freshDecode(const char *path)
+{
+    QFile f(QString::fromLocal8Bit(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return 2;
+    const QByteArray bytes = f.readAll();
+    double first = 0, five = 0, firstCpu = 0;
+    long faults = 0;
+    const auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    for (int i = 0; i < 5; ++i) {
+        rusage before{}, after{};
+        getrusage(RUSAGE_THREAD, &before);
+        const double cpu0 = cpuMs();
+        QElapsedTimer t;
+        t.start();
+        auto v = amf::decodeAmf3(bytes);
+        if (!v)
+            return 3;
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        const double cpu = cpuMs() - cpu0;
+        getrusage(RUSAGE_THREAD, &after);
+        if (i == 0) {
+            first = ms;
+            firstCpu = cpu;
+            faults = after.ru_minflt - before.ru_minflt;
+        }
+        five += ms / 5;
+    }
+    printf("first_ms=%.3f five_ms=%.3f first_cpu_ms=%.3f first_faults=%ld\n", first, five, firstCpu, faults);
+    return 0;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? -1 : v[v.size() / 2];
+}
+
+void DecodeRecordsFreshProcess(benchmark::State &state, const QString &self)
+{
+    for (auto _ : state) {
+        QList<double> firsts, fives, cpus, faults;
+        for (int run = 0; run < 7; ++run) {
+            QProcess p;
+            p.start(self, {"--fresh-decode", samplesDir() + "/records.amf3"});
+            if (!p.waitForFinished(60000) || p.exitCode() != 0)
+                return state.SkipWithError("the fresh process failed");
+            static const QRegularExpression re("first_ms=([0-9.]+) five_ms=([0-9.]+) first_cpu_ms=([0-9.]+) first_faults=([0-9]+)");
+            const auto m = re.match(QString::fromLatin1(p.readAllStandardOutput()));
+            if (!m.hasMatch())
+                return state.SkipWithError("the fresh process said nothing");
+            firsts << m.captured(1).toDouble();
+            fives << m.captured(2).toDouble();
+            cpus << m.captured(3).toDouble();
+            faults << m.captured(4).toDouble();
+        }
+        state.SetIterationTime(median(firsts) / 1000);
+        state.counters["first_ms"] = median(firsts);
+        state.counters["first_five_mean_ms"] = median(fives);
+        state.counters["first_cpu_ms"] = median(cpus);
+        state.counters["first_page_faults"] = median(faults);
+    }
+}
+
+void BytearrayNode(benchmark::State &state)
+{
+    QString nodePath = qEnvironmentVariable("NODE_PATH");
+    if (nodePath.isEmpty())
+        nodePath = QStringLiteral(TELL_BINARY_DIR "/npm-amf/node_modules");
+    for (auto _ : state) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("NODE_PATH", nodePath);
+        p.setProcessEnvironment(env);
+        p.start("node", {QStringLiteral(TELL_SOURCE_DIR "/bench/amf/bytearray_decode.js"), samplesDir()});
+        static const QRegularExpression re("records.amf3: .* median ([0-9.]+) ms, .* CPU median ([0-9.]+) ms");
+        const bool ran = p.waitForFinished(120000) && p.exitCode() == 0;
+        const auto m = re.match(QString::fromUtf8(p.readAllStandardOutput()));
+        if (!ran || !m.hasMatch())
+            return state.SkipWithError(qPrintable("node: " + QString::fromUtf8(p.readAllStandardError()).left(300)));
+        state.SetIterationTime(m.captured(1).toDouble() / 1000);
+        state.counters["median_ms"] = m.captured(1).toDouble();
+        state.counters["cpu_median_ms"] = m.captured(2).toDouble();
+    }
 }
 
 } // namespace
@@ -79,6 +190,8 @@ int main(int argc, char **argv)
 {
     // As the app runs: its heap settings first (see HeapSettings.h).
     base::applyHeapSettings();
+    if (argc == 3 && qstrcmp(argv[1], "--fresh-decode") == 0)
+        return freshDecode(argv[2]);
     const QByteArray records3 = amf::encodeAmf3(recordsValue());
     const QByteArray records0 = amf::encodeAmf0(recordsValue());
     const QByteArray mb3 = amf::encodeAmf3(megabyteValue());
@@ -95,6 +208,11 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("Amf3/EncodeMegabyte", encodeBench<amf::encodeAmf3>, megabyteValue());
     benchmark::RegisterBenchmark("Amf3/DecodeMegabyte", decodeBench<amf::decodeAmf3>, mb3);
     benchmark::RegisterBenchmark("Amf3/MemcpyMegabyte", memcpyBench, mb3.size());
+    const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    benchmark::RegisterBenchmark("Amf3/DecodeRecordsFreshProcess", DecodeRecordsFreshProcess, self)
+        ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BytearrayNode/records.amf3", BytearrayNode)
+        ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -17,12 +17,17 @@ for (const [file, encoding] of [['records.amf3', ObjectEncoding.AMF3], ['megabyt
   const first = decode();
   const rows = Array.isArray(first) ? first.length : 1;
   const times = [];
+  const cpus = [];
   for (let rep = 0; rep < 5; ++rep) {
     const start = process.hrtime.bigint();
+    const cpu = process.cpuUsage();
     decode();
+    const used = process.cpuUsage(cpu);
     times.push(Number(process.hrtime.bigint() - start) / 1e6);
+    cpus.push((used.user + used.system) / 1000);
   }
   times.sort((a, b) => a - b);
+  cpus.sort((a, b) => a - b);
   const ms = times[2];
-  console.log(`${file}: ${rows} values, median ${ms.toFixed(1)} ms, ${(bytes.length / 1048576 / (ms / 1000)).toFixed(1)} MB/s`);
+  console.log(`${file}: ${rows} values, median ${ms.toFixed(1)} ms, ${(bytes.length / 1048576 / (ms / 1000)).toFixed(1)} MB/s, CPU median ${cpus[2].toFixed(1)} ms`);
 }

@@ -1,20 +1,27 @@
-// Media CPU per frame, side by side with ffmpeg on the same bytes in one run.
-// - DecodeShow/<codec>: a stream's video tags (read from an FLV file that
-//   ffmpeg made) decoded and shown in a video object (conversion to RGB32 and
-//   into its QVideoSink included), CPU per frame; FfmpegDecode/<codec>: the
-//   user CPU `ffmpeg -benchmark -i <same FLV> -f null -` reports, per frame.
-// - EncodeCamera: 640x360 pattern pictures through the Sorenson encoder at
-//   quality 80 and a key frame every 15 (the conversion from RGB32
-//   included); FfmpegEncode: `ffmpeg -c:v flv` on the same raw pictures.
+// Media CPU per picture, side by side with ffmpeg on the same bytes in one run.
+// Camera-like input throughout: ffmpeg's testsrc2 with sensor noise.
+// - DecodeShow/<case>: 30 s of a stream's video tags (an FLV file that ffmpeg
+//   made) decoded into a video object and painted by a tile's video surface
+//   (shown offscreen, each picture painted: the conversion to RGB32 at the
+//   painted size and the drawing included). FfmpegDecodeShow/<case>:
+//   `ffmpeg -threads 1` decoding the same file and converting every picture
+//   to BGRA at the same size. DecodeOnly: our decoder alone.
+// - EncodeCamera/<size>: camera-like pictures through the Sorenson encoder at
+//   quality 80, a key frame every 15 (the conversion from RGB32 included);
+//   FfmpegEncode/<size>: `ffmpeg -c:v flv -q:v <the same quantiser> -g 15`
+//   on the same raw pictures. Both count the bytes written.
+// ffmpeg's figures are its user + system CPU with its start-up taken out (a
+// run over the input played four times less a run over it once, over three).
 #include "FlvFile.h"
-#include "media/PatternSource.h"
+#include "base/HeapSettings.h"
 #include "media/VideoDecoder.h"
 #include "media/VideoEncoder.h"
 #include "media/VideoObject.h"
+#include "video/VideoSurface.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
-#include <QGuiApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -28,75 +35,121 @@ QTemporaryDir &dir()
     return d;
 }
 
-struct Clip {
-    QString path;
-    QList<rtmp::FlvTag> video;
-};
+constexpr int kClipSeconds = 30;
+constexpr int kRate = 15;
+const QString kCameraLike = QStringLiteral("noise=alls=12:allf=t");
 
 bool runFfmpeg(const QStringList &args, QString *errors = nullptr)
 {
     QProcess p;
     p.start("ffmpeg", args);
-    if (!p.waitForFinished(120000))
+    if (!p.waitForFinished(300000))
         return false;
     if (errors)
         *errors = QString::fromUtf8(p.readAllStandardError());
     return p.exitCode() == 0;
 }
 
-const Clip &clip(const QString &codec)
+// ffmpeg's user + system seconds for `args` with its input options `input`
+// (before -i), its start-up taken out: the input four times less once.
+double ffmpegSeconds(const QStringList &input, const QStringList &args)
+{
+    const auto run = [&](int loops) {
+        QString errors;
+        QStringList a{"-hide_banner", "-nostats", "-benchmark", "-stream_loop", QString::number(loops - 1)};
+        if (!runFfmpeg(a + input + args, &errors))
+            return -1.0;
+        static const QRegularExpression re("utime=([0-9.]+)s stime=([0-9.]+)s");
+        const auto m = re.match(errors);
+        return m.hasMatch() ? m.captured(1).toDouble() + m.captured(2).toDouble() : -1.0;
+    };
+    const double once = run(1), four = run(4);
+    return once < 0 || four < 0 ? -1 : (four - once) / 3;
+}
+
+struct Clip {
+    QString path;
+    QList<rtmp::FlvTag> video;
+};
+
+const Clip &clip(const QString &codec, QSize size)
 {
     static QHash<QString, Clip> clips;
-    if (clips.contains(codec))
-        return clips[codec];
+    const QString key = QStringLiteral("%1-%2x%3").arg(codec).arg(size.width()).arg(size.height());
+    if (clips.contains(key))
+        return clips[key];
     Clip c;
-    c.path = dir().filePath(codec + ".flv");
+    c.path = dir().filePath(key + ".flv");
     const bool h264 = codec == "h264";
-    const QString size = h264 ? "1280x720" : "640x480";
     QStringList args{"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                     "testsrc=size=" + size + ":rate=30:duration=5"};
-    args << (h264 ? QStringList{"-c:v", "libx264", "-preset", "veryfast", "-g", "30", "-bf", "0"}
-                  : QStringList{"-c:v", "flv", "-g", "30", "-q:v", "5"});
+                     QStringLiteral("testsrc2=size=%1x%2:rate=%3:duration=%4,%5")
+                         .arg(size.width()).arg(size.height()).arg(kRate).arg(kClipSeconds).arg(kCameraLike)};
+    // H.264 at a stream's rate: the noise would otherwise make every picture huge.
+    args << (h264 ? QStringList{"-c:v", "libx264", "-preset", "veryfast", "-g", "30", "-bf", "0", "-b:v", "2M", "-maxrate",
+                                "2M", "-bufsize", "2M"}
+                  : QStringList{"-c:v", "flv", "-g", "15", "-q:v", "8"});
     args << "-pix_fmt" << "yuv420p" << "-f" << "flv" << c.path;
     runFfmpeg(args);
     if (auto tags = FlvFile::read(c.path))
         for (const rtmp::FlvTag &t : *tags)
             if (t.type == rtmp::FlvTag::Video)
                 c.video << t;
-    return clips[codec] = c;
+    return clips[key] = c;
 }
 
-double ffmpegUserSeconds(const QStringList &args)
+void DecodeShow(benchmark::State &state, const QString &codec, QSize size, QSize painted)
 {
-    QString errors;
-    if (!runFfmpeg(QStringList{"-hide_banner", "-benchmark"} + args, &errors))
-        return -1;
-    static const QRegularExpression re("utime=([0-9.]+)s");
-    const auto m = re.match(errors);
-    return m.hasMatch() ? m.captured(1).toDouble() : -1;
-}
-
-void DecodeShow(benchmark::State &state, const QString &codec)
-{
-    const Clip &c = clip(codec);
-    if (c.video.isEmpty()) {
-        state.SkipWithError("no clip");
-        return;
-    }
-    qint64 frames = 0;
+    const Clip &c = clip(codec, size);
+    if (c.video.isEmpty())
+        return state.SkipWithError("no clip");
+    VideoSurface surface;
+    surface.resize(painted);
+    surface.show();
+    for (int i = 0; i < 10 && !surface.isVisible(); ++i)
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    qint64 pictures = 0;
     for (auto _ : state) {
         media::VideoObject video;
-        for (const rtmp::FlvTag &t : c.video)
+        surface.setVideo(&video);
+        const quint64 before = surface.paintedFrames();
+        for (const rtmp::FlvTag &t : c.video) {
             video.decode(t);
-        frames += qint64(video.framesShown());
+            surface.repaint();
+        }
+        pictures += qint64(surface.paintedFrames() - before);
+        surface.setVideo(nullptr);
+        QCoreApplication::processEvents();
     }
-    state.SetItemsProcessed(frames);
-    state.counters["frames_per_run"] = double(frames) / double(state.iterations());
+    if (pictures < qint64(state.iterations()) * (c.video.size() - 1))
+        return state.SkipWithError("pictures were not painted");
+    state.SetItemsProcessed(pictures);
+    state.counters["pictures_per_run"] = double(pictures) / double(state.iterations());
 }
 
-void DecodeOnly(benchmark::State &state, const QString &codec)
+void FfmpegDecodeShow(benchmark::State &state, const QString &codec, QSize size, QSize painted)
 {
-    const Clip &c = clip(codec);
+    const Clip &c = clip(codec, size);
+    if (c.video.isEmpty())
+        return state.SkipWithError("no clip");
+    double total = 0;
+    for (auto _ : state) {
+        const double s = ffmpegSeconds({"-threads", "1", "-filter_threads", "1", "-i", c.path},
+                                       {"-an", "-vf",
+                                        QStringLiteral("scale=%1:%2:flags=fast_bilinear,format=bgra")
+                                            .arg(painted.width()).arg(painted.height()),
+                                        "-fps_mode", "passthrough", "-f", "null", "-"});
+        if (s < 0)
+            return state.SkipWithError("ffmpeg failed");
+        state.SetIterationTime(s);
+        total += s;
+    }
+    state.counters["cpu_ms_per_picture"] = total * 1000 / double(state.iterations()) / double(c.video.size());
+}
+
+void DecodeOnly(benchmark::State &state, const QString &codec, QSize size)
+{
+    const Clip &c = clip(codec, size);
     qint64 frames = 0;
     for (auto _ : state) {
         media::VideoDecoder dec;
@@ -107,80 +160,112 @@ void DecodeOnly(benchmark::State &state, const QString &codec)
     state.SetItemsProcessed(frames);
 }
 
-void FfmpegDecode(benchmark::State &state, const QString &codec)
+constexpr int kCameraFrames = 45;
+constexpr int kQuality = 80;
+
+// Camera-like pictures as raw BGRA in a file (what ffmpeg reads) and as images.
+struct Camera {
+    QString raw;
+    QList<QImage> frames;
+};
+
+const Camera &camera(QSize size)
 {
-    const Clip &c = clip(codec);
-    double total = 0;
-    for (auto _ : state) {
-        const double s = ffmpegUserSeconds({"-threads", "1", "-i", c.path, "-f", "null", "-"});
-        state.SetIterationTime(s);
-        total += s;
+    static QHash<int, Camera> cams;
+    const int key = size.width() * 10000 + size.height();
+    if (cams.contains(key))
+        return cams[key];
+    Camera cam;
+    cam.raw = dir().filePath(QStringLiteral("camera-%1.bgra").arg(key));
+    runFfmpeg({"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+               QStringLiteral("testsrc2=size=%1x%2:rate=%3,%4").arg(size.width()).arg(size.height()).arg(kRate).arg(kCameraLike),
+               "-frames:v", QString::number(kCameraFrames), "-pix_fmt", "bgra", "-f", "rawvideo", cam.raw});
+    QFile f(cam.raw);
+    if (f.open(QIODevice::ReadOnly)) {
+        const qsizetype bytes = qsizetype(size.width()) * size.height() * 4;
+        for (int i = 0; i < kCameraFrames; ++i) {
+            const QByteArray pixels = f.read(bytes);
+            if (pixels.size() != bytes)
+                break;
+            cam.frames << QImage(reinterpret_cast<const uchar *>(pixels.constData()), size.width(), size.height(),
+                                 QImage::Format_RGB32).copy();
+        }
     }
-    state.counters["user_ms_per_frame"] = total * 1000 / double(state.iterations()) / double(c.video.size());
+    return cams[key] = cam;
 }
 
-const QList<QImage> &cameraFrames()
+void EncodeCamera(benchmark::State &state, QSize size)
 {
-    static QList<QImage> frames;
-    if (frames.isEmpty())
-        for (quint32 i = 0; i < 150; ++i)
-            frames << media::PatternSource::render(i, QSize(640, 360));
-    return frames;
-}
-
-void EncodeCamera(benchmark::State &state)
-{
-    const QList<QImage> &frames = cameraFrames();
-    qint64 n = 0;
+    const Camera &cam = camera(size);
+    if (cam.frames.size() != kCameraFrames)
+        return state.SkipWithError("no camera pictures");
+    qint64 n = 0, bytes = 0;
     for (auto _ : state) {
         media::VideoEncoder enc;
-        enc.setQuality(0, 80);
+        enc.setQuality(0, kQuality);
         enc.setKeyFrameInterval(15);
-        qint64 bytes = 0;
-        QObject::connect(&enc, &rtmp::TagSource::tag, &enc, [&](const rtmp::FlvTag &t) { bytes += t.data.size(); });
-        for (int i = 0; i < frames.size(); ++i)
-            enc.encode(frames[i], i * 1000 / 15);
-        n += frames.size();
-        benchmark::DoNotOptimize(bytes);
+        QObject::connect(&enc, &rtmp::TagSource::tag, &enc, [&](const rtmp::FlvTag &t) { bytes += t.data.size() - 1; });
+        for (int i = 0; i < cam.frames.size(); ++i)
+            enc.encode(cam.frames[i], i * 1000 / kRate);
+        n += cam.frames.size();
     }
     state.SetItemsProcessed(n);
+    state.counters["quantiser"] = media::VideoEncoder::quantiserFor(kQuality);
+    state.counters["bytes_per_run"] = double(bytes) / double(state.iterations());
+    state.counters["kbit_per_s"] = double(bytes) / double(state.iterations()) * 8 / 1000 / (double(kCameraFrames) / kRate);
 }
 
-void FfmpegEncode(benchmark::State &state)
+void FfmpegEncode(benchmark::State &state, QSize size)
 {
-    const QString raw = dir().filePath("camera.bgra");
-    if (!QFile::exists(raw)) {
-        QFile f(raw);
-        f.open(QIODevice::WriteOnly);
-        for (const QImage &img : cameraFrames())
-            f.write(reinterpret_cast<const char *>(img.constBits()), img.sizeInBytes());
-    }
+    const Camera &cam = camera(size);
+    if (cam.frames.size() != kCameraFrames)
+        return state.SkipWithError("no camera pictures");
+    const QString out = dir().filePath("ffmpeg.h263");
+    const QStringList input{"-f", "rawvideo", "-pix_fmt", "bgra", "-s",
+                            QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), "-r", QString::number(kRate),
+                            "-i", cam.raw};
+    const QStringList args{"-c:v", "flv", "-q:v", QString::number(media::VideoEncoder::quantiserFor(kQuality)),
+                           "-g", "15", "-bf", "0", "-sc_threshold", "1000000000", "-f", "rawvideo", "-y", out};
     double total = 0;
     for (auto _ : state) {
-        // Quality 80 is the encoder's quantiser 8.
-        const double s = ffmpegUserSeconds({"-f", "rawvideo", "-pix_fmt", "bgra", "-s", "640x360", "-r", "15", "-i", raw,
-                                            "-c:v", "flv", "-g", "15", "-q:v",
-                                            QString::number(media::VideoEncoder::quantiserFor(80)), "-f", "null", "-"});
+        const double s = ffmpegSeconds(input, args);
+        if (s < 0)
+            return state.SkipWithError("ffmpeg failed");
         state.SetIterationTime(s);
         total += s;
     }
-    state.counters["user_ms_per_frame"] = total * 1000 / double(state.iterations()) / 150.0;
+    // The last run played the input four times.
+    state.counters["bytes_per_run"] = double(QFileInfo(out).size()) / 4;
+    state.counters["kbit_per_s"] = double(QFileInfo(out).size()) / 4 * 8 / 1000 / (double(kCameraFrames) / kRate);
+    state.counters["cpu_ms_per_picture"] = total * 1000 / double(state.iterations()) / kCameraFrames;
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(DecodeShow, sorenson_640x480, QString("flv"))->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(DecodeOnly, sorenson_640x480, QString("flv"))->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(FfmpegDecode, sorenson_640x480, QString("flv"))->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK_CAPTURE(DecodeShow, h264_1280x720, QString("h264"))->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(DecodeOnly, h264_1280x720, QString("h264"))->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(FfmpegDecode, h264_1280x720, QString("h264"))->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(EncodeCamera)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(FfmpegEncode)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+#define DECODE_SHOW(name, codec, w, h, pw, ph)                                                                        \
+    BENCHMARK_CAPTURE(DecodeShow, name, QString(codec), QSize(w, h), QSize(pw, ph))                                   \
+        ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();                                                     \
+    BENCHMARK_CAPTURE(FfmpegDecodeShow, name, QString(codec), QSize(w, h), QSize(pw, ph))                             \
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);                                              \
+    BENCHMARK_CAPTURE(DecodeOnly, name, QString(codec), QSize(w, h))->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+DECODE_SHOW(sorenson_320x240_painted_480x360, "flv", 320, 240, 480, 360)
+DECODE_SHOW(sorenson_640x480_painted_480x360, "flv", 640, 480, 480, 360)
+DECODE_SHOW(sorenson_320x240_painted_256x192, "flv", 320, 240, 256, 192)
+DECODE_SHOW(sorenson_320x240_painted_320x240, "flv", 320, 240, 320, 240)
+DECODE_SHOW(h264_1280x720_painted_640x360, "h264", 1280, 720, 640, 360)
+
+BENCHMARK_CAPTURE(EncodeCamera, 640x480, QSize(640, 480))->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(FfmpegEncode, 640x480, QSize(640, 480))->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(EncodeCamera, 320x240, QSize(320, 240))->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(FfmpegEncode, 320x240, QSize(320, 240))->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    base::applyHeapSettings(); // as the app does first thing
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -5,11 +5,8 @@
 //   percentile in milliseconds over 10 seconds.
 // - AudioLatency: the same for sound (a tone burst's first Speex frame to the
 //   first sounding PCM decoded on the second connection).
-// - NineStreams: nine 320x240 streams at 15 a second, published by ffmpeg,
-//   played and shown at once by one connection for 10 seconds; reports this
-//   process's CPU (server relay, nine decoders, nine video objects) as a
-//   share of one core, and its resident memory after 2 seconds and at the end.
-#include "../ProcessUsage.h"
+// Many streams shown at once, in tiles, with the server in a process of its
+// own, are bench/video's bench_video_tiles (9 and 25 tiles).
 #include "MediaServer.h"
 #include "media/AudioDecoder.h"
 #include "media/PatternSource.h"
@@ -23,7 +20,6 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -167,68 +163,10 @@ void AudioLatency(benchmark::State &state)
     }
 }
 
-void NineStreams(benchmark::State &state)
-{
-    // TELL_BENCH_SECONDS runs it longer (600 for the ten-minute memory check).
-    const int seconds = std::max(10, qEnvironmentVariableIntValue("TELL_BENCH_SECONDS"));
-    for (auto _ : state) {
-        mediaserver::MediaServer server;
-        server.listen();
-        server.addApplication("meet/42");
-        std::vector<std::unique_ptr<QProcess>> publishers;
-        for (int i = 0; i < 9; ++i) {
-            auto p = std::make_unique<QProcess>();
-            p->start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
-                                "testsrc=size=320x240:rate=15", "-t", QString::number(seconds + 20), "-c:v", "flv", "-q:v", "8", "-g", "15",
-                                "-f", "flv", "-rtmp_app", "meet/42", "-rtmp_playpath", QStringLiteral("s%1").arg(i),
-                                QStringLiteral("rtmp://127.0.0.1:%1").arg(server.rtmpPort())});
-            publishers.push_back(std::move(p));
-        }
-        // The test server records every message it relays; that record is
-        // the server's and is emptied each second so it does not count here.
-        QTimer clearRecord;
-        QObject::connect(&clearRecord, &QTimer::timeout, &clearRecord, [&] { server.record().clear(); });
-        clearRecord.start(1000);
-        rtmp::Connection sub;
-        sub.connect(url(server));
-        QTest::qWaitFor([&] { return sub.isConnected(); }, 5000);
-        QTest::qWait(1500);
-        std::vector<std::unique_ptr<rtmp::Stream>> streams;
-        std::vector<std::unique_ptr<media::VideoObject>> videos;
-        for (int i = 0; i < 9; ++i) {
-            streams.push_back(std::make_unique<rtmp::Stream>(&sub));
-            streams.back()->play(QStringLiteral("s%1").arg(i));
-            videos.push_back(std::make_unique<media::VideoObject>());
-            videos.back()->attachStream(streams.back().get());
-        }
-        QTest::qWait(2000);
-        const long rssAt2 = bench::residentKb();
-        const double cpu0 = bench::cpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
-        QTest::qWait((seconds - 2) * 1000);
-        const double cpu = bench::cpuSeconds() - cpu0;
-        const double elapsed = double(wall.elapsed()) / 1000;
-        quint64 frames = 0;
-        for (const auto &v : videos)
-            frames += v->framesShown();
-        for (auto &p : publishers) {
-            p->kill();
-            p->waitForFinished(2000);
-        }
-        state.SetIterationTime(cpu);
-        state.counters["core_share"] = cpu / elapsed;
-        state.counters["frames_shown"] = double(frames);
-        state.counters["rss_kb_at_2s"] = double(rssAt2);
-        state.counters["rss_kb_at_end"] = double(bench::residentKb());
-    }
-}
-
 } // namespace
 
 BENCHMARK(Latency)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(AudioLatency)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(NineStreams)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -2,6 +2,12 @@
 // - ReceivePath: bytes to FLV tags through the chunk decoder, on ten seconds
 //   of a 2 Mbit/s stream (30 video frames and 43 audio tags a second, chunk
 //   size 4096) recorded with the chunk encoder the test server sends with.
+// - TcpReceive/raw and TcpReceive/rtmp: the same recorded stream (eight
+//   times over, 20 MB) sent over loopback TCP by a thread as fast as it
+//   goes, and read by this thread through the app's socket link: raw only
+//   takes the bytes; rtmp also turns them into messages and FLV tags as a
+//   connection does (the chunk decoder, over the bytes where they arrived).
+//   Time is the reading thread's CPU (user and system).
 // - CpuPerMegabyte: side by side against nginx in one run, the CPU time that
 //   rtmpprobe (our client layer) and `ffmpeg -i rtmp://... -c copy -f null -`
 //   spend receiving the same live 2 Mbit/s stream for eight seconds.
@@ -11,13 +17,21 @@
 #include "rtmp/ChunkEncoder.h"
 #include "rtmp/Control.h"
 #include "rtmp/FlvTag.h"
+#include "rtmp/SocketLink.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <benchmark/benchmark.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +61,27 @@ QByteArray recordedStream()
     return out;
 }
 
+// What a connection does with the bytes of one read: messages out of them
+// where they are, audio and video as FLV tags. False on a decoding error.
+bool readTags(rtmp::ChunkDecoder &decoder, QByteArrayView in, quint64 &tags)
+{
+    while (!in.isEmpty()) {
+        auto step = decoder.decode(in);
+        if (step.result == rtmp::ChunkDecoder::Result::Error)
+            return false;
+        in = in.sliced(step.used);
+        if (step.result != rtmp::ChunkDecoder::Result::Message)
+            break;
+        const rtmp::Message &m = step.message;
+        if (m.type == rtmp::msg::Audio || m.type == rtmp::msg::Video) {
+            const rtmp::FlvTag tag{rtmp::FlvTag::Type(m.type), m.timestamp, m.payload};
+            benchmark::DoNotOptimize(tag);
+            ++tags;
+        }
+    }
+    return true;
+}
+
 void ReceivePath(benchmark::State &state)
 {
     const QByteArray stream = recordedStream();
@@ -54,29 +89,100 @@ void ReceivePath(benchmark::State &state)
     quint64 tags = 0;
     for (auto _ : state) {
         rtmp::ChunkDecoder decoder;
-        QByteArray buffer;
         for (qsizetype at = 0; at < stream.size(); at += kRead) {
-            buffer.append(stream.constData() + at, qMin(kRead, stream.size() - at));
-            qsizetype pos = 0;
-            for (;;) {
-                const auto step = decoder.decode(QByteArrayView(buffer).sliced(pos));
-                pos += step.used;
-                if (step.result != rtmp::ChunkDecoder::Result::Message)
-                    break;
-                const rtmp::Message &m = step.message;
-                if (m.type == rtmp::msg::Audio || m.type == rtmp::msg::Video) {
-                    const rtmp::FlvTag tag{rtmp::FlvTag::Type(m.type), m.timestamp, m.payload};
-                    benchmark::DoNotOptimize(tag);
-                    ++tags;
-                }
-            }
-            buffer.remove(0, pos);
+            // A read of its own, as the socket hands it over.
+            const QByteArray read = stream.mid(at, kRead);
+            if (!readTags(decoder, read, tags))
+                return state.SkipWithError("the chunk stream did not decode");
         }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * stream.size());
     state.counters["tags"] = benchmark::Counter(double(tags), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(ReceivePath)->Unit(benchmark::kMillisecond);
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Sends `bytes` `times` over to the one connection it accepts on loopback.
+struct Sender {
+    int listener = -1;
+    quint16 port = 0;
+    std::thread thread;
+    Sender(const QByteArray &bytes, int times)
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(listener, 1) != 0
+            || ::getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+            return;
+        port = ntohs(a.sin_port);
+        thread = std::thread([this, bytes, times] {
+            const int s = ::accept(listener, nullptr, nullptr);
+            if (s < 0)
+                return;
+            for (int i = 0; i < times; ++i) {
+                for (qsizetype at = 0; at < bytes.size();) {
+                    const ssize_t n = ::send(s, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
+                    if (n <= 0)
+                        break;
+                    at += n;
+                }
+            }
+            ::close(s);
+        });
+    }
+    ~Sender()
+    {
+        if (thread.joinable())
+            thread.join();
+        if (listener >= 0)
+            ::close(listener);
+    }
+};
+
+void TcpReceive(benchmark::State &state, bool rtmpToo)
+{
+    const QByteArray stream = recordedStream();
+    constexpr int kTimes = 8;
+    quint64 tags = 0, bytes = 0;
+    for (auto _ : state) {
+        Sender sender(stream, kTimes);
+        if (!sender.port)
+            return state.SkipWithError("no listening socket");
+        rtmp::SocketLink link(false, {});
+        rtmp::ChunkDecoder decoder;
+        QEventLoop loop;
+        bool failed = false;
+        QObject::connect(&link, &rtmp::Link::received, &link, [&](const QByteArray &data) {
+            bytes += quint64(data.size());
+            if (rtmpToo && !readTags(decoder, data, tags)) {
+                failed = true;
+                loop.quit();
+            }
+        });
+        QObject::connect(&link, &rtmp::Link::failed, &loop, &QEventLoop::quit);
+        const double cpu0 = threadCpuSeconds();
+        link.open(QStringLiteral("127.0.0.1"), sender.port);
+        loop.exec();
+        state.SetIterationTime(threadCpuSeconds() - cpu0);
+        if (failed)
+            return state.SkipWithError("the chunk stream did not decode");
+    }
+    state.SetBytesProcessed(int64_t(bytes));
+    if (bytes != quint64(state.iterations()) * quint64(stream.size()) * kTimes)
+        state.SkipWithError("bytes were lost");
+    state.counters["tags"] = benchmark::Counter(double(tags), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK_CAPTURE(TcpReceive, raw, false)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK_CAPTURE(TcpReceive, rtmp, true)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
 
 double childCpuMs()
 {

@@ -98,8 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (s.used > pending.size() || dec.heldBytes() > kMaxHeld)
                 __builtin_trap();
             pending.remove(0, s.used);
-            if (s.result == rtmp::ChunkDecoder::Result::NeedMore)
+            if (s.result == rtmp::ChunkDecoder::Result::NeedMore) {
+                // The decoder keeps a split header or chunk itself.
+                if (!pending.isEmpty())
+                    __builtin_trap();
                 break;
+            }
             if (s.message.payload.size() > qsizetype(kMaxMessage))
                 __builtin_trap();
             read(s.message);

@@ -45,24 +45,25 @@ public:
     ConnectionManager(IBoard *board, BoardEventDispatcher *pageEvents, QObject *parent = nullptr);
     ~ConnectionManager() override;
 
+    void setPageEvents(BoardEventDispatcher *pageEvents) { m_pageEvents = pageEvents; }
     void connect(rtmp::Connection *connection, const QString &boardId);
     void disconnect();
-    bool isConnected() const;
+    bool isConnected() const override;
     QString prefix() const { return m_prefix; }
 
     // --- the calls ------------------------------------------------------
     // Returns false when nothing was sent (not connected, unknown tool).
-    bool createShape(const QString &toolId, const class PropertyBag &bag);
+    bool createShape(const QString &toolId, const PropertyBag &bag) override;
     void updateShape(const QString &sID, const QList<Value> &records) override;
-    void deleteShape(const ShapePtr &shape);
-    void deleteShapes(const QList<ShapePtr> &shapes);
-    void batchDrag(const QStringList &sIDs, double dx, double dy);
-    void bringToFront(const ShapePtr &shape);
+    void deleteShape(const ShapePtr &shape) override;
+    void deleteShapes(const QList<ShapePtr> &shapes) override;
+    void batchDrag(const QStringList &sIDs, double dx, double dy) override;
+    void bringToFront(const ShapePtr &shape) override;
     // False (nothing sent) when an element is null: "bringManyToFront array
     // contained a non ShapeRef object".
-    bool bringManyToFront(const QList<ShapePtr> &shapes);
+    bool bringManyToFront(const QList<ShapePtr> &shapes) override;
     // Items: {"i": tool id, "d": {property id: value}}. False when not connected.
-    bool paste(const QList<Value> &items);
+    bool paste(const QList<Value> &items) override;
     void globalUndo();
     void globalRedo();
     void createPage(const Value &settings = Value());

@@ -9,6 +9,7 @@ namespace meetingboard {
 
 class BoardEventDispatcher;
 class IBoardConnection;
+class IWhiteboardEditor;
 class ISelectionManager;
 class ShapeManager;
 class IStageManager;
@@ -37,6 +38,10 @@ public:
     virtual int getYCorrection() const = 0;
     // The pointer's position on the drawing layer.
     virtual QPointF pointerOnDrawingLayer() const = 0;
+    // The registered selection editor of that name, or null.
+    virtual IWhiteboardEditor *getEditor(const QString &name) = 0;
+    // The board's key table: true only while the key (a Qt key code) is held.
+    virtual bool isKeyDown(int key) const = 0;
     // The board takes the keyboard focus back.
     virtual void forceFocus() = 0;
     // Which picture addresses the board may fetch.

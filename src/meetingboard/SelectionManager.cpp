@@ -1,10 +1,10 @@
 #include "SelectionManager.h"
 
 #include "BoardEventDispatcher.h"
-#include "ConnectionManager.h"
+#include "IBoardConnection.h"
 #include "DisplayNode.h"
 #include "IBoard.h"
-#include "SelectionEditor.h"
+#include "editors/IWhiteboardEditor.h"
 #include "ShapeManager.h"
 #include "ShapeRef.h"
 #include "ToolManager.h"
@@ -18,13 +18,12 @@ namespace meetingboard {
 static const QString kX = QStringLiteral("x");
 static const QString kY = QStringLiteral("y");
 
-SelectionManager::SelectionManager(IBoard *board, ConnectionManager *connection, QGraphicsItem *editorArea,
-                                   std::function<bool()> shiftHeld)
-    : m_board(board), m_connection(connection), m_editorArea(editorArea), m_shift(std::move(shiftHeld))
+SelectionManager::SelectionManager(IBoard *board, IBoardConnection *connection, QGraphicsItem *editorArea)
+    : m_board(board), m_connection(connection), m_editorArea(editorArea)
 {
 }
 
-SelectionManager::~SelectionManager() = default; // the editors belong to the editor area
+SelectionManager::~SelectionManager() = default; // the editors belong to the board
 
 bool SelectionManager::isSelected(const ShapeRef *shape) const
 {
@@ -46,13 +45,13 @@ bool SelectionManager::areShapesSameType() const
     return true;
 }
 
-SelectionEditor *SelectionManager::getEditor(const QString &name)
+IWhiteboardEditor *SelectionManager::getEditor(const QString &name)
 {
-    if (name.isEmpty())
-        return nullptr;
-    SelectionEditor *&e = m_editors[name];
-    if (!e)
-        e = new SelectionEditor(name, m_editorArea);
+    IWhiteboardEditor *e = name.isEmpty() ? nullptr : m_board->getEditor(name);
+    if (e && !e->parentItem() && !e->scene()) {
+        e->setVisible(false);
+        e->setParentItem(m_editorArea);
+    }
     return e;
 }
 
@@ -79,12 +78,14 @@ void SelectionManager::focusSingleShape(const ShapePtr &shape)
 {
     if (!m_board->enableSelection() || !shape || !shape->tool())
         return;
-    SelectionEditor *editor = getEditor(shape->tool()->editor);
+    IWhiteboardEditor *editor = getEditor(shape->tool()->editor);
     if (!editor)
         return;
     hideEditor(false);
     m_board->toolManager()->showMenu(shape->tool()->getName(), shape);
     editor->onSelect(shape);
+    const PropertyBag &bag = shape->propertyBag();
+    editor->setPos(value::number(bag.getProperty(kX)), value::number(bag.getProperty(kY)));
     editor->setVisible(true);
     m_lastEditor = editor;
     m_selection = {shape};
@@ -95,7 +96,9 @@ void SelectionManager::focusMultiple(const QList<ShapePtr> &shapes)
 {
     if (!m_board->enableSelection())
         return;
-    SelectionEditor *editor = getEditor(QStringLiteral("BasicEditor"));
+    IWhiteboardEditor *editor = getEditor(QStringLiteral("BasicEditor"));
+    if (!editor)
+        return;
     hideEditor(false);
     m_selection = shapes;
     editor->onSelectMultiple(shapes);
@@ -152,6 +155,8 @@ void SelectionManager::startSingleDrag(const ShapePtr &shape)
 
 void SelectionManager::handleMouseMove(const QPointF &pos)
 {
+    if (m_lastEditor)
+        m_lastEditor->onMouseMove();
     if (m_drags.size() != 1)
         return;
     const Drag &d = m_drags.first();
@@ -179,6 +184,8 @@ void SelectionManager::handleMouseMove(const QPointF &pos)
 
 void SelectionManager::releaseDrag()
 {
+    if (m_lastEditor)
+        m_lastEditor->onMouseUp();
     if (m_drags.isEmpty())
         return;
     const QList<Drag> drags = m_drags;
@@ -209,7 +216,7 @@ QRectF SelectionManager::groupBounds(const QList<ShapePtr> &shapes)
 
 void SelectionManager::keyNavigate(int key)
 {
-    const double step = m_shift && m_shift() ? 10 : 1;
+    const double step = m_board->isKeyDown(Qt::Key_Shift) ? 10 : 1;
     if (key == Qt::Key_Up)
         moveSelection(0, -step);
     else if (key == Qt::Key_Down)

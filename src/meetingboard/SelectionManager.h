@@ -14,15 +14,14 @@ class QGraphicsItem;
 
 namespace meetingboard {
 
-class ConnectionManager;
 class IBoard;
-class SelectionEditor;
+class IBoardConnection;
+class IWhiteboardEditor;
 
 class SelectionManager : public ISelectionManager {
 public:
-    // `shiftHeld` reads the board's key state; `connection` gets the batch moves.
-    SelectionManager(IBoard *board, ConnectionManager *connection, QGraphicsItem *editorArea,
-                     std::function<bool()> shiftHeld);
+    // `connection` gets the batch moves; Shift is read from the board's key table.
+    SelectionManager(IBoard *board, IBoardConnection *connection, QGraphicsItem *editorArea);
     ~SelectionManager() override;
 
     QList<ShapePtr> selectedShapes() const override { return m_selection; }
@@ -42,9 +41,10 @@ public:
     // Up, Down, Left or Right (Qt key codes): moves the selection by 1, or 10 with Shift.
     void keyNavigate(int key);
     void moveSelection(double dx, double dy);
-    SelectionEditor *shownEditor() const { return m_lastEditor; }
-    // The editor of that name (made on first use, hidden, in the editor area).
-    SelectionEditor *getEditor(const QString &name);
+    IWhiteboardEditor *shownEditor() const { return m_lastEditor; }
+    // The board's editor of that name; the first time, it is hidden and put
+    // into the editor area.
+    IWhiteboardEditor *getEditor(const QString &name);
     static QRectF groupBounds(const QList<ShapePtr> &shapes);
 
 private:
@@ -56,12 +56,10 @@ private:
     void selectionChanged();
 
     IBoard *m_board;
-    ConnectionManager *m_connection;
+    IBoardConnection *m_connection;
     QGraphicsItem *m_editorArea;
-    std::function<bool()> m_shift;
     QList<ShapePtr> m_selection;
-    SelectionEditor *m_lastEditor = nullptr;
-    QHash<QString, SelectionEditor *> m_editors;
+    IWhiteboardEditor *m_lastEditor = nullptr;
     QList<Drag> m_drags;
 };
 

@@ -1,9 +1,10 @@
 #include "ShapeController.h"
 
-#include "ConnectionManager.h"
+#include "IBoardConnection.h"
 #include "DisplayNode.h"
 #include "IBoard.h"
 #include "ISelectionManager.h"
+#include "ShapeManager.h"
 #include "ShapeRef.h"
 #include "ToolManager.h"
 #include "WhiteboardTool.h"
@@ -31,7 +32,7 @@ static bool keepsItsBox(const ShapePtr &s)
     return name == QLatin1String("Text") || name == QLatin1String("Stamp");
 }
 
-ShapeController::ShapeController(IBoard *board, ConnectionManager *connection, QObject *parent)
+ShapeController::ShapeController(IBoard *board, IBoardConnection *connection, QObject *parent)
     : BoardEventDispatcher(parent), m_board(board), m_connection(connection)
 {
 }
@@ -231,6 +232,93 @@ void ShapeController::bringSelectedToFront()
 void ShapeController::deleteSelected()
 {
     deleteList(m_board->selection()->selectedShapes());
+}
+
+void ShapeController::deleteShape(const ShapePtr &shape)
+{
+    if (shape)
+        m_connection->deleteShape(shape);
+}
+
+void ShapeController::deleteShapes(const QList<ShapePtr> &shapes)
+{
+    m_connection->deleteShapes(shapes);
+}
+
+void ShapeController::bringShapeToFront(const ShapePtr &shape)
+{
+    if (shape)
+        m_connection->bringToFront(shape);
+}
+
+void ShapeController::bringShapesToFront(const QList<ShapePtr> &shapes)
+{
+    if (shapes.size() == 1)
+        bringShapeToFront(shapes.first());
+    else if (shapes.size() > 1)
+        m_connection->bringManyToFront(shapes);
+}
+
+QList<ShapePtr> ShapeController::selectedShapes() const
+{
+    return m_board->selection() ? m_board->selection()->selectedShapes() : QList<ShapePtr>();
+}
+
+QList<ShapePtr> ShapeController::allShapes() const
+{
+    return m_board->shapeManager() ? m_board->shapeManager()->getShapes() : QList<ShapePtr>();
+}
+
+QString ShapeController::getShapeType(const ShapePtr &shape) const
+{
+    return shape && shape->tool() ? shape->tool()->getName() : QString();
+}
+
+Value ShapeController::getShapeProperty(const ShapePtr &shape, const QString &name) const
+{
+    return shape ? shape->propertyBag().getProperty(name) : Value();
+}
+
+void ShapeController::setShapeProperty(const ShapePtr &shape, const QString &name, const Value &v, bool save)
+{
+    if (!shape)
+        return;
+    shape->propertyBag().setProperty(name, v);
+    if (save)
+        shape->save(true);
+}
+
+QPointF ShapeController::getShapeLocation(const ShapePtr &shape) const
+{
+    return shape ? QPointF(num(shape->propertyBag(), kX), num(shape->propertyBag(), kY)) : QPointF();
+}
+
+void ShapeController::setShapeLocation(const ShapePtr &shape, const QPointF &point)
+{
+    if (!shape)
+        return;
+    shape->propertyBag().setProperty(kX, point.x());
+    shape->propertyBag().setProperty(kY, point.y());
+    shape->save(false);
+}
+
+void ShapeController::selectShape(const ShapePtr &shape)
+{
+    if (m_board->enableSelection() && m_board->selection())
+        m_board->selection()->focusSingleShape(shape);
+}
+
+void ShapeController::selectShapes(const QList<ShapePtr> &shapes)
+{
+    if (m_board->enableSelection() && m_board->selection())
+        m_board->selection()->focusMultiple(shapes);
+}
+
+void ShapeController::deselectShapes()
+{
+    if (m_board->selection())
+        m_board->selection()->disposeEditor();
+    m_board->toolManager()->showMenu(QStringLiteral("Select"), nullptr);
 }
 
 } // namespace meetingboard

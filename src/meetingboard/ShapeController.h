@@ -9,17 +9,18 @@
 #include "ShapeClone.h"
 
 #include <QList>
+#include <QPointF>
 #include <optional>
 
 namespace meetingboard {
 
-class ConnectionManager;
+class IBoardConnection;
 class IBoard;
 
 class ShapeController : public BoardEventDispatcher {
     Q_OBJECT
 public:
-    ShapeController(IBoard *board, ConnectionManager *connection, QObject *parent = nullptr);
+    ShapeController(IBoard *board, IBoardConnection *connection, QObject *parent = nullptr);
 
     // False when creation is off or nothing was sent; `error` (when given)
     // gets "No such shape type" or the missing required property.
@@ -44,6 +45,26 @@ public:
 
     void bringSelectedToFront();
     void deleteSelected();
+    void deleteShape(const ShapePtr &shape);
+    void deleteShapes(const QList<ShapePtr> &shapes);
+    void bringShapeToFront(const ShapePtr &shape);
+    // Several: "br"; one: "r"; none: nothing.
+    void bringShapesToFront(const QList<ShapePtr> &shapes);
+
+    QList<ShapePtr> selectedShapes() const;
+    bool hasSelectedShapes() const { return !selectedShapes().isEmpty(); }
+    QList<ShapePtr> allShapes() const;
+    QString getShapeType(const ShapePtr &shape) const;
+    Value getShapeProperty(const ShapePtr &shape, const QString &name) const;
+    void setShapeProperty(const ShapePtr &shape, const QString &name, const Value &value, bool save);
+    QPointF getShapeLocation(const ShapePtr &shape) const;
+    // Sets "x" and "y" and saves; the node moves when the server's update comes back.
+    void setShapeLocation(const ShapePtr &shape, const QPointF &point);
+    // Only while the board allows selection.
+    void selectShape(const ShapePtr &shape);
+    void selectShapes(const QList<ShapePtr> &shapes);
+    // Closes the selection's editor and shows the "Select" bar with no shape.
+    void deselectShapes();
 
 private:
     void flip(const ShapePtr &shape, bool horizontal);
@@ -52,7 +73,7 @@ private:
     void clipboardChanged();
 
     IBoard *m_board;
-    ConnectionManager *m_connection;
+    IBoardConnection *m_connection;
     std::optional<QList<ShapeClone>> m_clipboard;
     bool m_fromCut = false;
 };

@@ -8,12 +8,14 @@
 #include "SelectionManager.h"
 #include "ShapeManager.h"
 #include "ShapeRef.h"
+#include "TextField.h"
 #include "ToolManager.h"
 #include "WhiteboardMenuBar.h"
 #include "WhiteboardTool.h"
 
 #include <QGraphicsScene>
 #include <QPen>
+#include <QTextCursor>
 #include <cmath>
 #include <limits>
 
@@ -72,7 +74,12 @@ void StageManager::resizeBase(double width, double height)
 {
     width = std::max(std::trunc(std::isfinite(width) ? width : 0), m_areaW);
     height = std::max(std::trunc(std::isfinite(height) ? height : 0), m_areaH);
-    m_contentScale = m_scale ? std::min({1.0, m_areaW / width, m_areaH / height}) : 1.0;
+    const double scale = m_scale ? std::min({1.0, m_areaW / width, m_areaH / height}) : 1.0;
+    if (scale != m_contentScale) {
+        m_contentScale = scale;
+        if (scaleChanged)
+            scaleChanged(scale);
+    }
     m_background->setRect(0, 0, width, height);
     m_scene->setSceneRect(0, 0, width, height);
     m_lastW = width;
@@ -171,7 +178,7 @@ void StageManager::moveStep(const QPointF &p)
             const double px = std::trunc(p.x()) + m_board->getXCorrection();
             const double py = std::trunc(p.y()) + m_board->getYCorrection();
             const double w = px - value::number(m_bag.getProperty(QStringLiteral("x")));
-            const double h = shiftHeld ? w : py - value::number(m_bag.getProperty(QStringLiteral("y")));
+            const double h = m_board->isKeyDown(Qt::Key_Shift) ? w : py - value::number(m_bag.getProperty(QStringLiteral("y")));
             m_bag.setProperty(QStringLiteral("width"), w);
             m_bag.setProperty(QStringLiteral("height"), h);
             tool->drawShape(m_current, m_bag);
@@ -207,7 +214,7 @@ void StageManager::onMouseUp()
         } else {
             const QPointF p = m_board->pointerOnDrawingLayer();
             const double w = p.x() + m_board->getXCorrection() - value::number(m_bag.getProperty(QStringLiteral("x")));
-            const double h = shiftHeld ? w
+            const double h = m_board->isKeyDown(Qt::Key_Shift) ? w
                                        : p.y() + m_board->getYCorrection() - value::number(m_bag.getProperty(QStringLiteral("y")));
             m_bag.setProperty(QStringLiteral("width"), w);
             m_bag.setProperty(QStringLiteral("height"), h);
@@ -260,8 +267,12 @@ void StageManager::onKeyDown(int key)
     if (!m_selection)
         return;
     if (key == Qt::Key_Delete) {
-        // The text field edits plain text without a selection range of its own,
-        // so Delete always deletes the selection.
+        // A selected range in the text being edited: the key edits the text.
+        const QList<ShapePtr> selected = m_selection->selectedShapes();
+        if (selected.size() == 1 && selected.first()->sprite && selected.first()->sprite->__txt
+            && selected.first()->tool() && selected.first()->tool()->getName() == QLatin1String("Text")
+            && selected.first()->sprite->__txt->textCursor().hasSelection())
+            return;
         deleteSelection();
         m_selection->disposeEditor();
         m_board->toolManager()->showMenu(QStringLiteral("Select"), nullptr);

@@ -10,6 +10,7 @@
 
 #include <QGraphicsRectItem>
 #include <QPointF>
+#include <functional>
 #include <memory>
 
 class QGraphicsScene;
@@ -30,7 +31,10 @@ public:
 
     void setServices(ConnectionManager *connection, SelectionManager *selection);
     void setVisibleSize(double width, double height) { m_areaW = width; m_areaH = height; }
+    // In the scale mode content larger than the drawing area is shown scaled
+    // down to fit (never up); `scaleChanged` tells the view.
     void setScaleMode(bool scale) { m_scale = scale; }
+    std::function<void(double)> scaleChanged;
     double contentScale() const { return m_contentScale; }
 
     QRectF drawingLayerBounds() const override;
@@ -53,7 +57,6 @@ public:
     QGraphicsItem *editorArea() const { return m_editorArea; }
     QGraphicsRectItem *marquee() const { return m_marquee; }
     bool isCreating() const { return m_inMove; }
-    bool shiftHeld = false;
 
 private:
     void moveStep(const QPointF &p);

@@ -65,3 +65,14 @@ void TextField::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
 }
 
 } // namespace meetingboard
+
+namespace meetingboard {
+
+void TextField::setShownText(const QString &text)
+{
+    m_setting = true;
+    setPlainText(text); // board text is plain text, never markup
+    m_setting = false;
+}
+
+} // namespace meetingboard

@@ -15,6 +15,10 @@ public:
     void setBox(double width, double height);
     QSizeF box() const { return m_box; }
     void setBorder(bool on);
+    // Shows `text` as the board's own (not typed): the text editor ignores
+    // the change notification this causes.
+    void setShownText(const QString &text);
+    bool isSettingText() const { return m_setting; }
     bool border() const { return m_border; }
 
     QRectF boundingRect() const override;
@@ -28,6 +32,7 @@ private:
     DisplayNode *m_node;
     QSizeF m_box;
     bool m_border = false;
+    bool m_setting = false;
 };
 
 } // namespace meetingboard

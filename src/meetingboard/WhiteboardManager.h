@@ -12,7 +12,9 @@
 #include "ToolManager.h"
 
 #include <QGraphicsScene>
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QPointF>
 #include <QStackedWidget>
 #include <memory>
@@ -24,7 +26,11 @@ class Connection;
 namespace meetingboard {
 
 class ConnectionManager;
+class ContextMenuController;
 class IPagePrinter;
+class IWhiteboardEditor;
+class KeyController;
+class PageController;
 class ShapeController;
 class RuntimeLayer;
 class SelectionManager;
@@ -33,6 +39,13 @@ class StageManager;
 class WhiteboardManager : public QObject, public IBoard {
     Q_OBJECT
 public:
+    static inline const QString version = QStringLiteral("1.0.0");
+    // Scrolling grows the board right and down; scale shrinks the content to
+    // fit the drawing area; fixed keeps every shape inside the drawing area.
+    static inline const QString DRAW_MODE_SCROLLING = QStringLiteral("DRAW_MODE_SCROLLING");
+    static inline const QString DRAW_MODE_SCALE = QStringLiteral("DRAW_MODE_SCALE");
+    static inline const QString DRAW_MODE_FIXED = QStringLiteral("DRAW_MODE_FIXED");
+
     explicit WhiteboardManager(QObject *parent = nullptr);
     ~WhiteboardManager() override;
 
@@ -51,7 +64,13 @@ public:
     int getXCorrection() const override { return getXCorrectionFromValue(m_pointer.x()); }
     int getYCorrection() const override { return getYCorrectionFromValue(m_pointer.y()); }
     QPointF pointerOnDrawingLayer() const override { return m_pointer; }
-    void forceFocus() override { emit focusWanted(); }
+    IWhiteboardEditor *getEditor(const QString &name) override { return m_editors.value(name); }
+    bool isKeyDown(int key) const override { return m_keysDown.contains(key); }
+    void forceFocus() override
+    {
+        m_focused = true;
+        emit focusWanted();
+    }
     const ImageSourcePolicy &imageSources() const override { return m_policy; }
 
     // Joins board `boardId` on `connection`; disconnect() leaves it and clears every shape.
@@ -64,12 +83,23 @@ public:
     void setEnableSelection(bool on);
     void setImageSources(const ImageSourcePolicy &policy) { m_policy = policy; }
 
-    // Pointer and keys, in board coordinates.
+    // Stores the editor under its name (a hidden child of the editor area).
+    void registerEditor(IWhiteboardEditor *editor);
+
+    // Pointer and keys, in board coordinates. A press on the board gives it
+    // the focus; keys reach the stage (Delete, arrows) only while it has it.
     void pointerPress(const QPointF &p, bool shift = false);
     void pointerMove(const QPointF &p);
     void pointerRelease(const QPointF &p);
     void keyPress(int key, bool shift = false);
+    void keyRelease(int key);
     void setShiftHeld(bool held);
+    void setFocused(bool focused) { m_focused = focused; }
+    bool isFocused() const { return m_focused; }
+
+    QString drawMode() const { return m_drawMode; }
+    // An unknown mode is ignored.
+    void setDrawMode(const QString &mode);
 
     // Prints the drawn shapes (not the editors, the preview or the marquee)
     // as one page; false when the job did not start.
@@ -82,10 +112,16 @@ public:
     RuntimeLayer *runtime() const { return m_runtime; }
     QGraphicsScene &scene() { return m_scene; }
     QStackedWidget *toolBox() { return &m_toolBox; }
-    BoardEventDispatcher &pageEvents() { return m_pageEvents; }
+    BoardEventDispatcher &pageEvents();
+    PageController &pageController() { return *m_pageController; }
+    KeyController &keyController() { return *m_keyController; }
+    // Made on first use, then kept.
+    ContextMenuController &contextMenuController();
 
 signals:
     void focusWanted();
+    // The drawing area shows scroll bars only in the scrolling mode.
+    void drawModeChanged(const QString &mode);
 
 private:
     void stopPolling();
@@ -94,10 +130,16 @@ private:
     RuntimeLayer *m_runtime;
     ToolManager m_tools;
     ToolController m_toolController;
-    BoardEventDispatcher m_pageEvents;
     QStackedWidget m_toolBox;
     std::unique_ptr<ConnectionManager> m_connection;
     std::unique_ptr<ShapeController> m_shapeController;
+    std::unique_ptr<PageController> m_pageController;
+    std::unique_ptr<KeyController> m_keyController;
+    std::unique_ptr<ContextMenuController> m_contextMenu;
+    QHash<QString, IWhiteboardEditor *> m_editors;
+    QSet<int> m_keysDown;
+    QString m_drawMode = DRAW_MODE_SCROLLING;
+    bool m_focused = false;
     std::unique_ptr<StageManager> m_stage;
     std::unique_ptr<SelectionManager> m_selection;
     std::unique_ptr<ShapeManager> m_shapes;
@@ -105,7 +147,6 @@ private:
     QPointF m_pointer;
     bool m_creation = true;
     bool m_selecting = true;
-    bool m_shift = false;
     quint64 m_poll = 0;
 };
 

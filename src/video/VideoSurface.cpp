@@ -17,8 +17,29 @@ void VideoSurface::setVideo(media::Video *video)
     disconnect(m_frames);
     m_video = video;
     if (video)
-        m_frames = connect(video, &media::Video::frameShown, this, [this] { update(); });
+        m_frames = connect(video, &media::Video::frameShown, this, [this] {
+            updateOpaque();
+            update();
+        });
+    updateOpaque();
     update();
+}
+
+void VideoSurface::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateOpaque();
+}
+
+void VideoSurface::updateOpaque()
+{
+    // A picture that covers the whole surface hides what is under it: that
+    // is not painted again for every picture. With margins it shows through.
+    const QRectF target = pictureRect();
+    const bool covers = target.width() >= 1 && qRound(target.x()) == 0 && qRound(target.y()) == 0
+        && qRound(target.width()) == width() && qRound(target.height()) == height();
+    if (covers != testAttribute(Qt::WA_OpaquePaintEvent))
+        setAttribute(Qt::WA_OpaquePaintEvent, covers);
 }
 
 QRectF VideoSurface::pictureRect() const
@@ -36,15 +57,21 @@ QRectF VideoSurface::pictureRect() const
 void VideoSurface::paintEvent(QPaintEvent *)
 {
     // The one conversion (cached by the video object until its next
-    // picture), scaled as it is drawn: that is cheaper than converting at the
-    // drawn size.
+    // picture), at the picture's own size, scaled as it is drawn: swscale's
+    // unscaled conversion is several times cheaper than its scaled one
+    // (0.03 against 0.1 to 0.7 ms for a 320x240 picture), more than Qt's
+    // scaling costs.
     const QRectF target = pictureRect();
     if (target.width() < 1 || target.height() < 1)
         return;
     const QImage picture = m_video->lastImage();
-    if (picture.isNull())
-        return;
     QPainter p(this);
+    if (picture.isNull()) {
+        // Opaque, yet nothing to draw (a picture that would not convert).
+        if (testAttribute(Qt::WA_OpaquePaintEvent))
+            p.fillRect(rect(), Qt::black);
+        return;
+    }
     p.drawImage(target, picture);
     ++m_painted;
 }

@@ -4,7 +4,8 @@
 // preview) scaled into its own rectangle with the picture's proportions kept,
 // centred; nothing while there is no picture or either has a zero side. The
 // picture is the video object's one conversion for display, drawn scaled:
-// nothing here copies it.
+// nothing here copies it. While the picture covers the whole surface, the
+// surface is opaque, so what is under it is not painted for every picture.
 #include <QPointer>
 #include <QWidget>
 
@@ -27,8 +28,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void updateOpaque();
     QPointer<media::Video> m_video;
     QMetaObject::Connection m_frames;
     quint64 m_painted = 0;

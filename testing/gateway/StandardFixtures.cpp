@@ -60,6 +60,7 @@ amf::Value StandardFixtures::account(const StandardAccount &a)
                                {"Acc_ShowEULACheck", flag(a.licenceCheck)},
                                {"Acc_GuestEULA", a.licence},
                                {"Acc_VidLayoutOptions", a.videoLayouts},
+                               {"Acc_WBoardOptions", a.whiteboardOptions},
                                {"Acc_EnableRegRemindEmail", flag(a.regReminder)},
                                {"Acc_DateMask", "MMM D YYYY"},
                                {"Acc_TimeMask", "L:NN A"},

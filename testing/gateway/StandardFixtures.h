@@ -61,6 +61,8 @@ struct StandardAccount {
     QString licence;             // Acc_GuestEULA (HTML); empty: no licence row
     bool licenceCheck = false;   // Acc_ShowEULACheck
     QString videoLayouts = QStringLiteral("Tile,Fit,Horizontal,PIP,Grid"); // Acc_VidLayoutOptions
+    // Acc_WBoardOptions: the whiteboard's tool buttons kept on the phone board.
+    QString whiteboardOptions = QStringLiteral("select,rect,circle,line,pencil,text");
     bool regReminder = false;    // Acc_EnableRegRemindEmail
     QString hostUser = QStringLiteral("hana");
     QString hostPassword = QStringLiteral("hostpass");

@@ -1,5 +1,8 @@
 #include "BoardFixture.h"
 
+#include "meetingboard/editors/BoardEditors.h"
+#include "meetingboard/editors/IWhiteboardEditor.h"
+#include "meetingboard/PropertyBag.h"
 #include "meetingboard/RuntimeLayer.h"
 #include "meetingboard/ShapeRef.h"
 #include "meetingboard/WhiteboardTool.h"
@@ -107,6 +110,51 @@ BoardFixture::BoardFixture(bool withStampBar)
         m_tools.setMenuStack(m_stack.get());
     }
     m_shapes = std::make_unique<ShapeManager>(this, m_runtime, m_editor);
+    for (IWhiteboardEditor *e : makeBoardEditors(this, m_editor))
+        m_editors.insert(e->getName(), e);
+}
+
+static QString ids(const QList<ShapePtr> &shapes)
+{
+    QStringList out;
+    for (const ShapePtr &s : shapes)
+        out << (s ? s->sID : QStringLiteral("null"));
+    return out.join(QLatin1Char(','));
+}
+
+bool FakeConnection::createShape(const QString &toolId, const PropertyBag &bag)
+{
+    QStringList props;
+    QStringList names = bag.getAllPropertys();
+    names.sort();
+    for (const QString &name : std::as_const(names))
+        props << name + QLatin1Char('=') + bag.getProperty(name).toString();
+    calls << QStringLiteral("p %1 %2").arg(toolId, props.join(QLatin1Char(',')));
+    return connected;
+}
+
+void FakeConnection::deleteShape(const ShapePtr &shape) { calls << QStringLiteral("d ") + shape->sID; }
+void FakeConnection::deleteShapes(const QList<ShapePtr> &shapes) { calls << QStringLiteral("bd ") + ids(shapes); }
+void FakeConnection::bringToFront(const ShapePtr &shape) { calls << QStringLiteral("r ") + shape->sID; }
+
+void FakeConnection::batchDrag(const QStringList &sIDs, double dx, double dy)
+{
+    calls << QStringLiteral("bm %1 %2 %3").arg(sIDs.join(QLatin1Char(','))).arg(dx).arg(dy);
+}
+
+bool FakeConnection::bringManyToFront(const QList<ShapePtr> &shapes)
+{
+    calls << QStringLiteral("br ") + ids(shapes);
+    return true;
+}
+
+bool FakeConnection::paste(const QList<Value> &items)
+{
+    if (!connected)
+        return false;
+    calls << QStringLiteral("ps");
+    pastes << items;
+    return true;
 }
 
 BoardFixture::~BoardFixture()

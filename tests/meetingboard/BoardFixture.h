@@ -1,7 +1,7 @@
 #pragma once
 // A small board for tests, benchmarks and the fuzz target: the real shape
-// model, tool registry, tools and stamp bar over a scene, with a recording
-// connection, a selection that records what is asked of it and a stage of a
+// model, tool registry, tools, stamp bar and the seven selection editors over
+// a scene, with a recording connection, a selection that records what is asked of it and a stage of a
 // fixed drawing area (800 by 600) whose drawn bounds are the runtime layer's.
 #include "meetingboard/BoardEventDispatcher.h"
 #include "meetingboard/IBoard.h"
@@ -13,6 +13,8 @@
 #include "meetingboard/ToolManager.h"
 
 #include <QGraphicsScene>
+#include <QHash>
+#include <QSet>
 #include <QStackedWidget>
 #include <memory>
 
@@ -39,8 +41,22 @@ public:
     {
         registrations.append({slot, value, shape});
     }
+    bool isConnected() const override { return connected; }
+    // Each call is logged as one line: "p 3 x=10,y=20,...", "d s1", "bd s1,s2",
+    // "bm s1,s2 10 0", "r s1", "br s1,s2", "ps" (the items in `pastes`).
+    bool createShape(const QString &toolId, const PropertyBag &bag) override;
+    void deleteShape(const ShapePtr &shape) override;
+    void deleteShapes(const QList<ShapePtr> &shapes) override;
+    void batchDrag(const QStringList &sIDs, double dx, double dy) override;
+    void bringToFront(const ShapePtr &shape) override;
+    bool bringManyToFront(const QList<ShapePtr> &shapes) override;
+    bool paste(const QList<Value> &items) override;
+
     QList<Update> updates;
     QList<Registration> registrations;
+    QStringList calls;
+    QList<QList<Value>> pastes;
+    bool connected = true;
 };
 
 class FakeSelection : public ISelectionManager {
@@ -114,6 +130,8 @@ public:
     int getXCorrection() const override { return correction(pointer.x(), stageFake.areaW); }
     int getYCorrection() const override { return correction(pointer.y(), stageFake.areaH); }
     QPointF pointerOnDrawingLayer() const override { return pointer; }
+    IWhiteboardEditor *getEditor(const QString &name) override { return m_editors.value(name); }
+    bool isKeyDown(int key) const override { return keysDown.contains(key); }
     void forceFocus() override { ++focusTaken; }
     const ImageSourcePolicy &imageSources() const override { return policy; }
 
@@ -122,6 +140,7 @@ public:
     QGraphicsScene &scene() { return m_scene; }
     _menuBrideStamps *stampBar() const { return m_stampBar; }
     QStackedWidget *menuStack() const { return m_stack.get(); }
+    QGraphicsItem *editorArea() const { return m_editor; }
 
     // Feeds slots as one sync notification (then updateAfterSync).
     void syncAll(const QList<std::pair<QString, Value>> &slotValues);
@@ -134,6 +153,7 @@ public:
     bool selecting = true;
     bool fixedMode = false;
     QPointF pointer;
+    QSet<int> keysDown;
     int focusTaken = 0;
     ImageSourcePolicy policy;
 
@@ -143,6 +163,7 @@ private:
     QGraphicsScene m_scene;
     RuntimeLayer *m_runtime;
     QGraphicsItem *m_editor;
+    QHash<QString, IWhiteboardEditor *> m_editors;
     ToolManager m_tools;
     ToolController m_controller;
     std::unique_ptr<ShapeManager> m_shapes;

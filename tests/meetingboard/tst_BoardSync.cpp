@@ -9,6 +9,8 @@
 #include "meetingboard/PropertyBag.h"
 #include "meetingboard/RuntimeLayer.h"
 #include "meetingboard/IPagePrinter.h"
+#include "meetingboard/PageController.h"
+#include "meetingboard/editors/IWhiteboardEditor.h"
 #include "meetingboard/SelectionManager.h"
 #include "meetingboard/ShapeController.h"
 #include "meetingboard/ShapeManager.h"
@@ -197,7 +199,7 @@ private slots:
     void callArguments()
     {
         ConnectionManager &cm = m_a->connectionManager();
-        cm.setSelectedPage(-3);
+        m_a->pageController().setSelectedPage(-3);
         QVERIFY(!cm.createShape(QStringLiteral("99"), PropertyBag()));
         QVERIFY(!cm.createShape(QStringLiteral("two"), PropertyBag()));
         QTRY_COMPARE(names(), QStringList({"connect", "connect", "s"}));
@@ -221,9 +223,57 @@ private slots:
         for (const Value &v : m_calls.last().args.value(0).items())
             sent << v.toString();
         QCOMPARE(sent, QStringList({ids[1], ids[0], ids[2]}));
-        // "sps" with -1 stores under the current page.
-        cm.setPageSetting(-1, QStringLiteral("bg"), QStringLiteral("grid"));
-        QTRY_COMPARE(cm.getPageSettings(0).get(u"bg").toString(), QStringLiteral("grid"));
+        // The current page's setting: "sps" with -1, stored under the current page.
+        m_calls.clear();
+        m_a->pageController().setCurrentPageSetting(QStringLiteral("bg"), QStringLiteral("grid"));
+        QTRY_COMPARE(names(), QStringList{"sps"});
+        QCOMPARE(m_calls.last().args.value(0).toDouble(), -1.0);
+        QTRY_COMPARE(m_a->pageController().getCurrentPageSetting(QStringLiteral("bg")).toString(), QStringLiteral("grid"));
+        QCOMPARE(m_a->pageController().getPageSetting(5, QStringLiteral("bg")).isUndefined(), true);
+    }
+
+    // The editors over the server: a hook drag sends one "u" at once at the
+    // release; a drag of the group box sends one "bm"; B follows both.
+    void editorsResizeAndMoveTheGroup()
+    {
+        drawOnA(QStringLiteral("Rectangle"), {10, 20}, {110, 80});
+        QTRY_COMPARE(m_a->selectionManager().selectedShapes().size(), 1);
+        QTRY_COMPARE(drawn(*m_b), 1);
+        const ShapePtr onA = m_a->selectionManager().selectedShapes().first();
+        m_calls.clear();
+        m_a->pointerPress({110, 80}); // the bottom right hook
+        QVERIFY(m_a->selectionManager().shownEditor()->inDrag());
+        m_a->pointerMove({160, 100});
+        frames(1);
+        m_a->pointerRelease({160, 100});
+        QTRY_COMPARE(names(), QStringList{"u"});
+        QCOMPARE(value::number(onA->propertyBag().getProperty("width")), 150.0);
+        const ShapePtr onB = m_b->shapeManager()->getShape(onA->sID);
+        QTRY_COMPARE(value::number(onB->propertyBag().getProperty("width")), 150.0);
+        QCOMPARE(value::number(onB->propertyBag().getProperty("height")), 80.0);
+
+        drawOnA(QStringLiteral("Circle"), {300, 300}, {340, 340});
+        QTRY_COMPARE(drawn(*m_a), 2);
+        QTRY_COMPARE(drawn(*m_b), 2);
+        m_a->toolManager()->setTool(QStringLiteral("Select"));
+        m_a->pointerPress({0, 0}); // a marquee around both
+        frames(1);
+        m_a->pointerMove({400, 400});
+        frames(1);
+        m_a->pointerRelease({400, 400});
+        QCOMPARE(m_a->selectionManager().selectedShapes().size(), 2);
+        m_calls.clear();
+        m_a->pointerPress({200, 200}); // inside the group box, on no shape
+        m_a->pointerMove({230, 210});
+        frames(1);
+        m_a->pointerRelease({230, 210});
+        QTRY_COMPARE(names(), QStringList{"bm"});
+        QCOMPARE(m_calls.last().args.value(1).toDouble(), 30.0);
+        QCOMPARE(m_calls.last().args.value(2).toDouble(), 10.0);
+        QTRY_COMPARE(value::number(onB->propertyBag().getProperty("x")), 40.0);
+        QCOMPARE(value::number(onA->propertyBag().getProperty("x")), 40.0); // A dropped its echo
+        frames(5);
+        QCOMPARE(names(), QStringList{"bm"}); // and sends nothing more
     }
 
     // Echo suppression: each registration is matched once, or lapses after 600 ms.

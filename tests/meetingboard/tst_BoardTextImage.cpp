@@ -3,6 +3,7 @@
 #include "BoardFixture.h"
 
 #include "FileStorageServer.h"
+#include "meetingboard/editors/StandardEditor.h"
 #include "meetingboard/DisplayNode.h"
 #include "meetingboard/ImageFetcher.h"
 #include "meetingboard/ImageHolder.h"
@@ -181,6 +182,37 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(m_peer.requests().size(), 1);
         QCOMPARE(holder->requestedSize(), QSizeF(60, 40));
+    }
+
+    // The picture editor: Shift squares the box until the picture has loaded,
+    // then keeps its aspect ratio (20 by 10); the glow only once loaded.
+    void imageEditorKeepsThePicturesAspectWithShift()
+    {
+        BoardFixture board;
+        board.policy.setHosts({"127.0.0.1"});
+        board.syncAll(imageShape("i", m_peer.url("/pictures/two.png"), 100, 100, 50, 40));
+        const ShapePtr shape = board.shapes().getShape("i");
+        auto *editor = dynamic_cast<StandardEditor *>(board.getEditor("imageEditor"));
+        QVERIFY(editor);
+        board.keysDown.insert(Qt::Key_Shift);
+        auto dragCorner = [&](QPointF to) {
+            editor->onSelect(shape);
+            editor->setPos(100, 100);
+            editor->setVisible(true);
+            editor->dragHook(StandardEditor::RightBottom);
+            board.pointer = to;
+            editor->onMouseUp();
+            return QSizeF(value::number(shape->propertyBag().getProperty("width")),
+                          value::number(shape->propertyBag().getProperty("height")));
+        };
+        QCOMPARE(shape->sprite->__img->state(), ImageHolder::State::Loading);
+        QVERIFY(!shape->sprite->graphicsEffect());
+        QCOMPARE(dragCorner({180, 130}), QSizeF(80, 80));
+        editor->onDeselect();
+        QTRY_COMPARE(shape->sprite->__img->state(), ImageHolder::State::Loaded);
+        QCOMPARE(dragCorner({180, 130}), QSizeF(80, 40));
+        QVERIFY(shape->sprite->graphicsEffect());
+        QCOMPARE(dragCorner({180, 60}), QSizeF(80, -40)); // above the origin: negated
     }
 
     void aPageOfEveryKindIsDrawnInAnyOrder()

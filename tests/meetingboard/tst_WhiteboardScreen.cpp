@@ -86,6 +86,50 @@ private slots:
         QTRY_VERIFY(m.active() && !qobject_cast<WhiteboardView *>(m.active()));
     }
 
+    void userDrawsARectangleWithAToolButton()
+    {
+        StandardMeeting m;
+        m.show();
+        // The demo account's list: those buttons stay.
+        meetingApp_Tellarion_Android::instance()->o_accountSettings.set(
+            QStringLiteral("Acc_WBoardOptions"), QStringLiteral("select,rect,circle,line,pencil,text"));
+        WhiteboardView *v = open(m);
+        QVERIFY(v);
+        QTRY_COMPARE(drawn(v), 1);
+        QVERIFY(v->toolBox->findChild<QPushButton *>(QStringLiteral("circle")));
+        QVERIFY(!v->toolBox->findChild<QPushButton *>(QStringLiteral("poly")));
+        auto *rect = v->toolBox->findChild<QPushButton *>(QStringLiteral("rect"));
+        QVERIFY(rect);
+        v->btn_Scroll->click();
+        rect->click(); // leaves scroll mode, the tool becomes "Rectangle"
+        QVERIFY(!v->isScrolling());
+        WhiteboardManager *board = v->wb_Main->board();
+        QCOMPARE(board->toolController()->selectedTool(), QStringLiteral("Rectangle"));
+        QVERIFY(rect->isChecked());
+        QVERIFY(!v->btn_Select->isChecked());
+
+        BoardView *area = v->wb_Main->drawingArea();
+        QTRY_VERIFY(area->isVisible());
+        QWidget *port = area->viewport();
+        QTest::mousePress(port, Qt::LeftButton, {}, area->mapFromScene(QPointF(300, 200)));
+        QTest::mouseMove(port, area->mapFromScene(QPointF(340, 230)));
+        QTest::qWait(100); // a few frames of the pointer poll
+        QTest::mouseMove(port, area->mapFromScene(QPointF(400, 280)));
+        QTest::qWait(100);
+        QTest::mouseRelease(port, Qt::LeftButton, {}, area->mapFromScene(QPointF(400, 280)));
+        QTRY_COMPARE(m.callCount(QStringLiteral("wb.42.p")), 1);
+        // The server's slots come back: drawn, selected, and on screen.
+        QTRY_COMPARE(drawn(v), 2);
+        QTRY_COMPARE(board->selection()->selectedShapes().size(), 1);
+        const ShapePtr made = board->selection()->selectedShapes().first();
+        QCOMPARE(made->propertyBag().getProperty(QStringLiteral("width")).toDouble(), 100.);
+        QCOMPARE(made->propertyBag().getProperty(QStringLiteral("height")).toDouble(), 80.);
+        // Its blue outline (the bar's default; no fill) on screen, white inside.
+        auto at = [&](QPointF p) { return QColor(port->grab().toImage().pixel(area->mapFromScene(p))); };
+        QTRY_VERIFY(at({300, 220}).blue() > 100 && at({300, 220}).red() < 100);
+        QCOMPARE(at({350, 240}), QColor(Qt::white));
+    }
+
     void accountToolListDecidesTheSelectToggle_data()
     {
         QTest::addColumn<QString>("options");

@@ -3,7 +3,9 @@
 #include "meetingboard/StageManager.h"
 #include "meetingboard/WhiteboardManager.h"
 
+#include <QGraphicsTextItem>
 #include <QKeyEvent>
+#include <QTextCursor>
 #include <QMouseEvent>
 
 namespace meetingboard {
@@ -16,6 +18,21 @@ BoardView::BoardView(WhiteboardManager *board, QWidget *parent) : QGraphicsView(
     setRenderHint(QPainter::Antialiasing);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(false);
+    // The scale mode shows the drawing layer scaled down to fit.
+    board->stageManager().scaleChanged = [this](double s) { setTransform(QTransform::fromScale(s, s)); };
+    connect(board, &WhiteboardManager::drawModeChanged, this, [this](const QString &mode) {
+        const bool scrolls = mode == WhiteboardManager::DRAW_MODE_SCROLLING;
+        setHorizontalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        if (mode != WhiteboardManager::DRAW_MODE_SCALE)
+            setTransform(QTransform());
+    });
+}
+
+BoardView::~BoardView()
+{
+    if (m_board)
+        m_board->stageManager().scaleChanged = nullptr;
 }
 
 void BoardView::setScrolling(bool on)
@@ -59,13 +76,24 @@ void BoardView::keyPressEvent(QKeyEvent *e)
         QGraphicsView::keyPressEvent(e);
         return;
     }
-    m_board->keyPress(e->key(), e->modifiers() & Qt::ShiftModifier);
+    // A text shape being edited takes the typing; Delete reaches it only for
+    // a selected range, the arrows never (they move the selection).
+    const int key = e->key();
+    auto *field = dynamic_cast<QGraphicsTextItem *>(scene() ? scene()->focusItem() : nullptr);
+    const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+    if (field && !arrow && (key != Qt::Key_Delete || field->textCursor().hasSelection())) {
+        QGraphicsView::keyPressEvent(e);
+        return;
+    }
+    m_board->keyPress(key, e->modifiers() & Qt::ShiftModifier);
 }
 
 void BoardView::keyReleaseEvent(QKeyEvent *e)
 {
-    if (m_board)
+    if (m_board) {
+        m_board->keyRelease(e->key());
         m_board->setShiftHeld(e->modifiers() & Qt::ShiftModifier);
+    }
     QGraphicsView::keyReleaseEvent(e);
 }
 

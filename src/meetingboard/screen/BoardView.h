@@ -15,6 +15,7 @@ class BoardView : public QGraphicsView {
     Q_OBJECT
 public:
     explicit BoardView(WhiteboardManager *board, QWidget *parent = nullptr);
+    ~BoardView() override;
     void setScrolling(bool on);
     bool isScrolling() const { return m_scrolling; }
     // Leaves the board: no event reaches it any more.

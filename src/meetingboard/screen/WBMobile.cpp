@@ -4,6 +4,7 @@
 #include "meetingboard/WhiteboardManager.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QLayout>
 #include <QVBoxLayout>
 
@@ -14,6 +15,15 @@ const QStringList &WBMobile::masterOptionsList()
     static const QStringList keys{"select", "line", "rect", "circle", "tri", "poly",
                                   "wedge", "pencil", "text", "stamp", "bridestamp"};
     return keys;
+}
+
+QString WBMobile::toolForKey(const QString &key)
+{
+    static const QHash<QString, QString> tools{
+        {"select", "Select"},   {"line", "Line"},     {"rect", "Rectangle"}, {"circle", "Circle"},
+        {"tri", "Triangle"},    {"poly", "Polygon"},  {"wedge", "Wedge"},    {"pencil", "Freehand"},
+        {"text", "Text"},       {"stamp", "Stamp"},   {"bridestamp", "Stamp"}};
+    return tools.value(key);
 }
 
 WBMobile::WBMobile(QWidget *parent) : QWidget(parent), m_board(std::make_unique<WhiteboardManager>())
@@ -49,8 +59,10 @@ void WBMobile::init(QWidget *toolBox, const QString &options)
 {
     if (toolBox) {
         handleWhiteboardOptions(toolBox, options);
-        if (auto *select = toolBox->findChild<QAbstractButton *>(QStringLiteral("select"), Qt::FindDirectChildrenOnly))
-            m_board->toolController()->registerButton(QStringLiteral("Select"), select);
+        for (const QString &key : masterOptionsList()) {
+            if (auto *button = toolBox->findChild<QAbstractButton *>(key, Qt::FindDirectChildrenOnly))
+                m_board->toolController()->registerButton(toolForKey(key), button);
+        }
     }
     m_board->toolController()->setTool(QStringLiteral("Select"));
 }

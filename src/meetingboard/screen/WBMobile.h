@@ -17,13 +17,15 @@ class WBMobile : public QWidget {
 public:
     // The tool keys the account's list can keep, in order.
     static const QStringList &masterOptionsList();
+    // The tool a master key names ("rect" → "Rectangle"); empty for none.
+    static QString toolForKey(const QString &key);
 
     explicit WBMobile(QWidget *parent = nullptr);
     ~WBMobile() override;
 
     // Removes every child of `toolBox` named after a master key that the
-    // comma-separated `options` do not list exactly; then the board's
-    // "select" button is registered and the tool "Select" set.
+    // comma-separated `options` do not list exactly; then the buttons left
+    // are registered as their tools' buttons and the tool "Select" set.
     void init(QWidget *toolBox, const QString &options);
     static void handleWhiteboardOptions(QWidget *toolBox, const QString &options);
     void setScrollMode(bool on);

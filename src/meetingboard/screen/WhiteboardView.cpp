@@ -33,8 +33,28 @@ WhiteboardView::WhiteboardView(QWidget *parent) : MeetingView(QString::fromLatin
     btn_Select->setCheckable(true);
     tools->addWidget(btn_Scroll);
     tools->addWidget(btn_Select);
-    top->addWidget(toolBox);
+    // A button per drawing tool; the account's list keeps only the ones it names.
+    for (const QString &key : meetingboard::WBMobile::masterOptionsList()) {
+        const QString tool = meetingboard::WBMobile::toolForKey(key);
+        if (key == QLatin1String("select") || key == QLatin1String("bridestamp"))
+            continue;
+        auto *button = new QPushButton(tool, toolBox);
+        button->setObjectName(key);
+        button->setCheckable(true);
+        tools->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this, tool, button] {
+            if (m_scrolling)
+                toggleScroller(false);
+            wb_Main->board()->toolController()->setTool(tool);
+            button->setChecked(wb_Main->board()->toolController()->selectedTool() == tool);
+        });
+    }
     col->addLayout(top);
+    // The tool buttons on a row of their own, so that every kept one fits.
+    auto *row = new QHBoxLayout;
+    row->addWidget(toolBox);
+    row->addStretch(1);
+    col->addLayout(row);
     msArea = new QWidget(content);
     msArea->setObjectName(QStringLiteral("msArea"));
     msArea->setVisible(false);

@@ -1,6 +1,7 @@
 #pragma once
 // The standard meeting's whiteboard screen: the meeting base screen with a
-// Scroll and a Select toggle and one phone board that joins "wb.<meetingID>."
+// Scroll and a Select toggle, a button per drawing tool that the account's
+// "Acc_WBoardOptions" lists, and one phone board that joins "wb.<meetingID>."
 // on the meeting's connection when the screen is activated (in select mode)
 // and leaves it when the screen is removed.
 #include "session/meeting/MeetingView.h"

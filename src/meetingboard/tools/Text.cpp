@@ -80,7 +80,7 @@ void Text::drawShape(DisplayNode *node, PropertyBag &bag)
         shown = QStringLiteral("Text");
     shown.truncate(kMaxTextChars);
     if (field->toPlainText() != shown)
-        field->setPlainText(shown); // board text is plain text, never markup
+        field->setShownText(shown);
     const double colour = value::number(bag.getProperty(QStringLiteral("color")));
     const bool isColour = std::isfinite(colour) && colour >= 0 && colour <= 0xFFFFFF;
     field->setDefaultTextColor(isColour ? QColor::fromRgb(QRgb(quint32(colour))) : QColor(Qt::black));

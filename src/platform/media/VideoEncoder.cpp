@@ -122,6 +122,9 @@ void VideoEncoder::encode(const QImage &image, qint64 timestampMs)
     }
     ++m_sinceKey;
     x.frame->pts = timestampMs;
+    // At a fixed quantiser libavcodec takes each picture's own quality (and
+    // codes at quantiser 2 when it is 0): the context's alone is not enough.
+    x.frame->quality = (x.codec->flags & AV_CODEC_FLAG_QSCALE) ? x.codec->global_quality : 0;
     int rc = avcodec_send_frame(x.codec.get(), x.frame.get());
     if (rc < 0) {
         emit error(QStringLiteral("camera: encoding the picture at %1 ms failed: %2").arg(timestampMs).arg(ff::errorText(rc)));

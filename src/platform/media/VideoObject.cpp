@@ -16,8 +16,8 @@ namespace media {
 struct VideoObject::Last {
     ff::FramePtr frame = ff::makeFrame();
     ff::FramePtr yuv = ff::makeFrame();
-    ff::Scaler scaler;
-    const AVFrame *yuvShown = nullptr; // frame or yuv: the planar picture of the last one
+    ff::Scaler scaler;     // to RGB32 at the picture's size
+    ff::Scaler yuvScaler;  // to planar 4:2:0 for a sink
 };
 
 VideoObject::VideoObject(QObject *parent)
@@ -154,29 +154,13 @@ void VideoObject::attachCamera(VideoInput *camera)
 
 void VideoObject::showPicture(const AVFrame *frame, qint64 timestampMs)
 {
-    // The picture is kept by reference as the decoder gave it (planar YUV
-    // 4:2:0; others are converted once); RGB is made only when asked for,
-    // and a sink gets a copy only once someone has taken it.
+    // The picture is kept by reference as the decoder gave it; RGB is made
+    // only when it is painted or asked for, and a sink gets a copy (planar
+    // 4:2:0, other layouts converted) only once someone has taken it.
     Last &l = *m_lastFrame;
     av_frame_unref(l.frame.get());
     if (av_frame_ref(l.frame.get(), frame) < 0)
         return;
-    l.yuvShown = frame;
-    if (frame->format != AV_PIX_FMT_YUV420P && frame->format != AV_PIX_FMT_YUVJ420P) {
-        if (l.yuv->width != frame->width || l.yuv->height != frame->height) {
-            l.yuv = ff::makeFrame();
-            l.yuv->format = AV_PIX_FMT_YUV420P;
-            l.yuv->width = frame->width;
-            l.yuv->height = frame->height;
-        }
-        if (!l.scaler.scale(frame, l.yuv.get())) {
-            emit error(QStringLiteral("video: cannot convert a %1x%2 picture").arg(frame->width).arg(frame->height));
-            return;
-        }
-        l.yuvShown = l.yuv.get();
-    } else {
-        l.yuvShown = l.frame.get();
-    }
     m_last = QImage();
     m_size = QSize(frame->width, frame->height);
     m_lastTimestamp = timestampMs;
@@ -186,10 +170,30 @@ void VideoObject::showPicture(const AVFrame *frame, qint64 timestampMs)
     emit frameShown(m_size, timestampMs);
 }
 
+// The last decoded picture as planar 4:2:0 (for a sink), converted once
+// when the decoder gave another layout; nullptr when there is none.
+const AVFrame *VideoObject::planarPicture() const
+{
+    Last &l = *m_lastFrame;
+    const AVFrame *frame = l.frame.get();
+    if (!frame->data[0])
+        return nullptr;
+    if (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P)
+        return frame;
+    if (l.yuv->width != frame->width || l.yuv->height != frame->height) {
+        l.yuv = ff::makeFrame();
+        l.yuv->format = AV_PIX_FMT_YUV420P;
+        l.yuv->width = frame->width;
+        l.yuv->height = frame->height;
+    }
+    if (!l.yuvScaler.scale(frame, l.yuv.get()))
+        return nullptr;
+    return l.yuv.get();
+}
+
 void VideoObject::showImage(const QImage &image, qint64 timestampMs)
 {
     av_frame_unref(m_lastFrame->frame.get());
-    m_lastFrame->yuvShown = nullptr;
     m_last = image;
     m_size = image.size();
     m_lastTimestamp = timestampMs;
@@ -203,7 +207,7 @@ void VideoObject::feedSink() const
 {
     if (!m_sink)
         return;
-    const AVFrame *yuv = m_lastFrame->frame->data[0] ? m_lastFrame->yuvShown : nullptr;
+    const AVFrame *yuv = planarPicture();
     if (yuv) {
         QVideoFrame vf(QVideoFrameFormat(m_size, QVideoFrameFormat::Format_YUV420P));
         if (vf.map(QVideoFrame::WriteOnly)) {

@@ -3,7 +3,8 @@
 // decoded pictures, or a camera's pictures as the local preview. Screens
 // take videoSink() into a QVideoWidget (from then on each picture is copied
 // into it, the last one at once), or read the last picture, converted to
-// RGB32 only when asked (lastImage). A bad tag gives error() for this stream
+// RGB32 only when asked (lastImage: what a tile paints). A decoded picture is
+// kept by reference and converted for nothing else. A bad tag gives error() for this stream
 // only.
 //
 // A played stream's tags wait in a short queue and are decoded a few
@@ -63,6 +64,7 @@ private:
     void showPicture(const AVFrame *frame, qint64 timestampMs);
     void showImage(const QImage &image, qint64 timestampMs);
     void feedSink() const;
+    const AVFrame *planarPicture() const;
     std::unique_ptr<QVideoSink> m_ownSink;
     QPointer<QVideoSink> m_sink;
     QPointer<rtmp::Stream> m_stream;

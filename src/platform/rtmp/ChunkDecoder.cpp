@@ -29,9 +29,65 @@ ChunkDecoder::Step ChunkDecoder::fail(const QString &message, qsizetype offset)
 
 ChunkDecoder::Step ChunkDecoder::decode(QByteArrayView data)
 {
+    qsizetype from = 0;
+    if (!m_head.isEmpty()) {
+        // A header begun in an earlier call: completed from the start of this
+        // data (a header is at most kMaxHeader bytes).
+        const qsizetype before = m_head.size();
+        const qsizetype added = qMin(data.size(), kMaxHeader - before);
+        m_head.append(data.first(added));
+        m_total -= quint64(before); // counted when they were kept
+        Step s = decodeSome(m_head);
+        if (s.result == Result::Error) {
+            m_head.clear();
+            return s;
+        }
+        if (s.used < before) {
+            // Still short of a whole header: all of this data is kept.
+            m_total += quint64(before + added);
+            s.used = added;
+            return s;
+        }
+        const qsizetype taken = s.used - before;
+        m_head.clear();
+        if (s.result == Result::Message) {
+            s.used = taken;
+            return s;
+        }
+        from = taken;
+    }
+    Step s = decodeSome(data.sliced(from));
+    if (s.result == Result::NeedMore && from + s.used < data.size()) {
+        // The start of a header: kept here, so the caller keeps nothing.
+        m_head = data.sliced(from + s.used).toByteArray();
+        m_total += quint64(m_head.size());
+        s.used = data.size() - from;
+    }
+    s.used += from;
+    return s;
+}
+
+ChunkDecoder::Step ChunkDecoder::decodeSome(QByteArrayView data)
+{
     Step step;
     qsizetype pos = 0;
     while (pos < data.size()) {
+        if (m_chunkLeft > 0) {
+            // The rest of a chunk whose header came earlier.
+            auto it = m_streams.find(m_chunkCsid);
+            const quint32 n = quint32(qMin<qsizetype>(m_chunkLeft, data.size() - pos));
+            it->partial.append(data.sliced(pos, n));
+            m_held += n;
+            m_chunkLeft -= n;
+            pos += n;
+            if (m_chunkLeft > 0)
+                break;
+            if (quint32(it->partial.size()) == it->length) {
+                finish(m_chunkCsid, *it, step, pos);
+                return step;
+            }
+            continue;
+        }
         qsizetype p = pos;
         const quint8 b0 = quint8(data[p++]);
         const quint8 fmt = b0 >> 6;
@@ -99,15 +155,14 @@ ChunkDecoder::Step ChunkDecoder::decode(QByteArrayView data)
 
         const quint32 have = cur.inProgress ? quint32(cur.partial.size()) : 0;
         const quint32 chunkLen = qMin(m_chunkSize, length - have);
-        if (quint64(data.size() - p) < chunkLen)
-            break;
 
         if (m_held + chunkLen > m_maxHeld)
             return fail(QStringLiteral("unfinished messages would hold more than %1 bytes (chunk stream %2 adds %3 to %4)")
                             .arg(m_maxHeld).arg(csid).arg(chunkLen).arg(m_held), pos);
 
-        // The whole chunk is here: commit the header. The table's copy lets go
-        // of the payload so far, so that appending does not copy it.
+        // The whole header is here: commit it, and take as much of the chunk
+        // as has arrived (the rest comes first in the next call). The table's
+        // copy lets go of the payload so far, so that appending does not copy it.
         if (known)
             it->partial = QByteArray();
         if (!cur.inProgress) {
@@ -133,48 +188,66 @@ ChunkDecoder::Step ChunkDecoder::decode(QByteArrayView data)
         cur.type = type;
         cur.length = length;
         cur.streamId = streamId;
-        cur.partial.append(data.sliced(p, chunkLen));
-        m_held += chunkLen;
-        p += chunkLen;
+        const quint32 here = quint32(qMin<qsizetype>(chunkLen, data.size() - p));
+        cur.partial.append(data.sliced(p, here));
+        m_held += here;
+        p += here;
         pos = p;
+        if (here < chunkLen) {
+            m_chunkCsid = csid;
+            m_chunkLeft = chunkLen - here;
+            m_streams.insert(csid, std::move(cur));
+            break;
+        }
 
-        if (quint32(cur.partial.size()) == cur.length) {
-            Message m;
-            m.csid = csid;
-            m.type = cur.type;
-            m.timestamp = cur.timestamp;
-            m.streamId = cur.streamId;
-            m.payload = std::move(cur.partial);
-            m_held -= quint64(m.payload.size());
-            cur.partial = QByteArray();
-            cur.inProgress = false;
-            m_streams.insert(csid, cur);
-            if (m.type == msg::SetChunkSize) {
-                if (m.payload.size() < 4)
-                    return fail(QStringLiteral("short Set Chunk Size"), pos);
-                const quint32 size = be32(m.payload, 0) & 0x7fffffff;
-                if (size < 1)
-                    return fail(QStringLiteral("chunk size 0"), pos);
-                m_chunkSize = size;
-            } else if (m.type == msg::Abort && m.payload.size() >= 4) {
-                auto a = m_streams.find(be32(m.payload, 0));
-                if (a != m_streams.end()) {
-                    m_held -= quint64(a->partial.size());
-                    a->partial.clear();
-                    a->inProgress = false;
-                }
-            }
-            m_total += quint64(pos);
-            step.result = Result::Message;
-            step.used = pos;
-            step.message = std::move(m);
+        StreamState &kept = (m_streams[csid] = std::move(cur));
+        if (quint32(kept.partial.size()) == kept.length) {
+            finish(csid, kept, step, pos);
             return step;
         }
-        m_streams.insert(csid, cur);
     }
     m_total += quint64(pos);
     step.used = pos;
     return step;
+}
+
+// A message of chunk stream `csid` is complete in `cur` (its entry in the
+// table): hands it out in `step`, or an error. Control messages that the
+// decoder applies itself are applied here.
+void ChunkDecoder::finish(quint32 csid, StreamState &cur, Step &step, qsizetype pos)
+{
+    Message m;
+    m.csid = csid;
+    m.type = cur.type;
+    m.timestamp = cur.timestamp;
+    m.streamId = cur.streamId;
+    m.payload = std::move(cur.partial);
+    m_held -= quint64(m.payload.size());
+    cur.partial = QByteArray();
+    cur.inProgress = false;
+    if (m.type == msg::SetChunkSize) {
+        if (m.payload.size() < 4) {
+            step = fail(QStringLiteral("short Set Chunk Size"), pos);
+            return;
+        }
+        const quint32 size = be32(m.payload, 0) & 0x7fffffff;
+        if (size < 1) {
+            step = fail(QStringLiteral("chunk size 0"), pos);
+            return;
+        }
+        m_chunkSize = size;
+    } else if (m.type == msg::Abort && m.payload.size() >= 4) {
+        auto a = m_streams.find(be32(m.payload, 0));
+        if (a != m_streams.end()) {
+            m_held -= quint64(a->partial.size());
+            a->partial.clear();
+            a->inProgress = false;
+        }
+    }
+    m_total += quint64(pos);
+    step.result = Result::Message;
+    step.used = pos;
+    step.message = std::move(m);
 }
 
 QString Message::toString() const

@@ -1,7 +1,10 @@
 #pragma once
 // The receiving half of the chunk stream: a pure decoder over bytes. Feed it
 // what arrived (from the first unused byte on); each call returns one
-// complete message, "need more" or an error, with the bytes it used.
+// complete message, "need more" or an error, with the bytes it used. A chunk's
+// payload is taken as it arrives and the start of a header is kept here, so
+// "need more" has used every byte: a caller holds nothing back and copies
+// nothing twice.
 //
 // It follows the peer's chunk size (Set Chunk Size is applied as it is
 // returned) and Abort (the partial message of that chunk stream is dropped).
@@ -61,7 +64,9 @@ private:
         QByteArray partial;     // payload so far of a message in progress
         bool inProgress = false;
     };
+    Step decodeSome(QByteArrayView data);
     Step fail(const QString &message, qsizetype offset);
+    void finish(quint32 csid, StreamState &cur, Step &step, qsizetype pos);
 
     QHash<quint32, StreamState> m_streams;
     quint32 m_chunkSize = 128;
@@ -69,6 +74,13 @@ private:
     quint64 m_maxHeld;
     quint64 m_held = 0;
     quint64 m_total = 0;
+    // A chunk whose header has been read and whose payload has not all
+    // arrived: its chunk stream and the bytes still to come.
+    quint32 m_chunkCsid = 0;
+    quint32 m_chunkLeft = 0;
+    // The start of a header that ended a call's data.
+    static constexpr qsizetype kMaxHeader = 3 + 11 + 4;
+    QByteArray m_head;
 };
 
 } // namespace rtmp

@@ -134,13 +134,15 @@ void ConnectionPrivate::onReceived(const QByteArray &data)
             m_cipherIn->apply(m_in.data(), m_in.size());
         m_received = kHandshakeBytes;
         sendConnect();
-    } else {
+        const QByteArray rest = std::exchange(m_in, QByteArray());
+        readChunks(rest);
+    } else if (m_cipherIn) {
         QByteArray plain = data;
-        if (m_cipherIn)
-            m_cipherIn->apply(plain.data(), plain.size());
-        m_in.append(plain);
+        m_cipherIn->apply(plain.data(), plain.size());
+        readChunks(plain);
+    } else {
+        readChunks(data);
     }
-    readChunks();
 }
 
 void ConnectionPrivate::sendConnect()
@@ -172,14 +174,16 @@ void ConnectionPrivate::sendConnect()
     send(c.toMessage(false, 0, kCommandCsid));
 }
 
-void ConnectionPrivate::readChunks()
+void ConnectionPrivate::readChunks(QByteArrayView in)
 {
+    // The decoder keeps what it cannot use yet itself (the start of a chunk's
+    // header), so the bytes are read where they arrived, never gathered here.
     QPointer<Connection> alive(q);
-    while (alive && state != Connection::State::Closed && !m_in.isEmpty()) {
-        auto step = m_decoder.decode(m_in);
+    while (alive && state != Connection::State::Closed && !in.isEmpty()) {
+        auto step = m_decoder.decode(in);
         if (step.result == ChunkDecoder::Result::Error)
             return failWith(step.error);
-        m_in.remove(0, step.used);
+        in = in.sliced(step.used);
         m_received += quint64(step.used);
         if (step.result == ChunkDecoder::Result::NeedMore)
             break;

@@ -63,7 +63,7 @@ private:
     void onReceived(const QByteArray &data);
     void onLinkFailed(const QString &error);
     void sendConnect();
-    void readChunks();
+    void readChunks(QByteArrayView in);
     bool handleMessage(const Message &m);
     void handleCommand(const Command &c, quint32 streamId);
     void handleConnectAnswer(const Command &c, bool isError);
@@ -83,7 +83,7 @@ private:
     std::unique_ptr<Rc4> m_cipherOut;
     ChunkDecoder m_decoder;
     ChunkEncoder m_encoder;
-    QByteArray m_in;
+    QByteArray m_in; // the handshake's bytes
     quint64 m_received = 0;
     quint64 m_lastAck = 0;
     quint32 m_peerWindow = 0;

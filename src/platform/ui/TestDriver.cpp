@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -135,6 +136,29 @@ void TestDriver::run(const QStringList &words, const QString &rest)
             QApplication::sendEvent(w, &release);
         }
         return answer(QStringLiteral("clicked ") + name);
+    }
+    if (command == u"drag") {
+        auto point = [](const QString &text, bool *ok) {
+            const QStringList xy = text.split(u',');
+            bool okX = false, okY = false;
+            const QPointF p(xy.value(0).toDouble(&okX), xy.value(1).toDouble(&okY));
+            *ok = xy.size() == 2 && okX && okY;
+            return p;
+        };
+        bool ok1 = false, ok2 = false;
+        const QPointF from = point(words.value(2), &ok1), to = point(words.value(3), &ok2);
+        if (!ok1 || !ok2)
+            return answer(QStringLiteral("bad drag ") + name);
+        QWidget *target = w;
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(w))
+            target = area->viewport();
+        QMouseEvent press(QEvent::MouseButtonPress, from, target->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, to, target->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, target->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &move);
+        QApplication::sendEvent(target, &release);
+        return answer(QStringLiteral("dragged ") + name);
     }
     if (command == u"type") {
         w->setFocus(Qt::OtherFocusReason);

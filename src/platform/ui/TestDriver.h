@@ -13,6 +13,9 @@
 //   ready NAME [MS]    until NAME is visible and enabled: "driver: ready NAME"
 //   off NAME [MS]      until NAME is visible and disabled: "driver: off NAME"
 //   click NAME         a click at the middle of the visible widget NAME
+//   drag NAME X,Y X,Y  a press at the first point of NAME (a scroll area's
+//                      viewport; widget coordinates), a move to the second
+//                      and the release there: "driver: dragged NAME"
 //   type NAME TEXT     focus to NAME, then TEXT typed key by key
 //   key NAME KEY       one key (Return, Enter, Escape, Tab, Space,
 //                      Backspace) to NAME

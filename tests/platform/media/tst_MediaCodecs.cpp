@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 using namespace media;
@@ -32,6 +33,8 @@ private slots:
     void keyFrameInterval_data();
     void keyFrameInterval();
     void encoderIdleWithoutListener();
+    void encoderBytesFollowQuality_data();
+    void encoderBytesFollowQuality();
     void speexRoundTrip();
     void gain_data();
     void gain();
@@ -211,6 +214,66 @@ void tst_MediaCodecs::encoderIdleWithoutListener()
     QVERIFY(!tags[1].isKeyFrame());
     QVERIFY(tags[2].isKeyFrame());
     QCOMPARE(listened.size(), 3);
+}
+
+void tst_MediaCodecs::encoderBytesFollowQuality_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("quality");
+    QTest::addRow("640x480 at 80") << QSize(640, 480) << 80;
+    QTest::addRow("320x240 at 80") << QSize(320, 240) << 80;
+    QTest::addRow("320x240 at 30") << QSize(320, 240) << 30;
+    QTest::addRow("320x240 at 100 (quantiser 2)") << QSize(320, 240) << 100;
+}
+
+// Camera-like pictures (a moving pattern with sensor noise) coded at the
+// quality's quantiser take about the bytes ffmpeg's own Sorenson encoder
+// writes at that quantiser, size and key-frame interval.
+void tst_MediaCodecs::encoderBytesFollowQuality()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, quality);
+    const int frames = 30;
+    const int q = VideoEncoder::quantiserFor(quality);
+    QTemporaryDir dir;
+    const QString raw = dir.filePath(QStringLiteral("camera.bgra"));
+    const QString coded = dir.filePath(QStringLiteral("camera.h263"));
+    const QString dims = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    QProcess ff;
+    ff.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                        "testsrc2=size=" + dims + ":rate=15,noise=alls=12:allf=t", "-frames:v",
+                                        QString::number(frames), "-pix_fmt", "bgra", "-f", "rawvideo", raw});
+    QVERIFY(ff.waitForFinished(60000) && ff.exitCode() == 0);
+    ff.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra",
+                                        "-s", dims, "-r", "15", "-i", raw, "-c:v", "flv", "-q:v", QString::number(q),
+                                        "-g", "15", "-bf", "0", "-sc_threshold", "1000000000", "-f", "rawvideo", coded});
+    QVERIFY(ff.waitForFinished(60000) && ff.exitCode() == 0);
+    const qint64 theirs = QFileInfo(coded).size();
+    QVERIFY(theirs > 0);
+
+    QFile in(raw);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    VideoEncoder enc;
+    enc.setQuality(0, quality);
+    enc.setKeyFrameInterval(15);
+    qint64 ours = 0;
+    int tags = 0;
+    connect(&enc, &rtmp::TagSource::tag, this, [&](const rtmp::FlvTag &t) {
+        ours += t.data.size() - 1; // the tag's own header byte
+        ++tags;
+    });
+    const qsizetype pictureBytes = qsizetype(size.width()) * size.height() * 4;
+    for (int i = 0; i < frames; ++i) {
+        const QByteArray pixels = in.read(pictureBytes);
+        QCOMPARE(pixels.size(), pictureBytes);
+        const QImage picture(reinterpret_cast<const uchar *>(pixels.constData()), size.width(), size.height(),
+                             QImage::Format_RGB32);
+        enc.encode(picture, i * 1000 / 15);
+    }
+    QCOMPARE(tags, frames);
+    const double ratio = double(ours) / double(theirs);
+    QVERIFY2(ratio <= 1.1 && ratio >= 1 / 1.1,
+             qPrintable(QStringLiteral("quantiser %1: %2 bytes, ffmpeg %3 (%4x)").arg(q).arg(ours).arg(theirs).arg(ratio)));
 }
 
 void tst_MediaCodecs::speexRoundTrip()

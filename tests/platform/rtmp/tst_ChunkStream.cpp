@@ -67,8 +67,15 @@ Decoded decodeAll(ChunkDecoder &dec, const QByteArray &data, int piece)
                 return out;
             }
             pending.remove(0, s.used);
-            if (s.result == ChunkDecoder::Result::NeedMore)
+            if (s.result == ChunkDecoder::Result::NeedMore) {
+                // The decoder keeps a split header or chunk itself: the
+                // socket's bytes are never held back for the next read.
+                if (!pending.isEmpty()) {
+                    out.error = QStringLiteral("%1 bytes held back").arg(pending.size());
+                    return out;
+                }
                 break;
+            }
             out.messages.append(s.message);
         }
     }
@@ -102,7 +109,7 @@ private slots:
         QCOMPARE(o.toHex(), bytes.toHex());
     }
 
-    // Messages through the encoder and back, whole and a byte at a time.
+    // Messages through the encoder and back, whole and in pieces of any size.
     void roundTrip_data()
     {
         QTest::addColumn<quint32>("csid");
@@ -148,7 +155,9 @@ private slots:
             enc.encode(m, wire);
             sent << m;
         }
-        for (int piece : {int(wire.size()), 1}) {
+        // Whole, a byte at a time, and pieces that split headers and chunks
+        // at every place.
+        for (int piece : {int(wire.size()), 1, 2, 5, 13, 131, 4099}) {
             ChunkDecoder dec;
             Decoded got = decodeAll(dec, wire, piece);
             QVERIFY2(got.error.isEmpty(), qPrintable(got.error));
@@ -204,7 +213,7 @@ private slots:
             << QStringLiteral("exceeds the limit");
         QTest::addRow("declared length at the cap is fine until its bytes come")
             << header(0, 4, 0, 4000, msg::Video, 1) << QStringList{}
-            << QStringLiteral("bytes left over");
+            << QString(); // nothing delivered, and no error: the rest may still come
         QTest::addRow("length changes in mid-message")
             << header(0, 4, 0, 200, msg::Video, 1) + p200.left(128) + header(1, 4, 0, 300, msg::Video) + p100
             << QStringList{} << QStringLiteral("changed from 200 to 300");
