@@ -1,4 +1,6 @@
-// The transcript on screen: appending a line at 1,000 and 100,000 rows, a
+// The transcript on screen: appending a line at 1,000 and 100,000 rows (and
+// one with a new word, the keyword panel closed and open), opening the
+// keyword panel on a full day, a
 // full day's backlog from the stream host's first byte to every row shown
 // and the view at its end (beside the decoder alone on the same bytes), and
 // the latency from
@@ -18,6 +20,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 
@@ -159,6 +162,42 @@ void BM_AppendNewWordLine(benchmark::State &state)
     Q_UNUSED(tools);
 }
 BENCHMARK(BM_AppendNewWordLine)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+// Opening the keyword panel on a full day (10,000 rows of the day's mixed
+// lines, a new exhibit word on every fifth): the event-thread time from the
+// toggle to the panel shown with its word list, the index included as the
+// app has it at that moment. Each opening is on a fresh transcript.
+void BM_OpenKeywordPanelOnDay(benchmark::State &state)
+{
+    static const char *const kText[] = {
+        "Q.  And when did you first see Mr. Ren at the office, about 10:30?",
+        "A.  I believe it was the morning of the 14th, at the office.",
+        "Q.  Objection, form.",
+        "A.  No.",
+        "MR. SMITH:  Let the record reflect that the witness is pointing to Exhibit W",
+    };
+    QList<LineObject> day;
+    for (int i = 0; i < 10000; ++i) {
+        LineObject l = line(i);
+        l.setRawdata(i % 5 == 4 ? QString::fromLatin1(kText[4]) + QString::number(i) : QString::fromLatin1(kText[i % 5]));
+        day << l;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto s = std::make_unique<Shown>();
+        auto *tools = new brevaxis::overlays::StenoSearchAndReport(&s->steno);
+        s->steno.historyLineData(day);
+        s->settle();
+        state.ResumeTiming();
+        s->steno.connBtn_hb->keySearch_btn->setChecked(true);
+        s->settle();
+        state.PauseTiming();
+        Q_UNUSED(tools);
+        s.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenKeywordPanelOnDay)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Waits (running the event loop) until `done` or 10 s have passed.
 template <typename F>

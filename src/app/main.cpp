@@ -2,6 +2,7 @@
 // application object, which restores the saved screens and settings and shows
 // the first screen.
 #include "exhibits/fileshare/FileShareScreens.h"
+#include "exhibits/live/LiveScreens.h"
 #include "AppArguments.h"
 #include "base/HeapSettings.h"
 #include "device/LaunchLinks.h"
@@ -44,6 +45,7 @@ int main(int argc, char **argv)
     // Each subsystem's screens are known by name before the stack restores.
     entry::registerScreens();
     exhibits::registerFileShareScreens();
+    exhibits::registerLiveScreens();
     realtime::registerScreens();
     session::screens::registerScreens();
     transcript::registerReaderScreen();

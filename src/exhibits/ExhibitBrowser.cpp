@@ -2,6 +2,9 @@
 
 #include "ExhibitLogin.h"
 #include "ExhibitRecord.h"
+#include "session/ui/MultiUserList.h"
+
+#include <QTemporaryDir>
 #include "ExternalContentLoader.h"
 #include "FileStorageAddresses.h"
 #include "HorizontalZoomSetting.h"
@@ -111,9 +114,16 @@ void ExhibitBrowser::build()
     btn_UploadShare = button(Files_vg, QStringLiteral("btn_UploadShare"), QStringLiteral("Upload and Share"));
     uploads->addWidget(btn_Upload);
     uploads->addWidget(btn_UploadShare);
+    // Offered only where the device can capture a picture; this one cannot.
+    btn_Camera = button(Files_vg, QStringLiteral("btn_Camera"), QStringLiteral("Camera"));
+    btn_Camera->hide();
+    uploads->addWidget(btn_Camera);
     files->addLayout(uploads);
     col->addWidget(Files_vg);
 
+    connect(btn_Camera, &QPushButton::clicked, this, &ExhibitBrowser::takePhoto);
+    connect(btn_Upload, &QPushButton::clicked, this, [this] { uploadPhoto(false); });
+    connect(btn_UploadShare, &QPushButton::clicked, this, [this] { uploadPhoto(true); });
     connect(txt_Keyword, &QLineEdit::textChanged, this, &ExhibitBrowser::setKeyword);
     connect(Files_li, &QListWidget::itemClicked, this, [this] { openSelected(); });
     connect(Files_li, &QListWidget::itemActivated, this, [this] { openSelected(); });
@@ -374,7 +384,10 @@ void ExhibitBrowser::setShowUpload()
 
 void ExhibitBrowser::updateStartButton()
 {
-    startExhibit_btn->setVisible(b_useFMS && m_endpoint && !m_endpoint->exhibit() && m_endpoint->canExhibit);
+    // Not while the file's pages are still splitting: no page record could be written.
+    amf::Value record = o_previewExhibit ? *o_previewExhibit : amf::Value::record();
+    startExhibit_btn->setVisible(b_useFMS && m_endpoint && !m_endpoint->exhibit() && m_endpoint->canExhibit
+                                 && o_previewExhibit && ExhibitRecord::pages(record) > 0);
 }
 
 void ExhibitBrowser::connectMeeting()

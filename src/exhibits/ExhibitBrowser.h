@@ -34,6 +34,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QStackedWidget;
+class QTemporaryDir;
 class ExhibitLogin;
 class ExternalContentLoader;
 class FileStorageAddresses;
@@ -42,6 +43,10 @@ class HorizontalZoomSetting;
 class PageArea;
 class PageImageCache;
 class SavedFiles;
+class ExhibitStarter;
+namespace brevaxis::components {
+class MultiUserList;
+}
 
 namespace rtmp {
 class SharedObject;
@@ -99,6 +104,13 @@ public:
     void enterFullScreen();
     void leaveFullScreen();
     void save();
+    // The start form (Start Exhibit) and "Start Now".
+    void toggleStartForm();
+    void startNow();
+    // The photo upload: from the image library, with or without sharing it
+    // in the deposition, or from the camera.
+    void uploadPhoto(bool share);
+    void takePhoto();
     QColor getMenuBarLabelColor() const;
 
     // State, by the names the panel is known by.
@@ -135,7 +147,11 @@ public:
     ui::BusyIndicator *bi_Save, *loadPage_bi;
     PageArea *Preview_scr;
     HorizontalZoomSetting *zoomSlider;
-    QPointer<ui::Callout> co_Views, co_Pages;
+    QPointer<ui::Callout> co_Views, co_Pages, co_StartExhibit;
+    QLineEdit *ti_Title = nullptr;
+    brevaxis::components::MultiUserList *li_UserList = nullptr;
+    QPushButton *btn_StartNow = nullptr, *btn_Camera = nullptr;
+    bool b_uploadAndShare = false;
     ui::SpinnerList *sp_Pages = nullptr;
 
     ExhibitList &listOf(const QString &view);
@@ -198,4 +214,11 @@ private:
     clk::Timer m_savePoll;
     QSet<QString> m_saving;
     QString m_shownView = SHARED;
+    QPointer<ExhibitStarter> m_starter;
+    // Photo upload (ExhibitBrowserPhoto.cpp).
+    void photoChosen(const QByteArray &bytes);
+    void photoUploaded(const QString &answer);
+    void photoDone();
+    std::unique_ptr<QTemporaryDir> m_photoDir;
+    QPointer<QObject> m_photoUpload;
 };

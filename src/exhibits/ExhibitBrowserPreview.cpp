@@ -44,6 +44,7 @@ void ExhibitBrowser::buildPreview()
     FileName_lbl->setTextFormat(Qt::PlainText);
     page_btn = make(QStringLiteral("page_btn"), QStringLiteral("Page 1"));
     startExhibit_btn = make(QStringLiteral("startExhibit_btn"), QStringLiteral("Start Exhibit"));
+    connect(startExhibit_btn, &QPushButton::clicked, this, &ExhibitBrowser::toggleStartForm);
     save2_btn = make(QStringLiteral("save2_btn"), QStringLiteral("Save"));
     lbl_Save = new QLabel(grd_PreviewOne);
     lbl_Save->setObjectName(QStringLiteral("lbl_Save"));

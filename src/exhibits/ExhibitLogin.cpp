@@ -1,7 +1,6 @@
 #include "ExhibitLogin.h"
 
-#include "shell/brevaxis/overlays/ErrorPopup.h"
-#include "shell/brevaxis/overlays/InfoPopup.h"
+#include "ExhibitPopups.h"
 #include "shell/meetingApp_Tellarion_Android.h"
 #include "shell/webservice/AMFRemote.h"
 #include "ui/BusyIndicator.h"
@@ -52,23 +51,7 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &text)
     return b;
 }
 
-void popup(bool error, const QString &text)
-{
-    QWidget *over = app() && app()->navigator() ? app()->navigator()->activeView() : nullptr;
-    if (!over)
-        return;
-    if (error) {
-        auto *p = new brevaxis::overlays::ErrorPopup;
-        p->open(over);
-        p->lbl_Message->setTextFormat(Qt::PlainText);
-        p->lbl_Message->setText(text);
-    } else {
-        auto *p = new brevaxis::overlays::InfoPopup;
-        p->open(over);
-        p->lbl_Message->setTextFormat(Qt::PlainText);
-        p->lbl_Message->setText(text);
-    }
-}
+void popup(bool error, const QString &text) { ExhibitPopups::show(error, text); }
 } // namespace
 
 ExhibitLogin::ExhibitLogin(QWidget *parent) : QWidget(parent)

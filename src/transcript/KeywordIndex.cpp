@@ -32,6 +32,24 @@ void KeywordIndex::start()
     m_changes = WordChanges{{}, true};
 }
 
+void KeywordIndex::build(const QList<QStringList> &rowWords)
+{
+    start();
+    for (int position = 0; position < rowWords.size(); ++position) {
+        for (const QString &w : rowWords[position]) {
+            auto it = m_positions.find(w);
+            if (it == m_positions.end()) {
+                m_positions.insert(w, QList<int>{position});
+                m_words.append(w);
+            } else if (it->isEmpty() || it->constLast() != position) {
+                it->append(position);
+            }
+        }
+    }
+    m_maxPosition = int(rowWords.size()) - 1;
+    std::sort(m_words.begin(), m_words.end(), KeywordOrder());
+}
+
 void KeywordIndex::drop()
 {
     m_positions.clear();

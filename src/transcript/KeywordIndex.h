@@ -33,12 +33,15 @@ public:
         if (m_exists) {
             return;
         }
-        start();
-        int position = 0;
+        QList<QStringList> words;
         for (const auto &row : rows) {
-            addLine(row, position++);
+            words.append(wordsOf(row));
         }
+        build(words);
     }
+    // Started again from the words of every row (wordsOf), row i at
+    // position i: the words are sorted once at the end, not one by one.
+    void build(const QList<QStringList> &rowWords);
     void drop();
 
     void addLine(const LineObject &row, int position);

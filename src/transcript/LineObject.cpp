@@ -1,5 +1,6 @@
 #include "LineObject.h"
 
+#include <QVarLengthArray>
 #include <cmath>
 
 namespace {
@@ -26,17 +27,6 @@ QString keepWordChars(const QString &s)
         }
     }
     return out;
-}
-
-bool isNumericWord(const QString &w)
-{
-    for (qsizetype i = 0; i + 1 < w.size(); ++i) {
-        const QChar c = w[i];
-        if (!(c.isDigit() || c == u'.' || c == u':' || c == u';')) {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -178,19 +168,42 @@ bool LineObject::replace(const QString &search, const QString &replacement)
 
 QStringList LineObject::searchableBufferParts(bool applyNoise) const
 {
-    const QStringList words = keepWordChars(m_rawdata).split(u' ');
+    // The buffer's word characters split at spaces (empty parts kept),
+    // lower-cased, and a part that is not a number loses its . : and ;.
+    // One pass over the buffer; every word character is ASCII.
     QStringList out;
-    out.reserve(words.size());
-    for (QString w : words) {
-        w = w.toLower();
-        if (!isNumericWord(w)) {
-            w.remove(u'.').remove(u':').remove(u';');
+    QVarLengthArray<QChar, 128> w;
+    auto finish = [&] {
+        bool numeric = true;
+        for (qsizetype i = 0; i + 1 < w.size() && numeric; ++i) {
+            const char16_t c = w[i].unicode();
+            numeric = (c >= u'0' && c <= u'9') || c == u'.' || c == u':' || c == u';';
         }
-        if (applyNoise && m_noise.contains(w)) {
-            continue;
+        qsizetype n = w.size();
+        if (!numeric) {
+            n = 0;
+            for (QChar c : w) {
+                if (c != u'.' && c != u':' && c != u';') {
+                    w[n++] = c;
+                }
+            }
         }
-        out.append(w);
+        QString word(w.constData(), n);
+        w.clear();
+        if (applyNoise && m_noise.contains(word)) {
+            return;
+        }
+        out.append(std::move(word));
+    };
+    for (QChar c : m_rawdata) {
+        if (c == u' ') {
+            finish();
+        } else if (isWordChar(c)) {
+            const char16_t u = c.unicode();
+            w.append(u >= u'A' && u <= u'Z' ? QChar(u + 32) : c);
+        }
     }
+    finish();
     return out;
 }
 

@@ -56,6 +56,12 @@ void MeetingEvents::step(const amf::Value &s)
         m_meeting.serverMessage(s[u"serverMessage"].toString());
     if (s[u"userUpdate"].isRecord())
         m_meeting.userUpdate(s[u"userUpdate"]);
+    if (s[u"exhibit"].isRecord())
+        m_meeting.scriptExhibit(s[u"exhibit"]);
+    if (s[u"markup"].isRecord())
+        m_meeting.scriptMarkup(s[u"markup"]);
+    if (s[u"endExhibit"].isString())
+        m_meeting.updateMeetingState({{QStringLiteral("Exhibit"), amf::Value(QStringLiteral("End Exhibit"))}}, s[u"endExhibit"].toString());
 }
 
 } // namespace mediaserver

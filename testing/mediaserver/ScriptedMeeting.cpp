@@ -410,6 +410,13 @@ void ScriptedMeeting::updateMeetingState(const QList<std::pair<QString, Value>> 
             note(QStringLiteral("refused sendUpdateMeetingState %1 from %2").arg(key, from));
             continue;
         }
+        // A running exhibit is changed only by its controller (or a host).
+        if (!from.isEmpty() && main == QLatin1String("Exhibit") && !isHost(from)
+            && m_state[u"Exhibit"].toString() == QLatin1String("Start Exhibit")
+            && m_state[u"Exhibit_Controller"].toString() != from) {
+            note(QStringLiteral("refused sendUpdateMeetingState %1 from %2 (not the controller)").arg(key, from));
+            continue;
+        }
         // Who controls a video or an exhibit is who sent it, not what it says.
         if (key == QLatin1String("VidController") || key == QLatin1String("Exhibit_Controller"))
             continue;

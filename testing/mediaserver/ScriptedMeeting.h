@@ -76,6 +76,14 @@ public:
     // A "Set Permissions", "Update Audio", ... record, sent to every
     // participant; the server's own record of the affected user follows it.
     void userUpdate(const amf::Value &update);
+    // Exhibit steps (ScriptedExhibit.cpp): `exhibit` {from, title, editors,
+    // file, object}: page records into the markup object `object`, then the
+    // start as `from` sent it; `markup` {object, page, id, shape}: a shape
+    // slot and its id on the page's record. Page pictures are addressed at
+    // the exhibit image host ("https://<account domain>").
+    void scriptExhibit(const amf::Value &step);
+    void scriptMarkup(const amf::Value &step);
+    void setExhibitImageHost(const QString &host) { m_exhibitImageHost = host; }
     void sendMeetingInfo(const amf::Value &info);
     // Merges `changes` into the meeting information and sends the whole of it
     // ("Meet_EnableChat": "0" withdraws the chat right from everyone).
@@ -148,6 +156,7 @@ private:
     void startPublishers();
 
     ServerApplication &m_app;
+    QString m_exhibitImageHost = QStringLiteral("https://acme.example");
     amf::Value m_fixture;
     QString m_dir;
     amf::Value m_info;

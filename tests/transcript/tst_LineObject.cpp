@@ -139,6 +139,9 @@ private slots:
                                                               << QStringList{"smith's"};
         QTest::addRow("numeric rule") << "3.5 3.5a Mr. A.M. x-ray caf\u00e9" << false
                                       << QStringList{"3.5", "3.5a", "mr", "am", "xray", "caf"};
+        QTest::addRow("leading and double spaces, capitals, end of text") << "  EXHIBIT 12:  W12;" << false
+                                                                          << QStringList{"", "", "exhibit", "12:", "",
+                                                                                         "w12"};
     }
     void searchableWords()
     {

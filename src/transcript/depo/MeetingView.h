@@ -58,7 +58,7 @@ public:
     QString navigationString() const { return m_navigationString; }
     DepoScreenRules::Recording recordingShown() const { return m_recording; }
 
-    void closeAllCallouts();
+    Q_INVOKABLE void closeAllCallouts();
     void closeMicControl();
     void closeCamControl();
     void closeRecordingControl();

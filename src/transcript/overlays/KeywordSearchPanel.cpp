@@ -1,14 +1,17 @@
 #include "KeywordSearchPanel.h"
 
 #include "KeywordSearchHost.h"
+#include "KeywordWordModel.h"
 #include "clock/Clock.h"
-#include "transcript/KeywordOrder.h"
 #include "transcript/LineObject.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QItemSelectionModel>
+#include <QHeaderView>
 #include <QListWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,9 +36,20 @@ KeywordSearchPanel::KeywordSearchPanel(KeywordSearchHost &host, QWidget *parent)
     txt_Keyword = new QLineEdit(this);
     txt_Keyword->setObjectName(QStringLiteral("txt_Keyword"));
     col->addWidget(txt_Keyword);
-    lst_Index = new QListWidget(this);
+    m_words = new KeywordWordModel(this);
+    lst_Index = new QTableView(this);
     lst_Index->setObjectName(QStringLiteral("lst_Index"));
-    lst_Index->setUniformItemSizes(true);
+    lst_Index->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lst_Index->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lst_Index->setSelectionMode(QAbstractItemView::SingleSelection);
+    lst_Index->setShowGrid(false);
+    lst_Index->setWordWrap(false);
+    lst_Index->horizontalHeader()->hide();
+    lst_Index->horizontalHeader()->setStretchLastSection(true);
+    lst_Index->verticalHeader()->hide();
+    lst_Index->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    lst_Index->verticalHeader()->setDefaultSectionSize(lst_Index->fontMetrics().height() + 4);
+    lst_Index->setModel(m_words);
     col->addWidget(lst_Index, 2);
     lst_Location = new QListWidget(this);
     lst_Location->setObjectName(QStringLiteral("lst_Location"));
@@ -45,8 +59,9 @@ KeywordSearchPanel::KeywordSearchPanel(KeywordSearchHost &host, QWidget *parent)
 
     connect(txt_Keyword, &QLineEdit::textChanged, this, &KeywordSearchPanel::filterChanged);
     txt_Keyword->installEventFilter(this);
-    connect(lst_Index, &QListWidget::itemClicked, this, &KeywordSearchPanel::chooseWord);
-    connect(lst_Index, &QListWidget::currentRowChanged, this, &KeywordSearchPanel::chooseWord);
+    connect(lst_Index, &QTableView::clicked, this, &KeywordSearchPanel::showLocations);
+    connect(lst_Index->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &KeywordSearchPanel::showLocations);
     connect(lst_Location, &QListWidget::itemClicked, this, &KeywordSearchPanel::chooseLocation);
     connect(lst_Location, &QListWidget::itemActivated, this, &KeywordSearchPanel::chooseLocation);
 }
@@ -79,14 +94,16 @@ void KeywordSearchPanel::setPanelOpen(bool open)
 
 void KeywordSearchPanel::build()
 {
-    m_index.start();
+    QList<QStringList> rowWords;
+    rowWords.reserve(m_host.searchRowCount());
     for (int i = 0; i < m_host.searchRowCount(); ++i) {
-        m_index.addLine(m_host.searchRow(i), i);
+        rowWords.append(KeywordIndex::wordsOf(m_host.searchRow(i)));
     }
+    m_index.build(rowWords);
     const QSignalBlocker quiet(txt_Keyword);
     txt_Keyword->clear();
     refreshWords();
-    emit indexBuilt();
+    emit indexBuilt(rowWords);
 }
 
 void KeywordSearchPanel::transcriptCleared()
@@ -96,7 +113,7 @@ void KeywordSearchPanel::transcriptCleared()
         const QSignalBlocker quiet(txt_Keyword);
         txt_Keyword->clear();
     }
-    lst_Index->clear();
+    m_words->setWords({});
     lst_Location->clear();
     if (m_open) {
         build();
@@ -122,62 +139,63 @@ void KeywordSearchPanel::refreshWords()
 {
     m_refreshDue = false;
     const KeywordIndex::WordChanges changes = m_index.takeWordChanges();
-    const QSignalBlocker quiet(lst_Index);
+    const QSignalBlocker quiet(lst_Index->selectionModel());
     if (changes.all) {
-        const QString current = lst_Index->currentItem() ? lst_Index->currentItem()->text() : QString();
-        lst_Index->clear();
-        lst_Index->addItems(m_index.matching(txt_Keyword->text()));
-        if (!current.isEmpty()) {
-            const QList<QListWidgetItem *> again = lst_Index->findItems(current, Qt::MatchExactly);
-            if (!again.isEmpty()) {
-                lst_Index->setCurrentItem(again.first());
-            }
+        const QString current = currentWord();
+        m_words->setWords(m_index.matching(txt_Keyword->text()));
+        const int again = current.isEmpty() ? -1 : m_words->rowOf(current);
+        if (again >= 0) {
+            lst_Index->setCurrentIndex(m_words->index(again));
         }
         return;
     }
-    // Word by word: a line that brings a new word inserts one item at its
-    // place, however long the list (the list is in the index's order).
+    // Word by word: a line that brings a new word inserts one row at its
+    // place, however long the list.
     const QString wanted = txt_Keyword->text().toLower();
     for (const auto &[word, added] : changes.steps) {
         if (!wanted.isEmpty() && !word.contains(wanted)) {
             continue;
         }
-        int lo = 0, hi = lst_Index->count();
-        while (lo < hi) {
-            const int mid = (lo + hi) / 2;
-            if (KeywordOrder::less(lst_Index->item(mid)->text(), word)) {
-                lo = mid + 1;
-            } else {
-                hi = mid;
-            }
-        }
-        const bool there = lo < lst_Index->count() && lst_Index->item(lo)->text() == word;
-        if (added && !there) {
-            lst_Index->insertItem(lo, word);
-        } else if (!added && there) {
-            delete lst_Index->takeItem(lo);
+        if (added) {
+            m_words->addWord(word);
+        } else {
+            m_words->removeWord(word);
         }
     }
 }
 
 void KeywordSearchPanel::filterChanged()
 {
-    const QSignalBlocker quiet(lst_Index);
+    const QSignalBlocker quiet(lst_Index->selectionModel());
     m_index.takeWordChanges(); // the whole list follows the index now
-    lst_Index->clear();
-    lst_Index->addItems(m_index.matching(txt_Keyword->text()));
+    m_words->setWords(m_index.matching(txt_Keyword->text()));
     m_host.clearSearchResults();
 }
 
-void KeywordSearchPanel::chooseWord()
+QString KeywordSearchPanel::currentWord() const
 {
-    QListWidgetItem *item = lst_Index->currentItem();
-    if (!item) {
+    return m_words->wordAt(lst_Index->currentIndex().row());
+}
+
+bool KeywordSearchPanel::setCurrentWord(const QString &word)
+{
+    const int row = m_words->rowOf(word);
+    if (row < 0) {
+        return false;
+    }
+    lst_Index->setCurrentIndex(m_words->index(row));
+    return true;
+}
+
+void KeywordSearchPanel::showLocations()
+{
+    const QString word = currentWord();
+    if (word.isEmpty()) {
         return;
     }
     lst_Location->clear();
     m_host.clearSearchResults();
-    for (int position : m_index.locations(item->text(), m_host.searchRowCount())) {
+    for (int position : m_index.locations(word, m_host.searchRowCount())) {
         auto *entry = new QListWidgetItem(locationOf(m_host.searchRow(position)), lst_Location);
         entry->setData(Qt::UserRole, position);
         m_host.setSearchResult(position, true);

@@ -12,7 +12,9 @@
 #include <QWidget>
 
 class KeywordSearchHost;
+class KeywordWordModel;
 class QLineEdit;
+class QTableView;
 class QListWidget;
 class QListWidgetItem;
 
@@ -36,13 +38,23 @@ public:
     // opens: many row changes in a row show the list once.
     void scheduleRefresh();
 
+    // The word chosen in the list ("" for none), and choosing one as a click
+    // would (false when it is not listed).
+    QString currentWord() const;
+    bool setCurrentWord(const QString &word);
+    KeywordWordModel *wordModel() const { return m_words; }
+
     QLineEdit *txt_Keyword;
-    QListWidget *lst_Index;
+    // A one-column view over the word model, rows of one fixed height: a new
+    // word is one row inserted, with no layout of the others (a list view
+    // lays every row out again after each insert).
+    QTableView *lst_Index;
     QListWidget *lst_Location;
 
 signals:
-    // The index was built from the host's rows as they are now.
-    void indexBuilt();
+    // The index was built from the host's rows as they are now; the words
+    // of each row as indexed (KeywordIndex::wordsOf), by position.
+    void indexBuilt(const QList<QStringList> &rowWords);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -50,11 +62,12 @@ protected:
 private:
     void build();
     void filterChanged();
-    void chooseWord();
+    void showLocations();
     void chooseLocation(QListWidgetItem *item);
 
     KeywordSearchHost &m_host;
     KeywordIndex m_index;
+    KeywordWordModel *m_words;
     bool m_open = false;
     bool m_refreshDue = false;
 };

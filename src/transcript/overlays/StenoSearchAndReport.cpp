@@ -68,14 +68,9 @@ void StenoSearchAndReport::closeMarkupReport()
 
 // ---- the index follows the rows ----
 
-void StenoSearchAndReport::indexBuilt()
+void StenoSearchAndReport::indexBuilt(const QList<QStringList> &rowWords)
 {
-    m_words.clear();
-    const StenoLineModel *rows = m_steno->rows();
-    m_words.reserve(rows->length());
-    for (int i = 0; i < rows->length(); ++i) {
-        m_words.append(KeywordIndex::wordsOf(rows->at(i)));
-    }
+    m_words = rowWords;
 }
 
 void StenoSearchAndReport::inserted(int first, int last)

@@ -54,7 +54,7 @@ public:
     bool sharesReport() const override;
 
 private:
-    void indexBuilt();
+    void indexBuilt(const QList<QStringList> &rowWords);
     void inserted(int first, int last);
     void aboutToRemove(int first, int last);
     void removed(int first, int last);

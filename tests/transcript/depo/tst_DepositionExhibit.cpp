@@ -13,7 +13,9 @@
 #include "session/DepoEvent.h"
 #include "session/ui/MultiUserList.h"
 #include "shell/MessagePopup.h"
-#include "shell/StandInScreen.h"
+#include "exhibits/live/Exhibits.h"
+#include "exhibits/live/LiveScreens.h"
+#include "exhibits/live/WhiteboardCanvas.h"
 #include "transcript/depo/DepoScreens.h"
 #include "transcript/depo/TranscriptHorizontal.h"
 #include "ui/Callout.h"
@@ -69,6 +71,7 @@ struct ExhibitRig {
         rtmp::ConnectionSettings::defaults().remap.add(QStringLiteral("rtmp"), 1935, QStringLiteral("localhost"), server.rtmpPort());
         f = std::make_unique<ShellFixture>();
         transcript::registerDepositionScreens();
+        exhibits::registerLiveScreens();
         f->app->window()->resize(1280, 800);
         ep = joinDeposition(*f);
         return true;
@@ -100,9 +103,14 @@ struct ExhibitRig {
     }
 };
 
-StandInScreen *panelOf(TranscriptHorizontal *screen)
+Exhibits *panelOf(TranscriptHorizontal *screen)
 {
-    return qobject_cast<StandInScreen *>(screen->g_exhibits.data());
+    return qobject_cast<Exhibits *>(screen->g_exhibits.data());
+}
+QString selectedTool(Exhibits *panel)
+{
+    auto *c = dynamic_cast<WhiteboardCanvas *>(panel->o_Whiteboard());
+    return c ? c->board().selectedTool() : QString();
 }
 
 void saveShot(QWidget *window, const QString &name)
@@ -146,12 +154,12 @@ private slots:
                                          {QStringLiteral("Exhibit_Editors"), amf::Value(QStringLiteral("d-1,d-77"))}},
                                         QStringLiteral("d-3"));
         QTRY_VERIFY_WITH_TIMEOUT(screen->g_exhibits, 10000);
-        QPointer<StandInScreen> panel = panelOf(screen);
+        QPointer<Exhibits> panel = panelOf(screen);
         QVERIFY(panel);
-        QCOMPARE(panel->lbl_Name->text(), kPanelClass + QStringLiteral(" (stand-in)"));
-        QVERIFY(panel->lbl_Details->text().contains(QStringLiteral("exhibit loaded")));
-        QVERIFY(panel->lbl_Details->text().contains(QStringLiteral("Exhibit 12")));
-        QVERIFY(panel->lbl_Details->text().contains(QStringLiteral("scan.final.pdf")));
+        QCOMPARE(panel->objectName(), QStringLiteral("g_exhibits"));
+        QCOMPARE(panel->o_FileDetails[u"XFUser_Filename"].toString(), QStringLiteral("scan.final.pdf"));
+        QVERIFY(panel->canEdit()); // d-1 is named
+        QVERIFY(!panel->b_ShowPages);
         // The panel takes the whole content area; the panes are out of the layout.
         QVERIFY(!screen->svn_Main->isVisible());
         QTRY_VERIFY(screen->g_exhibits->height() >= screen->content->height() - 2);
@@ -161,8 +169,9 @@ private slots:
         // An update naming an unknown participant: the panel follows it, the screen stays.
         rig.meeting->updateMeetingState({{QStringLiteral("Exhibit_Editors"), amf::Value(QStringLiteral("d-99,d-1"))}},
                                         QStringLiteral("d-3"));
-        QTRY_VERIFY_WITH_TIMEOUT(panel->lbl_Details->text().contains(QStringLiteral("d-99,d-1")), 10000);
-        QVERIFY(panel->lbl_Details->text().contains(QStringLiteral("exhibit updated")));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.ep->exhibitObject()[u"editorsList"].toString() == QStringLiteral("d-99,d-1"), 10000);
+        QVERIFY(panel->canEdit());
+        QVERIFY(panel->b_Scrolling);
         QCOMPARE(screen->g_exhibits.data(), static_cast<QWidget *>(panel.data()));
 
         // The exhibits button gives the host the options, with only the
@@ -173,8 +182,10 @@ private slots:
         QVERIFY(!screen->exhibitBrowserWin());
         QCOMPARE(screen->li_UserList->selectedList(), QStringLiteral("d-1"));
 
-        // Stamp and Submit act on the panel and close the options; they send
-        // nothing to the media server, so the next state change is Stop's.
+        // Stamp arms the stamp tool and Submit asks the file storage (this
+        // deposition's account has no domain: refused, and said so); both
+        // close the options and send nothing to the media server, so the
+        // next state change is Stop's.
         const qsizetype before = rig.calls.size();
         for (const QString &button : {QStringLiteral("btn_StampExhibit"), QStringLiteral("btn_SubmitExhibit")}) {
             if (!screen->exhibitOptions())
@@ -182,7 +193,8 @@ private slots:
             screen->exhibitOptions()->findChild<QPushButton *>(button)->click();
             QVERIFY2(!screen->exhibitOptions(), qPrintable(button));
         }
-        QVERIFY(panel->lbl_Details->text().contains(QStringLiteral("asked: stampExhibit, submitExhibit")));
+        QCOMPARE(selectedTool(panel), QStringLiteral("exhibitStamp"));
+        QVERIFY(!panel->lastSubmitMessage().isEmpty());
         screen->btn_Exhibits->click();
         screen->exhibitOptions()->findChild<QPushButton *>(QStringLiteral("btn_StopExhibit"))->click();
         QVERIFY(!screen->exhibitOptions());
@@ -204,8 +216,8 @@ private slots:
                                          {QStringLiteral("Exhibit_Title"), amf::Value(QStringLiteral("Contract"))}},
                                         QStringLiteral("d-3"));
         QTRY_VERIFY_WITH_TIMEOUT(screen->g_exhibits, 10000);
-        QVERIFY(panelOf(screen)->lbl_Details->text().contains(QStringLiteral("Contract")));
-        QCOMPARE(screen->content->findChildren<StandInScreen *>().size(), 1);
+        QVERIFY(panelOf(screen));
+        QCOMPARE(screen->content->findChildren<Exhibits *>().size(), 1);
 
         // Olga ends it while Dana's options are open: the panel goes, the
         // options stay, and their Stop has nothing left to end.
@@ -241,7 +253,9 @@ private slots:
         QVERIFY(screen);
         QVERIFY(screen->g_exhibits);
         QVERIFY(!screen->svn_Main->isVisible());
-        QVERIFY(panelOf(screen)->lbl_Details->text().contains(QStringLiteral("Deed")));
+        QVERIFY(panelOf(screen));
+        QVERIFY(!panelOf(screen)->canEdit());
+        QVERIFY(panelOf(screen)->toolbox_tg->isHidden());
         QVERIFY(!rig.ep->exhibitObject()[u"isController"].toBool());
         // Not the controller: the exhibits button gives the browser.
         screen->btn_Exhibits->click();
@@ -250,8 +264,12 @@ private slots:
         screen->btn_Exhibits->click();
         QVERIFY(!screen->exhibitBrowserWin());
 
-        // Olga ends it; for Dana it closes: the panes come back.
+        // Olga is not its controller: the server refuses her stop.
         rig.meeting->updateMeetingState({{QStringLiteral("Exhibit"), amf::Value(QStringLiteral("End Exhibit"))}}, QStringLiteral("d-3"));
+        QVERIFY(rig.meeting->log().last().contains(QStringLiteral("not the controller")));
+        QVERIFY(screen->g_exhibits);
+        // The server ends it; for Dana it closes: the panes come back.
+        rig.meeting->updateMeetingState({{QStringLiteral("Exhibit"), amf::Value(QStringLiteral("End Exhibit"))}});
         QTRY_VERIFY_WITH_TIMEOUT(!screen->g_exhibits, 10000);
         QVERIFY(screen->svn_Main->isVisible());
     }

@@ -5,6 +5,7 @@
 #include "transcript/overlays/KeywordSearchPanel.h"
 
 #include <QLineEdit>
+#include <QTableView>
 #include <QListWidget>
 #include <QTest>
 
@@ -53,11 +54,20 @@ QStringList texts(const QListWidget *list)
     return out;
 }
 
-void choose(QListWidget *list, const QString &text)
+QStringList texts(const KeywordSearchPanel &panel)
 {
-    const auto items = list->findItems(text, Qt::MatchExactly);
-    QVERIFY(!items.isEmpty());
-    list->setCurrentItem(items.first());
+    QStringList out;
+    const QAbstractItemModel *listed = panel.lst_Index->model();
+    for (int i = 0; i < listed->rowCount(); ++i) {
+        out << listed->index(i, 0).data().toString();
+    }
+    return out;
+}
+
+void choose(KeywordSearchPanel &panel, const QString &word)
+{
+    QVERIFY(panel.setCurrentWord(word));
+    QCOMPARE(panel.currentWord(), word);
 }
 
 } // namespace
@@ -78,9 +88,9 @@ private slots:
         panel.setPanelOpen(true);
         QCOMPARE(panel.txt_Keyword->echoMode(), QLineEdit::Password);
         QVERIFY(!panel.isHidden());
-        QCOMPARE(texts(panel.lst_Index), (QStringList{"apple", "zebra", "9", "10"}));
+        QCOMPARE(texts(panel), (QStringList{"apple", "zebra", "9", "10"}));
 
-        choose(panel.lst_Index, "apple");
+        choose(panel, "apple");
         QCOMPARE(texts(panel.lst_Location), (QStringList{"0012:07", "0012:08"}));
         QCOMPARE(host.flagged(), (QList<int>{0, 1}));
         panel.lst_Location->setCurrentRow(1);
@@ -89,23 +99,48 @@ private slots:
 
         // Typing filters (lower-cased) and takes the search marking away.
         QTest::keyClicks(panel.txt_Keyword, "ZE");
-        QCOMPARE(texts(panel.lst_Index), QStringList{"zebra"});
+        QCOMPARE(texts(panel), QStringList{"zebra"});
         QVERIFY(host.flagged().isEmpty());
 
         // Time mode labels a location with the row's time.
         MobileLineObject::setMode(MobileLineObject::MODE_TIME);
-        choose(panel.lst_Index, "zebra");
+        choose(panel, "zebra");
         QCOMPARE(texts(panel.lst_Location), (QStringList{"10:10:00", "10:12:00"}));
         // No stamp: page and line.
         MobileLineObject::setMode(MobileLineObject::MODE_NONE);
-        panel.lst_Index->setCurrentRow(-1);
-        choose(panel.lst_Index, "zebra");
+        panel.lst_Index->setCurrentIndex({});
+        choose(panel, "zebra");
         QCOMPARE(texts(panel.lst_Location), (QStringList{"0012:07", "0012:09"}));
 
         panel.setPanelOpen(false);
         QCOMPARE(panel.txt_Keyword->echoMode(), QLineEdit::Normal);
         QVERIFY(panel.isHidden());
         QVERIFY(host.flagged().isEmpty());
+    }
+
+    // Words that come in before or after the chosen one, or leave, keep it
+    // chosen with its locations, and choose nothing by themselves.
+    void theChosenWordStaysAsWordsComeAndGo()
+    {
+        Host host;
+        host.add("mango kiwi");
+        KeywordSearchPanel panel(host);
+        panel.setPanelOpen(true);
+        choose(panel, "mango");
+        QCOMPARE(panel.lst_Location->count(), 1);
+        host.add("apple zebra");
+        panel.index().addLine(host.rows[1], 1);
+        panel.refreshWords();
+        QCOMPARE(texts(panel), (QStringList{"apple", "kiwi", "mango", "zebra"}));
+        QCOMPARE(panel.currentWord(), QString("mango"));
+        QCOMPARE(panel.lst_Location->count(), 1);
+        panel.index().removeLine(host.rows[0], 0);
+        panel.index().addLine(host.rows[0], 0);
+        panel.index().removeLine(host.rows[1], 1);
+        panel.refreshWords();
+        QCOMPARE(texts(panel), (QStringList{"kiwi", "mango"}));
+        QCOMPARE(panel.currentWord(), QString("mango"));
+        QCOMPARE(host.flagged(), QList<int>{0});
     }
 
     void indexFollowsTheTranscript()
@@ -120,10 +155,10 @@ private slots:
         host.add("exhibit second");
         panel.index().addLine(host.rows[1], 1);
         panel.refreshWords();
-        QCOMPARE(texts(panel.lst_Index), (QStringList{"exhibit", "one", "second"}));
+        QCOMPARE(texts(panel), (QStringList{"exhibit", "one", "second"}));
         // A row gone without its entries: its position is never shown.
         host.rows.removeLast();
-        choose(panel.lst_Index, "exhibit");
+        choose(panel, "exhibit");
         QCOMPARE(panel.lst_Location->count(), 1);
         // Cleared while open: built again at once from the rows as they are.
         host.rows = {};
@@ -131,7 +166,7 @@ private slots:
         panel.txt_Keyword->setText("exh");
         panel.transcriptCleared();
         QVERIFY(panel.txt_Keyword->text().isEmpty());
-        QCOMPARE(texts(panel.lst_Index), QStringList{"witness"});
+        QCOMPARE(texts(panel), QStringList{"witness"});
         QCOMPARE(panel.lst_Location->count(), 0);
     }
 };

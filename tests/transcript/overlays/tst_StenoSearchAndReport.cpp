@@ -13,6 +13,7 @@
 #include "transcript/ui/StenoView.h"
 
 #include <QLineEdit>
+#include <QTableView>
 #include <QListWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -76,8 +77,9 @@ struct Rig {
             QCOMPARE(got, fresh.positions(w));
         }
         QStringList shown;
-        for (int i = 0; i < tools->search_vb()->lst_Index->count(); ++i) {
-            shown << tools->search_vb()->lst_Index->item(i)->text();
+        const QAbstractItemModel *listed = tools->search_vb()->lst_Index->model();
+        for (int i = 0; i < listed->rowCount(); ++i) {
+            shown << listed->index(i, 0).data().toString();
         }
         QCOMPARE(shown, fresh.words());
     }
@@ -101,8 +103,9 @@ private slots:
         auto shown = [&] {
             rig.clock.runDue();
             QStringList out;
-            for (int i = 0; i < panel->lst_Index->count(); ++i) {
-                out << panel->lst_Index->item(i)->text();
+            const QAbstractItemModel *listed = panel->lst_Index->model();
+            for (int i = 0; i < listed->rowCount(); ++i) {
+                out << listed->index(i, 0).data().toString();
             }
             return out;
         };
@@ -150,9 +153,7 @@ private slots:
         rig.checkIndex();
         // Search: the rows holding a word are flagged; showing one stops auto scroll.
         auto *panel = rig.tools->search_vb();
-        const auto items = panel->lst_Index->findItems("exhibit", Qt::MatchExactly);
-        QCOMPARE(items.size(), 1);
-        panel->lst_Index->setCurrentItem(items.first());
+        QVERIFY(panel->setCurrentWord("exhibit"));
         QCOMPARE(panel->lst_Location->count(), 1);
         const int at = panel->lst_Location->item(0)->data(Qt::UserRole).toInt();
         QVERIFY(rig.steno->rows()->at(at).searchResult());

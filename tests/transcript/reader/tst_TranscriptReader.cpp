@@ -144,9 +144,7 @@ private slots:
         tools->keySearch_btn->setChecked(true);
         KeywordSearchPanel *search = reader->tools()->search_vb();
         QCOMPARE(search->txt_Keyword->echoMode(), QLineEdit::Password);
-        const auto found = search->lst_Index->findItems("4", Qt::MatchExactly);
-        QCOMPARE(found.size(), 1);
-        search->lst_Index->setCurrentItem(found.first());
+        QVERIFY(search->setCurrentWord("4"));
         QCOMPARE(search->lst_Location->count(), 1);
         QVERIFY(rows->at(4).searchResult());
         emit search->lst_Location->itemClicked(search->lst_Location->item(0));

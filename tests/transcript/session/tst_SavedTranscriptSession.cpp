@@ -128,9 +128,7 @@ private slots:
         auto *tools = StenoSearchAndReport::of(steno);
         QVERIFY(tools);
         steno->connBtn_hb->keySearch_btn->setChecked(true);
-        const auto found = tools->search_vb()->lst_Index->findItems("train", Qt::MatchExactly);
-        QCOMPARE(found.size(), 1);
-        tools->search_vb()->lst_Index->setCurrentItem(found.first());
+        QVERIFY(tools->search_vb()->setCurrentWord("train"));
         QCOMPARE(tools->search_vb()->lst_Location->count(), 1);
         QCOMPARE(tools->search_vb()->lst_Location->item(0)->text(), QString("10:30:20"));
         steno->st_Main->scrollToBottom();

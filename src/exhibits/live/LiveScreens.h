@@ -1,0 +1,5 @@
+#pragma once
+namespace exhibits {
+// Registers the live exhibit panel ("com.brevaxis.components.Exhibits").
+void registerLiveScreens();
+}
