@@ -1,6 +1,7 @@
 // The marked-up exhibit document of 100 pages with 50 shapes each (rects,
 // ellipses, lines, pencil strokes and text boxes), built from the data
 // object in canvas mode and in SVG mode (goal: 50 ms each).
+#include "base/HeapSettings.h"
 #include "ExhibitRig.h"
 #include "Whiteboard.h"
 
@@ -116,6 +117,7 @@ BENCHMARK_CAPTURE(ShapeTextsOnly, text, QStringLiteral("text"))->Unit(benchmark:
 
 int main(int argc, char **argv)
 {
+    base::applyHeapSettings(); // as the app does first thing
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     g_exhibit = build();

@@ -58,7 +58,8 @@ struct Detached {
     }
 };
 
-// A 20 s 320x240 Sorenson clip of ffmpeg's test source at 15 a second.
+// A 20 s 320x240 Sorenson clip at 15 a second, camera-like: ffmpeg's
+// testsrc2 with sensor noise.
 inline QString testClip()
 {
     static QTemporaryDir dir;
@@ -67,7 +68,7 @@ inline QString testClip()
         const QString p = dir.filePath("clip.flv");
         QProcess ff;
         ff.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                            "testsrc=size=320x240:rate=15:duration=20", "-c:v", "flv", "-q:v", "8", "-g", "15", "-f", "flv", p});
+                            "testsrc2=size=320x240:rate=15:duration=20,noise=alls=12:allf=t", "-c:v", "flv", "-q:v", "8", "-g", "15", "-f", "flv", p});
         if (ff.waitForFinished(60000) && ff.exitCode() == 0)
             path = p;
     }

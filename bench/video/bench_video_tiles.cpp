@@ -14,6 +14,7 @@
 //   from /proc) per decoded picture.
 // TELL_BENCH_SECONDS runs each longer (600 for the ten-minute memory check).
 #include "../ProcessUsage.h"
+#include "LivePeers.h"
 #include "base/HeapSettings.h"
 #include "media/VideoObject.h"
 #include "rtmp/Connection.h"
@@ -25,172 +26,47 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <benchmark/benchmark.h>
-#include <csignal>
-#include <unistd.h>
 
 namespace {
 
 // Both sides are measured after this, once every stream plays.
 constexpr int kWarmUpMs = 4000;
 
+const QString kApp = QStringLiteral("meet/42");
+
 int seconds()
 {
     return std::max(14, qEnvironmentVariableIntValue("TELL_BENCH_SECONDS"));
 }
 
-QString clipPath()
-{
-    static QTemporaryDir dir;
-    static QString path;
-    if (path.isEmpty()) {
-        const QString p = dir.filePath("clip.flv");
-        QProcess ff;
-        ff.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                            "testsrc2=size=320x240:rate=15:duration=20,noise=alls=12:allf=t", "-c:v", "flv", "-q:v", "8", "-g", "15", "-f", "flv", p});
-        if (ff.waitForFinished(60000) && ff.exitCode() == 0)
-            path = p;
-    }
-    return path;
-}
-
-// CPU seconds (user and system) of a running process, from /proc.
-double processSeconds(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray stat = f.readAll();
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
-// A process started detached, its input and output on the null device, so
-// this process's event loop watches nothing of it (that would count on this
-// side); killed when this goes.
-struct Detached {
-    qint64 pid = 0;
-    bool start(const QString &program, const QStringList &args)
-    {
-        QProcess p;
-        p.setProgram(program);
-        p.setArguments(args);
-        p.setStandardInputFile(QProcess::nullDevice());
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.setStandardErrorFile(QProcess::nullDevice());
-        return p.startDetached(&pid) && pid > 0;
-    }
-    // Gone, or a zombie its new parent has not reaped yet.
-    bool running() const
-    {
-        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!f.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray stat = f.readAll();
-        return stat.mid(stat.lastIndexOf(')') + 2, 1) != "Z";
-    }
-    ~Detached()
-    {
-        if (pid <= 0)
-            return;
-        ::kill(pid_t(pid), SIGKILL);
-        for (int i = 0; i < 100 && running(); ++i)
-            QTest::qWait(10);
-    }
-};
-
-// The server process and one publisher a stream.
-struct Publishing {
-    int tiles = 0;
-    Detached server;
-    std::vector<std::unique_ptr<Detached>> publishers;
-    int port = 0;
-
-    bool start(const QString &clip, int streams)
-    {
-        tiles = streams;
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost))
-            return false;
-        port = probe.serverPort();
-        probe.close();
-        if (!server.start(QStringLiteral(TELL_BINARY_DIR "/testing/mediaserver/tell_mediaserver"),
-                          {"-p", QString::number(port), "--app", "meet/42"}))
-            return false;
-        QTest::qWait(500);
-        for (int i = 0; i < tiles; ++i) {
-            publishers.push_back(std::make_unique<Detached>());
-            if (!publishers.back()->start("ffmpeg", {"-hide_banner", "-loglevel", "quiet", "-re", "-stream_loop", "-1", "-i",
-                                                     clip, "-c", "copy", "-f", "flv", url(QStringLiteral("t%1").arg(i))}))
-                return false;
-        }
-        return true;
-    }
-    QString url(const QString &stream = {}) const
-    {
-        return QStringLiteral("rtmp://127.0.0.1:%1/meet/42%2").arg(port).arg(stream.isEmpty() ? QString() : QLatin1Char('/') + stream);
-    }
-};
-
-// The last "frame=" of an ffmpeg progress file.
-double progressFrames(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
-        if (it->startsWith("frame="))
-            return it->mid(6).toDouble();
-    }
-    return 0;
-}
-
 void FfmpegPlay(benchmark::State &state)
 {
     const int count = int(state.range(0));
-    const QString clip = clipPath();
-    Publishing pub;
-    if (clip.isEmpty() || !pub.start(clip, count)) {
+    const QString clip = bench::testClip();
+    bench::Publishing pub;
+    if (clip.isEmpty() || !pub.start(clip, kApp, count, QStringLiteral("t"))) {
         state.SkipWithError("no clip or no server");
         return;
     }
     QTest::qWait(1500);
-    QTemporaryDir progress;
     for (auto _ : state) {
-        std::vector<std::unique_ptr<Detached>> players;
-        for (int i = 0; i < count; ++i) {
-            players.push_back(std::make_unique<Detached>());
-            players.back()->start("ffmpeg", {"-hide_banner", "-loglevel", "quiet", "-threads", "1", "-i",
-                                             pub.url(QStringLiteral("t%1").arg(i)), "-fps_mode", "passthrough", "-f", "null", "-progress",
-                                             progress.filePath(QStringLiteral("p%1").arg(i)), "-"});
-        }
-        const auto measure = [&](double *frames) {
-            double cpu = 0;
-            *frames = 0;
-            for (int i = 0; i < count; ++i) {
-                cpu += processSeconds(players[size_t(i)]->pid);
-                *frames += progressFrames(progress.filePath(QStringLiteral("p%1").arg(i)));
-            }
-            return cpu;
-        };
+        bench::FfmpegPlayers players;
+        QStringList inputs;
+        for (int i = 0; i < count; ++i)
+            inputs << pub.appUrl() + QStringLiteral("/t%1").arg(i);
+        players.start(inputs);
         QTest::qWait(kWarmUpMs);
         double frames0 = 0, frames1 = 0;
-        const double cpu0 = measure(&frames0);
+        const double cpu0 = players.measure(&frames0);
         QElapsedTimer wall;
         wall.start();
         QTest::qWait(seconds() * 1000 - kWarmUpMs);
-        const double cpu = measure(&frames1) - cpu0;
-        // Progress is written about twice a second: the frames count to its last report.
+        const double cpu = players.measure(&frames1) - cpu0;
         const double pictures = frames1 - frames0;
         state.SetIterationTime(cpu);
         state.counters["cpu_ms_per_picture"] = pictures > 0 ? cpu * 1000 / pictures : 0;
@@ -204,16 +80,16 @@ void FfmpegPlay(benchmark::State &state)
 void LiveTiles(benchmark::State &state)
 {
     const int count = int(state.range(0));
-    const QString clip = clipPath();
-    Publishing pub;
-    if (clip.isEmpty() || !pub.start(clip, count)) {
+    const QString clip = bench::testClip();
+    bench::Publishing pub;
+    if (clip.isEmpty() || !pub.start(clip, kApp, count, QStringLiteral("t"))) {
         state.SkipWithError("no clip or no server");
         return;
     }
     QTest::qWait(1500);
     for (auto _ : state) {
         rtmp::Connection nc;
-        nc.connect(pub.url());
+        nc.connect(pub.appUrl());
         if (!QTest::qWaitFor([&] { return nc.isConnected(); }, 5000)) {
             state.SkipWithError("no connection");
             return;

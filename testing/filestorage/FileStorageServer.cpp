@@ -6,6 +6,8 @@
 #include <QHttpServer>
 #include <QHttpServerResponder>
 #include <QMimeDatabase>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <algorithm>
 
@@ -45,9 +47,19 @@ bool FileStorageServer::listen(quint16 port)
     return m_port != 0;
 }
 
+void FileStorageServer::useTls(const QSslCertificate &certificate, const QSslKey &key)
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certificate);
+    tls.setPrivateKey(key);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients are not asked for certificates
+    m_server->sslSetup(tls);
+    m_tls = true;
+}
+
 QUrl FileStorageServer::baseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(m_port));
 }
 
 void FileStorageServer::addFile(const QString &path, const QByteArray &body, const QByteArray &mimeType)

@@ -13,6 +13,8 @@
 #include <QHttpServerResponse>
 #include <QObject>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpSocket>
 #include <QStringList>
 #include <QUrl>
@@ -35,6 +37,9 @@ public:
 
     // Listens on 127.0.0.1; port 0 picks a free one. Returns false on failure.
     bool listen(quint16 port = 0);
+    // Serves HTTPS with `certificate` (signed by a test authority) from the
+    // next listen() on; baseUrl() then names https.
+    void useTls(const QSslCertificate &certificate, const QSslKey &key);
     quint16 port() const { return m_port; }
     // "http://127.0.0.1:<port>" with no trailing slash.
     QUrl baseUrl() const;
@@ -66,6 +71,7 @@ private:
 
     std::unique_ptr<QHttpServer> m_server;
     quint16 m_port = 0;
+    bool m_tls = false;
     QString m_root;
     struct Entry {
         QByteArray body;

@@ -1,5 +1,6 @@
 #include "ClientStreams.h"
 
+#include "OnDemandStreams.h"
 #include "ServerApplication.h"
 #include "ServerClient.h"
 #include "rtmp/Control.h"
@@ -34,7 +35,7 @@ bool ClientStreams::handle(const Command &c, quint32 streamId)
         return true;
     }
     if (n == QLatin1String("releaseStream") || n == QLatin1String("FCUnpublish") || n == QLatin1String("FCSubscribe")
-        || n == QLatin1String("getStreamLength") || n == QLatin1String("_checkbw")) {
+        || (n == QLatin1String("getStreamLength") && !m_client.application()->handles(n)) || n == QLatin1String("_checkbw")) {
         m_client.answer(c, CallAnswer::result());
         return true;
     }
@@ -70,6 +71,20 @@ bool ClientStreams::handle(const Command &c, quint32 streamId)
         return true;
     }
     if (n == QLatin1String("play")) {
+        OnDemandStreams *od = m_client.application()->onDemand();
+        const double start = c.args.size() > 1 ? c.args.value(1).toDouble() : -2;
+        if (od) {
+            // An application of recorded streams plays its files only.
+            stop(streamId);
+            if (!od->play(m_client, streamId, arg0.toString(), start)) {
+                m_client.sendStatus(streamId, QStringLiteral("NetStream.Play.StreamNotFound"), QStringLiteral("error"),
+                                    QStringLiteral("Failed to play %1; stream not found.").arg(arg0.toString()));
+                return true;
+            }
+            m_streams[streamId].playing = arg0.toString();
+            m_streams[streamId].onDemand = true;
+            return true;
+        }
         play(streamId, arg0.toString());
         return true;
     }
@@ -87,12 +102,18 @@ bool ClientStreams::handle(const Command &c, quint32 streamId)
     }
     if (n == QLatin1String("pause")) {
         slot.paused = arg0.toBool();
+        if (slot.onDemand)
+            m_client.application()->onDemand()->pause(m_client, streamId, slot.paused);
         m_client.sendStatus(streamId, slot.paused ? QStringLiteral("NetStream.Pause.Notify") : QStringLiteral("NetStream.Unpause.Notify"),
                    QStringLiteral("status"), slot.playing);
         return true;
     }
     if (n == QLatin1String("seek")) {
         m_client.sendStatus(streamId, QStringLiteral("NetStream.Seek.Notify"), QStringLiteral("status"), slot.playing);
+        if (slot.onDemand) {
+            m_client.application()->onDemand()->seek(m_client, streamId, c.args.value(0).toDouble() / 1000.0);
+            return true;
+        }
         if (LiveStream *live = m_client.application()->stream(slot.playing))
             live->primePlayer(&m_client, streamId);
         return true;
@@ -120,6 +141,12 @@ void ClientStreams::stop(quint32 streamId)
     auto it = m_streams.find(streamId);
     if (it == m_streams.end() || !m_client.application())
         return;
+    if (it->onDemand) {
+        if (OnDemandStreams *od = m_client.application()->onDemand())
+            od->stop(m_client, streamId);
+        it->onDemand = false;
+        it->playing.clear();
+    }
     if (!it->playing.isEmpty()) {
         if (LiveStream *live = m_client.application()->stream(it->playing))
             live->removePlayer(&m_client, streamId);

@@ -35,6 +35,7 @@ private:
         double fps = -1;          // frame limit; negative: none
         quint32 lastVideo = 0;
         bool sentVideo = false;
+        bool onDemand = false;    // played from OnDemandStreams
     };
     void play(quint32 streamId, const QString &name);
     void stop(quint32 streamId);

@@ -17,6 +17,7 @@
 namespace mediaserver {
 
 class ServerClient;
+class OnDemandStreams;
 
 struct ConnectDecision {
     bool accept = true;
@@ -84,6 +85,11 @@ public:
         return !m_relayFilter || m_relayFilter(from, method, argument);
     }
 
+    // Recorded streams played on demand (plays of names it does not hold
+    // go to the live streams); not owned.
+    void setOnDemand(OnDemandStreams *od) { m_onDemand = od; }
+    OnDemandStreams *onDemand() const { return m_onDemand; }
+
     ServerSharedObject *sharedObject(const QString &name) const;
     ServerSharedObject *useSharedObject(const QString &name, bool persistent);
     LiveStream *stream(const QString &name) const;
@@ -106,6 +112,7 @@ private:
     void dropIfUnused(ServerSharedObject *so);
 
     QString m_path;
+    OnDemandStreams *m_onDemand = nullptr;
     ConnectPolicy m_policy;
     RelayFilter m_relayFilter;
     QHash<QString, CallHandler> m_handlers;

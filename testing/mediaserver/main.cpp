@@ -4,6 +4,7 @@
 // authority to trust (rtmpprobe --ca FILE). Exit status: 1 when it cannot
 // listen or write, 2 for bad options.
 #include "MediaServer.h"
+#include "OnDemandStreams.h"
 #include "ScriptedMeeting.h"
 #include "SupportDesk.h"
 #include "base/CommandHelp.h"
@@ -50,7 +51,9 @@ int main(int argc, char **argv)
     const QCommandLineOption support("support", "A tech-support desk with a scripted technician at this path; with --meeting, "
                                                 "every participant who joins is offered help 2 s later.", "path");
     const QCommandLineOption verbose({"v", "verbose"}, "Print the traffic record as it grows.");
-    p.addOptions({port, tunnel, tls, caOut, apps, reject, answer, meeting, support, verbose});
+    const QCommandLineOption vodFolder("vod", "Serve the files of this folder as recorded streams on demand at the application "
+                                              "\"vod\" (\"mp3:folder/song\" plays folder/song.mp3, \"clip\" clip.flv).", "folder");
+    p.addOptions({port, tunnel, tls, caOut, apps, reject, answer, meeting, support, vodFolder, verbose});
     if (!p.parse(app.arguments()))
         return badOption(p.errorText());
     if (p.isSet(QStringLiteral("help"))) {
@@ -103,6 +106,11 @@ int main(int argc, char **argv)
         return 1;
     }
     out << "rtmp " << server.rtmpPort() << Qt::endl;
+    std::unique_ptr<OnDemandStreams> vod;
+    if (p.isSet(vodFolder)) {
+        vod = std::make_unique<OnDemandStreams>(server.addApplication(QStringLiteral("vod")), p.value(vodFolder));
+        out << "vod " << QFileInfo(p.value(vodFolder)).absoluteFilePath() << Qt::endl;
+    }
     std::unique_ptr<SupportDesk> desk;
     std::vector<clk::Timer> offers; // the help offers on their way
     if (p.isSet(support)) {

@@ -83,7 +83,7 @@ void TestMeetingJoin::standardMeeting()
              qPrintable(host.journal.join(u'\n')));
     QVERIFY(!host.journal.contains("Meeting:WebcamNew:u-3-encoder"));
     QVERIFY(h.wvp());
-    QCOMPARE(h.getWVPSource(), QStringLiteral("intro.flv"));
+    QCOMPARE(h.getWVPSource(), QStringLiteral("rtmp://ms.example.net/vod/intro.flv"));
     QVERIFY(h.hasSWAudio() && h.hasSWVideo());
     QCOMPARE(h.getAspectRatio("u-3"), QStringLiteral("16:9"));
     QCOMPARE(h.getUser("u-3-encoder").value()[u"hasVideoStream"].toBool(), true);
@@ -125,7 +125,7 @@ void TestMeetingJoin::standardMeeting()
     pos->setSlot("VidController", "u-3");
     pos->setSlot("State", "Play");
     pos->setSlot("Pos", 31.5);
-    pos->setSlot("Video", "intro.flv");
+    pos->setSlot("Video", "rtmp://ms.example.net/vod/intro.flv");
     QVERIFY(guest.waitFor("WebVideo:PositionChange:31.5"));
     QVERIFY(g.isVidSynced());
     pos->setSlot("Pos", 40.0);

@@ -1,5 +1,6 @@
 #include "EcmaNumber.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -14,44 +15,63 @@ QString numberToString(double value)
         return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
     if (value == 0)
         return QStringLiteral("0");
+    // Whole numbers below 2^53 print as their digits (no exponent below 1e21),
+    // the common case of coordinates and sizes.
+    if (std::fabs(value) < 9007199254740992.0 && value == std::trunc(value))
+        return QString::number(qint64(value));
 
     // Shortest round-trip digits in scientific form: d[.ddd]e[+-]x.
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-    const std::string sci(buf, res.ptr);
-    const auto ePos = sci.find('e');
-    std::string digits;
-    for (size_t i = 0; i < ePos; ++i) {
-        if (sci[i] != '.')
-            digits += sci[i];
+    char sci[64];
+    const auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific);
+    const char *e = std::find(sci, res.ptr, 'e');
+    char digits[32];
+    int k = 0;
+    for (const char *c = sci; c < e && k < int(sizeof digits); ++c) {
+        if (*c != '.')
+            digits[k++] = *c;
     }
-    const int exp10 = std::stoi(sci.substr(ePos + 1));
-    const int k = int(digits.size());
+    int exp10 = 0;
+    const char *expStart = e + 1;
+    if (expStart < res.ptr && *expStart == '+')
+        ++expStart;
+    std::from_chars(expStart, res.ptr, exp10);
     const int n = exp10 + 1; // the decimal point sits after n digits
 
-    std::string out = value < 0 ? "-" : "";
+    char out[64];
+    int len = 0;
+    const auto put = [&](char c) { out[len++] = c; };
+    const auto putDigits = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            put(digits[i]);
+    };
+    if (value < 0)
+        put('-');
     if (k <= n && n <= 21) {
-        out += digits;
-        out.append(size_t(n - k), '0');
+        putDigits(0, k);
+        for (int i = k; i < n; ++i)
+            put('0');
     } else if (0 < n && n <= 21) {
-        out += digits.substr(0, size_t(n));
-        out += '.';
-        out += digits.substr(size_t(n));
+        putDigits(0, n);
+        put('.');
+        putDigits(n, k);
     } else if (-6 < n && n <= 0) {
-        out += "0.";
-        out.append(size_t(-n), '0');
-        out += digits;
+        put('0');
+        put('.');
+        for (int i = 0; i < -n; ++i)
+            put('0');
+        putDigits(0, k);
     } else {
-        out += digits[0];
+        put(digits[0]);
         if (k > 1) {
-            out += '.';
-            out += digits.substr(1);
+            put('.');
+            putDigits(1, k);
         }
-        out += 'e';
-        out += n - 1 >= 0 ? '+' : '-';
-        out += std::to_string(std::abs(n - 1));
+        put('e');
+        put(n - 1 >= 0 ? '+' : '-');
+        const auto r = std::to_chars(out + len, out + sizeof out, std::abs(n - 1));
+        len = int(r.ptr - out);
     }
-    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+    return QString::fromLatin1(out, len);
 }
 
 namespace {

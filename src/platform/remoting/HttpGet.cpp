@@ -22,6 +22,11 @@ HttpGet::~HttpGet()
     abort();
 }
 
+QList<QSslCertificate> HttpGet::defaultExtraCaCertificates()
+{
+    return defaultCas();
+}
+
 void HttpGet::setDefaultExtraCaCertificates(const QList<QSslCertificate> &certs)
 {
     defaultCas() = certs;

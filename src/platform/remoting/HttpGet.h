@@ -36,6 +36,7 @@ public:
 
     // CA certificates trusted beside the system's (the remoting settings').
     static void setDefaultExtraCaCertificates(const QList<QSslCertificate> &certs);
+    static QList<QSslCertificate> defaultExtraCaCertificates();
     void setExtraCaCertificates(const QList<QSslCertificate> &certs) { m_cas = certs; }
 
     // Fetches `url` (http or https); a fetch under way is dropped first.

@@ -4,6 +4,7 @@
 #include "clock/Clock.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QDebug>
 #include <QLabel>
 #include <QLibrary>
@@ -23,6 +24,11 @@ WebView::Factory &installedFactory()
 // signals loadFinished(QUrl) and loadError(QString).
 using EngineMaker = QObject *(*)(QWidget *host);
 EngineMaker g_maker = nullptr;
+QList<QSslCertificate> &extraCas()
+{
+    static QList<QSslCertificate> cas;
+    return cas;
+}
 bool g_tried = false;
 
 // Stands in where the engine cannot be loaded: the address as plain text,
@@ -69,6 +75,20 @@ public:
         m_view = view;
         connect(bridge, SIGNAL(loadFinished(QUrl)), this, SIGNAL(loadFinished(QUrl)));
         connect(bridge, SIGNAL(loadError(QString)), this, SIGNAL(loadError(QString)));
+        connect(bridge, SIGNAL(scriptResult(int,QString)), this, SLOT(onScriptResult(int,QString)));
+        if (!extraCas().isEmpty()) {
+            QByteArrayList pems;
+            for (const QSslCertificate &c : extraCas())
+                pems << c.toPem();
+            QMetaObject::invokeMethod(bridge, "trust", Qt::DirectConnection, Q_ARG(QByteArrayList, pems));
+        }
+    }
+    void runScript(const QString &script, std::function<void(const QString &)> done) override
+    {
+        const int id = m_nextScript++;
+        if (done)
+            m_pending.insert(id, std::move(done));
+        QMetaObject::invokeMethod(m_bridge, "run", Qt::DirectConnection, Q_ARG(QString, script), Q_ARG(int, id));
     }
     ~EngineWebView() override { delete m_bridge; }
     void load(const QUrl &url) override
@@ -86,9 +106,17 @@ public:
     QWidget *widget() const override { return m_view; }
 
 private:
+    Q_OBJECT
+    Q_SLOT void onScriptResult(int id, const QString &result)
+    {
+        if (auto done = m_pending.take(id))
+            done(result);
+    }
     QPointer<QObject> m_bridge;
     QPointer<QWidget> m_view;
     QUrl m_url;
+    int m_nextScript = 1;
+    QHash<int, std::function<void(const QString &)>> m_pending;
 };
 
 EngineMaker engineMaker()
@@ -124,6 +152,22 @@ WebView *WebView::create(QWidget *host)
     return new NoticeWebView(host);
 }
 
+void WebView::runScript(const QString &, std::function<void(const QString &)> done)
+{
+    if (done)
+        clk::Clock::instance().defer([done = std::move(done)] { done(QString()); }, this);
+}
+
+void WebView::setExtraCaCertificates(const QList<QSslCertificate> &cas)
+{
+    extraCas() = cas;
+}
+
+QList<QSslCertificate> WebView::extraCaCertificates()
+{
+    return extraCas();
+}
+
 void WebView::setFactory(Factory factory)
 {
     installedFactory() = std::move(factory);
@@ -145,3 +189,5 @@ void WebView::dispose()
 }
 
 } // namespace ui
+
+#include "WebView.moc"

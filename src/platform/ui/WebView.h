@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QSslCertificate>
 #include <QUrl>
 #include <functional>
 
@@ -36,6 +37,13 @@ public:
     virtual void setViewport(const QRect &rect) = 0;
     virtual QRect viewport() const = 0;
     virtual QWidget *widget() const = 0;
+    // Runs `script` in the page; `done`, when given, gets its result as
+    // text (empty when the script failed or the view cannot run scripts).
+    virtual void runScript(const QString &script, std::function<void(const QString &result)> done = {});
+    // Certificate authorities trusted beside the system's for https pages
+    // of views made from now on (a test's own authority).
+    static void setExtraCaCertificates(const QList<QSslCertificate> &cas);
+    static QList<QSslCertificate> extraCaCertificates();
     void dispose();
     bool isDisposed() const { return m_disposed; }
 

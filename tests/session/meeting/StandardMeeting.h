@@ -73,7 +73,7 @@ struct StandardMeeting {
                               [this](const ApplicationEvent &e) { appEvents << e.type(); });
         const bool hintSeen = app->o_userSettings.contains(u"hideNavCallout"); // saved by an earlier run
         join(setUp);
-        // The fixture's meeting opens on its web video, whose stand-in wears
+        // The fixture's meeting opens on its web video, whose screen wears
         // the base screen and shows the menu hint: each test starts from the
         // first screen with the hint as the device had it before.
         app->navigator()->popAll();

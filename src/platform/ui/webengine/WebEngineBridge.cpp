@@ -1,5 +1,7 @@
 #include "WebEngineBridge.h"
 
+#include <QSslConfiguration>
+#include <QWebEngineCertificateError>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
@@ -20,7 +22,42 @@ WebEngineBridge::WebEngineBridge(QWidget *host) : QObject(host), m_view(new QWeb
             emit loadError(text.isEmpty() ? QStringLiteral("Unable to load %1").arg(info.url().toDisplayString()) : text);
         }
     });
+    connect(m_view->page(), &QWebEnginePage::certificateError, this, [this](QWebEngineCertificateError error) {
+        // The engine has checked everything but the authority; accept a chain
+        // that verifies, host name included, against the trusted ones only.
+        const QList<QSslCertificate> chain = error.certificateChain();
+        if (m_trusted.isEmpty() || chain.isEmpty() || error.type() != QWebEngineCertificateError::CertificateAuthorityInvalid)
+            return error.rejectCertificate();
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        const QSslConfiguration saved = config;
+        config.addCaCertificates(m_trusted);
+        QSslConfiguration::setDefaultConfiguration(config);
+        const bool ok = QSslCertificate::verify(chain, error.url().host()).isEmpty();
+        QSslConfiguration::setDefaultConfiguration(saved);
+        if (ok)
+            error.acceptCertificate();
+        else
+            error.rejectCertificate();
+    });
     m_view->show();
+}
+
+void WebEngineBridge::run(const QString &script, int id)
+{
+    if (!m_view)
+        return emit scriptResult(id, QString());
+    QPointer<WebEngineBridge> self(this);
+    m_view->page()->runJavaScript(script, [self, id](const QVariant &v) {
+        if (self)
+            emit self->scriptResult(id, v.toString());
+    });
+}
+
+void WebEngineBridge::trust(const QByteArrayList &pems)
+{
+    m_trusted.clear();
+    for (const QByteArray &pem : pems)
+        m_trusted += QSslCertificate::fromData(pem, QSsl::Pem);
 }
 
 WebEngineBridge::~WebEngineBridge()

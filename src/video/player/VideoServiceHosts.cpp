@@ -1,0 +1,7 @@
+#include "VideoServiceHosts.h"
+
+VideoServiceHosts &VideoServiceHosts::current()
+{
+    static VideoServiceHosts hosts;
+    return hosts;
+}
