@@ -3,11 +3,15 @@
 // as its own process and ffmpeg publishers and players, started detached so
 // that this process's event loop watches nothing of them; their CPU read
 // from /proc.
+#include "../ProcessUsage.h"
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <benchmark/benchmark.h>
 #include <csignal>
 #include <memory>
 #include <unistd.h>
@@ -149,5 +153,29 @@ struct FfmpegPlayers {
         return cpu;
     }
 };
+
+// Measures this process for `ms` once its tiles play: CPU per picture shown,
+// share of a core, pictures and paints a second, resident memory at the
+// start and at the end. `shown` and `painted` count pictures so far.
+template <class Shown, class Painted>
+void measureTiles(benchmark::State &state, int ms, Shown shown, Painted painted)
+{
+    const long rssAtWarmUp = residentKb();
+    const quint64 shown0 = shown(), painted0 = painted();
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    QTest::qWait(ms);
+    const double cpu = cpuSeconds() - cpu0;
+    const double elapsed = double(wall.elapsed()) / 1000;
+    const double pictures = double(shown() - shown0);
+    state.SetIterationTime(cpu);
+    state.counters["cpu_ms_per_picture"] = pictures > 0 ? cpu * 1000 / pictures : 0;
+    state.counters["core_share"] = cpu / elapsed;
+    state.counters["pictures_per_s"] = pictures / elapsed;
+    state.counters["paints_per_s"] = double(painted() - painted0) / elapsed;
+    state.counters["rss_kb_at_warm_up"] = double(rssAtWarmUp);
+    state.counters["rss_kb_at_end"] = double(residentKb());
+}
 
 } // namespace bench

@@ -130,22 +130,7 @@ void LiveTiles(benchmark::State &state)
                 n += t->surface()->paintedFrames();
             return n;
         };
-        const long rssAt2 = bench::residentKb();
-        const quint64 shown0 = shown(), painted0 = painted();
-        const double cpu0 = bench::cpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
-        QTest::qWait(seconds() * 1000 - kWarmUpMs);
-        const double cpu = bench::cpuSeconds() - cpu0;
-        const double elapsed = double(wall.elapsed()) / 1000;
-        const double pictures = double(shown() - shown0);
-        state.SetIterationTime(cpu);
-        state.counters["cpu_ms_per_picture"] = pictures > 0 ? cpu * 1000 / pictures : 0;
-        state.counters["core_share"] = cpu / elapsed;
-        state.counters["pictures_per_s"] = pictures / elapsed;
-        state.counters["paints_per_s"] = double(painted() - painted0) / elapsed;
-        state.counters["rss_kb_at_4s"] = double(rssAt2);
-        state.counters["rss_kb_at_end"] = double(bench::residentKb());
+        bench::measureTiles(state, seconds() * 1000 - kWarmUpMs, shown, painted);
         qDeleteAll(tiles);
     }
 }
