@@ -10,8 +10,13 @@
 #include "transcript/ui/StenoText.h"
 #include "transcript/ui/StenoToolRow.h"
 
+#include "ui/ScrollBar.h"
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -28,6 +33,30 @@ void fill(Steno &s, int n)
         s.lineAdd(ControlFixture::line(QStringLiteral("line %1").arg(i), 1));
     }
 }
+// The viewport's pixels as the window's backing store holds them (what the
+// screen shows), beside the same viewport painted afresh.
+QImage shownPixels(QWidget *viewport)
+{
+    const QImage window = viewport->screen()->grabWindow(viewport->window()->winId()).toImage();
+    return window.copy(QRect(viewport->mapTo(viewport->window(), QPoint()), viewport->size())).convertToFormat(QImage::Format_RGB32);
+}
+QImage freshPixels(QWidget *viewport)
+{
+    return viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+// The rows' paint events: how many pixel rows of the viewport were painted.
+class PaintedHeight : public QObject {
+public:
+    int rows = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            for (const QRect &r : static_cast<QPaintEvent *>(e)->region())
+                rows += r.height();
+        }
+        return false;
+    }
+};
 MobileLineObject chatRow(const QString &text, const QString &time = QStringLiteral("10:00:00"))
 {
     return MobileLineObject(amf::Value::record({{"timestamp", time}, {"buffer", text + u'\n'}}));
@@ -327,6 +356,87 @@ private slots:
         f.clock.runDue();
         StenoText *list = f.steno.st_Main;
         QVERIFY(list->viewport()->rect().intersects(list->visualRect(list->rows()->index(list->rows()->length() - 1))));
+    }
+
+    // The list moves what is on screen and paints only the rows that change:
+    // after each step the screen shows what a fresh paint shows.
+    void theScreenShowsTheRowsAfterEachStep_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("autoScroll");
+        QTest::addRow("a finished line at the end") << "line" << true;
+        QTest::addRow("the live row typed, then finished") << "typed" << true;
+        QTest::addRow("a line withdrawn") << "withdrawn" << true;
+        QTest::addRow("a line while scrolled up") << "line" << false;
+        QTest::addRow("a line withdrawn while scrolled up") << "withdrawn" << false;
+    }
+    void theScreenShowsTheRowsAfterEachStep()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, autoScroll);
+        ControlFixture f;
+        f.steno.resize(800, 500);
+        f.steno.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.steno));
+        fill(f.steno, 40);
+        f.clock.runDue();
+        f.clock.runDue();
+        StenoText *list = f.steno.st_Main;
+        if (!autoScroll) {
+            f.steno.connBtn_hb->setAutoScroll(false);
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+            // The notice that says so goes.
+            f.clock.advance(10000);
+        }
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 4; ++i) {
+            if (step == u"typed") {
+                f.steno.updateLineData(QStringLiteral("typed %1").arg(i));
+                QCoreApplication::processEvents();
+                f.steno.updateLineData(QStringLiteral("typed %1 and more").arg(i));
+            }
+            if (step == u"withdrawn")
+                f.steno.lineRmv();
+            else
+                f.steno.lineAdd(ControlFixture::line(QStringLiteral("new line %1").arg(i), 2));
+            f.clock.runDue();
+            f.clock.runDue();
+            QCoreApplication::processEvents();
+            const QImage shown = shownPixels(list->viewport());
+            if (qEnvironmentVariableIsSet("DUMP")) { shown.save("/tmp/i23paint/shown.png"); freshPixels(list->viewport()).save("/tmp/i23paint/fresh.png"); }
+            QVERIFY2(shown == freshPixels(list->viewport()), qPrintable(QStringLiteral("step %1").arg(i)));
+        }
+    }
+
+    // A line at the end, the list following it: the rows on screen move up
+    // and only the new rows are painted; the scroll bar, whose handle is at
+    // its smallest and at the end, is not painted at all.
+    void aLineAtTheEndPaintsOnlyTheNewRows()
+    {
+        ControlFixture f;
+        f.steno.resize(800, 700);
+        f.steno.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.steno));
+        fill(f.steno, 300);
+        f.clock.runDue();
+        f.clock.runDue();
+        QCoreApplication::processEvents();
+        StenoText *list = f.steno.st_Main;
+        auto *bar = qobject_cast<ui::ScrollBar *>(list->verticalScrollBar());
+        QVERIFY(bar);
+        PaintedHeight painted;
+        list->viewport()->installEventFilter(&painted);
+        const int barPaints = bar->paints();
+        for (int i = 0; i < 5; ++i) {
+            f.steno.lineAdd(ControlFixture::line(QStringLiteral("new line %1").arg(i), 2));
+            f.clock.runDue();
+            f.clock.runDue();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY2(painted.rows > 0 && painted.rows <= 5 * 2 * list->rowHeight(),
+                 qPrintable(QStringLiteral("%1 pixel rows painted for 5 lines of %2").arg(painted.rows).arg(list->rowHeight())));
+        QCOMPARE(bar->paints(), barPaints);
     }
 };
 
