@@ -403,7 +403,6 @@ private slots:
             f.clock.runDue();
             QCoreApplication::processEvents();
             const QImage shown = shownPixels(list->viewport());
-            if (qEnvironmentVariableIsSet("DUMP")) { shown.save("/tmp/i23paint/shown.png"); freshPixels(list->viewport()).save("/tmp/i23paint/fresh.png"); }
             QVERIFY2(shown == freshPixels(list->viewport()), qPrintable(QStringLiteral("step %1").arg(i)));
         }
     }
