@@ -12,6 +12,9 @@
 
 #include "ui/ScrollBar.h"
 
+#include <QPainter>
+#include <QStyleOptionViewItem>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QPaintEvent>
@@ -246,6 +249,50 @@ private slots:
         QCOMPARE(StenoLineItem::background(false, false), StenoLineItem::kWhite);
         QCOMPARE(StenoLineItem::background(false, true), StenoLineItem::kLocation);
         QCOMPARE(StenoLineItem::background(true, true), StenoLineItem::kMarked);
+    }
+
+    // A row's text is drawn as a one-line text centred in the row less its
+    // margins, whatever its length, letters or line breaks.
+    void rowTextAsAOneLineText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("width");
+        QTest::addRow("plain") << "Q. And where were you on the night of March 3rd?" << 47 << 1264;
+        QTest::addRow("accents and a small size") << QStringLiteral("A. \u00C9lodie, \u00E7a va, na\u00EFve \u00D1") << 21 << 700;
+        QTest::addRow("longer than the row") << QString(QStringLiteral("wide words ")).repeated(30) << 33 << 500;
+        QTest::addRow("an odd size") << "Q. Yes. 12" << 35 << 640;
+        QTest::addRow("a line break and a tab inside") << "first\nsecond\tthird" << 47 << 900;
+    }
+    void rowTextAsAOneLineText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, size);
+        QFETCH(int, width);
+        StenoLineModel rows;
+        rows.append(MobileLineObject(amf::Value::record({{"timestamp", "10:00:00"}, {"buffer", text}})));
+        StenoLineItem item;
+        QStyleOptionViewItem option;
+        option.font = QFont(QStringLiteral("DejaVu Sans"));
+        option.font.setPixelSize(size);
+        option.rect = QRect(0, 0, width, item.sizeHint(option, QModelIndex()).height());
+        QImage drawn(option.rect.size(), QImage::Format_RGB32);
+        drawn.fill(Qt::red);
+        {
+            QPainter p(&drawn);
+            item.paint(&p, option, rows.index(0));
+        }
+        QImage expected(option.rect.size(), QImage::Format_RGB32);
+        {
+            QPainter p(&expected);
+            p.fillRect(option.rect, Qt::white);
+            p.setFont(option.font);
+            p.setPen(Qt::black);
+            p.drawText(option.rect.adjusted(StenoLineItem::kLeft, StenoLineItem::kTop, -StenoLineItem::kRight, -StenoLineItem::kBottom),
+                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, rows.index(0).data(Qt::DisplayRole).toString());
+        }
+        QVERIFY(drawn != QImage(drawn.size(), QImage::Format_RGB32));
+        QVERIFY(drawn == expected);
     }
 
     void stampPicker()
