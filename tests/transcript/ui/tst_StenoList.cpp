@@ -2,6 +2,7 @@
 // marking flag per list) and the tool row (stamp picker, notices, font
 // group, save and full-screen buttons).
 #include "ControlFixture.h"
+#include "../ScreenPixels.h"
 #include "transcript/ui/ChatLineItem.h"
 #include "transcript/ui/ChatText.h"
 #include "transcript/ui/HorizontalFormattingList.h"
@@ -17,8 +18,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QPaintEvent>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
@@ -36,30 +35,6 @@ void fill(Steno &s, int n)
         s.lineAdd(ControlFixture::line(QStringLiteral("line %1").arg(i), 1));
     }
 }
-// The viewport's pixels as the window's backing store holds them (what the
-// screen shows), beside the same viewport painted afresh.
-QImage shownPixels(QWidget *viewport)
-{
-    const QImage window = viewport->screen()->grabWindow(viewport->window()->winId()).toImage();
-    return window.copy(QRect(viewport->mapTo(viewport->window(), QPoint()), viewport->size())).convertToFormat(QImage::Format_RGB32);
-}
-QImage freshPixels(QWidget *viewport)
-{
-    return viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-// The rows' paint events: how many pixel rows of the viewport were painted.
-class PaintedHeight : public QObject {
-public:
-    int rows = 0;
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint) {
-            for (const QRect &r : static_cast<QPaintEvent *>(e)->region())
-                rows += r.height();
-        }
-        return false;
-    }
-};
 MobileLineObject chatRow(const QString &text, const QString &time = QStringLiteral("10:00:00"))
 {
     return MobileLineObject(amf::Value::record({{"timestamp", time}, {"buffer", text + u'\n'}}));
@@ -449,8 +424,8 @@ private slots:
             f.clock.runDue();
             f.clock.runDue();
             QCoreApplication::processEvents();
-            const QImage shown = shownPixels(list->viewport());
-            QVERIFY2(shown == freshPixels(list->viewport()), qPrintable(QStringLiteral("step %1").arg(i)));
+            const QImage shown = screenpixels::shown(list->viewport());
+            QVERIFY2(shown == screenpixels::fresh(list->viewport()), qPrintable(QStringLiteral("step %1").arg(i)));
         }
     }
 
@@ -470,7 +445,7 @@ private slots:
         StenoText *list = f.steno.st_Main;
         auto *bar = qobject_cast<ui::ScrollBar *>(list->verticalScrollBar());
         QVERIFY(bar);
-        PaintedHeight painted;
+        screenpixels::PaintedRows painted;
         list->viewport()->installEventFilter(&painted);
         const int barPaints = bar->paints();
         for (int i = 0; i < 5; ++i) {
