@@ -11,27 +11,31 @@ KeywordWordTable::KeywordWordTable(QWidget *parent) : QTableView(parent)
 
 void KeywordWordTable::setModel(QAbstractItemModel *model)
 {
-    if (QAbstractItemModel *old = this->model()) {
-        old->disconnect(this);
+    if (model == this->model()) {
+        return;
     }
     QTableView::setModel(model);
+    for (const QMetaObject::Connection &c : std::as_const(m_watching)) {
+        disconnect(c);
+    }
+    m_watching.clear();
     m_pending = Pending::Everything;
     if (!model) {
         return;
     }
-    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this](const QModelIndex &parent, int first) {
-                if (!parent.isValid()) {
-                    rowsComing(first);
-                }
-            });
+    m_watching << connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                          [this](const QModelIndex &parent, int first) {
+                              if (!parent.isValid()) {
+                                  rowsComing(first);
+                              }
+                          });
     const auto everything = [this] { m_pending = Pending::Everything; };
-    connect(model, &QAbstractItemModel::rowsRemoved, this, everything);
-    connect(model, &QAbstractItemModel::rowsMoved, this, everything);
-    connect(model, &QAbstractItemModel::modelReset, this, everything);
-    connect(model, &QAbstractItemModel::layoutChanged, this, everything);
-    connect(model, &QAbstractItemModel::columnsInserted, this, everything);
-    connect(model, &QAbstractItemModel::columnsRemoved, this, everything);
+    m_watching << connect(model, &QAbstractItemModel::rowsRemoved, this, everything)
+               << connect(model, &QAbstractItemModel::rowsMoved, this, everything)
+               << connect(model, &QAbstractItemModel::modelReset, this, everything)
+               << connect(model, &QAbstractItemModel::layoutChanged, this, everything)
+               << connect(model, &QAbstractItemModel::columnsInserted, this, everything)
+               << connect(model, &QAbstractItemModel::columnsRemoved, this, everything);
 }
 
 void KeywordWordTable::rowsComing(int first)

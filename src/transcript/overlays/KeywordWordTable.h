@@ -8,6 +8,7 @@
 // its smallest in a long list) is not painted either. Any other change (an
 // insert among or above the rows shown, a removal, a reset, a new font or
 // style) is laid out and painted as usual.
+#include <QList>
 #include <QTableView>
 
 class KeywordWordTable : public QTableView {
@@ -27,4 +28,5 @@ private:
     void rowsComing(int first);
 
     Pending m_pending = Pending::Nothing;
+    QList<QMetaObject::Connection> m_watching; // to the model shown
 };
