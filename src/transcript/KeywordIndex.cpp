@@ -35,19 +35,51 @@ void KeywordIndex::start()
 void KeywordIndex::build(const QList<QStringList> &rowWords)
 {
     start();
-    for (int position = 0; position < rowWords.size(); ++position) {
-        for (const QString &w : rowWords[position]) {
+    addRows(rowWords, 0);
+}
+
+void KeywordIndex::addRows(const QList<QStringList> &rowWords, int position)
+{
+    if (!m_exists || position < 0) {
+        return;
+    }
+    if (position <= m_maxPosition) {
+        for (const QStringList &words : rowWords) {
+            addWords(words, position++);
+        }
+        return;
+    }
+    QStringList fresh;
+    for (const QStringList &words : rowWords) {
+        for (const QString &w : words) {
             auto it = m_positions.find(w);
             if (it == m_positions.end()) {
                 m_positions.insert(w, QList<int>{position});
-                m_words.append(w);
+                fresh.append(w);
             } else if (it->isEmpty() || it->constLast() != position) {
                 it->append(position);
             }
         }
+        ++position;
     }
-    m_maxPosition = int(rowWords.size()) - 1;
-    std::sort(m_words.begin(), m_words.end(), KeywordOrder());
+    m_maxPosition = std::max(m_maxPosition, position - 1);
+    if (fresh.isEmpty()) {
+        return;
+    }
+    std::sort(fresh.begin(), fresh.end(), KeywordOrder());
+    if (!m_changes.all && m_changes.steps.size() + fresh.size() > kMaxWordSteps) {
+        m_changes = WordChanges{{}, true};
+    }
+    for (const QString &w : fresh) {
+        noteWord(w, true);
+    }
+    if (m_words.isEmpty()) {
+        m_words = std::move(fresh);
+        return;
+    }
+    const qsizetype held = m_words.size();
+    m_words.append(fresh);
+    std::inplace_merge(m_words.begin(), m_words.begin() + held, m_words.end(), KeywordOrder());
 }
 
 void KeywordIndex::drop()

@@ -43,6 +43,10 @@ public:
     // position i: the words are sorted once at the end, not one by one.
     void build(const QList<QStringList> &rowWords);
     void drop();
+    // The words of rows at `position`, `position + 1`, ... added in one go;
+    // past every position held (rows indexed in order, a part at a time) the
+    // new words are sorted among themselves and merged into the list once.
+    void addRows(const QList<QStringList> &rowWords, int position);
 
     void addLine(const LineObject &row, int position);
     void removeLine(const LineObject &row, int position);
