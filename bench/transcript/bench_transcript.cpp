@@ -167,6 +167,10 @@ void BM_AppendNewWordLine(benchmark::State &state)
     s.steno.historyLineData(history);
     if (state.range(0)) {
         s.steno.connBtn_hb->keySearch_btn->setChecked(true);
+        // The index is built over the next turns: let it finish.
+        while (tools->search_vb()->isBuilding()) {
+            QApplication::processEvents();
+        }
     }
     s.settle();
     int i = 100000;
@@ -176,7 +180,6 @@ void BM_AppendNewWordLine(benchmark::State &state)
         s.settle();
     }
     state.counters["rows"] = double(s.steno.rows()->length());
-    Q_UNUSED(tools);
 }
 BENCHMARK(BM_AppendNewWordLine)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
@@ -223,7 +226,8 @@ BENCHMARK(BM_KeywordIndexOnDay)->Unit(benchmark::kMillisecond);
 // step runs in it). The rest of the index is built over the following turns:
 // "complete_ms" is from the toggle to the whole word list shown (every step
 // and repaint, mean of the openings), "longest_turn_ms" the longest of those
-// turns in any opening, "turns" how many followed the opening.
+// turns in any opening, "turns" how many followed the opening (the last
+// paints the whole list).
 void BM_OpenKeywordPanelOnDay(benchmark::State &state)
 {
     const QList<LineObject> day = keywordDay();
@@ -247,14 +251,15 @@ void BM_OpenKeywordPanelOnDay(benchmark::State &state)
             state.SkipWithError("the panel was not painted with words in its opening");
             return;
         }
-        while (panel->isBuilding()) {
+        // The steps, then the turn that paints the whole list.
+        for (bool more = true; more;) {
+            more = panel->isBuilding();
             QElapsedTimer turn;
             turn.start();
             QApplication::processEvents();
             longestTurnNs = std::max(longestTurnNs, turn.nsecsElapsed());
             ++turns;
         }
-        s->settle();
         completeNs += double(t.nsecsElapsed());
         if (panel->wordModel()->rowCount() != panel->index().words().size()) {
             state.SkipWithError("the word list is not the whole index");

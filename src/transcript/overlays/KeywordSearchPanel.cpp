@@ -116,17 +116,36 @@ void KeywordSearchPanel::buildStep(int budgetMs)
     }
     QElapsedTimer spent;
     spent.start();
+    const bool opening = m_rows.indexedRows() == 0;
     const bool done = m_rows.step(hostRows(), m_rowsPerStep,
                                   [&] { return spent.nsecsElapsed() >= qint64(budgetMs) * 1000000; });
-    if (m_open) {
+    // The list is shown again after the first step, the last, and now and
+    // then between. Showing it repaints the list, which costs about as much
+    // as a step: after a later step it is shown on the next turn.
+    const qint64 now = clk::Clock::instance().nowMs();
+    if (opening) {
+        m_lastShownMs = now;
+        showFound();
+    } else if (done || now - m_lastShownMs >= kShowEveryMs) {
+        m_lastShownMs = now;
+        m_nextStep = clk::Clock::instance().singleShot(0, [this] { showFound(); }, this);
+    } else {
+        m_nextStep = clk::Clock::instance().singleShot(0, [this] { buildStep(); }, this);
+    }
+}
+
+void KeywordSearchPanel::showFound()
+{
+    m_nextStep.stop();
+    if (!m_open) {
+        m_refreshDue = true;
+    } else {
         refreshWords();
         if (!currentWord().isEmpty()) {
             showLocations(); // the chosen word's rows found so far
         }
-    } else {
-        m_refreshDue = true;
     }
-    if (!done) {
+    if (isBuilding()) {
         m_nextStep = clk::Clock::instance().singleShot(0, [this] { buildStep(); }, this);
     }
 }

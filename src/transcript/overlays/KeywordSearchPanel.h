@@ -9,8 +9,9 @@
 // The index is built when the panel first opens, in steps on the event
 // thread: the first (at most kOpeningStepMs, as the opening also lays out and
 // paints the panel and the narrowed transcript) runs as the panel opens, the
-// others (at most kStepMs each) on the following turns of the event loop,
-// and the word list (and the chosen word's locations) fill in as they go. Row operations between
+// others (at most kStepMs each) on the following turns of the event loop.
+// The word list (and the chosen word's locations) shows the first step's
+// words, then every kShowEveryMs the words found so far, then all of them. Row operations between
 // steps keep the part already indexed right (KeywordRowIndex).
 //
 // While the panel is open the keyword field masks what is typed, as a
@@ -37,6 +38,8 @@ public:
     // after it.
     static constexpr int kOpeningStepMs = 2;
     static constexpr int kStepMs = 4;
+    // How often a long build shows the words found so far.
+    static constexpr int kShowEveryMs = 100;
 
     KeywordIndex &index() { return m_rows.index(); }
     const KeywordRowIndex &rowIndex() const { return m_rows; }
@@ -82,6 +85,9 @@ private:
     // A build started afresh, its first step at once.
     void startBuild();
     void buildStep(int budgetMs = kStepMs);
+    // The words (and the chosen word's rows) indexed so far shown; the next
+    // step follows on the next turn while the build goes on.
+    void showFound();
     KeywordRowIndex::Rows hostRows() const;
     void filterChanged();
     void showLocations();
@@ -93,5 +99,6 @@ private:
     bool m_open = false;
     bool m_refreshDue = false;
     clk::Timer m_nextStep;
+    qint64 m_lastShownMs = 0;
     int m_rowsPerStep = std::numeric_limits<int>::max();
 };
