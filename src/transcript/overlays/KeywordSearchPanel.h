@@ -11,8 +11,9 @@
 // paints the panel and the narrowed transcript) runs as the panel opens, the
 // others (at most kStepMs each) on the following turns of the event loop.
 // The word list (and the chosen word's locations) shows the first step's
-// words, then every kShowEveryMs the words found so far, then all of them. Row operations between
-// steps keep the part already indexed right (KeywordRowIndex).
+// words, then every kShowEveryMs the words found so far, then all of them
+// on the turn after the last step. Row operations between steps keep the
+// part already indexed right (KeywordRowIndex).
 //
 // While the panel is open the keyword field masks what is typed, as a
 // password field does.
@@ -53,7 +54,8 @@ public:
     // exist) or off (every search-result flag cleared).
     void setPanelOpen(bool open);
     // The transcript was cleared: the index is dropped and the lists
-    // emptied; while the panel is open the index is built again at once.
+    // emptied; while the panel is open the index is built again (its first
+    // step at once).
     void transcriptCleared();
     // The host's rows `first` to `last` were inserted, removed or changed.
     void rowsInserted(int first, int last);
