@@ -159,6 +159,22 @@ void KeywordIndex::addWords(const QStringList &words, int position)
     }
 }
 
+namespace {
+
+// Where `position` is in a word's positions, looked for from the end (a
+// position is there once; the rows near the end change most).
+QList<int>::iterator findFromEnd(QList<int> &list, int position)
+{
+    for (auto it = list.end(); it != list.begin();) {
+        if (*--it == position) {
+            return it;
+        }
+    }
+    return list.end();
+}
+
+} // namespace
+
 void KeywordIndex::removeWords(const QStringList &words, int position)
 {
     if (!m_exists) {
@@ -169,9 +185,47 @@ void KeywordIndex::removeWords(const QStringList &words, int position)
         if (it == m_positions.end()) {
             continue;
         }
-        it->removeOne(position);
+        const auto at = findFromEnd(*it, position);
+        if (at != it->end()) {
+            it->erase(at);
+        }
         if (it->isEmpty()) {
             eraseWord(w);
+        }
+    }
+}
+
+void KeywordIndex::addFreshWords(const QStringList &words, int position)
+{
+    if (!m_exists || position < 0) {
+        return;
+    }
+    m_maxPosition = std::max(m_maxPosition, position);
+    for (const QString &w : words) {
+        auto it = m_positions.find(w);
+        if (it == m_positions.end()) {
+            m_positions.insert(w, QList<int>{position});
+            insertWord(w);
+        } else {
+            it->append(position);
+        }
+    }
+}
+
+void KeywordIndex::moveWords(const QStringList &words, int from, int to)
+{
+    if (!m_exists || to < 0) {
+        return;
+    }
+    m_maxPosition = std::max(m_maxPosition, to);
+    for (const QString &w : words) {
+        auto it = m_positions.find(w);
+        if (it == m_positions.end()) {
+            continue;
+        }
+        const auto at = findFromEnd(*it, from);
+        if (at != it->end()) {
+            *at = to;
         }
     }
 }

@@ -53,6 +53,13 @@ public:
     // The same with the row's words already worked out (wordsOf).
     void addWords(const QStringList &words, int position);
     void removeWords(const QStringList &words, int position);
+    // The row's words at a position that no word holds (the caller knows:
+    // the rows from there on were moved away): nothing is searched.
+    void addFreshWords(const QStringList &words, int position);
+    // The row with these words moved from `from` to `to`, a position no word
+    // holds; the other positions stay. A few rows moved this way cost less
+    // than moving every position (rowsInserted, rowsRemoved).
+    void moveWords(const QStringList &words, int from, int to);
 
     void rowsInserted(int position, int count);
     void rowsRemoved(int position, int count);

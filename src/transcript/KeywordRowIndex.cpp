@@ -45,16 +45,31 @@ bool KeywordRowIndex::step(const Rows &rows, int maxRows, const std::function<bo
     return m_state == State::Complete;
 }
 
+namespace {
+// Up to this many indexed rows after an insert or a removal (a line finished
+// above the live row, the live row removed) are moved one by one; past it
+// every position is moved in one pass.
+constexpr int kRowsMovedOneByOne = 16;
+} // namespace
+
 bool KeywordRowIndex::rowsInserted(const Rows &rows, int first, int last)
 {
     // Rows past the indexed ones are the steps' to index.
     if (!exists() || first < 0 || first > indexedRows() || last < first) {
         return false;
     }
-    m_index.rowsInserted(first, last - first + 1);
+    const int count = last - first + 1;
+    if (indexedRows() - first <= kRowsMovedOneByOne) {
+        for (int i = indexedRows() - 1; i >= first; --i) {
+            m_index.moveWords(m_rowWords[i], i, i + count);
+        }
+    } else {
+        m_index.rowsInserted(first, count);
+    }
+    // No word holds the new rows' positions now.
     for (int i = first; i <= last; ++i) {
         QStringList words = i < rows.count ? wordsOf(rows.at(i)) : QStringList();
-        m_index.addWords(words, i);
+        m_index.addFreshWords(words, i);
         m_rowWords.insert(i, std::move(words));
     }
     return true;
@@ -69,7 +84,14 @@ bool KeywordRowIndex::rowsRemoved(int first, int last)
     for (int i = first; i <= end; ++i) {
         m_index.removeWords(m_rowWords[i], i);
     }
-    m_index.rowsRemoved(first, last - first + 1);
+    const int count = last - first + 1;
+    if (indexedRows() - 1 - end <= kRowsMovedOneByOne) {
+        for (int i = end + 1; i < indexedRows(); ++i) {
+            m_index.moveWords(m_rowWords[i], i, i - count);
+        }
+    } else {
+        m_index.rowsRemoved(first, count);
+    }
     m_rowWords.remove(first, end - first + 1);
     return true;
 }
@@ -85,8 +107,9 @@ bool KeywordRowIndex::rowsChanged(const Rows &rows, int first, int last)
         if (words == m_rowWords[i]) {
             continue;
         }
+        // Only the row's old words held its position.
         m_index.removeWords(m_rowWords[i], i);
-        m_index.addWords(words, i);
+        m_index.addFreshWords(words, i);
         m_rowWords[i] = std::move(words);
         any = true;
     }
