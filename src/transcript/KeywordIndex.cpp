@@ -141,19 +141,28 @@ void KeywordIndex::removeLine(const LineObject &row, int position)
 
 void KeywordIndex::addWords(const QStringList &words, int position)
 {
+    // Past every position held (a line added at the end, the usual case) the
+    // position cannot be in a list yet: no list is searched.
+    addWordsAt(words, position, position <= m_maxPosition);
+}
+
+void KeywordIndex::addFreshWords(const QStringList &words, int position)
+{
+    addWordsAt(words, position, false);
+}
+
+void KeywordIndex::addWordsAt(const QStringList &words, int position, bool mayBeHeld)
+{
     if (!m_exists || position < 0) {
         return;
     }
-    // Past every position held (a line added at the end, the usual case) the
-    // position cannot be in a list yet: no list is searched.
-    const bool beyond = position > m_maxPosition;
     m_maxPosition = std::max(m_maxPosition, position);
     for (const QString &w : words) {
         auto it = m_positions.find(w);
         if (it == m_positions.end()) {
             m_positions.insert(w, QList<int>{position});
             insertWord(w);
-        } else if (beyond || !it->contains(position)) {
+        } else if (!mayBeHeld || !it->contains(position)) {
             it->append(position);
         }
     }
@@ -191,23 +200,6 @@ void KeywordIndex::removeWords(const QStringList &words, int position)
         }
         if (it->isEmpty()) {
             eraseWord(w);
-        }
-    }
-}
-
-void KeywordIndex::addFreshWords(const QStringList &words, int position)
-{
-    if (!m_exists || position < 0) {
-        return;
-    }
-    m_maxPosition = std::max(m_maxPosition, position);
-    for (const QString &w : words) {
-        auto it = m_positions.find(w);
-        if (it == m_positions.end()) {
-            m_positions.insert(w, QList<int>{position});
-            insertWord(w);
-        } else {
-            it->append(position);
         }
     }
 }

@@ -86,6 +86,7 @@ public:
     static constexpr int kMaxWordSteps = 512;
 
 private:
+    void addWordsAt(const QStringList &words, int position, bool mayBeHeld);
     void insertWord(const QString &word);
     void eraseWord(const QString &word);
     void eraseEmptyWords();
