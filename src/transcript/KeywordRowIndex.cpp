@@ -41,6 +41,8 @@ bool KeywordRowIndex::step(const Rows &rows, int maxRows, const std::function<bo
     m_rowWords.append(words);
     if (indexedRows() >= rows.count) {
         m_state = State::Complete;
+        // The live row's words as they grow would fill it with prefixes.
+        m_met = {};
     }
     return m_state == State::Complete;
 }
@@ -118,6 +120,9 @@ bool KeywordRowIndex::rowsChanged(const Rows &rows, int first, int last)
 
 QStringList KeywordRowIndex::wordsOf(const LineObject &row)
 {
+    if (m_state != State::Building) {
+        return KeywordIndex::wordsOf(row);
+    }
     static const QSet<QString> noise(KeywordIndex::noiseList().cbegin(), KeywordIndex::noiseList().cend());
     QStringList out;
     row.forEachSearchablePart([&](QStringView part) {

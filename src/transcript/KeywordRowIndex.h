@@ -10,6 +10,12 @@
 // to the steps, which read the rows as they are then. The words of each
 // indexed row are kept, so that a removed or changed row is un-indexed by
 // the words it was indexed with.
+//
+// A row's words are KeywordIndex::wordsOf's. While the index is being built
+// they are found through a table of the words met since the build started:
+// a word met before is not made again but shared, so indexing a row makes
+// one list and no texts. The table goes when the build is complete (kept, it
+// would fill with the prefixes of the live row's words as they grow).
 #include "transcript/KeywordIndex.h"
 
 #include <QList>
@@ -58,7 +64,8 @@ public:
     bool rowsRemoved(int first, int last);
     bool rowsChanged(const Rows &rows, int first, int last);
 
-    // KeywordIndex::wordsOf(row), the words shared with those met before.
+    // KeywordIndex::wordsOf(row); while building, the words shared with
+    // those met before.
     QStringList wordsOf(const LineObject &row);
 
 private:
@@ -79,7 +86,8 @@ private:
         using is_transparent = void;
         bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
     };
-    // Every word met since the build started: true for a noise word.
+    // Every word met since the build started, while it lasts: true for a
+    // noise word.
     std::unordered_map<QString, bool, ViewHash, ViewEqual> m_met;
 
     KeywordIndex m_index;
