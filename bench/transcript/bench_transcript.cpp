@@ -254,6 +254,10 @@ void BM_OpenKeywordPanelOnDay(benchmark::State &state)
         // The steps, then the turn that paints the whole list.
         for (bool more = true; more;) {
             more = panel->isBuilding();
+            if (turns > 100000) {
+                state.SkipWithError("the index was never complete");
+                return;
+            }
             QElapsedTimer turn;
             turn.start();
             QApplication::processEvents();

@@ -31,7 +31,8 @@ public:
         Complete, // every row is indexed and the index follows the rows
     };
 
-    // The rows as they are now: how many, and row i.
+    // The rows as they are now: how many, and row i (`over` reads `list`,
+    // which must outlive the Rows).
     struct Rows {
         int count = 0;
         std::function<const LineObject &(int)> at;

@@ -114,6 +114,7 @@ void KeywordSearchPanel::buildStep(int budgetMs)
     if (!isBuilding()) {
         return;
     }
+    // A budget of work, measured as it is spent (not a timer: nothing waits).
     QElapsedTimer spent;
     spent.start();
     const bool opening = m_rows.indexedRows() == 0;
