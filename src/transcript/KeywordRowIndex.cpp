@@ -25,7 +25,7 @@ bool KeywordRowIndex::step(const Rows &rows, int maxRows, const std::function<bo
     if (m_state == State::Dropped) {
         return false;
     }
-    // How often the time is asked: a row's words cost about a microsecond.
+    // How often the time is asked: a row's words cost under a microsecond.
     constexpr int kRowsBetweenChecks = 16;
     const int first = indexedRows();
     const int end = first + std::clamp(rows.count - first, 0, std::max(1, maxRows));
