@@ -226,8 +226,8 @@ BENCHMARK(BM_KeywordIndexOnDay)->Unit(benchmark::kMillisecond);
 // step runs in it). The rest of the index is built over the following turns:
 // "complete_ms" is from the toggle to the whole word list shown (every step
 // and repaint, mean of the openings), "longest_turn_ms" the longest of those
-// turns in any opening, "turns" how many followed the opening (the last
-// paints the whole list).
+// turns in any opening, "turns" how many followed the opening (until the
+// whole list is painted).
 void BM_OpenKeywordPanelOnDay(benchmark::State &state)
 {
     const QList<LineObject> day = keywordDay();
@@ -251,11 +251,17 @@ void BM_OpenKeywordPanelOnDay(benchmark::State &state)
             state.SkipWithError("the panel was not painted with words in its opening");
             return;
         }
-        // The steps, then the turn that paints the whole list.
-        for (bool more = true; more;) {
-            more = panel->isBuilding();
+        // The steps, then the turns that show the whole list and paint it.
+        KeywordWordModel *listed = panel->wordModel();
+        const auto unpainted = [&watch] { watch.painted = false; };
+        const QMetaObject::Connection changes[] = {
+            QObject::connect(listed, &QAbstractItemModel::modelReset, unpainted),
+            QObject::connect(listed, &QAbstractItemModel::rowsInserted, unpainted),
+            QObject::connect(listed, &QAbstractItemModel::rowsRemoved, unpainted),
+        };
+        while (panel->isBuilding() || listed->rowCount() != panel->index().words().size() || !watch.painted) {
             if (turns > 100000) {
-                state.SkipWithError("the index was never complete");
+                state.SkipWithError("the word list was never complete");
                 return;
             }
             QElapsedTimer turn;
@@ -265,9 +271,8 @@ void BM_OpenKeywordPanelOnDay(benchmark::State &state)
             ++turns;
         }
         completeNs += double(t.nsecsElapsed());
-        if (panel->wordModel()->rowCount() != panel->index().words().size()) {
-            state.SkipWithError("the word list is not the whole index");
-            return;
+        for (const auto &c : changes) {
+            QObject::disconnect(c);
         }
         state.counters["words"] = double(panel->wordModel()->rowCount());
     }

@@ -27,6 +27,7 @@ void KeywordIndex::start()
 {
     m_positions.clear();
     m_words.clear();
+    m_pending.clear();
     m_maxPosition = -1;
     m_exists = true;
     m_changes = WordChanges{{}, true};
@@ -40,32 +41,39 @@ void KeywordIndex::build(const QList<QStringList> &rowWords)
 
 void KeywordIndex::addRows(const QList<QStringList> &rowWords, int position)
 {
+    for (const QStringList &words : rowWords) {
+        appendRow(words, position++);
+    }
+    endRows();
+}
+
+void KeywordIndex::appendRow(const QStringList &words, int position)
+{
     if (!m_exists || position < 0) {
         return;
     }
     if (position <= m_maxPosition) {
-        for (const QStringList &words : rowWords) {
-            addWords(words, position++);
-        }
+        addWords(words, position);
         return;
     }
-    QStringList fresh;
-    for (const QStringList &words : rowWords) {
-        for (const QString &w : words) {
-            auto it = m_positions.find(w);
-            if (it == m_positions.end()) {
-                m_positions.insert(w, QList<int>{position});
-                fresh.append(w);
-            } else if (it->isEmpty() || it->constLast() != position) {
-                it->append(position);
-            }
+    for (const QString &w : words) {
+        auto it = m_positions.find(w);
+        if (it == m_positions.end()) {
+            m_positions.insert(w, QList<int>{position});
+            m_pending.append(w);
+        } else if (it->isEmpty() || it->constLast() != position) {
+            it->append(position);
         }
-        ++position;
     }
-    m_maxPosition = std::max(m_maxPosition, position - 1);
-    if (fresh.isEmpty()) {
+    m_maxPosition = position;
+}
+
+void KeywordIndex::endRows()
+{
+    if (m_pending.isEmpty()) {
         return;
     }
+    QStringList fresh = std::exchange(m_pending, {});
     std::sort(fresh.begin(), fresh.end(), KeywordOrder());
     if (!m_changes.all && m_changes.steps.size() + fresh.size() > kMaxWordSteps) {
         m_changes = WordChanges{{}, true};
@@ -86,6 +94,7 @@ void KeywordIndex::drop()
 {
     m_positions.clear();
     m_words.clear();
+    m_pending.clear();
     m_maxPosition = -1;
     m_exists = false;
     m_changes = WordChanges{{}, true};

@@ -47,6 +47,10 @@ public:
     // past every position held (rows indexed in order, a part at a time) the
     // new words are sorted among themselves and merged into the list once.
     void addRows(const QList<QStringList> &rowWords, int position);
+    // The same a row at a time: each row's positions at once, the new words
+    // into the list at `endRows` (the list is not to be read in between).
+    void appendRow(const QStringList &words, int position);
+    void endRows();
 
     void addLine(const LineObject &row, int position);
     void removeLine(const LineObject &row, int position);
@@ -94,6 +98,7 @@ private:
     bool m_exists = false;
     QHash<QString, QList<int>> m_positions;
     QStringList m_words;
+    QStringList m_pending; // new words of appendRow, for endRows
     int m_maxPosition = -1; // no shifting needed past it
     WordChanges m_changes{{}, true};
     void noteWord(const QString &word, bool added);

@@ -29,16 +29,15 @@ bool KeywordRowIndex::step(const Rows &rows, int maxRows, const std::function<bo
     constexpr int kRowsBetweenChecks = 16;
     const int first = indexedRows();
     const int end = first + std::clamp(rows.count - first, 0, std::max(1, maxRows));
-    QList<QStringList> words;
-    words.reserve(end - first);
     for (int i = first; i < end; ++i) {
-        words.append(wordsOf(rows.at(i)));
+        QStringList words = wordsOf(rows.at(i));
+        m_index.appendRow(words, i);
+        m_rowWords.append(std::move(words));
         if (outOfTime && (i - first) % kRowsBetweenChecks == kRowsBetweenChecks - 1 && outOfTime()) {
             break;
         }
     }
-    m_index.addRows(words, first);
-    m_rowWords.append(words);
+    m_index.endRows();
     if (indexedRows() >= rows.count) {
         m_state = State::Complete;
         // The live row's words as they grow would fill it with prefixes.

@@ -127,6 +127,11 @@ void KeywordSearchPanel::buildStep(int budgetMs)
     if (opening) {
         m_lastShownMs = now;
         showFound();
+        // The list laid out now, with its scroll bar, rather than by the
+        // view on the next turn along with the next step.
+        if (m_open) {
+            lst_Index->doItemsLayout();
+        }
     } else if (done || now - m_lastShownMs >= kShowEveryMs) {
         m_lastShownMs = now;
         m_nextStep = clk::Clock::instance().singleShot(0, [this] { showFound(); }, this);
