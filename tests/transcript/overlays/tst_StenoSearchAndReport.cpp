@@ -231,6 +231,18 @@ private slots:
         rig.steno->connBtn_hb->keySearch_btn->setChecked(true);
         rig.checkIndex();
         QVERIFY(panel->wordModel()->words().contains("reyes"));
+
+        // A reset while closed mid-build drops the index; opening builds it.
+        rig.steno->historyLineData(history);
+        rig.steno->connBtn_hb->keySearch_btn->setChecked(false);
+        history << line("exhibit stone", 2, 3, 500);
+        rig.steno->historyLineData(history);
+        QVERIFY(!panel->rowIndex().exists());
+        rig.clock.runDue();
+        rig.steno->connBtn_hb->keySearch_btn->setChecked(true);
+        QVERIFY(panel->isBuilding());
+        rig.checkIndex();
+        QVERIFY(panel->wordModel()->words().contains("stone"));
     }
 
     void reportClearsAndStoresTheRemoval()
