@@ -212,7 +212,7 @@ void BM_KeywordIndexOnDay(benchmark::State &state)
         KeywordRowIndex rows;
         rows.start();
         rows.step(KeywordRowIndex::over(day), std::numeric_limits<int>::max());
-        benchmark::DoNotOptimize(rows.index().words().size());
+        benchmark::DoNotOptimize(rows.index().wordCount());
     }
 }
 BENCHMARK(BM_KeywordIndexOnDay)->Unit(benchmark::kMillisecond);
@@ -259,7 +259,7 @@ void BM_OpenKeywordPanelOnDay(benchmark::State &state)
             QObject::connect(listed, &QAbstractItemModel::rowsInserted, unpainted),
             QObject::connect(listed, &QAbstractItemModel::rowsRemoved, unpainted),
         };
-        while (panel->isBuilding() || listed->rowCount() != panel->index().words().size() || !watch.painted) {
+        while (panel->isBuilding() || listed->rowCount() != panel->index().wordCount() || !watch.painted) {
             if (turns > 100000) {
                 state.SkipWithError("the word list was never complete");
                 return;

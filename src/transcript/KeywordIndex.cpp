@@ -81,13 +81,7 @@ void KeywordIndex::endRows()
     for (const QString &w : fresh) {
         noteWord(w, true);
     }
-    if (m_words.isEmpty()) {
-        m_words = std::move(fresh);
-        return;
-    }
-    const qsizetype held = m_words.size();
-    m_words.append(fresh);
-    std::inplace_merge(m_words.begin(), m_words.begin() + held, m_words.end(), KeywordOrder());
+    m_words.merge(fresh);
 }
 
 void KeywordIndex::drop()
@@ -119,17 +113,15 @@ void KeywordIndex::noteWord(const QString &word, bool added)
 
 void KeywordIndex::insertWord(const QString &word)
 {
-    const auto at = std::lower_bound(m_words.begin(), m_words.end(), word, KeywordOrder());
-    m_words.insert(at, word);
-    noteWord(word, true);
+    if (m_words.insert(word) >= 0) {
+        noteWord(word, true);
+    }
 }
 
 void KeywordIndex::eraseWord(const QString &word)
 {
     m_positions.remove(word);
-    const auto at = std::lower_bound(m_words.begin(), m_words.end(), word, KeywordOrder());
-    if (at != m_words.end() && *at == word) {
-        m_words.erase(at);
+    if (m_words.remove(word) >= 0) {
         noteWord(word, false);
     }
 }
@@ -280,14 +272,14 @@ QStringList KeywordIndex::matching(const QString &typed) const
 {
     const QString wanted = typed.toLower();
     if (wanted.isEmpty()) {
-        return m_words;
+        return m_words.toList();
     }
     QStringList out;
-    for (const QString &w : m_words) {
+    m_words.forEach([&](const QString &w) {
         if (w.contains(wanted)) {
             out << w;
         }
-    }
+    });
     return out;
 }
 

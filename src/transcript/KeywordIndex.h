@@ -7,6 +7,7 @@
 // rows moves the positions at and after the insertion down, removing rows
 // drops the positions of the removed rows and moves the later ones up. A
 // position that no longer names a row is never handed out (`locations`).
+#include "transcript/KeywordWordList.h"
 #include "transcript/LineObject.h"
 
 #include <QHash>
@@ -68,8 +69,10 @@ public:
     void rowsInserted(int position, int count);
     void rowsRemoved(int position, int count);
 
-    // Every word, in KeywordOrder.
-    const QStringList &words() const { return m_words; }
+    // Every word, in KeywordOrder (a copy: wordList() reads them in place).
+    QStringList words() const { return m_words.toList(); }
+    const KeywordWordList &wordList() const { return m_words; }
+    int wordCount() const { return m_words.size(); }
     // The words that contain `typed` lower-cased; all of them for "".
     QStringList matching(const QString &typed) const;
     QList<int> positions(const QString &word) const;
@@ -97,7 +100,7 @@ private:
 
     bool m_exists = false;
     QHash<QString, QList<int>> m_positions;
-    QStringList m_words;
+    KeywordWordList m_words;
     QStringList m_pending; // new words of appendRow, for endRows
     int m_maxPosition = -1; // no shifting needed past it
     WordChanges m_changes{{}, true};
