@@ -21,7 +21,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
-#include <QTableView>
 #include <QToolButton>
 #include <benchmark/benchmark.h>
 #include <memory>

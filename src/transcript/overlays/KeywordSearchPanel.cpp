@@ -11,9 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QItemSelectionModel>
-#include <QHeaderView>
 #include <QListWidget>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,13 +42,6 @@ KeywordSearchPanel::KeywordSearchPanel(KeywordSearchHost &host, QWidget *parent)
     lst_Index->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lst_Index->setSelectionBehavior(QAbstractItemView::SelectRows);
     lst_Index->setSelectionMode(QAbstractItemView::SingleSelection);
-    lst_Index->setShowGrid(false);
-    lst_Index->setWordWrap(false);
-    lst_Index->horizontalHeader()->hide();
-    lst_Index->horizontalHeader()->setStretchLastSection(true);
-    lst_Index->verticalHeader()->hide();
-    lst_Index->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    lst_Index->verticalHeader()->setDefaultSectionSize(lst_Index->fontMetrics().height() + 4);
     lst_Index->setModel(m_words);
     col->addWidget(lst_Index, 2);
     lst_Location = new QListWidget(this);
@@ -61,7 +52,7 @@ KeywordSearchPanel::KeywordSearchPanel(KeywordSearchHost &host, QWidget *parent)
 
     connect(txt_Keyword, &QLineEdit::textChanged, this, &KeywordSearchPanel::filterChanged);
     txt_Keyword->installEventFilter(this);
-    connect(lst_Index, &QTableView::clicked, this, &KeywordSearchPanel::showLocations);
+    connect(lst_Index, &QAbstractItemView::clicked, this, &KeywordSearchPanel::showLocations);
     connect(lst_Index->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &KeywordSearchPanel::showLocations);
     connect(lst_Location, &QListWidget::itemClicked, this, &KeywordSearchPanel::chooseLocation);

@@ -19,6 +19,7 @@
 // password field does.
 #include "clock/Clock.h"
 #include "transcript/KeywordRowIndex.h"
+#include "transcript/overlays/KeywordWordTable.h"
 
 #include <QWidget>
 #include <limits>
@@ -26,7 +27,6 @@
 class KeywordSearchHost;
 class KeywordWordModel;
 class QLineEdit;
-class QTableView;
 class QListWidget;
 class QListWidgetItem;
 
@@ -77,7 +77,7 @@ public:
     // A one-column view over the word model, rows of one fixed height: a new
     // word is one row inserted, with no layout of the others (a list view
     // lays every row out again after each insert).
-    QTableView *lst_Index;
+    KeywordWordTable *lst_Index;
     QListWidget *lst_Location;
 
 protected:

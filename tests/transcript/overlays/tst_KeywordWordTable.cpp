@@ -1,7 +1,9 @@
 // The keyword panel's word table: a word listed below the rows on screen
 // paints nothing of the list and only grows the scroll range; a word among
 // or above them, a removal or a reset repaints; after each the screen shows
-// what a fresh paint shows.
+// what a fresh paint shows. Beside a stock one-column table set up as the
+// panel had it, the same keys and clicks choose the same words and the two
+// show the same pixels.
 #include "../ScreenPixels.h"
 #include "transcript/overlays/KeywordWordModel.h"
 #include "transcript/overlays/KeywordWordTable.h"
@@ -9,6 +11,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QTableView>
 #include <QTest>
 
 class TestKeywordWordTable : public QObject {
@@ -37,9 +40,6 @@ private slots:
         words.setWords(all);
         QWidget window;
         KeywordWordTable table(&window);
-        table.horizontalHeader()->hide();
-        table.horizontalHeader()->setStretchLastSection(true);
-        table.verticalHeader()->hide();
         table.setModel(&words);
         table.setGeometry(0, 0, 300, 400);
         window.resize(300, 400);
@@ -65,11 +65,107 @@ private slots:
     }
 };
 
+namespace {
+
+// A stock table as the panel set it up: no headers, no grid, no wrapping,
+// one stretched column, rows of the table's own row height.
+void likeThePanel(QAbstractItemView &view)
+{
+    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setSelectionMode(QAbstractItemView::SingleSelection);
+    view.setVerticalScrollBar(new ui::ScrollBar(Qt::Vertical));
+    if (auto *table = qobject_cast<QTableView *>(&view)) {
+        table->setShowGrid(false);
+        table->setWordWrap(false);
+        table->horizontalHeader()->hide();
+        table->horizontalHeader()->setStretchLastSection(true);
+        table->verticalHeader()->hide();
+        table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 4);
+    }
+}
+
+} // namespace
+
+class TestKeywordWordTableLikeATable : public QObject {
+    Q_OBJECT
+private slots:
+    void sameWordsAndPixelsAsAStockTable_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("clickRow"); // the row on screen clicked last, or -1
+        QTest::addRow("down from nothing") << QList<int>{Qt::Key_Down, Qt::Key_Down} << -1;
+        QTest::addRow("page down twice, up") << QList<int>{Qt::Key_Down, Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_Up}
+                                            << -1;
+        QTest::addRow("end, page up") << QList<int>{Qt::Key_End, Qt::Key_PageUp} << -1;
+        QTest::addRow("end, home") << QList<int>{Qt::Key_End, Qt::Key_Home} << -1;
+        const int ctrl = int(Qt::ControlModifier);
+        QTest::addRow("ctrl end, page up") << QList<int>{Qt::Key_End | ctrl, Qt::Key_PageUp} << -1;
+        QTest::addRow("ctrl end, down, ctrl home") << QList<int>{Qt::Key_End | ctrl, Qt::Key_Down, Qt::Key_Home | ctrl}
+                                                  << -1;
+        QTest::addRow("tab past the end") << QList<int>{Qt::Key_End | ctrl, Qt::Key_Tab, Qt::Key_Tab} << -1;
+        QTest::addRow("back tab past the start") << QList<int>{Qt::Key_Down, Qt::Key_Backtab, Qt::Key_Backtab} << -1;
+        QTest::addRow("a click after keys") << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown} << 3;
+        QTest::addRow("a click alone") << QList<int>{} << 5;
+    }
+    void sameWordsAndPixelsAsAStockTable()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, clickRow);
+        KeywordWordModel words;
+        QStringList all;
+        for (int i = 0; i < 300; ++i)
+            all << QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0'));
+        words.setWords(all);
+        QWidget window;
+        KeywordWordTable ours(&window);
+        QTableView stock(&window);
+        likeThePanel(ours);
+        likeThePanel(stock);
+        ours.setModel(&words);
+        stock.setModel(&words);
+        ours.setGeometry(0, 0, 200, 300);
+        stock.setGeometry(200, 0, 200, 300);
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(ours.rowHeight(), stock.rowHeight(0));
+        for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(&ours), static_cast<QAbstractItemView *>(&stock)}) {
+            view->setFocus();
+            for (int key : keys)
+                QTest::keyClick(view, Qt::Key(key & ~Qt::KeyboardModifierMask),
+                                Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
+            if (clickRow >= 0)
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(20, clickRow * ours.rowHeight() + 3));
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(ours.currentIndex().isValid());
+        QCOMPARE(ours.currentIndex().row(), stock.currentIndex().row());
+        QCOMPARE(ours.selectionModel()->selectedRows(), stock.selectionModel()->selectedRows());
+        QCOMPARE(ours.verticalScrollBar()->value(), stock.verticalScrollBar()->value());
+        QCOMPARE(ours.verticalScrollBar()->maximum(), stock.verticalScrollBar()->maximum());
+        // Both without focus, so that only the selection marks a row.
+        window.setFocus();
+        QCoreApplication::processEvents();
+        QCOMPARE(screenpixels::fresh(&ours), screenpixels::fresh(&stock));
+        // Words that come at the end and above what is shown move both alike.
+        words.addWord(QStringLiteral("w9999"));
+        words.addWord(QStringLiteral("a"));
+        QCoreApplication::processEvents();
+        QCOMPARE(ours.currentIndex().row(), stock.currentIndex().row());
+        QCOMPARE(ours.verticalScrollBar()->value(), stock.verticalScrollBar()->value());
+        QCOMPARE(screenpixels::fresh(&ours), screenpixels::fresh(&stock));
+        QVERIFY(screenpixels::shown(ours.viewport()) == screenpixels::fresh(ours.viewport()));
+    }
+};
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     TestKeywordWordTable t;
-    return QTest::qExec(&t, argc, argv);
+    TestKeywordWordTableLikeATable alike;
+    return QTest::qExec(&t, argc, argv) | QTest::qExec(&alike, argc, argv);
 }
 
 #include "tst_KeywordWordTable.moc"

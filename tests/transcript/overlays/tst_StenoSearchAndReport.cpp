@@ -14,7 +14,6 @@
 #include "transcript/ui/StenoView.h"
 
 #include <QLineEdit>
-#include <QTableView>
 #include <QListWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
