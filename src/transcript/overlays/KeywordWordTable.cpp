@@ -220,14 +220,26 @@ void KeywordWordTable::rowsInserted(const QModelIndex &parent, int start, int en
     if (parent != rootIndex()) {
         return;
     }
-    // The last row on screen before the insert; none when the rows end above
-    // the bottom of the view (a row added there is seen).
+    // The last row on screen before the insert (past the rows when they end
+    // above the bottom of the view: a row added there is seen).
     const int shown = (m_offset + viewport()->height() - 1) / m_rowHeight;
     const int before = rowCount() - (end - start + 1);
+    const int offset = m_offset;
     updateGeometries();
-    if (shown >= before || start <= shown) {
-        viewport()->update();
+    if (shown < before && start > shown) {
+        return; // below what is shown: only the range grew
     }
+    // Among the rows shown, with the view where it was: the rows from the
+    // insert down move down on screen and only the new rows are painted. (A
+    // focused row's frame reaches past its row: then all is painted.)
+    const int top = start * m_rowHeight - m_offset;
+    const bool focusShown = (hasFocus() || viewport()->hasFocus()) && currentIndex().isValid();
+    if (m_offset == offset && top >= 0 && !focusShown) {
+        const QRect below(0, top, viewport()->width(), viewport()->height() - top);
+        viewport()->scroll(0, (end - start + 1) * m_rowHeight, below);
+        return;
+    }
+    viewport()->update();
 }
 
 void KeywordWordTable::initViewItemOption(QStyleOptionViewItem *option) const

@@ -22,17 +22,23 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<int>("rows");
         QTest::addColumn<bool>("painted");
-        QTest::addRow("a word below the rows shown") << "w5000x" << 2000 << false;
-        QTest::addRow("a word among the rows shown") << "w0002x" << 2000 << true;
-        QTest::addRow("a word at the end of a short list") << "w9999" << 5 << true;
-        QTest::addRow("a word removed below the rows shown") << "-w1500" << 2000 << true;
-        QTest::addRow("every word replaced") << "*" << 2000 << true;
+        QTest::addColumn<int>("paintedRows"); // at most, in rows of the table; 0 for any
+        QTest::addColumn<bool>("focused");    // the table has focus, its first row current
+        QTest::addRow("a word below the rows shown") << "w5000x" << 2000 << false << 0 << false;
+        QTest::addRow("a word among the rows shown") << "w0002x" << 2000 << true << 1 << false;
+        QTest::addRow("a word above the rows shown") << "a" << 2000 << true << 1 << false;
+        QTest::addRow("a word above a focused row") << "a" << 2000 << true << 0 << true;
+        QTest::addRow("a word at the end of a short list") << "w9999" << 5 << true << 1 << false;
+        QTest::addRow("a word removed below the rows shown") << "-w1500" << 2000 << true << 0 << false;
+        QTest::addRow("every word replaced") << "*" << 2000 << true << 0 << false;
     }
     void paintsOnlyWhatAWordChanges()
     {
         QFETCH(QString, change);
         QFETCH(int, rows);
         QFETCH(bool, painted);
+        QFETCH(int, paintedRows);
+        QFETCH(bool, focused);
         KeywordWordModel words;
         QStringList all;
         for (int i = 0; i < rows; ++i)
@@ -45,7 +51,12 @@ private slots:
         window.resize(300, 400);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (focused)
+            table.setFocus();
+        else
+            window.setFocus();
         QCoreApplication::processEvents();
+        QCOMPARE(table.currentIndex().isValid() && table.hasFocus(), focused);
         auto *bar = qobject_cast<ui::ScrollBar *>(table.verticalScrollBar());
         QVERIFY(bar);
         screenpixels::PaintedRows paints;
@@ -59,6 +70,8 @@ private slots:
             words.addWord(change);
         QTest::qWait(50);
         QCOMPARE(paints.events > 0, painted);
+        if (paintedRows > 0)
+            QCOMPARE_LE(paints.rows, paintedRows * table.rowHeight());
         if (!painted)
             QCOMPARE(bar->maximum(), range + 1);
         QVERIFY(screenpixels::shown(table.viewport()) == screenpixels::fresh(table.viewport()));
