@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionSlider>
+#include <limits>
 
 namespace ui {
 
@@ -15,6 +16,22 @@ namespace {
 class BandedStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
+    // Past about half a million steps the style places the handle in
+    // floating point, and at the end of the range it can land a pixel short
+    // of the end, and back again as the range grows (a long transcript that
+    // follows its end): there, the handle stands at the end.
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sub,
+                         const QWidget *widget) const override
+    {
+        const auto *bar = control == CC_ScrollBar ? qstyleoption_cast<const QStyleOptionSlider *>(option) : nullptr;
+        if (bar && bar->sliderPosition == bar->maximum && bar->maximum < std::numeric_limits<int>::max()
+            && qint64(bar->maximum) - bar->minimum > std::numeric_limits<int>::max() / 4096) {
+            QStyleOptionSlider atEnd(*bar);
+            atEnd.sliderPosition = bar->maximum + 1; // past the end: the style's own end place
+            return QProxyStyle::subControlRect(control, &atEnd, sub, widget);
+        }
+        return QProxyStyle::subControlRect(control, option, sub, widget);
+    }
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *p,
                             const QWidget *widget) const override
     {

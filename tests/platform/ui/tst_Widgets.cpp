@@ -148,6 +148,48 @@ private slots:
         QTRY_VERIFY(bar.paints() > paints + 1);
     }
 
+    // At the end of a very long range (where the style works in floating
+    // point) the handle of a bar that follows the end stands at the end as
+    // the range grows, as it does in a shorter one: nothing moves, nothing is
+    // painted.
+    void scrollBarHandleStaysAtTheEndOfALongRange()
+    {
+        QWidget window;
+        window.resize(40, 750);
+        ui::ScrollBar bar(Qt::Vertical, &window);
+        bar.setGeometry(0, 0, 14, 750);
+        bar.setPageStep(750);
+        bar.setFollowsEnd(true);
+        bar.setRange(0, 500000);
+        bar.setValue(bar.maximum());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(bar.paints() > 0);
+        const auto handle = [&] {
+            QStyleOptionSlider option;
+            option.initFrom(&bar);
+            option.subControls = QStyle::SC_All;
+            option.orientation = bar.orientation();
+            option.minimum = bar.minimum();
+            option.maximum = bar.maximum();
+            option.sliderPosition = bar.sliderPosition();
+            option.sliderValue = bar.value();
+            option.pageStep = bar.pageStep();
+            option.singleStep = bar.singleStep();
+            return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+        };
+        const QRect atEnd = handle();
+        QCoreApplication::processEvents();
+        const int paints = bar.paints();
+        for (int max = 6699652; max < 6699652 + 67 * 40; max += 67) {
+            bar.setRange(0, max);
+            QCOMPARE(bar.value(), max);
+            QCOMPARE(handle(), atEnd);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(bar.paints(), paints);
+    }
+
     // A bar button shows its picture, not its text; the text names it, and
     // the picture follows a change of state.
     void barButtonShowsThePictureOfItsState()
