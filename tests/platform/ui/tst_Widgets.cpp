@@ -156,7 +156,16 @@ private slots:
     {
         QWidget window;
         window.resize(40, 750);
-        ui::ScrollBar bar(Qt::Vertical, &window);
+        // The handle's place as the bar's own style option gives it.
+        struct Bar : ui::ScrollBar {
+            using ui::ScrollBar::ScrollBar;
+            QRect handle() const
+            {
+                QStyleOptionSlider option;
+                initStyleOption(&option);
+                return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+            }
+        } bar(Qt::Vertical, &window);
         bar.setGeometry(0, 0, 14, 750);
         bar.setPageStep(750);
         bar.setFollowsEnd(true);
@@ -165,19 +174,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(bar.paints() > 0);
-        const auto handle = [&] {
-            QStyleOptionSlider option;
-            option.initFrom(&bar);
-            option.subControls = QStyle::SC_All;
-            option.orientation = bar.orientation();
-            option.minimum = bar.minimum();
-            option.maximum = bar.maximum();
-            option.sliderPosition = bar.sliderPosition();
-            option.sliderValue = bar.value();
-            option.pageStep = bar.pageStep();
-            option.singleStep = bar.singleStep();
-            return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
-        };
+        const auto handle = [&] { return bar.handle(); };
         const QRect atEnd = handle();
         QCoreApplication::processEvents();
         const int paints = bar.paints();
