@@ -198,7 +198,7 @@ QRegion KeywordWordTable::visualRegionForSelection(const QItemSelection &selecti
     return region;
 }
 
-void KeywordWordTable::updateGeometries()
+void KeywordWordTable::updateRange()
 {
     const int fit = rowsThatFit();
     verticalScrollBar()->setSingleStep(1);
@@ -206,6 +206,11 @@ void KeywordWordTable::updateGeometries()
     verticalScrollBar()->setRange(0, std::max(0, rowCount() - fit));
     // The range moves the offset at the end of it without a scroll.
     followOffset();
+}
+
+void KeywordWordTable::updateGeometries()
+{
+    updateRange();
     QAbstractItemView::updateGeometries();
 }
 
@@ -225,7 +230,9 @@ void KeywordWordTable::rowsInserted(const QModelIndex &parent, int start, int en
     const int shown = (m_offset + viewport()->height() - 1) / m_rowHeight;
     const int before = rowCount() - (end - start + 1);
     const int offset = m_offset;
-    updateGeometries();
+    // The range alone: the item view's own geometry work (a timer to fetch
+    // more rows, which this model never has) is not needed for a row.
+    updateRange();
     if (shown < before && start > shown) {
         return; // below what is shown: only the range grew
     }

@@ -49,6 +49,8 @@ private:
     // How many whole rows the viewport shows.
     int rowsThatFit() const;
     void relayout();
+    // The scroll bar's range and steps for the rows there are now.
+    void updateRange();
     // What is shown moved to verticalOffset().
     void followOffset();
 
