@@ -56,15 +56,15 @@ QRectF VideoSurface::pictureRect() const
 
 void VideoSurface::paintEvent(QPaintEvent *)
 {
-    // The one conversion (cached by the video object until its next
-    // picture), at the picture's own size, scaled as it is drawn: swscale's
-    // unscaled conversion is several times cheaper than its scaled one
-    // (0.03 against 0.1 to 0.7 ms for a 320x240 picture), more than Qt's
-    // scaling costs.
+    // The video object converts the picture once at the size it is drawn
+    // at (cached until its next picture), so drawing it is a plain copy; a
+    // picture it could not make at that size is scaled as it is drawn.
     const QRectF target = pictureRect();
     if (target.width() < 1 || target.height() < 1)
         return;
-    const QImage picture = m_video->lastImage();
+    const qreal dpr = devicePixelRatioF();
+    const QSize drawn(qRound(target.width() * dpr), qRound(target.height() * dpr));
+    const QImage picture = m_video->lastImage(drawn);
     QPainter p(this);
     if (picture.isNull()) {
         // Opaque, yet nothing to draw (a picture that would not convert).
@@ -72,6 +72,9 @@ void VideoSurface::paintEvent(QPaintEvent *)
             p.fillRect(rect(), Qt::black);
         return;
     }
-    p.drawImage(target, picture);
+    if (picture.size() == drawn && dpr == 1.0)
+        p.drawImage(QPoint(qRound(target.x()), qRound(target.y())), picture);
+    else
+        p.drawImage(target, picture);
     ++m_painted;
 }

@@ -3,8 +3,8 @@
 // object (a played stream's decoded pictures, or a camera's as the local
 // preview) scaled into its own rectangle with the picture's proportions kept,
 // centred; nothing while there is no picture or either has a zero side. The
-// picture is the video object's one conversion for display, drawn scaled:
-// nothing here copies it. While the picture covers the whole surface, the
+// picture is the video object's one conversion for display, made at the size
+// it is drawn at: drawing it copies it into the window once. While the picture covers the whole surface, the
 // surface is opaque, so what is under it is not painted for every picture.
 #include <QPointer>
 #include <QWidget>

@@ -35,6 +35,14 @@ public:
     virtual QSize frameSize() const = 0;
     // The last picture shown, as RGB32.
     virtual QImage lastImage() const = 0;
+    // The last picture as RGB32 at `size` (the size it is drawn at), or at
+    // its own size when it cannot be made at that one: the caller scales
+    // what does not match.
+    virtual QImage lastImage(QSize size) const
+    {
+        Q_UNUSED(size);
+        return lastImage();
+    }
 
 signals:
     void frameShown(QSize size, qint64 timestampMs);
