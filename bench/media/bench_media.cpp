@@ -109,6 +109,7 @@ void DecodeShow(benchmark::State &state, const QString &codec, QSize size, QSize
         QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     qint64 pictures = 0;
+    const quint64 straightBefore = surface.paintedStraight();
     for (auto _ : state) {
         media::VideoObject video;
         surface.setVideo(&video);
@@ -125,6 +126,9 @@ void DecodeShow(benchmark::State &state, const QString &codec, QSize size, QSize
         return state.SkipWithError("pictures were not painted");
     state.SetItemsProcessed(pictures);
     state.counters["pictures_per_run"] = double(pictures) / double(state.iterations());
+    // How many went straight into the window's pixels (the rest were drawn
+    // from a picture of the painted size).
+    state.counters["straight_per_run"] = double(surface.paintedStraight() - straightBefore) / double(state.iterations());
 }
 
 void FfmpegDecodeShow(benchmark::State &state, const QString &codec, QSize size, QSize painted)

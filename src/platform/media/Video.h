@@ -43,6 +43,17 @@ public:
         Q_UNUSED(size);
         return lastImage();
     }
+    // Converts the last picture at `size` straight into RGB32 memory that
+    // the caller owns (a window's pixels, rows `bytesPerLine` apart): what a
+    // tile draws without a picture of its own. False when it cannot; the
+    // caller then draws lastImage(size).
+    virtual bool paintInto(uchar *bits, qsizetype bytesPerLine, QSize size) const
+    {
+        Q_UNUSED(bits);
+        Q_UNUSED(bytesPerLine);
+        Q_UNUSED(size);
+        return false;
+    }
 
 signals:
     void frameShown(QSize size, qint64 timestampMs);

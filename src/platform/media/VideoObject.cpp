@@ -263,4 +263,11 @@ QImage VideoObject::lastImage(QSize size) const
     return m_shown.isNull() ? lastImage() : m_shown;
 }
 
+bool VideoObject::paintInto(uchar *bits, qsizetype bytesPerLine, QSize size) const
+{
+    if (m_lastFrame->frame->data[0])
+        return m_lastFrame->shown.convertInto(m_lastFrame->frame.get(), bits, bytesPerLine, size);
+    return m_lastFrame->shown.sizedInto(m_last, bits, bytesPerLine, size);
+}
+
 } // namespace media

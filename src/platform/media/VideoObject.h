@@ -54,6 +54,7 @@ public:
     // Converted to RGB32 when asked for, once per picture and size.
     QImage lastImage() const override;
     QImage lastImage(QSize size) const override;
+    bool paintInto(uchar *bits, qsizetype bytesPerLine, QSize size) const override;
     VideoDecoder *decoder() const { return m_decoder.get(); }
 
     static constexpr int kBudgetMs = 8;

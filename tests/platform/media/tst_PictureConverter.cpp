@@ -97,6 +97,7 @@ void tst_PictureConverter::matchesSwscale_data()
     QTest::addRow("a small tile, odd") << QSize(320, 240) << QSize(195, 146) << i420;
     QTest::addRow("enlarged") << QSize(320, 240) << QSize(480, 360) << i420;
     QTest::addRow("full range, smaller") << QSize(320, 240) << QSize(256, 192) << j420;
+    QTest::addRow("full range, half") << QSize(320, 240) << QSize(160, 120) << j420;
     QTest::addRow("full range, own size") << QSize(320, 240) << QSize(320, 240) << j420;
     QTest::addRow("4:4:4 through swscale, smaller") << QSize(320, 240) << QSize(160, 120) << i444;
     QTest::addRow("4:4:4 through swscale, enlarged") << QSize(160, 120) << QSize(320, 240) << i444;
