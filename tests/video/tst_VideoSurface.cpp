@@ -4,27 +4,15 @@
 // size, exactly where the surface is; nothing around it changes; and where
 // the surface is partly hidden or covered, the painter draws instead and
 // what covers it stays on top.
+#include "media/PatternSource.h"
 #include "media/VideoEncoder.h"
 #include "media/VideoObject.h"
 #include "video/VideoSurface.h"
 
-#include <QPainter>
 #include <QScreen>
 #include <QtTest>
 
 namespace {
-
-QImage quadrants(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    QPainter p(&image);
-    const int w = size.width(), h = size.height();
-    p.fillRect(0, 0, w / 2, h / 2, QColor(200, 40, 40));
-    p.fillRect(w / 2, 0, w - w / 2, h / 2, QColor(40, 180, 60));
-    p.fillRect(0, h / 2, w / 2, h - h / 2, QColor(50, 60, 200));
-    p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, QColor(230, 220, 90));
-    return image;
-}
 
 QList<rtmp::FlvTag> encoded(QSize size)
 {
@@ -32,7 +20,7 @@ QList<rtmp::FlvTag> encoded(QSize size)
     enc.setQuality(0, 90);
     QList<rtmp::FlvTag> tags;
     QObject::connect(&enc, &rtmp::TagSource::tag, &enc, [&](const rtmp::FlvTag &t) { tags << t; });
-    enc.encode(quadrants(size), 0);
+    enc.encode(media::PatternSource::render(7, size), 0);
     return tags;
 }
 
