@@ -169,8 +169,9 @@ double median(QList<double> v)
 // each round ffmpeg over the clip once, our three passes over it, ffmpeg over
 // it four times (its three passes: four less once), so that the machine's
 // load, which swings from second to second here, weighs on both alike. The
-// ratio is the median of the rounds' ratios; ratio_of_best compares each
-// side's least disturbed round.
+// ratio is the median of the rounds' ratios (not each side's best round:
+// ffmpeg's figure is a difference of two runs, whose least value is biased
+// low).
 void FfmpegDecodeShow(benchmark::State &state, const QString &codec, QSize size, QSize painted)
 {
     const Clip &c = clip(codec, size);
@@ -201,8 +202,6 @@ void FfmpegDecodeShow(benchmark::State &state, const QString &codec, QSize size,
     state.counters["ffmpeg_ms"] = median(theirs);
     state.counters["ratio"] = median(ratios);
     state.counters["ratio_worst"] = *std::max_element(ratios.begin(), ratios.end());
-    // Each side's least disturbed round.
-    state.counters["ratio_of_best"] = *std::min_element(ours.begin(), ours.end()) / *std::min_element(theirs.begin(), theirs.end());
 }
 
 void DecodeOnly(benchmark::State &state, const QString &codec, QSize size)
