@@ -12,9 +12,6 @@ public:
     explicit PopupBackdrop(QWidget *parent);
 
     static constexpr QColor kDim{0, 0, 0, 64};
-    // The most pixels blended in one fill (the painter keeps such a fill on
-    // its own thread).
-    static constexpr int kBandPixels = 16384;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
