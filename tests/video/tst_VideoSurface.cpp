@@ -128,7 +128,9 @@ void tst_VideoSurface::hiddenOrCoveredPartsAreLeftToThePainter()
     QVERIFY(covered->paintedFrames() >= 1);
     // Not all of it may be painted: it went through the painter.
     QCOMPARE(surface->paintedStraight(), quint64(0));
-    qInfo() << "covered: straight" << covered->paintedStraight() << "of" << covered->paintedFrames();
+    // An opaque sibling over it leaves a hole in what it may paint: it too
+    // went through the painter.
+    QCOMPARE(covered->paintedStraight(), quint64(0));
     // The part inside the parent shows the picture's top left; past the
     // parent's edge the window's background is untouched.
     QCOMPARE(shot.copy(100, 50, 200, 240), video.lastImage().copy(0, 0, 200, 240));
