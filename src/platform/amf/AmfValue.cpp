@@ -11,11 +11,6 @@ const Value &undefinedRef()
     static const Value v;
     return v;
 }
-const Members &emptyMembers()
-{
-    static const Members m;
-    return m;
-}
 const QList<Value> &emptyItems()
 {
     static const QList<Value> l;
@@ -162,8 +157,9 @@ Value Value::ecmaArray(Members members)
     auto *k = new Keyed;
     k->kind = Type::Array;
     k->ecma = true;
-    k->members = std::move(members);
-    return holding(Tag::Keyed, k);
+    Value v = holding(Tag::Keyed, k);
+    v.setMembers(std::move(members));
+    return v;
 }
 
 Value Value::record(const QString &className)
@@ -176,13 +172,31 @@ Value Value::record(const QString &className)
     return holding(Tag::Keyed, k);
 }
 
+Value Value::record(const QString &className, QList<QString> names, QList<Value> values)
+{
+    Q_ASSERT(names.size() == values.size());
+    auto *k = new Keyed;
+    if (!className.isEmpty()) {
+        k->className = className;
+        k->dynamic = false;
+    }
+    k->names = std::move(names);
+    k->values = std::move(values);
+    return holding(Tag::Keyed, k);
+}
+
 Value Value::record(std::initializer_list<Member> members, const QString &className)
 {
     Value v = record(className);
     auto *k = v.keyedMut();
-    k->members = Members(members);
+    k->names.reserve(qsizetype(members.size()));
+    k->values.reserve(qsizetype(members.size()));
+    for (const Member &m : members) {
+        k->names.append(m.first);
+        k->values.append(m.second);
+    }
     if (!className.isEmpty()) {
-        k->sealedCount = int(k->members.size());
+        k->sealedCount = int(k->names.size());
     }
     return v;
 }
@@ -375,9 +389,10 @@ QDateTime Value::toDateTime() const
 const Value &Value::get(QStringView key) const
 {
     if (const Keyed *k = keyed()) {
-        for (const auto &m : k->members) {
-            if (m.first == key) {
-                return m.second;
+        const QString *names = k->names.constData();
+        for (qsizetype i = 0, n = k->names.size(); i < n; ++i) {
+            if (names[i] == key) {
+                return k->values.constData()[i];
             }
         }
     }
@@ -387,11 +402,7 @@ const Value &Value::get(QStringView key) const
 bool Value::contains(QStringView key) const
 {
     if (const Keyed *k = keyed()) {
-        for (const auto &m : k->members) {
-            if (m.first == key) {
-                return true;
-            }
-        }
+        return k->names.contains(key);
     }
     return false;
 }
@@ -402,14 +413,46 @@ Value &Value::set(const QString &key, Value v)
         *this = record();
     }
     Keyed *k = keyedMut();
-    for (auto &m : k->members) {
-        if (m.first == key) {
-            m.second = std::move(v);
-            return m.second;
-        }
+    const qsizetype at = k->names.indexOf(key);
+    if (at >= 0) {
+        Value &slot = k->values[at];
+        slot = std::move(v);
+        return slot;
     }
-    k->members.append({key, std::move(v)});
-    return k->members.last().second;
+    k->names.append(key);
+    k->values.append(std::move(v));
+    return k->values.last();
+}
+
+Value &Value::appendMember(const QString &key, Value v)
+{
+    if (!keyed()) {
+        *this = record();
+    }
+    Keyed *k = keyedMut();
+    k->names.append(key);
+    k->values.append(std::move(v));
+    return k->values.last();
+}
+
+Value &Value::memberRef(qsizetype i)
+{
+    Keyed *k = keyedMut();
+    Q_ASSERT(k && i >= 0 && i < k->values.size());
+    return k->values[i];
+}
+
+void Value::removeMemberAt(qsizetype i)
+{
+    Keyed *k = keyedMut();
+    if (!k || i < 0 || i >= k->values.size()) {
+        return;
+    }
+    if (i < k->sealedCount) {
+        --k->sealedCount;
+    }
+    k->names.removeAt(i);
+    k->values.removeAt(i);
 }
 
 bool Value::remove(QStringView key)
@@ -417,42 +460,62 @@ bool Value::remove(QStringView key)
     if (!keyed()) {
         return false;
     }
-    Keyed *k = keyedMut();
-    for (qsizetype i = 0; i < k->members.size(); ++i) {
-        if (k->members[i].first == key) {
-            if (i < k->sealedCount) {
-                --k->sealedCount;
-            }
-            k->members.removeAt(i);
-            return true;
-        }
+    const qsizetype at = keyed()->names.indexOf(key);
+    if (at < 0) {
+        return false;
     }
-    return false;
+    removeMemberAt(at);
+    return true;
 }
 
 QStringList Value::keys() const
 {
-    QStringList out;
-    for (const auto &m : members()) {
-        out.append(m.first);
+    if (const Keyed *k = keyed()) {
+        return k->names;
     }
-    return out;
+    return {};
 }
 
-const Members &Value::members() const
+MemberList Value::members() const
 {
     if (const Keyed *k = keyed()) {
-        return k->members;
+        return MemberList(k->names.constData(), k->values.constData(), k->values.size());
     }
-    return emptyMembers();
+    return {};
 }
 
-Members &Value::membersRef()
+void Value::setMembers(Members members)
 {
+    QList<QString> names;
+    QList<Value> values;
+    names.reserve(members.size());
+    values.reserve(members.size());
+    for (Member &m : members) {
+        names.append(std::move(m.first));
+        values.append(std::move(m.second));
+    }
+    setMembers(std::move(names), std::move(values));
+}
+
+void Value::setMembers(QList<QString> names, QList<Value> values)
+{
+    Q_ASSERT(names.size() == values.size());
     if (!keyed()) {
         *this = record();
     }
-    return keyedMut()->members;
+    Keyed *k = keyedMut();
+    k->names = std::move(names);
+    k->values = std::move(values);
+}
+
+Members MemberList::toList() const
+{
+    Members out;
+    out.reserve(m_size);
+    for (qsizetype i = 0; i < m_size; ++i) {
+        out.append({m_names[i], m_values[i]});
+    }
+    return out;
 }
 
 const void *Value::payloadId() const
@@ -604,8 +667,8 @@ const Value &Value::unwrapped() const
     if (k && k->externalizable &&
         (k->className == QLatin1String(kArrayCollection) || k->className == QLatin1String(kObjectProxy) ||
          k->className == QLatin1String(kArrayList)) &&
-        k->members.size() == 1) {
-        return k->members.first().second;
+        k->values.size() == 1) {
+        return k->values.first();
     }
     return *this;
 }
@@ -635,7 +698,8 @@ bool Value::operator==(const Value &o) const
     case Tag::Keyed: {
         const Keyed &a = *m_keyed, &b = *o.m_keyed;
         return a.kind == b.kind && a.className == b.className && a.ecma == b.ecma &&
-               a.externalizable == b.externalizable && a.dense == b.dense && a.members == b.members;
+               a.externalizable == b.externalizable && a.dense == b.dense && a.names == b.names &&
+               a.values == b.values;
     }
     case Tag::Vec: {
         const Vec &a = *m_vec, &b = *o.m_vec;

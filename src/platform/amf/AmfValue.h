@@ -40,8 +40,11 @@ enum class Type : quint8 {
 QString typeName(Type t);
 
 class Value;
+// A name and a value, as records are built from (record(), ecmaArray(),
+// setMembers()).
 using Member = std::pair<QString, Value>;
 using Members = QList<Member>;
+class MemberList;
 
 struct DateValue {
     double ms = 0;       // milliseconds since the epoch, UTC
@@ -125,6 +128,8 @@ public:
     // A keyed record; a non-empty class name makes it a typed record.
     static Value record(const QString &className = {});
     static Value record(std::initializer_list<Member> members, const QString &className = {});
+    // From names and their values (as many); see setMembers().
+    static Value record(const QString &className, QList<QString> names, QList<Value> values);
     // A vector: type is one of the Vector* types; className only for VectorObject.
     static Value vector(Type type, QList<Value> items = {}, bool fixed = false, const QString &className = {});
     static Value dictionary(QList<std::pair<Value, Value>> entries = {}, bool weakKeys = false);
@@ -168,8 +173,20 @@ public:
     Value &set(const QString &key, Value v);
     bool remove(QStringView key);
     QStringList keys() const;
-    const Members &members() const;   // empty list when not keyed
-    Members &membersRef();            // detaches; turns a value that is not keyed into a record
+    // The members in order (empty when not keyed): a view that lasts while
+    // the value does and is not changed.
+    MemberList members() const;
+    // Replaces the members, repeated names and all, in the order given; on a
+    // value that is not keyed, turns it into an anonymous record first.
+    void setMembers(Members members);
+    // As above from names and their values (as many): decoders hand records
+    // of one class the same list of names, which they then share.
+    void setMembers(QList<QString> names, QList<Value> values);
+    // Appends a member without looking for an earlier one of the same name
+    // (the caller knows it is new); turns a value that is not keyed into a record.
+    Value &appendMember(const QString &key, Value v);
+    Value &memberRef(qsizetype i);    // detaches; i within members()
+    void removeMemberAt(qsizetype i);
     QString className() const;        // typed records and object vectors
     void setClassName(const QString &name);
 
@@ -215,9 +232,15 @@ public:
         Shared &operator=(const Shared &) { return *this; }
         mutable QAtomicInt refs = 1;
     };
+    // A record's names and values side by side: records decoded from one
+    // class share one list of names (the decoder hands the same one to every
+    // record whose members follow its predecessor's), so each holds only its
+    // values. Writing to a shared list of names copies it first, as for any
+    // QList.
     struct Keyed : Shared {
         QString className;
-        Members members;
+        QList<QString> names;
+        QList<Value> values;         // one for each name
         QList<Value> dense;          // arrays only
         bool dynamic = true;
         int sealedCount = 0;
@@ -270,6 +293,54 @@ private:
     };
     quint64 m_size : 56 = 0;
     Tag m_tag : 8 = Tag::Undefined;
+};
+
+// One member of a keyed value as members() gives it.
+struct MemberRef {
+    const QString &first;
+    const Value &second;
+};
+
+class MemberList {
+public:
+    class const_iterator {
+    public:
+        using difference_type = qsizetype;
+        using value_type = MemberRef;
+        const_iterator(const QString *name, const Value *value) : m_name(name), m_value(value) {}
+        MemberRef operator*() const { return {*m_name, *m_value}; }
+        const_iterator &operator++()
+        {
+            ++m_name;
+            ++m_value;
+            return *this;
+        }
+        bool operator==(const const_iterator &o) const { return m_value == o.m_value; }
+        bool operator!=(const const_iterator &o) const { return m_value != o.m_value; }
+
+    private:
+        const QString *m_name;
+        const Value *m_value;
+    };
+
+    MemberList() = default;
+    MemberList(const QString *names, const Value *values, qsizetype size) : m_names(names), m_values(values), m_size(size) {}
+
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    MemberRef at(qsizetype i) const { return {m_names[i], m_values[i]}; }
+    MemberRef operator[](qsizetype i) const { return at(i); }
+    MemberRef first() const { return at(0); }
+    MemberRef last() const { return at(m_size - 1); }
+    const_iterator begin() const { return {m_names, m_values}; }
+    const_iterator end() const { return {m_names + m_size, m_values + m_size}; }
+    // A list of pairs of its own.
+    Members toList() const;
+
+private:
+    const QString *m_names = nullptr;
+    const Value *m_values = nullptr;
+    qsizetype m_size = 0;
 };
 
 // Canonical wire class names of the remoting gateways' proxies.
