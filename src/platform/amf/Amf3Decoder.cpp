@@ -205,6 +205,7 @@ bool Amf3Decoder::stringSlow(QString *out, int *entry)
         }
         QString::DataPointer &dp = out->data_ptr();
         m_strings.push_back({dp.data(), dp.d_ptr(), qint32(dp.size), -1});
+        ++m_stringCount;
         if (!m_in->texts().holds(*out)) m_heldTexts.append(*out);
     }
     return true;
@@ -401,7 +402,8 @@ bool Amf3Decoder::readMembers(QList<QString> *names, qsizetype base, KeyIds *ids
             // Names of one decoder are copies of keyName(): the same text
             // over the same storage.
             const QString &name = keyName(id);
-            if (pos < prevSize && prev[pos].constData() == name.constData() && prev[pos].size() == name.size()) {
+            if (pos < prevSize && prev[pos].data_ptr().data() == name.data_ptr().data() &&
+                prev[pos].size() == name.size()) {
                 pushValue();
                 if (m_failed) return false;
                 ++pos;

@@ -64,7 +64,7 @@ private:
         // The common case inline: a one-byte reference to one of the first 64 texts.
         if (!m_in->atEnd()) {
             const quint8 b = *m_in->cursor();
-            if (!(b & 0x81) && size_t(b >> 1) < m_strings.size()) {
+            if (!(b & 0x81) && qsizetype(b >> 1) < m_stringCount) {
                 m_in->skip(1);
                 *out = tableText(b >> 1);
                 *entry = b >> 1;
@@ -80,7 +80,7 @@ private:
     {
         if (!m_in->atEnd()) {
             const quint8 b = *m_in->cursor();
-            if (!(b & 0x81) && size_t(b >> 1) < m_strings.size()) {
+            if (!(b & 0x81) && qsizetype(b >> 1) < m_stringCount) {
                 m_in->skip(1);
                 *entry = b >> 1;
                 return true;
@@ -163,6 +163,7 @@ private:
         qint32 keyId;      // -1 until the text is used as a name
     };
     std::vector<TableText> m_strings;
+    qsizetype m_stringCount = 0;    // m_strings.size(), at hand for the inline reads
     QList<QString> m_heldTexts;
     QHash<QString, int> m_keyIdOf;
     std::vector<QString> m_keyNames; // by key id (NamePool)
