@@ -53,28 +53,24 @@ struct DateValue {
 
 class Value {
 public:
-    Value() : m_tag(Tag::Undefined) {}    // undefined
-    Value(std::nullptr_t) : m_tag(Tag::Null) {} // null
-    Value(bool b) : m_tag(Tag::Bool) { m_bool = b; }
-    Value(int i) : m_tag(Tag::Int) { m_int = qint32(i); }
-    Value(double d) : m_tag(Tag::Double) { m_double = d; }
+    Value() {}    // undefined
+    Value(std::nullptr_t) : m_meta(tagMeta(Tag::Null)) {} // null
+    Value(bool b) : m_meta(tagMeta(Tag::Bool)) { m_bool = b; }
+    Value(int i) : m_meta(tagMeta(Tag::Int)) { m_int = qint32(i); }
+    Value(double d) : m_meta(tagMeta(Tag::Double)) { m_double = d; }
     Value(const QString &s) : Value(QString(s)) {}
-    Value(QString &&s) : m_tag(Tag::String) { adopt(s.data_ptr()); }
+    Value(QString &&s) { adoptText(std::move(s), Tag::String); }
     Value(const char *s) : Value(QString::fromUtf8(s)) {}
     Value(QStringView s) : Value(s.toString()) {}
-    Value(const Value &o) : m_tag(o.m_tag)
+    Value(const Value &o) : m_raw(o.m_raw), m_meta(o.m_meta)
     {
-        m_raw = o.m_raw;
-        m_size = o.m_size;
         if (!o.isScalarTag()) share();
     }
-    Value(Value &&o) noexcept : m_tag(o.m_tag)
+    Value(Value &&o) noexcept : m_raw(o.m_raw), m_meta(o.m_meta)
     {
         // Every payload is relocatable: moving takes its bits, the source
         // becomes undefined without running a destructor.
-        m_raw = o.m_raw;
-        m_size = o.m_size;
-        o.m_tag = Tag::Undefined;
+        o.m_meta = 0;
     }
     Value &operator=(const Value &o)
     {
@@ -88,14 +84,12 @@ public:
     {
         if (this != &o) {
             // o may live inside the payload this value drops: take it first.
-            const Raw raw = o.m_raw;
-            const quint64 size = o.m_size;
-            const Tag tag = o.m_tag;
-            o.m_tag = Tag::Undefined;
+            const quint64 raw = o.m_raw;
+            const quint64 meta = o.m_meta;
+            o.m_meta = 0;
             if (!isScalarTag()) release();
             m_raw = raw;
-            m_size = size;
-            m_tag = tag;
+            m_meta = meta;
         }
         return *this;
     }
@@ -106,12 +100,7 @@ public:
     void swap(Value &o) noexcept
     {
         std::swap(m_raw, o.m_raw);
-        const quint64 size = m_size;
-        m_size = o.m_size;
-        o.m_size = size;
-        const Tag tag = m_tag;
-        m_tag = o.m_tag;
-        o.m_tag = tag;
+        std::swap(m_meta, o.m_meta);
     }
 
     static Value null() { return Value(nullptr); }
@@ -252,47 +241,61 @@ public:
     struct Dict : Shared { bool weakKeys = false; QList<std::pair<Value, Value>> entries; };
 
 private:
-    enum class Tag : quint8 { Undefined, Null, Bool, Int, Double, Date, String, Xml, XmlDocument, Bytes, Keyed, Vec, Dict };
-    struct Raw { alignas(8) unsigned char bytes[16]; };
-    // A text or byte array in parts: its QArrayData header (null for static
-    // and raw data) and its first element; the length is m_size.
-    struct Parts { QArrayData *d; void *ptr; };
+    // Boxed: a text or byte array too long (or too far from its storage's
+    // start) for the 16 bytes, held in a Box; m_aux then says which it is.
+    enum class Tag : quint8 { Undefined, Null, Bool, Int, Double, Date, String, Xml, XmlDocument, Bytes, Keyed, Vec, Dict, Boxed };
+    struct Box : Shared { QString text; QByteArray bytes; };
 
-    bool isScalarTag() const { return m_tag < Tag::String; }
+    // m_meta: m_aux in the low 32 bits, then a length of 24 bits, then the
+    // tag in the top 4 (a longer text or byte array is boxed).
+    static constexpr quint64 kMaxLength = (quint64(1) << 24) - 1;
+    static constexpr quint64 tagMeta(Tag t) { return quint64(t) << 60; }
+    Tag tag() const { return Tag(m_meta >> 60); }
+    void setTag(Tag t) { m_meta = (m_meta & ~tagMeta(Tag(15))) | tagMeta(t); }
+    quint32 aux() const { return quint32(m_meta); }
+    qsizetype length() const { return qsizetype((m_meta >> 32) & kMaxLength); }
+    void setMeta(Tag t, quint64 length, quint32 aux) { m_meta = tagMeta(t) | length << 32 | aux; }
+    Tag textTag() const { return tag() == Tag::Boxed ? Tag(aux()) : tag(); } // the tag a boxed value stands for
+
+    bool isScalarTag() const { return tag() < Tag::String; }
     void share();                    // one more holder of a payload with a destructor
     void release();                  // drops such a payload
-    // Takes the storage of a QString / QByteArray, leaving it null.
-    template <typename DataPointer>
-    void adopt(DataPointer &dp)
-    {
-        m_parts = {dp.d, dp.ptr};
-        m_size = quint64(dp.size);
-        dp.d = nullptr;
-        dp.ptr = nullptr;
-        dp.size = 0;
-    }
+    // Takes the storage of a text / byte array: a text or byte array sits in
+    // the value as its storage and where its first element lies past the
+    // storage's start (static and raw data are copied into storage first).
+    void adoptText(QString &&s, Tag t);
+    void adoptBytes(QByteArray &&b);
+    const void *firstElement() const { return m_data ? reinterpret_cast<const char *>(m_data) + aux() : nullptr; }
     QString text() const;
-    QStringView textView() const { return QStringView(static_cast<const char16_t *>(m_parts.ptr), qsizetype(m_size)); }
+    QStringView textView() const
+    {
+        if (tag() == Tag::Boxed) return m_box->text;
+        return QStringView(static_cast<const char16_t *>(firstElement()), length());
+    }
+    QByteArrayView bytesView() const
+    {
+        if (tag() == Tag::Boxed) return m_box->bytes;
+        return QByteArrayView(static_cast<const char *>(firstElement()), length());
+    }
     template <typename T> static Value holding(Tag tag, T *payload);
 
-    const Keyed *keyed() const { return m_tag == Tag::Keyed ? m_keyed : nullptr; }
+    const Keyed *keyed() const { return tag() == Tag::Keyed ? m_keyed : nullptr; }
     Keyed *keyedMut();
-    const Vec *vec() const { return m_tag == Tag::Vec ? m_vec : nullptr; }
+    const Vec *vec() const { return tag() == Tag::Vec ? m_vec : nullptr; }
     Vec *vecMut();
 
     union {
-        Raw m_raw{};
+        quint64 m_raw = 0;
         bool m_bool;
         qint32 m_int;
-        double m_double;
-        DateValue m_date;
-        Parts m_parts;        // String, Xml, XmlDocument, Bytes
+        double m_double;      // also a date's milliseconds (its zone in m_aux)
+        QArrayData *m_data;   // String, Xml, XmlDocument, Bytes (null only when empty)
         Keyed *m_keyed;
         Vec *m_vec;
         Dict *m_dict;
+        Box *m_box;
     };
-    quint64 m_size : 56 = 0;
-    Tag m_tag : 8 = Tag::Undefined;
+    quint64 m_meta = 0;
 };
 
 // One member of a keyed value as members() gives it.

@@ -85,6 +85,7 @@ private slots:
     void recordsOfOneClass_data();
     void recordsOfOneClass();
     void decodedRecordsChangeApart();
+    void textsOfEverySize();
 };
 
 
@@ -412,6 +413,44 @@ void AmfCodecTest::decodedRecordsChangeApart()
     got[5].set("s", 1);
     QCOMPARE(got[4][u"s"].toInt(), 0);
     QCOMPARE(got[5][u"s"].toInt(), 1);
+}
+
+// Texts and byte arrays sit in a value up to 16 M elements and are held
+// apart past that; either way they read, compare, copy and travel the same.
+// Null and empty stay apart, and a text over static data outlives it.
+void AmfCodecTest::textsOfEverySize()
+{
+    QVERIFY(Value(QString()).toString().isNull());
+    QVERIFY(!Value(QStringLiteral("")).toString().isNull());
+    QVERIFY(Value(QStringLiteral("")).isString());
+    QVERIFY(Value::bytes(QByteArray()).toBytes().isNull());
+    QVERIFY(!Value::bytes(QByteArray("")).toBytes().isNull());
+    QCOMPARE(Value(QString()), Value(QStringLiteral("")));
+    static const QChar raw[] = {u'r', u'a', u'w'};
+    QCOMPARE(Value(QString::fromRawData(raw, 3)).toString(), QStringLiteral("raw"));
+    for (const qsizetype n : {qsizetype(1) << 24, (qsizetype(1) << 24) - 1}) {
+        const QString big(n, u'x');
+        const QByteArray bytes(n, 'y');
+        const Value text(big), xml = Value::xml(big), data = Value::bytes(bytes);
+        QVERIFY(text.isString());
+        QCOMPARE(xml.type(), Type::Xml);
+        QCOMPARE(data.type(), Type::ByteArray);
+        QCOMPARE(text.toString().size(), n);
+        QVERIFY(text == Value(big));
+        QVERIFY(text != xml);
+        QVERIFY(text != Value(big.left(n - 1)));
+        QVERIFY(text != Value(QString(n, u'z')));
+        QVERIFY(data != Value::bytes(QByteArray(n, 'z')));
+        QVERIFY(data.toBytes() == bytes);
+        Value copy = text;
+        copy = xml;
+        QCOMPARE(copy, xml);
+        auto back = decodeAmf3(encodeAmf3(Value::list({text, data, text})));
+        QVERIFY2(back.ok(), qPrintable(amftest::errorText(back)));
+        QCOMPARE(back->at(0), text);
+        QCOMPARE(back->at(1), data);
+        QCOMPARE(back->at(2).toString(), big);
+    }
 }
 
 QTEST_GUILESS_MAIN(AmfCodecTest)
