@@ -59,7 +59,22 @@ public:
     Value(int i) : m_meta(tagMeta(Tag::Int)) { m_int = qint32(i); }
     Value(double d) : m_meta(tagMeta(Tag::Double)) { m_double = d; }
     Value(const QString &s) : Value(QString(s)) {}
-    Value(QString &&s) { adoptText(std::move(s), Tag::String); }
+    Value(QString &&s)
+    {
+        // The common case in line (a decoder makes tens of thousands): a
+        // text in storage, near its start and not too long, taken as it is.
+        QString::DataPointer &dp = s.data_ptr();
+        const quintptr offset = quintptr(dp.data()) - quintptr(dp.d_ptr());
+        if (dp.d_ptr() && dp.size > 0 && quint64(dp.size) <= kMaxLength && offset <= 0xffffffffu) {
+            m_data = dp.d_ptr();
+            m_meta = tagMeta(Tag::String) | quint64(dp.size) << 32 | offset;
+            dp.d = nullptr;
+            dp.ptr = nullptr;
+            dp.size = 0;
+        } else {
+            adoptText(std::move(s), Tag::String);
+        }
+    }
     Value(const char *s) : Value(QString::fromUtf8(s)) {}
     Value(QStringView s) : Value(s.toString()) {}
     Value(const Value &o) : m_raw(o.m_raw), m_meta(o.m_meta)
