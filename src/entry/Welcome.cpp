@@ -194,11 +194,6 @@ void Welcome::build()
     savedFiles->layout()->addWidget(row(savedFiles, QStringLiteral("fileButtons"), {backFiles_btn, openFile_btn}));
     fields->addWidget(savedFiles);
 
-    // The dashboard: its login, the invitations and the exhibit browser.
-    dashboard = new Dashboard(this);
-    dashboard->hide();
-    col->addWidget(dashboard, 1);
-
     vg_Wait = column(this, QStringLiteral("vg_Wait"));
     auto *waitBusy = new ui::BusyIndicator(vg_Wait);
     vg_Wait->layout()->addWidget(waitBusy);
@@ -228,14 +223,6 @@ void Welcome::build()
     };
     connect(openFile_btn, &QPushButton::clicked, this, openFile);
     connect(li_SavedFiles, &QListWidget::itemActivated, this, openFile);
-    connect(dashboard, &Dashboard::headingChanged, lbl_Heading, &QLabel::setText);
-    connect(dashboard, &Dashboard::leave, this, &Welcome::showMainMenu);
-    connect(dashboard, &Dashboard::join, this, [this](const QString &key) {
-        showMainMenu();
-        openRemote();
-        yourToken_ti->setText(key);
-        m_backMode = BackMode::Dashboard;
-    });
     connect(submit_btn, &QPushButton::clicked, this, &Welcome::submitKey);
     connect(submitName_btn, &QPushButton::clicked, this, &Welcome::submitName);
     for (QPushButton *b : {back_btn, backStored_btn})
@@ -284,6 +271,34 @@ void Welcome::build()
     });
 }
 
+Dashboard *Welcome::dashboard()
+{
+    if (m_dashboard)
+        return m_dashboard;
+    // The dashboard (its login, the invitations and the exhibit browser) is
+    // made when first opened: the first screen does not show it.
+    m_dashboard = new Dashboard(this);
+    m_dashboard->hide();
+    auto *col = static_cast<QVBoxLayout *>(layout());
+    col->insertWidget(col->indexOf(vg_Wait), m_dashboard, 1);
+    connect(m_dashboard, &Dashboard::headingChanged, lbl_Heading, &QLabel::setText);
+    connect(m_dashboard, &Dashboard::leave, this, &Welcome::showMainMenu);
+    connect(m_dashboard, &Dashboard::join, this, [this](const QString &key) {
+        showMainMenu();
+        openRemote();
+        yourToken_ti->setText(key);
+        m_backMode = BackMode::Dashboard;
+    });
+    applyDashboardColours();
+    return m_dashboard;
+}
+
+void Welcome::applyDashboardColours()
+{
+    if (m_dashboard && m_dashboardColours)
+        m_dashboard->applyColours(m_dashboardColours->at(0), m_dashboardColours->at(1), m_dashboardColours->at(2));
+}
+
 void Welcome::viewAdded()
 {
     auto *a = app();
@@ -328,10 +343,12 @@ void Welcome::clearSkin()
     if (auto *a = app()) {
         a->o_skinSettings = amf::Value::record();
         a->applySkin();
+        // The plain skin's colours, kept for the dashboard (made later).
         if (a->navigator()) {
             ui::ActionBar *bar = a->navigator()->actionBar();
-            dashboard->applyColours(bar->style(QStringLiteral("color")), bar->style(QStringLiteral("chromeColor")),
-                                    bar->style(QStringLiteral("chromeColorTwo")));
+            m_dashboardColours = {bar->style(QStringLiteral("color")), bar->style(QStringLiteral("chromeColor")),
+                                  bar->style(QStringLiteral("chromeColorTwo"))};
+            applyDashboardColours();
         }
     }
 }
@@ -347,7 +364,8 @@ void Welcome::hideSections()
 {
     for (QWidget *w : {mainMenu, remote, savedDepos, savedFiles})
         w->hide();
-    dashboard->hide();
+    if (m_dashboard)
+        m_dashboard->hide();
     mainFields->setVisible(!m_waiting);
 }
 
@@ -390,7 +408,7 @@ void Welcome::openSavedDepositions()
 void Welcome::resetDashboardPassword()
 {
     openDashboard();
-    dashboard->openReset();
+    dashboard()->openReset();
 }
 
 void Welcome::openDashboard()
@@ -398,8 +416,8 @@ void Welcome::openDashboard()
     hideSections();
     mainFields->hide();
     img_Logo->hide();
-    dashboard->show();
-    dashboard->openLogin();
+    dashboard()->show();
+    dashboard()->openLogin();
     m_backMode = BackMode::MainMenu;
 }
 
@@ -423,8 +441,8 @@ void Welcome::back()
         hideSections();
         mainFields->hide();
         img_Logo->hide();
-        dashboard->show();
-        dashboard->openDashboard();
+        dashboard()->show();
+        dashboard()->openDashboard();
         m_backMode = BackMode::MainMenu;
     }
 }

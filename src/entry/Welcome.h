@@ -3,7 +3,8 @@
 // dashboard's "directLogin", the account's gateway lookup, the name step,
 // "getAccount", then the deposition joiner), open the local connect form,
 // open, delete and share saved transcripts, open the dashboard. One section
-// shows at a time under the heading; while a meeting-id link waits the screen
+// shows at a time under the heading (the dashboard's is made when first
+// opened); while a meeting-id link waits the screen
 // shows only its wait area. The data-server row appears after a web-service
 // fault or a failed lookup, and points the app at another data server.
 //
@@ -14,7 +15,9 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <array>
 #include <memory>
+#include <optional>
 
 class QAbstractButton;
 class QLabel;
@@ -73,7 +76,9 @@ public:
     QWidget *vg_StatusName;
     QLabel *hg_EndedAlert;
     QListWidget *li_Transcripts;
-    Dashboard *dashboard;
+    // The dashboard, made on first use (opening it makes it).
+    Dashboard *dashboard();
+    bool hasDashboard() const { return m_dashboard != nullptr; }
     QListWidget *li_SavedFiles;
     QPushButton *backFiles_btn, *openFile_btn;
     QWidget *savedFiles;
@@ -104,6 +109,7 @@ protected:
 
 private:
     void build();
+    void applyDashboardColours();
     void hideSections();
     void openSection(QWidget *section, const QString &heading);
     void setBusy(bool busy);
@@ -121,6 +127,9 @@ private:
     BackMode m_backMode = BackMode::None;
     bool m_busy = false;
     bool m_waiting = false;
+    Dashboard *m_dashboard = nullptr;
+    // The dashboard's colours (text, chrome stops) from the last plain skin.
+    std::optional<std::array<amf::Value, 3>> m_dashboardColours;
     bool m_faultsHeard = false;
     std::unique_ptr<EndpointFinder> m_finder;
     QPointer<ui::Callout> m_confirm;

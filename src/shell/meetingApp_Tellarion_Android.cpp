@@ -33,6 +33,7 @@
 #include "ui/ClassName.h"
 #include "ui/MainWindow.h"
 #include "ui/SavedState.h"
+#include "ui/StartupReport.h"
 #include "ui/ViewNavigator.h"
 #include "ui/ViewRegistry.h"
 
@@ -189,8 +190,13 @@ void meetingApp_Tellarion_Android::start()
     addEventListener(QString::fromLatin1(ApplicationEvent::EXIT_APP), this,
                      [this](const ApplicationEvent &) { onExitApp(); });
 
+    ui::StartupReport::mark("start");
     m_launch->loadDigestKey(m_keychain);
 
+    // What the start itself changes (the first screen pushed, a first run's
+    // records) is saved once the first screen is painted, not before it; a
+    // quit before then still saves.
+    m_saved->holdRequestedSaves();
     // The restore: records first (propertiesRestored), then the stack.
     m_recordsRead = false;
     m_saved->restore();
@@ -198,9 +204,17 @@ void meetingApp_Tellarion_Android::start()
         readRecords(); // first run or an unreadable file: defaults
     m_saved->watchApplication();
 
-    if (m_options.showWindow)
+    if (m_options.showWindow) {
+        connect(m_window.get(), &ui::MainWindow::firstFramePainted, m_saved, &ui::SavedState::releaseRequestedSaves,
+                Qt::SingleShotConnection);
+        m_saveHoldLimit = clk::Clock::instance().singleShot(kSaveHoldLimitMs, [this] { m_saved->releaseRequestedSaves(); }, this);
         m_window->show();
+    }
+    ui::StartupReport::mark("shown");
     onComplete();
+    ui::StartupReport::mark("complete");
+    if (!m_options.showWindow)
+        m_saved->releaseRequestedSaves();
 }
 
 void meetingApp_Tellarion_Android::readRecords()

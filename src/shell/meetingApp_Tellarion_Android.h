@@ -87,6 +87,9 @@ public:
     static constexpr const char *kExhibitViewerView = "ExhibitViewer";
     static constexpr const char *kMeetingLoadingView = "MeetingLoading";
     static constexpr const char *kGuestNameChangeView = "GuestNameChange";
+    // How long the start's own saves wait for the first frame at most (a
+    // window that is never exposed).
+    static constexpr int kSaveHoldLimitMs = 2000;
     // User-setting keys whose values live in the keychain only.
     static const QStringList &protectedKeys();
 
@@ -317,4 +320,5 @@ private:
     QString m_settingsProblem; // shown once the first screen is in place
     bool m_started = false;
     bool m_complete = false;
+    clk::Timer m_saveHoldLimit; // releases the start's saves if no frame comes
 };

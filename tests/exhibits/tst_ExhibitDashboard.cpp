@@ -97,7 +97,7 @@ void TestExhibitDashboard::mainRoadThenRestart()
     entry::Welcome *w = rig.welcome();
     QVERIFY(w);
     w->btn_Dashboard->click();
-    entry::Dashboard *d = w->dashboard;
+    entry::Dashboard *d = w->dashboard();
     ExhibitLogin *login = d->vg_ExhibitLogin;
     QVERIFY(d->loginSection->isVisible());
     QVERIFY(login->MyFilesLogin_vg->isVisible());
