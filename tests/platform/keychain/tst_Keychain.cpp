@@ -43,6 +43,13 @@ base::Status removeAndWait(Keychain &kc, const QString &key)
     return out;
 }
 
+// The files mapped into this process.
+QByteArray mappedFiles()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+}
+
 // Child mode, run without any session bus: every operation must fail with
 // the no-service error, and nothing may be written anywhere as a fallback.
 int childWithoutService()
@@ -52,6 +59,8 @@ int childWithoutService()
     const ReadResult r = readAndWait(kc, QStringLiteral("password"));
     std::printf("write:%s\nread:%s\n", qPrintable(w.ok() ? QStringLiteral("ok") : w.error()),
                 qPrintable(r.ok() ? QStringLiteral("ok") : r.error()));
+    // With no secret service to talk to, QtKeychain is never loaded.
+    std::printf("qtkeychain:%s\n", mappedFiles().contains("libqt6keychain.so") ? "loaded" : "not loaded");
     return (!w.ok() && !r.ok()) ? 0 : 1;
 }
 
@@ -61,6 +70,20 @@ class tst_Keychain : public QObject {
     Q_OBJECT
 
 private slots:
+    // QtKeychain comes with the module, which the first job loads.
+    void theFirstJobLoadsTheModule()
+    {
+        QVERIFY(!mappedFiles().contains("libqt6keychain.so"));
+        QVERIFY(!mappedFiles().contains("libtell_keychain_module.so"));
+        Keychain kc(QStringLiteral("tellarion-test"));
+        const ReadResult r = readAndWait(kc, "never-written");
+        QVERIFY2(r.ok(), r.ok() ? "" : qPrintable(r.error()));
+        QVERIFY(!r->has_value());
+        const QByteArray maps = mappedFiles();
+        QVERIFY(maps.contains("libtell_keychain_module.so"));
+        QVERIFY(maps.contains("libqt6keychain.so"));
+    }
+
     void storeReadReplaceRemove()
     {
         Keychain kc(QStringLiteral("tellarion-test"));
@@ -138,6 +161,7 @@ private slots:
         QVERIFY2(child.exitCode() == 0, qPrintable(out + err));
         QVERIFY2(out.contains(QStringLiteral("write:") + Keychain::kNoService) && out.contains(QStringLiteral("read:") + Keychain::kNoService),
                  qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("qtkeychain:not loaded")), qPrintable(out));
         // Nothing from the D-Bus or keychain libraries.
         QVERIFY2(err.isEmpty(), qPrintable(err));
         // No plain-text copy anywhere under the child's home.
