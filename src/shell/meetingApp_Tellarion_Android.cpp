@@ -154,6 +154,9 @@ meetingApp_Tellarion_Android::~meetingApp_Tellarion_Android()
 {
     if (o_MediaServer)
         dropEndpoint();
+    // A keychain that outlives this object is not left holding its jobs.
+    if (m_started)
+        releaseStartHolds();
     // The window (and the screens in it) go before the records they read.
     delete std::exchange(mb_BG, nullptr);
     m_window.reset();
@@ -191,12 +194,17 @@ void meetingApp_Tellarion_Android::start()
                      [this](const ApplicationEvent &) { onExitApp(); });
 
     ui::StartupReport::mark("start");
-    m_launch->loadDigestKey(m_keychain);
-
     // What the start itself changes (the first screen pushed, a first run's
     // records) is saved once the first screen is painted, not before it; a
-    // quit before then still saves.
+    // quit before then still saves. The start's keychain jobs (the digest
+    // key, the first screen's last key, a first run's defaults) wait as well:
+    // they talk to the secret service over the bus.
     m_saved->holdRequestedSaves();
+    m_keychain->holdJobs();
+    if (auto *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &meetingApp_Tellarion_Android::releaseStartHolds);
+    m_launch->loadDigestKey(m_keychain);
+
     // The restore: records first (propertiesRestored), then the stack.
     m_recordsRead = false;
     m_saved->restore();
@@ -205,16 +213,24 @@ void meetingApp_Tellarion_Android::start()
     m_saved->watchApplication();
 
     if (m_options.showWindow) {
-        connect(m_window.get(), &ui::MainWindow::firstFramePainted, m_saved, &ui::SavedState::releaseRequestedSaves,
+        connect(m_window.get(), &ui::MainWindow::firstFramePainted, this, &meetingApp_Tellarion_Android::releaseStartHolds,
                 Qt::SingleShotConnection);
-        m_saveHoldLimit = clk::Clock::instance().singleShot(kSaveHoldLimitMs, [this] { m_saved->releaseRequestedSaves(); }, this);
+        m_startHoldLimit = clk::Clock::instance().singleShot(kStartHoldLimitMs, [this] { releaseStartHolds(); }, this);
         m_window->show();
     }
     ui::StartupReport::mark("shown");
     onComplete();
     ui::StartupReport::mark("complete");
     if (!m_options.showWindow)
-        m_saved->releaseRequestedSaves();
+        releaseStartHolds();
+}
+
+void meetingApp_Tellarion_Android::releaseStartHolds()
+{
+    m_startHoldLimit.stop();
+    m_saved->releaseRequestedSaves();
+    if (m_keychain->jobsHeld())
+        m_keychain->releaseJobs();
 }
 
 void meetingApp_Tellarion_Android::readRecords()

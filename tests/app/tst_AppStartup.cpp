@@ -213,11 +213,14 @@ private slots:
             Device device;
             auto app = device.start();
             QVERIFY(app->savedState()->requestedSavesHeld());
+            QVERIFY(device.keys.jobsHeld()); // the start's keychain jobs wait too
             QVERIFY(device.savedBytes().isEmpty());
             QVERIFY(QDir(device.dir.path()).entryList(QDir::Files).isEmpty());
             QTRY_VERIFY(app->window()->hasPaintedFirstFrame());
             QTRY_VERIFY(device.savedBytes().contains("usefrontcamera"));
             QVERIFY(!app->savedState()->requestedSavesHeld());
+            QVERIFY(!device.keys.jobsHeld());
+            QCOMPARE(device.secret(QStringLiteral("password"), QString()), std::optional<QString>(QString()));
         }
         Device device;
         auto app = device.start();

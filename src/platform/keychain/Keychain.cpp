@@ -108,34 +108,64 @@ void run(int kind, const QString &service, const QString &key, const QString &se
 
 Keychain::Keychain(QString service, QObject *parent) : QObject(parent), m_service(std::move(service)) {}
 
+void Keychain::holdJobs()
+{
+    m_held = true;
+}
+
+void Keychain::releaseJobs()
+{
+    m_held = false;
+    const QList<Waiting> waiting = std::exchange(m_waiting, {});
+    for (const Waiting &w : waiting) {
+        if (!w.hasContext || w.context)
+            w.job(w.context.data());
+    }
+}
+
+void Keychain::whenReleased(const QObject *context, std::function<void(const QObject *)> job)
+{
+    if (!m_held) {
+        job(context);
+        return;
+    }
+    m_waiting.append({context, context != nullptr, std::move(job)});
+}
+
 void Keychain::write(const QString &key, const QString &secret, Done done, const QObject *context)
 {
-    run(KeychainOps::Write, m_service, key, secret, context, [done](int outcome, const QString &error, const QString &) {
-        if (done)
-            done(outcome == KeychainOps::Done ? base::Status() : base::Status(base::fail(error)));
+    whenReleased(context, [service = m_service, key, secret, done](const QObject *context) {
+        run(KeychainOps::Write, service, key, secret, context, [done](int outcome, const QString &error, const QString &) {
+            if (done)
+                done(outcome == KeychainOps::Done ? base::Status() : base::Status(base::fail(error)));
+        });
     });
 }
 
 void Keychain::read(const QString &key, ReadDone done, const QObject *context)
 {
-    run(KeychainOps::Read, m_service, key, QString(), context, [done](int outcome, const QString &error, const QString &secret) {
-        if (!done)
-            return;
-        if (outcome == KeychainOps::Done)
-            done(std::optional<QString>(secret));
-        else if (outcome == KeychainOps::NotFound)
-            done(std::optional<QString>());
-        else
-            done(base::fail(error));
+    whenReleased(context, [service = m_service, key, done](const QObject *context) {
+        run(KeychainOps::Read, service, key, QString(), context, [done](int outcome, const QString &error, const QString &secret) {
+            if (!done)
+                return;
+            if (outcome == KeychainOps::Done)
+                done(std::optional<QString>(secret));
+            else if (outcome == KeychainOps::NotFound)
+                done(std::optional<QString>());
+            else
+                done(base::fail(error));
+        });
     });
 }
 
 void Keychain::remove(const QString &key, Done done, const QObject *context)
 {
-    run(KeychainOps::Remove, m_service, key, QString(), context, [done](int outcome, const QString &error, const QString &) {
-        if (done)
-            done(outcome == KeychainOps::Done || outcome == KeychainOps::NotFound ? base::Status()
-                                                                                   : base::Status(base::fail(error)));
+    whenReleased(context, [service = m_service, key, done](const QObject *context) {
+        run(KeychainOps::Remove, service, key, QString(), context, [done](int outcome, const QString &error, const QString &) {
+            if (done)
+                done(outcome == KeychainOps::Done || outcome == KeychainOps::NotFound ? base::Status()
+                                                                                       : base::Status(base::fail(error)));
+        });
     });
 }
 

@@ -128,6 +128,31 @@ private slots:
         QVERIFY(!ctxCalled);
     }
 
+    // Held jobs wait, then start in the order they were asked for; one whose
+    // context went meanwhile never runs.
+    void heldJobsStartInOrderOnRelease()
+    {
+        Keychain kc(QStringLiteral("tellarion-test"));
+        QVERIFY(writeAndWait(kc, "held", "before").ok());
+        kc.holdJobs();
+        QStringList answers;
+        kc.write("held", "after", [&](base::Status s) { answers << (s.ok() ? "written" : s.error()); });
+        kc.read("held", [&](ReadResult r) { answers << (r.ok() && *r ? **r : QStringLiteral("no answer")); });
+        auto *gone = new QObject;
+        kc.remove("held", [&](base::Status) { answers << "removed"; }, gone);
+        delete gone;
+        QTest::qWait(300);
+        QVERIFY(answers.isEmpty());
+        QVERIFY(kc.jobsHeld());
+        kc.releaseJobs();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 2, 20000);
+        QCOMPARE(answers, (QStringList{"written", "after"}));
+        const ReadResult r = readAndWait(kc, "held");
+        QVERIFY(r.ok() && *r);
+        QCOMPARE(**r, QStringLiteral("after")); // the dropped removal never ran
+        QVERIFY(removeAndWait(kc, "held").ok());
+    }
+
     void noSecretServiceIsAClearError_data()
     {
         QTest::addColumn<bool>("busAddress");
