@@ -212,17 +212,19 @@ void meetingApp_Tellarion_Android::start()
         readRecords(); // first run or an unreadable file: defaults
     m_saved->watchApplication();
 
+    // The first screen is in place before the window is shown, so that the
+    // window is laid out once, with it.
+    onComplete();
+    ui::StartupReport::mark("complete");
     if (m_options.showWindow) {
         connect(m_window.get(), &ui::MainWindow::firstFramePainted, this, &meetingApp_Tellarion_Android::releaseStartHolds,
                 Qt::SingleShotConnection);
         m_startHoldLimit = clk::Clock::instance().singleShot(kStartHoldLimitMs, [this] { releaseStartHolds(); }, this);
         m_window->show();
-    }
-    ui::StartupReport::mark("shown");
-    onComplete();
-    ui::StartupReport::mark("complete");
-    if (!m_options.showWindow)
+        ui::StartupReport::mark("shown");
+    } else {
         releaseStartHolds();
+    }
 }
 
 void meetingApp_Tellarion_Android::releaseStartHolds()
