@@ -75,16 +75,19 @@ public:
     QPushButton *submitName_btn, *backName_btn;
     QWidget *vg_StatusName;
     QLabel *hg_EndedAlert;
-    QListWidget *li_Transcripts;
+    // The saved-deposition and saved-file sections' controls are made when
+    // the section is first opened; null until then.
+    QListWidget *li_Transcripts = nullptr;
     // The dashboard, made on first use (opening it makes it).
     Dashboard *dashboard();
     bool hasDashboard() const { return m_dashboard != nullptr; }
-    QListWidget *li_SavedFiles;
-    QPushButton *backFiles_btn, *openFile_btn;
-    QWidget *savedFiles;
-    QPushButton *backStored_btn, *deleteStored_btn, *loadStored_btn;
+    QListWidget *li_SavedFiles = nullptr;
+    QPushButton *backFiles_btn = nullptr, *openFile_btn = nullptr;
+    QWidget *savedFiles = nullptr;
+    QPushButton *backStored_btn = nullptr, *deleteStored_btn = nullptr, *loadStored_btn = nullptr;
+    QWidget *savedDepos = nullptr;
     QWidget *vg_Wait;
-    QWidget *mainFields, *mainMenu, *savedRow, *remote, *keyStep, *nameStep, *dataRow, *savedDepos;
+    QWidget *mainFields, *mainMenu, *savedRow, *remote, *keyStep, *nameStep, *dataRow;
 
     bool isBusy() const { return m_busy; }
     BackMode backMode() const { return m_backMode; }
@@ -110,6 +113,8 @@ protected:
 private:
     void build();
     void applyDashboardColours();
+    void buildSavedDepositions();
+    void buildSavedFiles();
     void hideSections();
     void openSection(QWidget *section, const QString &heading);
     void setBusy(bool busy);
