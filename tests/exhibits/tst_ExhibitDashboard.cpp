@@ -96,7 +96,9 @@ void TestExhibitDashboard::mainRoadThenRestart()
 
     entry::Welcome *w = rig.welcome();
     QVERIFY(w);
+    QVERIFY(!w->hasDashboard()); // made when first opened
     w->btn_Dashboard->click();
+    QVERIFY(w->hasDashboard());
     entry::Dashboard *d = w->dashboard();
     ExhibitLogin *login = d->vg_ExhibitLogin;
     QVERIFY(d->loginSection->isVisible());
