@@ -225,6 +225,8 @@ void meetingApp_Tellarion_Android::start()
     } else {
         releaseStartHolds();
     }
+    // Over the laid-out first screen.
+    showSettingsProblem();
 }
 
 void meetingApp_Tellarion_Android::releaseStartHolds()
@@ -290,6 +292,10 @@ void meetingApp_Tellarion_Android::onComplete()
         m_navigator->pushFirstView();
     }
     m_complete = true;
+}
+
+void meetingApp_Tellarion_Android::showSettingsProblem()
+{
     if (!m_settingsProblem.isEmpty() && m_navigator->activeView()) {
         auto *popup = new brevaxis::overlays::ErrorPopup;
         popup->open(m_navigator->activeView());

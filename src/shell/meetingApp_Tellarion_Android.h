@@ -295,6 +295,7 @@ private:
     amf::Value scrub(const amf::Value &v) const;
     void onAboutToSave();
     void onComplete();
+    void showSettingsProblem();
     void onExitApp();
     void onAutojoinStarted();
     void onEndpointCreated();

@@ -258,6 +258,11 @@ private slots:
         auto *popup = app->window()->findChild<MessagePopup *>();
         QVERIFY(popup && popup->isOpen());
         QVERIFY(popup->lbl_Message->text().contains(QStringLiteral("could not be read")));
+        // Over the laid-out first screen, in the middle of the screen stack.
+        const QSize stack = app->navigator()->size();
+        QCOMPARE(stack, app->window()->size());
+        QTRY_VERIFY(qAbs(popup->geometry().center().x() - stack.width() / 2) <= 1);
+        QVERIFY(qAbs(popup->geometry().center().y() - stack.height() / 2) <= 1);
     }
 
     void exitAppAndJoinSplash()
