@@ -9,6 +9,9 @@
 #include "realtime/QuietListener.h"
 #include "realtime/StenoDataProcessor.h"
 #include "realtime/ui/TranscriptLocal.h"
+#include "transcript/KeywordRowIndex.h"
+#include "transcript/overlays/KeywordSearchPanel.h"
+#include "transcript/overlays/KeywordWordModel.h"
 #include "transcript/overlays/StenoSearchAndReport.h"
 #include "transcript/ui/Steno.h"
 #include "transcript/ui/StenoToolRow.h"
@@ -18,6 +21,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QTableView>
 #include <QToolButton>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -71,6 +75,19 @@ QByteArray dayBacklog()
     }
     return out;
 }
+
+// Notes that a widget was painted.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            painted = true;
+        }
+        return false;
+    }
+};
 
 struct Shown {
     Steno steno;
@@ -150,6 +167,10 @@ void BM_AppendNewWordLine(benchmark::State &state)
     s.steno.historyLineData(history);
     if (state.range(0)) {
         s.steno.connBtn_hb->keySearch_btn->setChecked(true);
+        // The index is built over the next turns: let it finish.
+        while (tools->search_vb()->isBuilding()) {
+            QApplication::processEvents();
+        }
     }
     s.settle();
     int i = 100000;
@@ -159,15 +180,12 @@ void BM_AppendNewWordLine(benchmark::State &state)
         s.settle();
     }
     state.counters["rows"] = double(s.steno.rows()->length());
-    Q_UNUSED(tools);
 }
 BENCHMARK(BM_AppendNewWordLine)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
-// Opening the keyword panel on a full day (10,000 rows of the day's mixed
-// lines, a new exhibit word on every fifth): the event-thread time from the
-// toggle to the panel shown with its word list, the index included as the
-// app has it at that moment. Each opening is on a fresh transcript.
-void BM_OpenKeywordPanelOnDay(benchmark::State &state)
+// A full day of 10,000 rows for the keyword panel: the day's mixed lines, a
+// new exhibit word on every fifth.
+QList<LineObject> keywordDay()
 {
     static const char *const kText[] = {
         "Q.  And when did you first see Mr. Ren at the office, about 10:30?",
@@ -182,22 +200,87 @@ void BM_OpenKeywordPanelOnDay(benchmark::State &state)
         l.setRawdata(i % 5 == 4 ? QString::fromLatin1(kText[4]) + QString::number(i) : QString::fromLatin1(kText[i % 5]));
         day << l;
     }
+    return day;
+}
+
+// The keyword index alone built on the same day, in one step: the rows'
+// words and the sorted word list, no widget.
+void BM_KeywordIndexOnDay(benchmark::State &state)
+{
+    const QList<LineObject> day = keywordDay();
     for (auto _ : state) {
-        state.PauseTiming();
-        auto s = std::make_unique<Shown>();
-        auto *tools = new brevaxis::overlays::StenoSearchAndReport(&s->steno);
-        s->steno.historyLineData(day);
-        s->settle();
-        state.ResumeTiming();
-        s->steno.connBtn_hb->keySearch_btn->setChecked(true);
-        s->settle();
-        state.PauseTiming();
-        Q_UNUSED(tools);
-        s.reset();
-        state.ResumeTiming();
+        KeywordRowIndex rows;
+        rows.start();
+        rows.step(KeywordRowIndex::over(day), std::numeric_limits<int>::max());
+        benchmark::DoNotOptimize(rows.index().words().size());
     }
 }
-BENCHMARK(BM_OpenKeywordPanelOnDay)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeywordIndexOnDay)->Unit(benchmark::kMillisecond);
+
+// Opening the keyword panel on a full day (10,000 rows of the day's mixed
+// lines, a new exhibit word on every fifth) that arrived as a history while
+// the panel was closed, each opening on a fresh transcript. The time is the
+// opening's turn of the event thread: from the toggle to the panel painted
+// with its word list (the index's first step, the layout and the paint of
+// the panel and the narrowed transcript; posted events only, so no later
+// step runs in it). The rest of the index is built over the following turns:
+// "complete_ms" is from the toggle to the whole word list shown (every step
+// and repaint, mean of the openings), "longest_turn_ms" the longest of those
+// turns in any opening, "turns" how many followed the opening (until the
+// whole list is painted).
+void BM_OpenKeywordPanelOnDay(benchmark::State &state)
+{
+    const QList<LineObject> day = keywordDay();
+    double completeNs = 0;
+    qint64 longestTurnNs = 0;
+    int turns = 0;
+    for (auto _ : state) {
+        auto s = std::make_unique<Shown>();
+        auto *tools = new brevaxis::overlays::StenoSearchAndReport(&s->steno);
+        KeywordSearchPanel *panel = tools->search_vb();
+        s->steno.historyLineData(day);
+        s->settle();
+        PaintWatch watch;
+        panel->lst_Index->viewport()->installEventFilter(&watch);
+        QElapsedTimer t;
+        t.start();
+        s->steno.connBtn_hb->keySearch_btn->setChecked(true);
+        QCoreApplication::sendPostedEvents();
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        if (!watch.painted || panel->wordModel()->rowCount() == 0) {
+            state.SkipWithError("the panel was not painted with words in its opening");
+            return;
+        }
+        // The steps, then the turns that show the whole list and paint it.
+        KeywordWordModel *listed = panel->wordModel();
+        const auto unpainted = [&watch] { watch.painted = false; };
+        const QMetaObject::Connection changes[] = {
+            QObject::connect(listed, &QAbstractItemModel::modelReset, unpainted),
+            QObject::connect(listed, &QAbstractItemModel::rowsInserted, unpainted),
+            QObject::connect(listed, &QAbstractItemModel::rowsRemoved, unpainted),
+        };
+        while (panel->isBuilding() || listed->rowCount() != panel->index().words().size() || !watch.painted) {
+            if (turns > 100000) {
+                state.SkipWithError("the word list was never complete");
+                return;
+            }
+            QElapsedTimer turn;
+            turn.start();
+            QApplication::processEvents();
+            longestTurnNs = std::max(longestTurnNs, turn.nsecsElapsed());
+            ++turns;
+        }
+        completeNs += double(t.nsecsElapsed());
+        for (const auto &c : changes) {
+            QObject::disconnect(c);
+        }
+        state.counters["words"] = double(panel->wordModel()->rowCount());
+    }
+    state.counters["complete_ms"] = completeNs / 1e6 / double(state.iterations());
+    state.counters["longest_turn_ms"] = double(longestTurnNs) / 1e6;
+    state.counters["turns"] = double(turns) / double(state.iterations());
+}
+BENCHMARK(BM_OpenKeywordPanelOnDay)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Waits (running the event loop) until `done` or 10 s have passed.
 template <typename F>
@@ -273,18 +356,6 @@ void BM_DayBacklogDecoderOnly(benchmark::State &state)
 BENCHMARK(BM_DayBacklogDecoderOnly)->Unit(benchmark::kMillisecond);
 
 // A live byte from the stream host on loopback to the live row repainted.
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint) {
-            painted = true;
-        }
-        return false;
-    }
-};
-
 void BM_LiveByteToRepaint(benchmark::State &state)
 {
     OnLoopback loop;

@@ -27,6 +27,7 @@ void KeywordIndex::start()
 {
     m_positions.clear();
     m_words.clear();
+    m_pending.clear();
     m_maxPosition = -1;
     m_exists = true;
     m_changes = WordChanges{{}, true};
@@ -35,25 +36,65 @@ void KeywordIndex::start()
 void KeywordIndex::build(const QList<QStringList> &rowWords)
 {
     start();
-    for (int position = 0; position < rowWords.size(); ++position) {
-        for (const QString &w : rowWords[position]) {
-            auto it = m_positions.find(w);
-            if (it == m_positions.end()) {
-                m_positions.insert(w, QList<int>{position});
-                m_words.append(w);
-            } else if (it->isEmpty() || it->constLast() != position) {
-                it->append(position);
-            }
+    addRows(rowWords, 0);
+}
+
+void KeywordIndex::addRows(const QList<QStringList> &rowWords, int position)
+{
+    for (const QStringList &words : rowWords) {
+        appendRow(words, position++);
+    }
+    endRows();
+}
+
+void KeywordIndex::appendRow(const QStringList &words, int position)
+{
+    if (!m_exists || position < 0) {
+        return;
+    }
+    if (position <= m_maxPosition) {
+        addWords(words, position);
+        return;
+    }
+    for (const QString &w : words) {
+        auto it = m_positions.find(w);
+        if (it == m_positions.end()) {
+            m_positions.insert(w, QList<int>{position});
+            m_pending.append(w);
+        } else if (it->isEmpty() || it->constLast() != position) {
+            it->append(position);
         }
     }
-    m_maxPosition = int(rowWords.size()) - 1;
-    std::sort(m_words.begin(), m_words.end(), KeywordOrder());
+    m_maxPosition = position;
+}
+
+void KeywordIndex::endRows()
+{
+    if (m_pending.isEmpty()) {
+        return;
+    }
+    QStringList fresh = std::exchange(m_pending, {});
+    std::sort(fresh.begin(), fresh.end(), KeywordOrder());
+    if (!m_changes.all && m_changes.steps.size() + fresh.size() > kMaxWordSteps) {
+        m_changes = WordChanges{{}, true};
+    }
+    for (const QString &w : fresh) {
+        noteWord(w, true);
+    }
+    if (m_words.isEmpty()) {
+        m_words = std::move(fresh);
+        return;
+    }
+    const qsizetype held = m_words.size();
+    m_words.append(fresh);
+    std::inplace_merge(m_words.begin(), m_words.begin() + held, m_words.end(), KeywordOrder());
 }
 
 void KeywordIndex::drop()
 {
     m_positions.clear();
     m_words.clear();
+    m_pending.clear();
     m_maxPosition = -1;
     m_exists = false;
     m_changes = WordChanges{{}, true};
@@ -109,23 +150,48 @@ void KeywordIndex::removeLine(const LineObject &row, int position)
 
 void KeywordIndex::addWords(const QStringList &words, int position)
 {
+    // Past every position held (a line added at the end, the usual case) the
+    // position cannot be in a list yet: no list is searched.
+    addWordsAt(words, position, position <= m_maxPosition);
+}
+
+void KeywordIndex::addFreshWords(const QStringList &words, int position)
+{
+    addWordsAt(words, position, false);
+}
+
+void KeywordIndex::addWordsAt(const QStringList &words, int position, bool mayBeHeld)
+{
     if (!m_exists || position < 0) {
         return;
     }
-    // Past every position held (a line added at the end, the usual case) the
-    // position cannot be in a list yet: no list is searched.
-    const bool beyond = position > m_maxPosition;
     m_maxPosition = std::max(m_maxPosition, position);
     for (const QString &w : words) {
         auto it = m_positions.find(w);
         if (it == m_positions.end()) {
             m_positions.insert(w, QList<int>{position});
             insertWord(w);
-        } else if (beyond || !it->contains(position)) {
+        } else if (!mayBeHeld || !it->contains(position)) {
             it->append(position);
         }
     }
 }
+
+namespace {
+
+// Where `position` is in a word's positions, looked for from the end (a
+// position is there once; the rows near the end change most).
+QList<int>::iterator findFromEnd(QList<int> &list, int position)
+{
+    for (auto it = list.end(); it != list.begin();) {
+        if (*--it == position) {
+            return it;
+        }
+    }
+    return list.end();
+}
+
+} // namespace
 
 void KeywordIndex::removeWords(const QStringList &words, int position)
 {
@@ -137,9 +203,30 @@ void KeywordIndex::removeWords(const QStringList &words, int position)
         if (it == m_positions.end()) {
             continue;
         }
-        it->removeOne(position);
+        const auto at = findFromEnd(*it, position);
+        if (at != it->end()) {
+            it->erase(at);
+        }
         if (it->isEmpty()) {
             eraseWord(w);
+        }
+    }
+}
+
+void KeywordIndex::moveWords(const QStringList &words, int from, int to)
+{
+    if (!m_exists || to < 0) {
+        return;
+    }
+    m_maxPosition = std::max(m_maxPosition, to);
+    for (const QString &w : words) {
+        auto it = m_positions.find(w);
+        if (it == m_positions.end()) {
+            continue;
+        }
+        const auto at = findFromEnd(*it, from);
+        if (at != it->end()) {
+            *at = to;
         }
     }
 }

@@ -43,12 +43,27 @@ public:
     // position i: the words are sorted once at the end, not one by one.
     void build(const QList<QStringList> &rowWords);
     void drop();
+    // The words of rows at `position`, `position + 1`, ... added in one go;
+    // past every position held (rows indexed in order, a part at a time) the
+    // new words are sorted among themselves and merged into the list once.
+    void addRows(const QList<QStringList> &rowWords, int position);
+    // The same a row at a time: each row's positions at once, the new words
+    // into the list at `endRows` (the list is not to be read in between).
+    void appendRow(const QStringList &words, int position);
+    void endRows();
 
     void addLine(const LineObject &row, int position);
     void removeLine(const LineObject &row, int position);
     // The same with the row's words already worked out (wordsOf).
     void addWords(const QStringList &words, int position);
     void removeWords(const QStringList &words, int position);
+    // The row's words at a position that no word holds (the caller knows:
+    // the rows from there on were moved away): nothing is searched.
+    void addFreshWords(const QStringList &words, int position);
+    // The row with these words moved from `from` to `to`, a position no word
+    // holds; the other positions stay. A few rows moved this way cost less
+    // than moving every position (rowsInserted, rowsRemoved).
+    void moveWords(const QStringList &words, int from, int to);
 
     void rowsInserted(int position, int count);
     void rowsRemoved(int position, int count);
@@ -75,6 +90,7 @@ public:
     static constexpr int kMaxWordSteps = 512;
 
 private:
+    void addWordsAt(const QStringList &words, int position, bool mayBeHeld);
     void insertWord(const QString &word);
     void eraseWord(const QString &word);
     void eraseEmptyWords();
@@ -82,6 +98,7 @@ private:
     bool m_exists = false;
     QHash<QString, QList<int>> m_positions;
     QStringList m_words;
+    QStringList m_pending; // new words of appendRow, for endRows
     int m_maxPosition = -1; // no shifting needed past it
     WordChanges m_changes{{}, true};
     void noteWord(const QString &word, bool added);

@@ -1,6 +1,7 @@
 #include "LineObject.h"
 
 #include <QVarLengthArray>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -10,7 +11,7 @@ QString textOf(const amf::Value &v)
     return v.isNullish() ? QString() : v.toString();
 }
 
-bool isWordChar(QChar c)
+constexpr bool isWordChar(QChar c)
 {
     const ushort u = c.unicode();
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '\'' || u == ' '
@@ -168,10 +169,21 @@ bool LineObject::replace(const QString &search, const QString &replacement)
 
 QStringList LineObject::searchableBufferParts(bool applyNoise) const
 {
+    QStringList out;
+    forEachSearchablePart([&](QStringView part) {
+        QString word = part.toString();
+        if (!applyNoise || !m_noise.contains(word)) {
+            out.append(std::move(word));
+        }
+    });
+    return out;
+}
+
+void LineObject::forEachSearchablePart(const std::function<void(QStringView)> &part) const
+{
     // The buffer's word characters split at spaces (empty parts kept),
     // lower-cased, and a part that is not a number loses its . : and ;.
     // One pass over the buffer; every word character is ASCII.
-    QStringList out;
     QVarLengthArray<QChar, 128> w;
     auto finish = [&] {
         bool numeric = true;
@@ -188,23 +200,28 @@ QStringList LineObject::searchableBufferParts(bool applyNoise) const
                 }
             }
         }
-        QString word(w.constData(), n);
+        part(QStringView(w.constData(), n));
         w.clear();
-        if (applyNoise && m_noise.contains(word)) {
-            return;
-        }
-        out.append(std::move(word));
     };
+    // Each ASCII code's word character lower-cased, 0 for none.
+    static constexpr auto kWord = [] {
+        std::array<char16_t, 128> t{};
+        for (char16_t u = 0; u < 128; ++u) {
+            if (u != u' ' && isWordChar(QChar(u))) {
+                t[u] = u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+            }
+        }
+        return t;
+    }();
     for (QChar c : m_rawdata) {
-        if (c == u' ') {
+        const char16_t u = c.unicode();
+        if (u == u' ') {
             finish();
-        } else if (isWordChar(c)) {
-            const char16_t u = c.unicode();
-            w.append(u >= u'A' && u <= u'Z' ? QChar(u + 32) : c);
+        } else if (u < 128 && kWord[u]) {
+            w.append(QChar(kWord[u]));
         }
     }
     finish();
-    return out;
 }
 
 QStringList LineObject::keywordFind(const QString &word, const QStringList *noise, bool exact)

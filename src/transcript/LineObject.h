@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class LineObject {
 public:
@@ -66,6 +67,9 @@ public:
     bool replace(const QString &search, const QString &replacement);
 
     QStringList searchableBufferParts(bool applyNoise = true) const;
+    // The same parts one by one, noise included, each as a view that is good
+    // only during the call (no text is made for them).
+    void forEachSearchablePart(const std::function<void(QStringView)> &part) const;
     QStringList keywordFind(const QString &word, const QStringList *noise = nullptr, bool exact = false);
     bool hasKeyword(const QString &word, bool exact = false, bool applyNoise = true) const;
 

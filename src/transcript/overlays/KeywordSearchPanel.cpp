@@ -5,6 +5,7 @@
 #include "clock/Clock.h"
 #include "transcript/LineObject.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,8 +81,8 @@ void KeywordSearchPanel::setPanelOpen(bool open)
     if (open) {
         txt_Keyword->setEchoMode(QLineEdit::Password);
         show();
-        if (!m_index.exists()) {
-            build();
+        if (!m_rows.exists()) {
+            startBuild();
         } else if (m_refreshDue) {
             refreshWords();
         }
@@ -92,23 +93,71 @@ void KeywordSearchPanel::setPanelOpen(bool open)
     }
 }
 
-void KeywordSearchPanel::build()
+KeywordRowIndex::Rows KeywordSearchPanel::hostRows() const
 {
-    QList<QStringList> rowWords;
-    rowWords.reserve(m_host.searchRowCount());
-    for (int i = 0; i < m_host.searchRowCount(); ++i) {
-        rowWords.append(KeywordIndex::wordsOf(m_host.searchRow(i)));
+    return {m_host.searchRowCount(), [this](int i) -> const LineObject & { return m_host.searchRow(i); }};
+}
+
+void KeywordSearchPanel::startBuild()
+{
+    m_rows.start();
+    {
+        const QSignalBlocker quiet(txt_Keyword);
+        txt_Keyword->clear();
     }
-    m_index.build(rowWords);
-    const QSignalBlocker quiet(txt_Keyword);
-    txt_Keyword->clear();
-    refreshWords();
-    emit indexBuilt(rowWords);
+    buildStep(kOpeningStepMs);
+}
+
+void KeywordSearchPanel::buildStep(int budgetMs)
+{
+    m_nextStep.stop();
+    if (!isBuilding()) {
+        return;
+    }
+    // A budget of work, measured as it is spent (not a timer: nothing waits).
+    QElapsedTimer spent;
+    spent.start();
+    const bool opening = m_rows.indexedRows() == 0;
+    const bool done = m_rows.step(hostRows(), m_rowsPerStep,
+                                  [&] { return spent.nsecsElapsed() >= qint64(budgetMs) * 1000000; });
+    // The list is shown again after the first step, the last, and now and
+    // then between. Showing it repaints the list, which costs about as much
+    // as a step: after a later step it is shown on the next turn.
+    const qint64 now = clk::Clock::instance().nowMs();
+    if (opening) {
+        m_lastShownMs = now;
+        showFound();
+        // The list laid out now, with its scroll bar, rather than by the
+        // view on the next turn along with the next step.
+        if (m_open) {
+            lst_Index->doItemsLayout();
+        }
+    } else if (done || now - m_lastShownMs >= kShowEveryMs) {
+        m_lastShownMs = now;
+        m_nextStep = clk::Clock::instance().singleShot(0, [this] { showFound(); }, this);
+    } else {
+        m_nextStep = clk::Clock::instance().singleShot(0, [this] { buildStep(); }, this);
+    }
+}
+
+void KeywordSearchPanel::showFound()
+{
+    m_nextStep.stop();
+    if (!m_open) {
+        m_refreshDue = true;
+    } else {
+        refreshWords();
+        if (!currentWord().isEmpty()) {
+            showLocations(); // the chosen word's rows found so far
+        }
+    }
+    if (isBuilding()) {
+        m_nextStep = clk::Clock::instance().singleShot(0, [this] { buildStep(); }, this);
+    }
 }
 
 void KeywordSearchPanel::transcriptCleared()
 {
-    m_index.drop();
     {
         const QSignalBlocker quiet(txt_Keyword);
         txt_Keyword->clear();
@@ -116,7 +165,39 @@ void KeywordSearchPanel::transcriptCleared()
     m_words->setWords({});
     lst_Location->clear();
     if (m_open) {
-        build();
+        startBuild();
+    } else {
+        m_rows.drop();
+    }
+}
+
+void KeywordSearchPanel::rowsInserted(int first, int last)
+{
+    if (!m_rows.exists()) {
+        return;
+    }
+    if (m_rows.rowsInserted(hostRows(), first, last)) {
+        scheduleRefresh();
+    }
+}
+
+void KeywordSearchPanel::rowsRemoved(int first, int last)
+{
+    if (!m_rows.exists()) {
+        return;
+    }
+    if (m_rows.rowsRemoved(first, last)) {
+        scheduleRefresh();
+    }
+}
+
+void KeywordSearchPanel::rowsChanged(int first, int last)
+{
+    if (!m_rows.exists()) {
+        return;
+    }
+    if (m_rows.rowsChanged(hostRows(), first, last)) {
+        scheduleRefresh();
     }
 }
 
@@ -138,11 +219,11 @@ void KeywordSearchPanel::scheduleRefresh()
 void KeywordSearchPanel::refreshWords()
 {
     m_refreshDue = false;
-    const KeywordIndex::WordChanges changes = m_index.takeWordChanges();
+    const KeywordIndex::WordChanges changes = m_rows.index().takeWordChanges();
     const QSignalBlocker quiet(lst_Index->selectionModel());
     if (changes.all) {
         const QString current = currentWord();
-        m_words->setWords(m_index.matching(txt_Keyword->text()));
+        m_words->setWords(m_rows.index().matching(txt_Keyword->text()));
         const int again = current.isEmpty() ? -1 : m_words->rowOf(current);
         if (again >= 0) {
             lst_Index->setCurrentIndex(m_words->index(again));
@@ -167,8 +248,8 @@ void KeywordSearchPanel::refreshWords()
 void KeywordSearchPanel::filterChanged()
 {
     const QSignalBlocker quiet(lst_Index->selectionModel());
-    m_index.takeWordChanges(); // the whole list follows the index now
-    m_words->setWords(m_index.matching(txt_Keyword->text()));
+    m_rows.index().takeWordChanges(); // the whole list follows the index now
+    m_words->setWords(m_rows.index().matching(txt_Keyword->text()));
     m_host.clearSearchResults();
 }
 
@@ -195,7 +276,7 @@ void KeywordSearchPanel::showLocations()
     }
     lst_Location->clear();
     m_host.clearSearchResults();
-    for (int position : m_index.locations(word, m_host.searchRowCount())) {
+    for (int position : m_rows.index().locations(word, m_host.searchRowCount())) {
         auto *entry = new QListWidgetItem(locationOf(m_host.searchRow(position)), lst_Location);
         entry->setData(Qt::UserRole, position);
         m_host.setSearchResult(position, true);

@@ -38,15 +38,14 @@ StenoSearchAndReport::StenoSearchAndReport(Steno *steno) : QObject(steno), m_ste
         col->insertLayout(at < 0 ? col->count() : at, row, 1);
     }
     connect(steno->connBtn_hb->keySearch_btn, &QToolButton::toggled, m_panel, &KeywordSearchPanel::setPanelOpen);
-    connect(m_panel, &KeywordSearchPanel::indexBuilt, this, &StenoSearchAndReport::indexBuilt);
 
     StenoLineModel *rows = steno->rows();
-    connect(rows, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int f, int l) { inserted(f, l); });
-    connect(rows, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex &, int f, int l) { aboutToRemove(f, l); });
-    connect(rows, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int f, int l) { removed(f, l); });
-    connect(rows, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &f, const QModelIndex &l) { changed(f.row(), l.row()); });
+    connect(rows, &QAbstractItemModel::rowsInserted, m_panel,
+            [this](const QModelIndex &, int f, int l) { m_panel->rowsInserted(f, l); });
+    connect(rows, &QAbstractItemModel::rowsRemoved, m_panel,
+            [this](const QModelIndex &, int f, int l) { m_panel->rowsRemoved(f, l); });
+    connect(rows, &QAbstractItemModel::dataChanged, m_panel,
+            [this](const QModelIndex &f, const QModelIndex &l) { m_panel->rowsChanged(f.row(), l.row()); });
     connect(rows, &QAbstractItemModel::modelReset, this, &StenoSearchAndReport::reset);
 
     ShareSheet *sheet = app ? &app->transcriptShareSheet() : nullptr;
@@ -68,76 +67,8 @@ void StenoSearchAndReport::closeMarkupReport()
 
 // ---- the index follows the rows ----
 
-void StenoSearchAndReport::indexBuilt(const QList<QStringList> &rowWords)
-{
-    m_words = rowWords;
-}
-
-void StenoSearchAndReport::inserted(int first, int last)
-{
-    KeywordIndex &index = m_panel->index();
-    if (!index.exists()) {
-        return;
-    }
-    const int count = last - first + 1;
-    index.rowsInserted(first, count);
-    for (int i = first; i <= last; ++i) {
-        const QStringList words = KeywordIndex::wordsOf(m_steno->rows()->at(i));
-        m_words.insert(qMin<qsizetype>(i, m_words.size()), words);
-        index.addWords(words, i);
-    }
-    m_panel->scheduleRefresh();
-}
-
-void StenoSearchAndReport::aboutToRemove(int first, int last)
-{
-    KeywordIndex &index = m_panel->index();
-    if (!index.exists()) {
-        return;
-    }
-    for (int i = first; i <= last && i < m_words.size(); ++i) {
-        index.removeWords(m_words[i], i);
-    }
-}
-
-void StenoSearchAndReport::removed(int first, int last)
-{
-    KeywordIndex &index = m_panel->index();
-    if (!index.exists()) {
-        return;
-    }
-    index.rowsRemoved(first, last - first + 1);
-    if (first < m_words.size()) {
-        m_words.remove(first, qMin<qsizetype>(last - first + 1, m_words.size() - first));
-    }
-    m_panel->scheduleRefresh();
-}
-
-void StenoSearchAndReport::changed(int first, int last)
-{
-    KeywordIndex &index = m_panel->index();
-    if (!index.exists()) {
-        return;
-    }
-    bool any = false;
-    for (int i = qMax(0, first); i <= last && i < m_words.size() && i < m_steno->rows()->length(); ++i) {
-        QStringList words = KeywordIndex::wordsOf(m_steno->rows()->at(i));
-        if (words == m_words[i]) {
-            continue;
-        }
-        index.removeWords(m_words[i], i);
-        index.addWords(words, i);
-        m_words[i] = std::move(words);
-        any = true;
-    }
-    if (any) {
-        m_panel->scheduleRefresh();
-    }
-}
-
 void StenoSearchAndReport::reset()
 {
-    m_words.clear();
     m_panel->transcriptCleared();
 }
 

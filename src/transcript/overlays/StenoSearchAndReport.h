@@ -9,7 +9,8 @@
 // at its place and the rows below move down, a removed row is un-indexed and
 // the rows below move up, a changed row (a replace, the live text) is
 // indexed anew, a cleared list drops the index (built again at once while
-// the panel is open).
+// the panel is open). The panel builds the index in steps and keeps it
+// right meanwhile.
 #include "KeywordSearchHost.h"
 #include "KeywordSearchPanel.h"
 #include "MarkupReportOpener.h"
@@ -54,18 +55,11 @@ public:
     bool sharesReport() const override;
 
 private:
-    void indexBuilt(const QList<QStringList> &rowWords);
-    void inserted(int first, int last);
-    void aboutToRemove(int first, int last);
-    void removed(int first, int last);
-    void changed(int first, int last);
     void reset();
 
     Steno *m_steno;
     KeywordSearchPanel *m_panel;
     std::unique_ptr<MarkupReportOpener> m_report;
-    // The indexed words of each row, by position, while the index exists.
-    QList<QStringList> m_words;
 };
 
 } // namespace brevaxis::overlays

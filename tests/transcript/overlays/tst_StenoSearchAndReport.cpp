@@ -6,6 +6,7 @@
 #include "clock/Clock.h"
 #include "transcript/HighlightId.h"
 #include "transcript/SavedTranscripts.h"
+#include "transcript/overlays/KeywordWordModel.h"
 #include "transcript/overlays/StenoSearchAndReport.h"
 #include "transcript/ui/Steno.h"
 #include "transcript/ui/StenoLineModel.h"
@@ -173,6 +174,75 @@ private slots:
         rig.steno->lineAdd(line("after close", 2, 1, 500));
         rig.steno->connBtn_hb->keySearch_btn->setChecked(true);
         rig.checkIndex();
+    }
+
+    // Opened on a history, the index is built a few rows a step: the panel
+    // shows the first rows' words at once and fills in; corrections inside
+    // and past the rows indexed, new lines, the live row, a removed line, a
+    // history reset and closing the panel between steps leave it right.
+    void theIndexIsBuiltInSteps()
+    {
+        Rig rig;
+        const QStringList names{"adams", "baker", "clark", "davis", "evans", "frank",
+                                "grant", "hayes", "irwin", "jones", "kelly", "lewis"};
+        QList<LineObject> history;
+        for (int i = 0; i < names.size(); ++i) {
+            history << line("exhibit " + names[i], 1, i + 1, 100 + i);
+        }
+        rig.steno->historyLineData(history);
+        auto *panel = rig.tools->search_vb();
+        panel->setRowsPerStep(3);
+        rig.steno->connBtn_hb->keySearch_btn->setChecked(true);
+        QVERIFY(panel->isBuilding());
+        QCOMPARE(panel->rowIndex().indexedRows(), 3);
+        QCOMPARE(panel->wordModel()->words(), (QStringList{"adams", "baker", "clark", "exhibit"}));
+        // The chosen word's rows fill in with the steps.
+        QVERIFY(panel->setCurrentWord("exhibit"));
+        QCOMPARE(panel->lst_Location->count(), 3);
+
+        rig.steno->globalReplace("baker", "morse");  // indexed already
+        rig.steno->globalReplace("kelly", "nolan");  // not yet
+        rig.steno->lineAdd(line("exhibit ortiz", 2, 1, 300));
+        rig.steno->updateLineData("exhibit live");
+        rig.steno->lineRmv();
+        rig.checkIndex();
+        QVERIFY(!panel->isBuilding());
+        QCOMPARE(panel->currentWord(), QString("exhibit"));
+        QCOMPARE(panel->lst_Location->count(), names.size() + 1);
+        QVERIFY(!panel->wordModel()->words().contains("kelly"));
+
+        // A history reset mid-build starts it again from the new rows.
+        history.removeFirst();
+        history << line("exhibit perez", 2, 2, 400);
+        rig.steno->historyLineData(history);
+        QVERIFY(panel->isBuilding());
+        rig.steno->globalReplace("davis", "quinn");
+        rig.checkIndex();
+        QVERIFY(!panel->wordModel()->words().contains("adams"));
+
+        // Closed mid-build: the steps go on, the list shows when it opens,
+        // and a correction while closed is followed.
+        rig.steno->historyLineData(history);
+        QVERIFY(panel->isBuilding());
+        rig.steno->connBtn_hb->keySearch_btn->setChecked(false);
+        rig.clock.runDue();
+        QVERIFY(!panel->isBuilding());
+        rig.steno->globalReplace("grant", "reyes");
+        rig.steno->connBtn_hb->keySearch_btn->setChecked(true);
+        rig.checkIndex();
+        QVERIFY(panel->wordModel()->words().contains("reyes"));
+
+        // A reset while closed mid-build drops the index; opening builds it.
+        rig.steno->historyLineData(history);
+        rig.steno->connBtn_hb->keySearch_btn->setChecked(false);
+        history << line("exhibit stone", 2, 3, 500);
+        rig.steno->historyLineData(history);
+        QVERIFY(!panel->rowIndex().exists());
+        rig.clock.runDue();
+        rig.steno->connBtn_hb->keySearch_btn->setChecked(true);
+        QVERIFY(panel->isBuilding());
+        rig.checkIndex();
+        QVERIFY(panel->wordModel()->words().contains("stone"));
     }
 
     void reportClearsAndStoresTheRemoval()
