@@ -1,20 +1,20 @@
 // The deposition screen in a live deposition, in real time: the client joined
-// over loopback to the scripted deposition on the test media server, the
-// transcript screen shown (offscreen, 1280x800), a relay sending 30 finished
+// over loopback to the scripted deposition on the test media server (its own
+// process, `tell_mediaserver --meeting`), the transcript screen shown
+// (offscreen, 1280x800), the server's transcript feed sending 30 finished
 // lines a second with the live line between them, and two witnesses sending
 // 320x240 video at 15 pictures a second (FLV files made by ffmpeg and looped
 // by the server).
 //
-// Reports this process's CPU (client and the in-process server together) as a
-// share of one core, and its resident memory sampled every 10 seconds: at the
-// start of the measured time, in the middle, at the end and the highest.
-// TELL_BENCH_SECONDS sets the measured time (600 unless set; 20 for a smoke
-// run), TELL_BENCH_LINES the relay's lines a second (30 unless set; 0 for
-// the videos alone); each minute's figures are also written to stderr as they come.
+// Reports this process's CPU (the client alone) as a share of one core, the
+// server's beside it, and this process's resident memory sampled every 10
+// seconds: at the start of the measured time, in the middle, at the end and
+// the highest. TELL_BENCH_SECONDS sets the measured time (600 unless set; 20
+// for a smoke run), TELL_BENCH_LINES the feed's lines a second (30 unless set;
+// 0 for the videos alone); each minute's figures are also written to stderr
+// as they come.
 #include "../../tests/transcript/depo/DepositionJoin.h"
-#include "../ProcessUsage.h"
-#include "MediaServer.h"
-#include "ScriptedMeeting.h"
+#include "../video/LivePeers.h"
 #include "media/Video.h"
 #include "rtmp/ConnectionSettings.h"
 #include "transcript/depo/DepoScreens.h"
@@ -27,14 +27,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTime>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
 using brevaxis::views::TranscriptHorizontal;
-using mediaserver::ScriptedMeeting;
 
 namespace {
 
@@ -49,8 +48,9 @@ bool makeVideo(const QString &path, const QString &pattern)
 }
 
 // The deposition fixture with the witness (d-2) and opposing counsel (d-3)
-// present, each sending one of the two files as an encoder stream.
-QString fixtureWith(const QString &walt, const QString &olga)
+// present, each sending one of the two files as an encoder stream, and the
+// transcript feed `feed` (a fixture value; none when empty).
+QString fixtureWith(const QString &walt, const QString &olga, const QString &feed)
 {
     QFile in(QStringLiteral(TELL_MEETING_FIXTURES) + QStringLiteral("/deposition.json"));
     if (!in.open(QIODevice::ReadOnly))
@@ -68,8 +68,8 @@ QString fixtureWith(const QString &walt, const QString &olga)
     json.replace(QStringLiteral("[\"phoneBridge\", \"\"]"),
                  QStringLiteral("[\"recordedStreams\", {\"array\": ["
                                 "{\"object\": [[\"name\", \"d-2-encoder\"], [\"file\", \"%1\"]]}, "
-                                "{\"object\": [[\"name\", \"d-3-encoder\"], [\"file\", \"%2\"]]}]}], [\"phoneBridge\", \"\"]")
-                     .arg(walt, olga));
+                                "{\"object\": [[\"name\", \"d-3-encoder\"], [\"file\", \"%2\"]]}]}], %3[\"phoneBridge\", \"\"]")
+                     .arg(walt, olga, feed.isEmpty() ? QString() : QStringLiteral("[\"transcriptFeed\", %1], ").arg(feed)));
     return json;
 }
 
@@ -87,6 +87,56 @@ QString lineText(int n)
     return s + QString::number(n);
 }
 
+// The reporter's feed as the server plays it: `count` lines at `perSecond`,
+// from the first joining. Each step writes the line before out whole and
+// shows the next one half typed as the live line, so every line is one
+// "addLine" call and one change of the live line.
+QString feedOf(int count, int perSecond)
+{
+    QString steps;
+    qint64 at = 0;
+    for (int n = 0; n <= count; ++n) {
+        const qint64 next = qint64(n) * 1000 / perSecond;
+        const auto time = [&](int k) {
+            return QTime(10, 0).addMSecs(qint64(k) * 1000 / perSecond).toString(QStringLiteral("hh:mm:ss"));
+        };
+        QString step = QStringLiteral("[\"after\", {\"int\": %1}]").arg(next - at);
+        at = next;
+        if (n > 0) {
+            const int k = n - 1;
+            step += QStringLiteral(", [\"addLine\", {\"object\": [[\"buffer\", \"%1\"], [\"linenum\", {\"int\": %2}], "
+                                   "[\"pagenum\", {\"int\": %3}], [\"timestamp\", \"%4\"], [\"xtime\", {\"int\": %5}]]}]")
+                        .arg(lineText(k))
+                        .arg(k % 25 + 1)
+                        .arg(k / 25 + 1)
+                        .arg(time(k))
+                        .arg(1000 + k);
+        }
+        if (n < count) {
+            const QString text = lineText(n);
+            step += QStringLiteral(", [\"liveLine\", \"%1\"], [\"lnTime\", \"%2\"], [\"lnPage\", {\"int\": %3}], "
+                                   "[\"lnNumber\", {\"int\": %4}]")
+                        .arg(text.left(text.size() / 2), time(n))
+                        .arg(n / 25 + 1)
+                        .arg(n % 25 + 1);
+        }
+        if (!steps.isEmpty())
+            steps += QStringLiteral(", ");
+        steps += QStringLiteral("{\"object\": [") + step + QStringLiteral("]}");
+    }
+    return QStringLiteral("{\"object\": [[\"steps\", {\"array\": [") + steps + QStringLiteral("]}]]}");
+}
+
+// Waits until something listens at the port.
+bool listening(int port)
+{
+    return QTest::qWaitFor([port] {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, quint16(port));
+        return probe.waitForConnected(200);
+    }, 10000);
+}
+
 void DepositionLive(benchmark::State &state)
 {
     const int seconds = qEnvironmentVariableIsSet("TELL_BENCH_SECONDS") ? std::max(10, qEnvironmentVariableIntValue("TELL_BENCH_SECONDS")) : 600;
@@ -98,29 +148,33 @@ void DepositionLive(benchmark::State &state)
             state.SkipWithError("ffmpeg could not make the videos");
             return;
         }
+        const int perSecond = qEnvironmentVariableIsSet("TELL_BENCH_LINES") ? qEnvironmentVariableIntValue("TELL_BENCH_LINES") : 30;
+        // Lines for the joining, the settling and the measured time, with room.
+        const int lines = perSecond > 0 ? perSecond * (seconds + 60) : 0;
         QFile out(tmp.filePath(QStringLiteral("depo-live.json")));
-        const QString json = fixtureWith(walt, olga);
+        const QString json = fixtureWith(walt, olga, lines > 0 ? feedOf(lines, perSecond) : QString());
         if (json.isEmpty() || !out.open(QIODevice::WriteOnly)) {
             state.SkipWithError("no fixture");
             return;
         }
         out.write(json.toUtf8());
         out.close();
-        auto fixture = ScriptedMeeting::loadFixture(out.fileName());
-        if (!fixture) {
-            state.SkipWithError(qPrintable(fixture.error()));
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost)) {
+            state.SkipWithError("no free port");
             return;
         }
-        mediaserver::MediaServer server;
-        server.listen();
-        ScriptedMeeting meeting(server.addApplication(QStringLiteral("depo")), *fixture, tmp.path());
-        // The test server records every message it relays; that record is
-        // the server's and is emptied each second so it does not count here.
-        QTimer clearRecord;
-        QObject::connect(&clearRecord, &QTimer::timeout, &clearRecord, [&] { server.record().clear(); });
-        clearRecord.start(1000);
+        const int port = probe.serverPort();
+        probe.close();
+        bench::Detached server;
+        if (!server.start(QStringLiteral(TELL_BINARY_DIR "/testing/mediaserver/tell_mediaserver"),
+                          {"-p", QString::number(port), "--meeting", out.fileName()})
+            || !listening(port)) {
+            state.SkipWithError("the media server did not start");
+            return;
+        }
         rtmp::ConnectionSettings::defaults().remap.clear();
-        rtmp::ConnectionSettings::defaults().remap.add(QStringLiteral("rtmp"), 1935, QStringLiteral("localhost"), server.rtmpPort());
+        rtmp::ConnectionSettings::defaults().remap.add(QStringLiteral("rtmp"), 1935, QStringLiteral("localhost"), quint16(port));
 
         ShellFixture f;
         transcript::registerDepositionScreens();
@@ -141,32 +195,13 @@ void DepositionLive(benchmark::State &state)
         }
         StenoLineModel *rows = screen->transcriptPane()->stenoCtrl->rows();
 
-        // The relay: 30 finished lines a second, each one shown first as the
-        // live line half typed, paced by the wall clock.
         QElapsedTimer wall;
-        int sent = 0;
-        const int perSecond = qEnvironmentVariableIsSet("TELL_BENCH_LINES") ? qEnvironmentVariableIntValue("TELL_BENCH_LINES") : 30;
-        QTimer relay;
-        QObject::connect(&relay, &QTimer::timeout, &relay, [&] {
-            while (perSecond > 0 && qint64(sent) * 1000 / perSecond <= wall.elapsed()) {
-                const QString text = lineText(sent);
-                const int page = sent / 25 + 1;
-                const int number = sent % 25 + 1;
-                const QString time = QTime(10, 0).addMSecs(qint64(sent) * 1000 / perSecond).toString(QStringLiteral("hh:mm:ss"));
-                meeting.setLiveLine(text.left(text.size() / 2), time, page, number);
-                meeting.addLine(amf::Value::record({{"buffer", text},
-                                                    {"linenum", number},
-                                                    {"pagenum", page},
-                                                    {"timestamp", time},
-                                                    {"xtime", 1000 + sent}}));
-                ++sent;
-            }
-        });
         wall.start();
-        relay.start(10);
         // Ten seconds to settle, then the measured time.
         QTest::qWait(10000);
         const double cpu0 = bench::cpuSeconds();
+        const double server0 = bench::processSeconds(server.pid);
+        const qsizetype rows0 = rows->length();
         const qint64 wall0 = wall.elapsed();
         const quint64 frames0 = video("d-2-encoder")->framesShown() + video("d-3-encoder")->framesShown();
         QList<long> rss{bench::residentKb()};
@@ -181,20 +216,22 @@ void DepositionLive(benchmark::State &state)
                 wallMid = wall.elapsed() - wall0;
             }
             if (i % 6 == 0) {
-                std::fprintf(stderr, "%4d s: cpu %.3f of a core, rss %ld kB, %d lines sent, %d rows\n", i * 10,
-                             (bench::cpuSeconds() - cpu0) / (double(wall.elapsed() - wall0) / 1000), rss.last(), sent,
-                             rows->length());
+                std::fprintf(stderr, "%4d s: cpu %.3f of a core, rss %ld kB, %d rows\n", i * 10,
+                             (bench::cpuSeconds() - cpu0) / (double(wall.elapsed() - wall0) / 1000), rss.last(),
+                             int(rows->length()));
             }
         }
-        relay.stop();
         const double cpu = bench::cpuSeconds() - cpu0;
+        const double serverCpu = bench::processSeconds(server.pid) - server0;
         const double elapsed = double(wall.elapsed() - wall0) / 1000;
+        const qsizetype shownRows = rows->length() - rows0;
         const quint64 frames = video("d-2-encoder")->framesShown() + video("d-3-encoder")->framesShown() - frames0;
         QTest::qWait(500);
         state.SetIterationTime(cpu);
         state.counters["core_share"] = cpu / elapsed;
         state.counters["core_share_1st_half"] = wallMid > 0 ? cpuMid / (double(wallMid) / 1000) : 0;
-        state.counters["lines_per_s"] = double(sent) / (double(wall.elapsed()) / 1000);
+        state.counters["server_core_share"] = serverCpu / elapsed;
+        state.counters["lines_per_s"] = double(shownRows) / elapsed;
         state.counters["rows"] = double(rows->length());
         state.counters["frames_per_s"] = double(frames) / elapsed;
         state.counters["rss_kb_start"] = double(rss.first());

@@ -2,6 +2,7 @@
 
 #include "KeywordSearchHost.h"
 #include "KeywordWordModel.h"
+#include "KeywordWordTable.h"
 #include "clock/Clock.h"
 #include "transcript/LineObject.h"
 
@@ -38,7 +39,7 @@ KeywordSearchPanel::KeywordSearchPanel(KeywordSearchHost &host, QWidget *parent)
     txt_Keyword->setObjectName(QStringLiteral("txt_Keyword"));
     col->addWidget(txt_Keyword);
     m_words = new KeywordWordModel(this);
-    lst_Index = new QTableView(this);
+    lst_Index = new KeywordWordTable(this);
     lst_Index->setObjectName(QStringLiteral("lst_Index"));
     lst_Index->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lst_Index->setSelectionBehavior(QAbstractItemView::SelectRows);

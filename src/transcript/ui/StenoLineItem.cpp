@@ -34,9 +34,35 @@ void StenoLineItem::paint(QPainter *p, const QStyleOptionViewItem &option, const
     p->restore();
 }
 
+namespace {
+// Text without line breaks, tabs or other controls: one line as it stands.
+bool plainLine(const QString &s)
+{
+    for (const QChar c : s) {
+        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == QChar(0x7F)) {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
 void StenoLineItem::paintLabel(QPainter *p, const QRect &text, const QFont &, const QModelIndex &index) const
 {
-    p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, index.data(Qt::DisplayRole).toString());
+    const QString s = index.data(Qt::DisplayRole).toString();
+    if (!plainLine(s)) {
+        p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, s);
+        return;
+    }
+    // A plain line at its baseline, centred as a one-line text in the rect
+    // is, a line longer than the rect cut at its ends: the same pixels,
+    // without laying the text out for line breaks first.
+    const QFontMetricsF metrics(p->font(), p->device());
+    const qreal top = text.top() + (text.height() - metrics.height()) / 2;
+    p->save();
+    p->setClipRect(QRect(text.left(), text.top() - kTop, text.width(), text.height() + kTop + kBottom), Qt::IntersectClip);
+    p->drawText(QPointF(text.left(), top + metrics.ascent()), s);
+    p->restore();
 }
 
 QSize StenoLineItem::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const

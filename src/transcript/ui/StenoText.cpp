@@ -4,6 +4,7 @@
 #include "StenoLineModel.h"
 #include "clock/Clock.h"
 #include "transcript/MobileLineObject.h"
+#include "ui/ScrollBar.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,21 +33,30 @@ StenoText::StenoText(StenoLineItem *renderer, QWidget *parent)
     : QAbstractScrollArea(parent), m_rows(new StenoLineModel(this)), m_item(renderer)
 {
     m_item->setParent(this);
+    setVerticalScrollBar(new ui::ScrollBar(Qt::Vertical));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(true);
+    // The list paints every pixel of its viewport (rows and the white below
+    // them), so a scroll moves what is on screen and paints only what comes
+    // into view.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     QPalette pal = viewport()->palette();
     pal.setColor(QPalette::Base, Qt::white);
     pal.setColor(QPalette::Window, Qt::white);
     viewport()->setPalette(pal);
-    auto layoutChanged = [this] {
+    // Rows from an insert or a removal on move; those above stay as they are.
+    auto rowsMoved = [this](const QModelIndex &, int first, int) {
+        updateScroll();
+        repaintFrom(first);
+    };
+    connect(m_rows, &QAbstractItemModel::rowsInserted, this, rowsMoved);
+    connect(m_rows, &QAbstractItemModel::rowsRemoved, this, rowsMoved);
+    connect(m_rows, &QAbstractItemModel::modelReset, this, [this] {
         updateScroll();
         viewport()->update();
-    };
-    connect(m_rows, &QAbstractItemModel::rowsInserted, this, layoutChanged);
-    connect(m_rows, &QAbstractItemModel::rowsRemoved, this, layoutChanged);
-    connect(m_rows, &QAbstractItemModel::modelReset, this, layoutChanged);
+    });
     connect(m_rows, &QAbstractItemModel::dataChanged, this, &StenoText::rowsChanged);
     setFrameShape(QFrame::Box);
     setStyleSheet(QStringLiteral("StenoText { border: 1px solid #666666; background: #FFFFFF; }"));
@@ -79,6 +89,23 @@ void StenoText::rowsChanged(const QModelIndex &top, const QModelIndex &bottom)
     if (!changed.isEmpty()) {
         viewport()->update(changed);
     }
+}
+
+void StenoText::repaintFrom(int row)
+{
+    const qint64 top = rowTop(row) - verticalScrollBar()->value();
+    const QRect below = viewport()->rect().intersected(
+        QRect(0, int(std::clamp<qint64>(top, INT_MIN / 2, INT_MAX / 2)), viewport()->width(), viewport()->height()));
+    if (!below.isEmpty()) {
+        viewport()->update(below);
+    }
+}
+
+void StenoText::scrollContentsBy(int dx, int dy)
+{
+    // The rows keep their pixels: what is on screen moves, and only the
+    // rows that come into view are painted.
+    viewport()->scroll(dx, dy);
 }
 
 qint64 StenoText::rowTop(int row) const
@@ -143,6 +170,11 @@ void StenoText::paintEvent(QPaintEvent *e)
     for (int i = first; i <= last; ++i) {
         option.rect = QRect(0, int(rowTop(i) - value), viewport()->width(), rowHeightAt(i));
         m_item->paint(&p, option, m_rows->index(i));
+    }
+    const qint64 end = rowTop(m_rows->length()) - value;
+    if (end <= area.bottom()) {
+        p.fillRect(QRect(area.left(), int(qMax<qint64>(area.top(), end)), area.width(), area.height()).intersected(area),
+                   viewport()->palette().color(QPalette::Base));
     }
 }
 
@@ -245,6 +277,13 @@ void StenoText::scrollToBottom()
             }
         },
         this);
+}
+
+void StenoText::setFollowsEnd(bool on)
+{
+    if (auto *bar = qobject_cast<ui::ScrollBar *>(verticalScrollBar())) {
+        bar->setFollowsEnd(on);
+    }
 }
 
 void StenoText::scrollToRatio(double ratio)

@@ -47,6 +47,8 @@ public:
     // row's place is known.
     void scrollToBottom();
     void scrollToRatio(double ratio);
+    // While on, a list showing its end keeps showing it as rows come.
+    void setFollowsEnd(bool on);
     void ensureIndexIsVisible(int row);
 
     // The height of a one-line row at the current font.
@@ -84,6 +86,7 @@ protected:
 
     void resizeEvent(QResizeEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
+    void scrollContentsBy(int dx, int dy) override;
     void changeEvent(QEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
@@ -94,6 +97,8 @@ protected:
 private:
     void applyAuto();
     void rowsChanged(const QModelIndex &top, const QModelIndex &bottom);
+    // Repaints the rows on screen from `row` down.
+    void repaintFrom(int row);
     void applyFont(int size, int data);
 
     StenoLineModel *m_rows;

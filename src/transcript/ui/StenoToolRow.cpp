@@ -64,7 +64,9 @@ StenoToolRow::StenoToolRow(StenoText *list, QWidget *parent)
     row->addWidget(fullScreen_btn);
     m_others = {lScroll_btn, keySearch_btn, report_btn, save_btn, fullScreen_btn};
 
+    m_list->setFollowsEnd(autoScroll());
     connect(lScroll_btn, &QToolButton::toggled, this, [this](bool on) {
+        m_list->setFollowsEnd(on);
         m_scrollNotice->show(lScroll_btn, on ? tr("Auto scroll: ON") : tr("Auto scroll: OFF"));
         if (on) {
             clk::Clock::instance().defer([this] { m_list->scrollToBottom(); }, this);

@@ -4,6 +4,7 @@
 #include "ui/GestureFilter.h"
 #include "ui/List.h"
 #include "ui/MainWindow.h"
+#include "ui/ScrollBar.h"
 #include "ui/Slider.h"
 #include "ui/SpinnerList.h"
 #include "ui/StyleValue.h"
@@ -45,6 +46,108 @@ public slots:
 class TestWidgets : public QObject {
     Q_OBJECT
 private slots:
+    // The banded bar draws the pixels of the stock bar in the same state,
+    // tall or short, under a style sheet or not.
+    void scrollBarLooksAsTheStockOne_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("sheet");
+        QTest::addRow("tall, at the start") << 700 << 1000 << 0 << false;
+        QTest::addRow("tall, in the middle") << 700 << 1000 << 431 << false;
+        QTest::addRow("tall, at the end") << 700 << 1000 << 1000 << false;
+        QTest::addRow("tall, nothing to scroll") << 700 << 0 << 0 << false;
+        QTest::addRow("tall, a large handle") << 701 << 3 << 1 << false;
+        QTest::addRow("short") << 60 << 100 << 50 << false;
+        QTest::addRow("tall, under a style sheet") << 700 << 1000 << 431 << true;
+    }
+    void scrollBarLooksAsTheStockOne()
+    {
+        QFETCH(int, height);
+        QFETCH(int, maximum);
+        QFETCH(int, value);
+        QFETCH(bool, sheet);
+        QWidget parent;
+        if (sheet)
+            parent.setStyleSheet(QStringLiteral("QWidget#host { background: #FFFFFF; border: 1px solid #666666; }"));
+        parent.setObjectName(QStringLiteral("host"));
+        ui::ScrollBar banded(Qt::Vertical, &parent);
+        QScrollBar stock(Qt::Vertical, &parent);
+        for (QScrollBar *bar : {static_cast<QScrollBar *>(&banded), &stock}) {
+            bar->resize(16, height);
+            bar->setRange(0, maximum);
+            bar->setPageStep(10);
+            bar->setValue(value);
+        }
+        const QImage a = banded.grab().toImage();
+        QCOMPARE(a.size(), QSize(16, height));
+        QVERIFY(a == stock.grab().toImage());
+    }
+
+    // A bar that follows the end stays there as its range grows, in one
+    // change of value; anywhere else, or not following, it keeps its value.
+    void scrollBarFollowsTheEnd_data()
+    {
+        QTest::addColumn<bool>("follows");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("expected");
+        QTest::addRow("at the end, following") << true << 100 << 150;
+        QTest::addRow("short of the end, following") << true << 60 << 60;
+        QTest::addRow("at the end, not following") << false << 100 << 100;
+    }
+    void scrollBarFollowsTheEnd()
+    {
+        QFETCH(bool, follows);
+        QFETCH(int, value);
+        QFETCH(int, expected);
+        ui::ScrollBar bar(Qt::Vertical);
+        bar.setRange(0, 100);
+        bar.setValue(value);
+        bar.setFollowsEnd(follows);
+        QSignalSpy moved(&bar, &QScrollBar::valueChanged);
+        bar.setRange(0, 150);
+        QCOMPARE(bar.value(), expected);
+        QCOMPARE(moved.size(), expected == value ? 0 : 1);
+        bar.setRange(0, 40);
+        QCOMPARE(bar.value(), 40);
+    }
+
+    // The bar repaints when its handle moves or changes size, not when a
+    // longer range leaves the handle where it was; it still scrolls.
+    void scrollBarRepaintsOnlyWhatChanged()
+    {
+        QWidget window;
+        window.resize(40, 700);
+        ui::ScrollBar bar(Qt::Vertical, &window);
+        bar.setGeometry(0, 0, 16, 700);
+        bar.setRange(0, 100000);
+        bar.setPageStep(10);
+        bar.setValue(100000);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(bar.paints() > 0);
+        QCoreApplication::processEvents();
+        int paints = bar.paints();
+        for (int i = 1; i <= 3; ++i) {
+            bar.setRange(0, 100000 + i);
+            bar.setValue(bar.maximum());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(bar.paints(), paints);
+        bar.setValue(0);
+        QTRY_COMPARE(bar.paints(), paints + 1);
+        paints = bar.paints();
+        bar.setRange(0, 20);
+        QTRY_COMPARE(bar.paints(), paints + 1);
+        // A press below the handle pages down.
+        QSignalSpy moved(&bar, &QScrollBar::valueChanged);
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(8, 600));
+        QCOMPARE(bar.value(), 10);
+        QCOMPARE(moved.size(), 1);
+        QTRY_VERIFY(bar.paints() > paints + 1);
+    }
+
     // A bar button shows its picture, not its text; the text names it, and
     // the picture follows a change of state.
     void barButtonShowsThePictureOfItsState()

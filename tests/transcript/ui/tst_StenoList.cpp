@@ -2,6 +2,7 @@
 // marking flag per list) and the tool row (stamp picker, notices, font
 // group, save and full-screen buttons).
 #include "ControlFixture.h"
+#include "../ScreenPixels.h"
 #include "transcript/ui/ChatLineItem.h"
 #include "transcript/ui/ChatText.h"
 #include "transcript/ui/HorizontalFormattingList.h"
@@ -10,8 +11,14 @@
 #include "transcript/ui/StenoText.h"
 #include "transcript/ui/StenoToolRow.h"
 
+#include "ui/ScrollBar.h"
+
+#include <QPainter>
+#include <QStyleOptionViewItem>
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -219,6 +226,50 @@ private slots:
         QCOMPARE(StenoLineItem::background(true, true), StenoLineItem::kMarked);
     }
 
+    // A row's text is drawn as a one-line text centred in the row less its
+    // margins, whatever its length, letters or line breaks.
+    void rowTextAsAOneLineText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("width");
+        QTest::addRow("plain") << "Q. And where were you on the night of March 3rd?" << 47 << 1264;
+        QTest::addRow("accents and a small size") << QStringLiteral("A. \u00C9lodie, \u00E7a va, na\u00EFve \u00D1") << 21 << 700;
+        QTest::addRow("longer than the row") << QString(QStringLiteral("wide words ")).repeated(30) << 33 << 500;
+        QTest::addRow("an odd size") << "Q. Yes. 12" << 35 << 640;
+        QTest::addRow("a line break and a tab inside") << "first\nsecond\tthird" << 47 << 900;
+    }
+    void rowTextAsAOneLineText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, size);
+        QFETCH(int, width);
+        StenoLineModel rows;
+        rows.append(MobileLineObject(amf::Value::record({{"timestamp", "10:00:00"}, {"buffer", text}})));
+        StenoLineItem item;
+        QStyleOptionViewItem option;
+        option.font = QFont(QStringLiteral("DejaVu Sans"));
+        option.font.setPixelSize(size);
+        option.rect = QRect(0, 0, width, item.sizeHint(option, QModelIndex()).height());
+        QImage drawn(option.rect.size(), QImage::Format_RGB32);
+        drawn.fill(Qt::red);
+        {
+            QPainter p(&drawn);
+            item.paint(&p, option, rows.index(0));
+        }
+        QImage expected(option.rect.size(), QImage::Format_RGB32);
+        {
+            QPainter p(&expected);
+            p.fillRect(option.rect, Qt::white);
+            p.setFont(option.font);
+            p.setPen(Qt::black);
+            p.drawText(option.rect.adjusted(StenoLineItem::kLeft, StenoLineItem::kTop, -StenoLineItem::kRight, -StenoLineItem::kBottom),
+                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, rows.index(0).data(Qt::DisplayRole).toString());
+        }
+        QVERIFY(drawn != QImage(drawn.size(), QImage::Format_RGB32));
+        QVERIFY(drawn == expected);
+    }
+
     void stampPicker()
     {
         ModeGuard guard;
@@ -327,6 +378,86 @@ private slots:
         f.clock.runDue();
         StenoText *list = f.steno.st_Main;
         QVERIFY(list->viewport()->rect().intersects(list->visualRect(list->rows()->index(list->rows()->length() - 1))));
+    }
+
+    // The list moves what is on screen and paints only the rows that change:
+    // after each step the screen shows what a fresh paint shows.
+    void theScreenShowsTheRowsAfterEachStep_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("autoScroll");
+        QTest::addRow("a finished line at the end") << "line" << true;
+        QTest::addRow("the live row typed, then finished") << "typed" << true;
+        QTest::addRow("a line withdrawn") << "withdrawn" << true;
+        QTest::addRow("a line while scrolled up") << "line" << false;
+        QTest::addRow("a line withdrawn while scrolled up") << "withdrawn" << false;
+    }
+    void theScreenShowsTheRowsAfterEachStep()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, autoScroll);
+        ControlFixture f;
+        f.steno.resize(800, 500);
+        f.steno.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.steno));
+        fill(f.steno, 40);
+        f.clock.runDue();
+        f.clock.runDue();
+        StenoText *list = f.steno.st_Main;
+        if (!autoScroll) {
+            f.steno.connBtn_hb->setAutoScroll(false);
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+            // The notice that says so goes.
+            f.clock.advance(10000);
+        }
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 4; ++i) {
+            if (step == u"typed") {
+                f.steno.updateLineData(QStringLiteral("typed %1").arg(i));
+                QCoreApplication::processEvents();
+                f.steno.updateLineData(QStringLiteral("typed %1 and more").arg(i));
+            }
+            if (step == u"withdrawn")
+                f.steno.lineRmv();
+            else
+                f.steno.lineAdd(ControlFixture::line(QStringLiteral("new line %1").arg(i), 2));
+            f.clock.runDue();
+            f.clock.runDue();
+            QCoreApplication::processEvents();
+            const QImage shown = screenpixels::shown(list->viewport());
+            QVERIFY2(shown == screenpixels::fresh(list->viewport()), qPrintable(QStringLiteral("step %1").arg(i)));
+        }
+    }
+
+    // A line at the end, the list following it: the rows on screen move up
+    // and only the new rows are painted; the scroll bar, whose handle is at
+    // its smallest and at the end, is not painted at all.
+    void aLineAtTheEndPaintsOnlyTheNewRows()
+    {
+        ControlFixture f;
+        f.steno.resize(800, 700);
+        f.steno.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.steno));
+        fill(f.steno, 300);
+        f.clock.runDue();
+        f.clock.runDue();
+        QCoreApplication::processEvents();
+        StenoText *list = f.steno.st_Main;
+        auto *bar = qobject_cast<ui::ScrollBar *>(list->verticalScrollBar());
+        QVERIFY(bar);
+        screenpixels::PaintedRows painted;
+        list->viewport()->installEventFilter(&painted);
+        const int barPaints = bar->paints();
+        for (int i = 0; i < 5; ++i) {
+            f.steno.lineAdd(ControlFixture::line(QStringLiteral("new line %1").arg(i), 2));
+            f.clock.runDue();
+            f.clock.runDue();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY2(painted.rows > 0 && painted.rows <= 5 * 2 * list->rowHeight(),
+                 qPrintable(QStringLiteral("%1 pixel rows painted for 5 lines of %2").arg(painted.rows).arg(list->rowHeight())));
+        QCOMPARE(bar->paints(), barPaints);
     }
 };
 
