@@ -35,7 +35,7 @@ bool mentions(const amf::Value &v, int depth)
     if (depth > 64)
         return true;
     const amf::Value &u = v.unwrapped();
-    for (const amf::Member &m : u.members())
+    for (const auto &m : u.members())
         if (mentions(m.second, depth + 1))
             return true;
     for (const amf::Value &item : u.items())

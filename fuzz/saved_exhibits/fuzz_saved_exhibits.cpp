@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!index.get(u"list").isList() || !index.get(u"data").isRecord() || !index.get(u"meta").isRecord()
         || !index.get(u"nextID").isNumber() || index.get(u"nextID").toInt() < 1)
         __builtin_trap();
-    for (const amf::Member &m : index.get(u"data").members()) {
+    for (const auto &m : index.get(u"data").members()) {
         for (const amf::Value &p : m.second.items()) {
             if (!p.toString().isEmpty() && !SavedFilesIndex::isStorePath(p.toString()))
                 __builtin_trap();

@@ -45,7 +45,7 @@ SavedFilesIndex::Checked SavedFilesIndex::check(const amf::Value &value)
     amf::Value data = amf::Value::record();
     amf::Value meta = amf::Value::record();
     // Every id up to nextID - 1 keeps its key; listed ids need a record and paths.
-    for (const amf::Member &m : value.get(u"data").members()) {
+    for (const auto &m : value.get(u"data").members()) {
         if (!isSavedId(m.first)) {
             out.problems << QStringLiteral("dropped data of %1").arg(m.first.left(40));
             continue;
@@ -67,7 +67,7 @@ SavedFilesIndex::Checked SavedFilesIndex::check(const amf::Value &value)
         }
         data.set(m.first, paths);
     }
-    for (const amf::Member &m : value.get(u"meta").members()) {
+    for (const auto &m : value.get(u"meta").members()) {
         if (isSavedId(m.first))
             meta.set(m.first, m.second.isRecord() ? m.second : amf::Value::null());
     }

@@ -55,7 +55,7 @@ bool ShapeController::createShape(const QString &toolName, const Value &properti
         }
     }
     PropertyBag bag;
-    for (const amf::Member &m : properties.members())
+    for (const auto &m : properties.members())
         bag.setProperty(m.first, m.second);
     return m_connection->createShape(tool->id, bag);
 }

@@ -48,7 +48,7 @@ void FMSEndpoint::receiveUpdateMeetingState(const amf::Value &meetingState)
     // The screen checks of every key use the screen active before the first one.
     const QString screen = m_host ? m_host->activeScreenName() : QString();
     QPointer<FMSEndpoint> self(this);
-    for (const amf::Member &m : state.members()) {
+    for (const auto &m : state.members()) {
         if (!self)
             return;
         const QString &key = m.first;

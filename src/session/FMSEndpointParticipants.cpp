@@ -99,7 +99,7 @@ void FMSEndpoint::receiveAllUsers(const amf::Value &userRecords)
         return;
     }
     QPointer<FMSEndpoint> self(this);
-    for (const amf::Member &m : records.members()) {
+    for (const auto &m : records.members()) {
         if (!self)
             return;
         if (!m.second.unwrapped().isRecord()) {

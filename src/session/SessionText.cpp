@@ -41,7 +41,7 @@ amf::Value redacted(const amf::Value &v, int depth)
     if (depth > 16)
         return amf::Value(QStringLiteral("..."));
     amf::Value out = v;
-    for (const amf::Member &m : v.members())
+    for (const auto &m : v.members())
         out.set(m.first, isSecretKey(m.first) ? amf::Value(QStringLiteral("***")) : redacted(m.second, depth + 1));
     if (v.isList())
         for (int i = 0; i < v.size(); ++i)

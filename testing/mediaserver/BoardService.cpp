@@ -200,7 +200,7 @@ void BoardService::seed(const amf::Value &whiteboard)
         if (!propertyId(shape.get(u"tool"), &tool))
             continue;
         QList<std::pair<int, amf::Value>> props;
-        for (const amf::Member &m : shape.get(u"props").members()) {
+        for (const auto &m : shape.get(u"props").members()) {
             int id = 0;
             if (propertyId(m.first, &id))
                 props.append({id, m.second});
@@ -246,7 +246,7 @@ CallAnswer BoardService::handle(const QString &board, const QString &suffix, con
             if (!propertyId(item.get(u"i"), &tool))
                 continue;
             QList<std::pair<int, amf::Value>> props;
-            for (const amf::Member &m : item.get(u"d").members()) {
+            for (const auto &m : item.get(u"d").members()) {
                 int id = 0;
                 if (propertyId(m.first, &id))
                     props.append({id, m.second});

@@ -107,9 +107,8 @@ ScriptedMeeting::ScriptedMeeting(ServerApplication &app, Value fixture, const QS
             note(QStringLiteral("fixture participant without an id left out"));
             continue;
         }
-        m_users.set(id, u);
+        Value &rec = m_users.set(id, u);
         if (u[u"present"].toBool()) {
-            Value &rec = m_users.membersRef().last().second;
             rec.set(QStringLiteral("ConnOrder"), Value(m_nextOrder++));
             m_present.append(id);
         }
@@ -203,23 +202,24 @@ bool ScriptedMeeting::hasRight(const QString &userId, const QString &right) cons
 
 void ScriptedMeeting::setRight(const QString &userId, const QString &right, const Value &value)
 {
-    if (!m_users.contains(userId))
+    Value *rec = userRecord(userId);
+    if (!rec)
         return;
-    for (amf::Member &m : m_users.membersRef()) {
-        if (m.first != userId)
-            continue;
-        Value perms = m.second[u"Permissions"].isRecord() ? m.second[u"Permissions"] : Value::record();
-        perms.set(right, value);
-        m.second.set(QStringLiteral("Permissions"), perms);
-        return;
-    }
+    Value perms = (*rec)[u"Permissions"].isRecord() ? (*rec)[u"Permissions"] : Value::record();
+    perms.set(right, value);
+    rec->set(QStringLiteral("Permissions"), perms);
+}
+
+Value *ScriptedMeeting::userRecord(const QString &userId)
+{
+    const qsizetype at = m_users.keys().indexOf(userId);
+    return at < 0 ? nullptr : &m_users.memberRef(at);
 }
 
 void ScriptedMeeting::setField(const QString &userId, const QString &field, const Value &value)
 {
-    for (amf::Member &m : m_users.membersRef())
-        if (m.first == userId)
-            m.second.set(field, value);
+    if (Value *rec = userRecord(userId))
+        rec->set(field, value);
 }
 
 Value ScriptedMeeting::recordOf(const QString &userId) const
@@ -289,9 +289,8 @@ void ScriptedMeeting::installCalls()
     });
     m_app.onCall(QStringLiteral("setVideoStatus"), [this](ServerClient &c, const QList<Value> &a) {
         const QString id = userIdOf(&c);
-        for (amf::Member &m : m_users.membersRef())
-            if (m.first == id)
-                m.second.set(QStringLiteral("hasVideoStream"), a.value(0).toBool());
+        if (Value *rec = userRecord(id))
+            rec->set(QStringLiteral("hasVideoStream"), a.value(0).toBool());
         callPresent(QStringLiteral("singleUpdate"),
                     {Value::record({{"client", id}, {"fieldName", "hasVideoStream"}, {"fieldValue", a.value(0).toBool()}})}, &c);
         return CallAnswer::result();
@@ -453,7 +452,7 @@ void ScriptedMeeting::userUpdate(const Value &update)
 {
     const QString affected = update[u"AffectedUser"].toString();
     if (update[u"Identifier"].toString() == QLatin1String("Set Permissions")) {
-        for (const amf::Member &m : update.members())
+        for (const auto &m : update.members())
             if (m.first != QLatin1String("Identifier") && m.first != QLatin1String("AffectedUser"))
                 setRight(affected, m.first, m.second);
     }
@@ -469,7 +468,7 @@ void ScriptedMeeting::sendMeetingInfo(const Value &info)
 void ScriptedMeeting::updateMeetingInfo(const Value &changes)
 {
     Value info = m_info;
-    for (const amf::Member &m : changes.members())
+    for (const auto &m : changes.members())
         info.set(m.first, m.second);
     note(QStringLiteral("meeting information changed"));
     sendMeetingInfo(info);

@@ -60,6 +60,7 @@ public:
     QStringList presentIds() const;
     ServerClient *clientOf(const QString &userId) const;
     QString userIdOf(const ServerClient *client) const;
+    amf::Value *userRecord(const QString &userId); // null when not known
     const QList<amf::Value> &transcript() const { return m_transcript; }
     // What happened, one line each ("refused sendUpdateMeetingState Audio from u-2", ...).
     const QStringList &log() const { return m_log; }

@@ -51,7 +51,7 @@ void ScriptedMeeting::admitAs(ServerClient *client, const QString &name)
         }
     }
     QString userId;
-    for (const amf::Member &m : m_users.members()) {
+    for (const auto &m : m_users.members()) {
         if (m.second[u"UserName"].toString() == name && !m_present.contains(m.first) && !m_clients.contains(m.first)) {
             userId = m.first;
             break;

@@ -67,7 +67,7 @@ QStringList pasted(const QList<Value> &items)
     QStringList out;
     for (const Value &item : items) {
         QStringList parts{QStringLiteral("i:") + item.get(u"i").toString()};
-        for (const amf::Member &m : item.get(u"d").members())
+        for (const auto &m : item.get(u"d").members())
             parts << m.first + QLatin1Char('=') + m.second.toString();
         out << parts.join(' ');
     }

@@ -78,7 +78,7 @@ QVariant ShapeRecords::toVariant(const amf::Value &v, int depth)
     case amf::Type::Object: {
         QVariantMap out;
         int n = 0;
-        for (const amf::Member &m : v.members()) {
+        for (const auto &m : v.members()) {
             if (++n > MAX_ELEMENTS)
                 break;
             out.insert(m.first, toVariant(m.second, depth + 1));
@@ -148,7 +148,7 @@ qint64 ShapeRecords::approxBytes(const amf::Value &v, qint64 limit, int depth)
     }
     case amf::Type::Object: {
         qint64 n = 16;
-        for (const amf::Member &m : v.members())
+        for (const auto &m : v.members())
             if ((n += 2 * m.first.size() + approxBytes(m.second, limit - n, depth + 1)) > limit)
                 break;
         return n;

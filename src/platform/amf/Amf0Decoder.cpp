@@ -129,7 +129,7 @@ Value Amf0Decoder::readReference(qsizetype at)
     return v ? *v : fail(problem, at);
 }
 
-bool Amf0Decoder::members(Members *out)
+bool Amf0Decoder::members(QList<QString> *names, QList<Value> *values)
 {
     for (;;) {
         QString key;
@@ -149,7 +149,8 @@ bool Amf0Decoder::members(Members *out)
         }
         Value v = value();
         if (m_failed) return false;
-        out->append({std::move(key), std::move(v)});
+        names->append(std::move(key));
+        values->append(std::move(v));
     }
 }
 
@@ -163,7 +164,10 @@ Value Amf0Decoder::readObject(qsizetype at, bool typed)
     }
     const int index = m_objects.reserve();
     Value v = Value::record(className);
-    if (!members(&v.membersRef())) return {};
+    QList<QString> names;
+    QList<Value> values;
+    if (!members(&names, &values)) return {};
+    v.setMembers(std::move(names), std::move(values));
     // AMF0 has no traits: a typed record's members all count as sealed, an
     // anonymous one's as dynamic, which is how AMF3 would carry them.
     v.setTraits(className.isEmpty(), className.isEmpty() ? 0 : int(v.members().size()));
@@ -177,9 +181,11 @@ Value Amf0Decoder::readEcmaArray(qsizetype at)
     if (!m_in->u32(&countHint)) return fail(QStringLiteral("truncated ECMA array"), at);
     // The count is only a hint (writers disagree on it); the end marker decides.
     const int index = m_objects.reserve();
-    Members m;
-    if (!members(&m)) return {};
-    Value v = Value::ecmaArray(std::move(m));
+    QList<QString> names;
+    QList<Value> values;
+    if (!members(&names, &values)) return {};
+    Value v = Value::ecmaArray();
+    v.setMembers(std::move(names), std::move(values));
     m_objects.complete(index, v);
     return v;
 }

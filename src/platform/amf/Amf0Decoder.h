@@ -29,7 +29,7 @@ private:
     Value value();
     Value fail(const QString &what, qsizetype offset);
     bool shortString(QString *out, const char *what);
-    bool members(Members *out);
+    bool members(QList<QString> *names, QList<Value> *values);
 
     Value readReference(qsizetype at);
     Value readObject(qsizetype at, bool typed);

@@ -19,7 +19,7 @@ bool fitsShort(const QString &s)
 bool namesFitShort(const Value &v)
 {
     if (!fitsShort(v.className())) return false;
-    for (const Member &m : v.members()) {
+    for (const auto &m : v.members()) {
         if (!fitsShort(m.first)) return false;
     }
     return true;
@@ -79,14 +79,22 @@ bool Amf0Encoder::reference(const Value &v)
     return false;
 }
 
-void Amf0Encoder::members(const Members &m)
+void Amf0Encoder::member(const QString &name, const Value &v)
 {
-    for (const Member &member : m) {
-        const QByteArray key = member.first.toUtf8();
-        if (key.isEmpty()) continue; // an empty name would end the object
-        shortString(key);
-        write(member.second);
-    }
+    const QByteArray key = name.toUtf8();
+    if (key.isEmpty()) return; // an empty name would end the object
+    shortString(key);
+    write(v);
+}
+
+void Amf0Encoder::members(const MemberList &m)
+{
+    for (const auto &[name, value] : m) member(name, value);
+    objectEnd();
+}
+
+void Amf0Encoder::objectEnd()
+{
     m_out.u16(0);
     m_out.u8(kObjectEnd0);
 }
@@ -141,13 +149,10 @@ void Amf0Encoder::writeArray(const Value &v)
     }
     // An ECMA array that gained dense items carries them under their indices.
     const QList<Value> &items = v.items();
-    Members all;
-    all.reserve(items.size() + v.members().size());
-    for (qsizetype i = 0; i < items.size(); ++i) all.append({QString::number(i), items[i]});
-    all.append(v.members());
     m_out.u8(kEcmaArray0);
-    m_out.u32(quint32(all.size()));
-    members(all);
+    m_out.u32(quint32(items.size() + v.members().size()));
+    for (qsizetype i = 0; i < items.size(); ++i) member(QString::number(i), items[i]);
+    members(v.members());
 }
 
 void Amf0Encoder::writeObject(const Value &v)

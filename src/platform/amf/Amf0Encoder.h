@@ -26,7 +26,9 @@ private:
     void string(const QString &s);
     void shortString(const QByteArray &utf8);
     bool reference(const Value &v);
-    void members(const Members &m);
+    void member(const QString &name, const Value &v);
+    void members(const MemberList &m); // and the object's end
+    void objectEnd();
     void writeArray(const Value &v);
     void writeObject(const Value &v);
 

@@ -13,12 +13,12 @@ namespace amf {
 // Appends a dynamic member; a repeated key replaces the earlier value in place.
 // The key marks answer at once for a record whose keys no nested record has
 // taken since; otherwise a scan of the key ids, or a hash once records are big.
-void Amf3Decoder::putMember(Members *members, KeyIds *ids, QHash<int, qsizetype> *index, quint64 owner, int id,
-                            QString &&key, Value &&v)
+void Amf3Decoder::putMember(QList<QString> *names, qsizetype base, KeyIds *ids, QHash<int, qsizetype> *index,
+                            quint64 owner, int id, Value &&v)
 {
     KeyMark &mark = m_keyMarks[size_t(id)];
     if (mark.owner == owner) {
-        (*members)[mark.pos].second = std::move(v);
+        m_values[base + mark.pos] = std::move(v);
         return;
     }
     if (mark.owner > owner) {
@@ -28,7 +28,7 @@ void Amf3Decoder::putMember(Members *members, KeyIds *ids, QHash<int, qsizetype>
             const int *end = begin + ids->size();
             for (const int *p = begin; p != end; ++p) {
                 if (*p == id) {
-                    (*members)[p - begin].second = std::move(v);
+                    m_values[base + (p - begin)] = std::move(v);
                     return;
                 }
             }
@@ -37,17 +37,26 @@ void Amf3Decoder::putMember(Members *members, KeyIds *ids, QHash<int, qsizetype>
                 for (qsizetype i = 0; i < ids->size(); ++i) index->insert((*ids)[i], i);
             }
             if (auto it = index->constFind(id); it != index->constEnd()) {
-                (*members)[it.value()].second = std::move(v);
+                m_values[base + it.value()] = std::move(v);
                 return;
             }
         }
     }
-    if (!index->isEmpty()) index->insert(id, members->size());
-    mark = {owner, qint32(members->size())};
+    const qsizetype pos = m_values.size() - base;
+    if (!index->isEmpty()) index->insert(id, pos);
+    mark = {owner, qint32(pos)};
     ids->append(id);
-    members->emplace_back(std::move(key), std::move(v));
+    names->append(keyName(id));
+    m_values.push(std::move(v));
 }
 
+// The string and object tables of a large answer grow to tens of thousands
+// of entries; grown by doubling, each step copies the table into fresh pages
+// (a fifth of the pages a large answer's decode faulted in). Once a table has
+// its first thousand entries it takes room for as many as the rest of the
+// input could still add (an entry takes at least two bytes; eight is
+// assumed, past which it doubles again): the part never used is never
+// touched, so it costs address space, not memory.
 Amf3Decoder::Amf3Decoder(ByteInput *in, const ClassAliases *aliases, int depth)
     : m_in(in), m_aliases(aliases), m_depth(depth)
 {
@@ -153,18 +162,15 @@ bool Amf3Decoder::string(QString *out)
 
 int Amf3Decoder::newKeyId(int entry)
 {
-    if (m_keyIds.size() <= size_t(entry)) {
-        m_keyIds.resize(m_strings.size(), -1);
-    }
-    const QString &name = m_strings[entry];
+    const QString name = tableText(entry);
     auto it = m_keyIdOf.constFind(name);
     if (it == m_keyIdOf.constEnd()) {
         it = m_keyIdOf.insert(name, int(m_keyIdOf.size()));
         m_keyMarks.emplace_back();
         // A text of its own: the pool may give it back, and records keep it.
-        m_keyNames.push_back(NamePool::intern(tableText(entry)));
+        m_keyNames.push_back(NamePool::intern(name));
     }
-    m_keyIds[size_t(entry)] = it.value();
+    m_strings[size_t(entry)].keyId = it.value();
     return it.value();
 }
 
@@ -193,13 +199,14 @@ bool Amf3Decoder::stringSlow(QString *out, int *entry)
     *entry = -1;
     if (len > 0) {
         *entry = int(m_strings.size());
-        if (m_in->texts().holds(*out)) {
-            m_strings.append(QString::fromRawData(out->constData(), out->size()));
-            m_stringBlocks.push_back(out->data_ptr().d_ptr());
-        } else {
-            m_strings.append(*out);
-            m_stringBlocks.push_back(nullptr);
+        if (m_strings.size() == m_strings.capacity()) {
+            if (const qsizetype more = roomWanted(qsizetype(m_strings.size())))
+                m_strings.reserve(m_strings.size() + size_t(more));
         }
+        QString::DataPointer &dp = out->data_ptr();
+        m_strings.push_back({dp.data(), dp.d_ptr(), qint32(dp.size), -1});
+        ++m_stringCount;
+        if (!m_in->texts().holds(*out)) m_heldTexts.append(*out);
     }
     return true;
 }
@@ -276,6 +283,46 @@ Value Amf3Decoder::value()
     }
 }
 
+void Amf3Decoder::pushValue()
+{
+    if (m_in->remaining() >= 9) {
+        const quint8 *p = m_in->cursor();
+        switch (p[0]) {
+        case kNull3:
+            m_in->skip(1);
+            m_values.push(Value(nullptr));
+            return;
+        case kFalse3:
+        case kTrue3:
+            m_in->skip(1);
+            m_values.push(Value(p[0] == kTrue3));
+            return;
+        case kInteger3:
+            if (!(p[1] & 0x80)) {
+                m_in->skip(2);
+                m_values.push(Value(int(p[1])));
+                return;
+            }
+            break;
+        case kDouble3: {
+            m_in->skip(1);
+            double d;
+            m_in->f64(&d);
+            m_values.push(Value(d));
+            return;
+        }
+        case kString3: {
+            m_in->skip(1);
+            QString s;
+            if (string(&s)) m_values.push(Value(std::move(s)));
+            return;
+        }
+        default: break;
+        }
+    }
+    m_values.push(value());
+}
+
 Value Amf3Decoder::readXml(bool document, qsizetype at)
 {
     quint32 header;
@@ -287,7 +334,7 @@ Value Amf3Decoder::readXml(bool document, qsizetype at)
         return fail(QStringLiteral("XML of %1 bytes runs past the end (%2 left)").arg(len).arg(m_in->remaining()), at);
     }
     v = document ? Value::xmlDocument(text) : Value::xml(text);
-    m_objects.add(v);
+    addObject(v);
     return v;
 }
 
@@ -299,7 +346,7 @@ Value Amf3Decoder::readDate(qsizetype at)
     double ms;
     if (!m_in->f64(&ms)) return fail(QStringLiteral("truncated date"), at);
     v = Value::date(ms);
-    m_objects.add(v);
+    addObject(v);
     return v;
 }
 
@@ -314,29 +361,65 @@ Value Amf3Decoder::readByteArray(qsizetype at)
         return fail(QStringLiteral("byte array of %1 bytes runs past the end (%2 left)").arg(len).arg(m_in->remaining()), at);
     }
     v = Value::bytes(bytes.toByteArray());
-    m_objects.add(v);
+    addObject(v);
     return v;
 }
 
-bool Amf3Decoder::readMembers(Members *members, KeyIds *ids)
+// Numbers a record and marks the keys it has so far (ids) as its own.
+quint64 Amf3Decoder::markKeys(const KeyIds &ids)
 {
-    QHash<int, qsizetype> index;
     const quint64 owner = ++m_recordSerial;
-    for (qsizetype i = 0; i < ids->size(); ++i) {
+    for (qsizetype i = 0; i < ids.size(); ++i) {
         // Sealed names: the first of a repeated one is the one a key replaces.
-        const int id = (*ids)[i];
+        const int id = ids[i];
         if (id >= 0 && m_keyMarks[size_t(id)].owner != owner) m_keyMarks[size_t(id)] = {owner, qint32(i)};
     }
+    return owner;
+}
+
+// Reads the dynamic members after the sealed ones (values and ids hold those).
+// While the names are those of `previous` (the last record of the class:
+// the sealed names, then its dynamic ones, each once), a name needs no look
+// for a repeat and the record ends up sharing previous's list; from the first
+// name that differs the record keeps names of its own.
+bool Amf3Decoder::readMembers(QList<QString> *names, qsizetype base, KeyIds *ids, const QList<QString> &previous)
+{
+    const QString *prev = previous.constData();
+    const qsizetype prevSize = previous.size();
+    const qsizetype sealedCount = ids->size();
+    qsizetype pos = sealedCount;
+    Q_ASSERT(pos <= prevSize); // previous starts with the sealed names
+    bool following = true;
+    QHash<int, qsizetype> index;
+    quint64 owner = 0;
+    QString text;
     for (;;) {
-        QString text;
         int entry;
         if (!memberName(&text, &entry)) return false;
-        if (entry < 0) return true; // the empty name ends the members
+        if (entry < 0) break; // the empty name ends the members
         const int id = keyId(entry);
+        if (following) {
+            // Names of one decoder are copies of keyName(): the same text
+            // over the same storage.
+            const QString &name = keyName(id);
+            if (pos < prevSize && prev[pos].data_ptr().data() == name.data_ptr().data() &&
+                prev[pos].size() == name.size()) {
+                pushValue();
+                if (m_failed) return false;
+                ++pos;
+                continue;
+            }
+            following = false;
+            *names = pos == prevSize ? previous : previous.first(pos);
+            for (qsizetype i = sealedCount; i < pos; ++i) ids->append(m_keyIdOf.value(prev[i]));
+            owner = markKeys(*ids);
+        }
         Value v = value();
         if (m_failed) return false;
-        putMember(members, ids, &index, owner, id, QString(keyName(id)), std::move(v));
+        putMember(names, base, ids, &index, owner, id, std::move(v));
     }
+    if (following) *names = pos == prevSize ? previous : previous.first(pos);
+    return true;
 }
 
 Value Amf3Decoder::readArray(qsizetype at)
@@ -346,10 +429,12 @@ Value Amf3Decoder::readArray(qsizetype at)
     if (!inlineHeader("array", at, &header, &v)) return v;
     const quint32 count = header;
     if (!checkCount(count, 1, "array", at)) return {};
-    const int index = m_objects.reserve();
-    Members assoc;
+    const int index = objectSlot();
+    QList<QString> names;
     KeyIds ids;
-    if (!readMembers(&assoc, &ids)) return {};
+    const qsizetype base = m_values.size();
+    if (!readMembers(&names, base, &ids, {})) return {};
+    QList<Value> assoc = m_values.take(base);
     QList<Value> dense;
     dense.reserve(count);
     for (quint32 i = 0; i < count; ++i) {
@@ -358,7 +443,7 @@ Value Amf3Decoder::readArray(qsizetype at)
     }
     v = Value::list(std::move(dense));
     if (!assoc.isEmpty()) {
-        v.membersRef() = std::move(assoc);
+        v.setMembers(std::move(names), std::move(assoc));
     }
     m_objects.complete(index, v);
     return v;
@@ -369,7 +454,7 @@ Value Amf3Decoder::readObject(qsizetype at)
     quint32 header;
     Value v;
     if (!inlineHeader("object", at, &header, &v)) return v;
-    const Traits *traits;
+    Traits *traits;
     if (!(header & 1)) {
         const quint32 ref = header >> 1;
         if (ref >= quint32(m_traits.size())) {
@@ -397,14 +482,13 @@ Value Amf3Decoder::readObject(qsizetype at)
                 fresh.sealedIds.append(id);
                 fresh.sealed.append(id < 0 ? std::move(name) : keyName(id));
             }
+            fresh.names = fresh.sealed;
         }
         fresh.localName = m_aliases ? m_aliases->toLocal(fresh.className) : fresh.className;
         m_traits.push_back(std::move(fresh));
         traits = &m_traits.back();
     }
-    const int index = m_objects.reserve();
-    v = Value::record(traits->localName);
-    Members &members = v.membersRef();
+    const int index = objectSlot();
     if (traits->externalizable) {
         QString key;
         if (traits->className == QLatin1String(kArrayCollection) || traits->className == QLatin1String(kArrayList)) {
@@ -418,25 +502,28 @@ Value Amf3Decoder::readObject(qsizetype at)
         }
         Value inner = value();
         if (m_failed) return {};
-        members.emplace_back(std::move(key), std::move(inner));
+        v = Value::record(traits->localName, {std::move(key)}, {std::move(inner)});
         v.setExternalizable(true);
         v.setTraits(false, 0);
     } else {
-        // Records of one answer tend to have one size: room for as many
-        // members as the last one had saves regrowing the list.
         const qsizetype sealedCount = traits->sealed.size();
-        members.reserve(traits->dynamic ? std::max<qsizetype>(sealedCount, m_recordSizeHint) : sealedCount);
-        for (const QString &name : traits->sealed) {
-            Value item = value();
+        const qsizetype base = m_values.size();
+        for (qsizetype i = 0; i < sealedCount; ++i) {
+            pushValue();
             if (m_failed) return {};
-            members.emplace_back(name, std::move(item));
         }
+        QList<QString> names;
         if (traits->dynamic) {
             KeyIds ids;
             ids.append(traits->sealedIds.constData(), traits->sealedIds.size());
-            if (!readMembers(&members, &ids)) return {};
+            // A copy: a record of this class nested in this one replaces it.
+            const QList<QString> previous = traits->names;
+            if (!readMembers(&names, base, &ids, previous)) return {};
+            if (names.constData() != previous.constData()) traits->names = names;
+        } else {
+            names = traits->sealed;
         }
-        m_recordSizeHint = std::min<qsizetype>(members.size(), 64);
+        v = Value::record(traits->localName, std::move(names), m_values.take(base));
         v.setTraits(traits->dynamic, int(sealedCount));
     }
     m_objects.complete(index, v);
@@ -474,7 +561,7 @@ Value Amf3Decoder::readNumberVector(Type kind, qsizetype at)
         }
     }
     v = Value::vector(kind, std::move(items), fixed != 0);
-    m_objects.add(v);
+    addObject(v);
     return v;
 }
 
@@ -489,7 +576,7 @@ Value Amf3Decoder::readObjectVector(qsizetype at)
     QString typeName;
     if (!string(&typeName)) return {};
     if (!checkCount(count, 1, "vector", at)) return {};
-    const int index = m_objects.reserve();
+    const int index = objectSlot();
     QList<Value> items;
     items.reserve(count);
     for (quint32 i = 0; i < count; ++i) {
@@ -511,7 +598,7 @@ Value Amf3Decoder::readDictionary(qsizetype at)
     quint8 weak;
     if (!m_in->u8(&weak)) return fail(QStringLiteral("truncated dictionary"), at);
     if (!checkCount(count, 2, "dictionary", at)) return {};
-    const int index = m_objects.reserve();
+    const int index = objectSlot();
     QList<std::pair<Value, Value>> entries;
     entries.reserve(count);
     for (quint32 i = 0; i < count; ++i) {

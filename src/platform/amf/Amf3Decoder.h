@@ -6,6 +6,7 @@
 #include "AmfValue.h"
 #include "ByteInput.h"
 #include "ObjectTable.h"
+#include "ValueStack.h"
 
 #include <QHash>
 #include <QList>
@@ -37,11 +38,23 @@ private:
         QString localName;        // className through the aliases
         QList<QString> sealed;
         QList<int> sealedIds;     // keyId() of each sealed name
+        // The names of the last record of the class (the sealed ones first),
+        // shared with it: a record whose names are the same shares them too.
+        QList<QString> names;
         bool dynamic = false;
         bool externalizable = false;
     };
 
     Value value();
+    void pushValue(); // value() onto m_values
+    // How many more entries the rest of the input could add to a table that
+    // is full, or 0 while it is small (see Amf3Decoder.cpp).
+    qsizetype roomWanted(qsizetype size) const
+    {
+        constexpr qsizetype kSmall = 1024;
+        constexpr qsizetype kMostAhead = 1 << 20;
+        return size < kSmall ? 0 : std::min(m_in->remaining() / 8, kMostAhead);
+    }
     bool u29(quint32 *out);
     bool string(QString *out);
     // As string(); *entry is the string-table index of the text (-1 for the
@@ -51,7 +64,7 @@ private:
         // The common case inline: a one-byte reference to one of the first 64 texts.
         if (!m_in->atEnd()) {
             const quint8 b = *m_in->cursor();
-            if (!(b & 0x81) && qsizetype(b >> 1) < m_strings.size()) {
+            if (!(b & 0x81) && qsizetype(b >> 1) < m_stringCount) {
                 m_in->skip(1);
                 *out = tableText(b >> 1);
                 *entry = b >> 1;
@@ -67,7 +80,7 @@ private:
     {
         if (!m_in->atEnd()) {
             const quint8 b = *m_in->cursor();
-            if (!(b & 0x81) && qsizetype(b >> 1) < m_strings.size()) {
+            if (!(b & 0x81) && qsizetype(b >> 1) < m_stringCount) {
                 m_in->skip(1);
                 *entry = b >> 1;
                 return true;
@@ -79,14 +92,9 @@ private:
     // the texts of the input's arena).
     QString tableText(qsizetype i) const
     {
-        if (QArrayData *block = m_stringBlocks[size_t(i)]) {
-            const QString &view = m_strings[i];
-            block->ref();
-            return QString(QString::DataPointer(static_cast<QTypedArrayData<char16_t> *>(block),
-                                                const_cast<char16_t *>(reinterpret_cast<const char16_t *>(view.constData())),
-                                                view.size()));
-        }
-        return m_strings[i];
+        const TableText &t = m_strings[size_t(i)];
+        if (t.data) t.data->ref();
+        return QString(QString::DataPointer(static_cast<QTypedArrayData<char16_t> *>(t.data), t.chars, t.size));
     }
     // The text of a key id, from the program's name pool where there is room.
     const QString &keyName(int id) const { return m_keyNames[size_t(id)]; }
@@ -94,8 +102,8 @@ private:
     // ids whether they came inline or by reference.
     int keyId(int entry)
     {
-        if (size_t(entry) < m_keyIds.size() && m_keyIds[size_t(entry)] >= 0) return m_keyIds[size_t(entry)];
-        return newKeyId(entry);
+        const int id = m_strings[size_t(entry)].keyId;
+        return id >= 0 ? id : newKeyId(entry);
     }
     int newKeyId(int entry);
     bool u29Slow(quint32 *out);
@@ -107,6 +115,23 @@ private:
     // value in *out (undefined and failed() when the reference is bad).
     bool inlineHeader(const char *what, qsizetype at, quint32 *rest, Value *out);
 
+    void objectRoom()
+    {
+        if (m_objects.full()) {
+            if (const qsizetype more = roomWanted(m_objects.size())) m_objects.reserveMore(more);
+        }
+    }
+    int objectSlot()
+    {
+        objectRoom();
+        return m_objects.reserve();
+    }
+    void addObject(const Value &v)
+    {
+        objectRoom();
+        m_objects.add(v);
+    }
+
     Value readXml(bool document, qsizetype at);
     Value readDate(qsizetype at);
     Value readArray(qsizetype at);
@@ -115,9 +140,11 @@ private:
     Value readNumberVector(Type kind, qsizetype at);
     Value readObjectVector(qsizetype at);
     Value readDictionary(qsizetype at);
-    bool readMembers(Members *members, KeyIds *ids);
-    void putMember(Members *members, KeyIds *ids, QHash<int, qsizetype> *index, quint64 owner, int id, QString &&key,
-                   Value &&v);
+    // Members' values go on m_values from `base` (the record's first) up.
+    bool readMembers(QList<QString> *names, qsizetype base, KeyIds *ids, const QList<QString> &previous);
+    quint64 markKeys(const KeyIds &ids);
+    void putMember(QList<QString> *names, qsizetype base, KeyIds *ids, QHash<int, qsizetype> *index, quint64 owner,
+                   int id, Value &&v);
 
     ByteInput *m_in;
     const ClassAliases *m_aliases;
@@ -125,12 +152,19 @@ private:
     bool m_failed = false;
     QString m_error;
     qsizetype m_errorOffset = -1;
-    // The string table. A text of the input's arena is a view here, without a
-    // reference of its own (saving two atomic operations a text), with its
-    // block beside it; any other text is held (block null).
-    QList<QString> m_strings;
-    std::vector<QArrayData *> m_stringBlocks;
-    std::vector<int> m_keyIds;      // by string-table entry; -1 until used as a name
+    // The string table: each text as its characters and the storage to take
+    // a reference on for a copy. A text of the input's arena is held by the
+    // arena, which lives as long as the table (saving two atomic operations
+    // a text); any other text is held in m_heldTexts.
+    struct TableText {
+        char16_t *chars;
+        QArrayData *data;
+        qint32 size;       // a U29 length: 28 bits at most
+        qint32 keyId;      // -1 until the text is used as a name
+    };
+    std::vector<TableText> m_strings;
+    qsizetype m_stringCount = 0;    // m_strings.size(), at hand for the inline reads
+    QList<QString> m_heldTexts;
     QHash<QString, int> m_keyIdOf;
     std::vector<QString> m_keyNames; // by key id (NamePool)
     // By key id: the record that last took the key and where. Records are
@@ -140,8 +174,8 @@ private:
     std::vector<KeyMark> m_keyMarks;
     quint64 m_recordSerial = 0;
     ObjectTable m_objects;
+    ValueStack m_values;            // the members of the records being read
     std::deque<Traits> m_traits;    // a deque: a record keeps its traits while nested ones add more
-    qsizetype m_recordSizeHint = 0;
 };
 
 } // namespace amf

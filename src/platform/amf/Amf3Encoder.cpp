@@ -155,7 +155,7 @@ void Amf3Encoder::writeArray(const Value &v)
     if (reference(v)) return;
     const QList<Value> &dense = v.items();
     inlineHeader(dense.size());
-    for (const Member &m : v.members()) {
+    for (const auto &m : v.members()) {
         string(m.first);
         write(m.second);
     }
@@ -167,7 +167,7 @@ void Amf3Encoder::writeObject(const Value &v)
 {
     m_out.u8(kObject3);
     if (reference(v)) return;
-    const Members &members = v.members();
+    const MemberList members = v.members();
     const QString cls = wireName(v.className());
 
     if (v.isExternalizable() && isKnownExternalizable(cls) && members.size() == 1) {

@@ -23,10 +23,10 @@ QJsonObject tagged(const char *tag, QJsonValue v)
     return QJsonObject{{QLatin1String(tag), std::move(v)}};
 }
 
-QJsonArray pairs(const Members &members, JsonReferences *refs)
+QJsonArray pairs(const MemberList &members, JsonReferences *refs)
 {
     QJsonArray out;
-    for (const Member &m : members) out.append(QJsonArray{m.first, toJson(m.second, refs)});
+    for (const auto &m : members) out.append(QJsonArray{m.first, toJson(m.second, refs)});
     return out;
 }
 
@@ -240,7 +240,7 @@ base::Expected<Value> Reader::typed(const QJsonObject &o, const QString &path)
             return error();
         }
         Value v = Value::list(std::move(dense));
-        if (!keyed.isEmpty()) v.membersRef() = std::move(keyed);
+        if (!keyed.isEmpty()) v.setMembers(std::move(keyed));
         return v;
     }
     if (o.contains(QLatin1String("ecma"))) {
@@ -250,7 +250,9 @@ base::Expected<Value> Reader::typed(const QJsonObject &o, const QString &path)
     }
     if (o.contains(QLatin1String("object"))) {
         Value v = Value::record(o[QLatin1String("class")].toString());
-        if (!members(o[QLatin1String("object")], sub("object"), &v.membersRef())) return error();
+        Members m;
+        if (!members(o[QLatin1String("object")], sub("object"), &m)) return error();
+        v.setMembers(std::move(m));
         const int count = int(v.members().size());
         const bool dynamic = o[QLatin1String("dynamic")].toBool(v.className().isEmpty());
         const double sealed = o[QLatin1String("sealed")].toDouble(v.className().isEmpty() ? 0 : count);
@@ -333,7 +335,7 @@ qsizetype expanded(const Value &v, qsizetype limit, QHash<const void *, qsizetyp
         if (n <= limit) n += expanded(child, limit, seen);
     };
     for (const Value &item : v.items()) add(item);
-    for (const Member &m : v.members()) add(m.second);
+    for (const auto &m : v.members()) add(m.second);
     for (const auto &e : v.entries()) {
         add(e.first);
         add(e.second);

@@ -11,11 +11,6 @@ const Value &undefinedRef()
     static const Value v;
     return v;
 }
-const Members &emptyMembers()
-{
-    static const Members m;
-    return m;
-}
 const QList<Value> &emptyItems()
 {
     static const QList<Value> l;
@@ -47,47 +42,92 @@ QString typeName(Type t)
     return QStringLiteral("?");
 }
 
-static_assert(sizeof(Value) == 24, "a value is a 16-byte payload and its length and tag");
+static_assert(sizeof(Value) == 16, "a value is an 8-byte payload and its length, tag and one more word");
 
 void Value::share()
 {
-    switch (m_tag) {
+    switch (tag()) {
     case Tag::String:
     case Tag::Xml:
     case Tag::XmlDocument:
     case Tag::Bytes:
-        if (m_parts.d) m_parts.d->ref();
+        if (m_data) m_data->ref();
         break;
     case Tag::Keyed: m_keyed->refs.ref(); break;
     case Tag::Vec: m_vec->refs.ref(); break;
     case Tag::Dict: m_dict->refs.ref(); break;
+    case Tag::Boxed: m_box->refs.ref(); break;
     default: break;
     }
 }
 
+void Value::adoptText(QString &&s, Tag t)
+{
+    QString::DataPointer &dp = s.data_ptr();
+    if (dp.size == 0) {
+        // Null and empty stay apart (m_aux 0 and 1).
+        setMeta(t, 0, s.isNull() ? 0 : 1);
+        return;
+    }
+    if (!dp.d_ptr()) s = QString(s.constData(), s.size()); // static or raw data: a copy in storage
+    const quintptr offset = quintptr(dp.data()) - quintptr(dp.d_ptr());
+    if (quint64(dp.size) > kMaxLength || offset > 0xffffffffu) {
+        auto *box = new Box;
+        box->text = std::move(s);
+        m_box = box;
+        setMeta(Tag::Boxed, 0, quint32(t));
+        return;
+    }
+    m_data = dp.d_ptr();
+    setMeta(t, quint64(dp.size), quint32(offset));
+    dp.d = nullptr;
+    dp.ptr = nullptr;
+    dp.size = 0;
+}
+
+void Value::adoptBytes(QByteArray &&b)
+{
+    QByteArray::DataPointer &dp = b.data_ptr();
+    if (dp.size == 0) {
+        setMeta(Tag::Bytes, 0, b.isNull() ? 0 : 1);
+        return;
+    }
+    if (!dp.d_ptr()) b = QByteArray(b.constData(), b.size());
+    const quintptr offset = quintptr(dp.data()) - quintptr(dp.d_ptr());
+    if (quint64(dp.size) > kMaxLength || offset > 0xffffffffu) {
+        auto *box = new Box;
+        box->bytes = std::move(b);
+        m_box = box;
+        setMeta(Tag::Boxed, 0, quint32(Tag::Bytes));
+        return;
+    }
+    m_data = dp.d_ptr();
+    setMeta(Tag::Bytes, quint64(dp.size), quint32(offset));
+    dp.d = nullptr;
+    dp.ptr = nullptr;
+    dp.size = 0;
+}
+
 QString Value::text() const
 {
-    if (m_parts.d) m_parts.d->ref();
-    return QString(QString::DataPointer(static_cast<QTypedArrayData<char16_t> *>(m_parts.d),
-                                        static_cast<char16_t *>(m_parts.ptr), qsizetype(m_size)));
+    if (tag() == Tag::Boxed) return m_box->text;
+    if (!m_data) return aux() ? QString::fromRawData(reinterpret_cast<const QChar *>(u""), 0) : QString();
+    m_data->ref();
+    return QString(QString::DataPointer(static_cast<QTypedArrayData<char16_t> *>(m_data),
+                                        static_cast<char16_t *>(const_cast<void *>(firstElement())), length()));
 }
 
 void Value::release()
 {
-    switch (m_tag) {
+    switch (tag()) {
     case Tag::String:
     case Tag::Xml:
-    case Tag::XmlDocument: {
-        // The data pointer drops the reference and frees the last one.
-        QString::DataPointer dp(static_cast<QTypedArrayData<char16_t> *>(m_parts.d),
-                                static_cast<char16_t *>(m_parts.ptr), qsizetype(m_size));
+    case Tag::XmlDocument:
+        if (m_data && !m_data->deref()) QTypedArrayData<char16_t>::deallocate(m_data);
         break;
-    }
-    case Tag::Bytes: {
-        QByteArray::DataPointer dp(static_cast<QTypedArrayData<char> *>(m_parts.d),
-                                   static_cast<char *>(m_parts.ptr), qsizetype(m_size));
+    case Tag::Bytes:
+        if (m_data && !m_data->deref()) QTypedArrayData<char>::deallocate(m_data);
         break;
-    }
     case Tag::Keyed:
         if (!m_keyed->refs.deref()) delete m_keyed;
         break;
@@ -97,9 +137,12 @@ void Value::release()
     case Tag::Dict:
         if (!m_dict->refs.deref()) delete m_dict;
         break;
+    case Tag::Boxed:
+        if (!m_box->refs.deref()) delete m_box;
+        break;
     default: break;
     }
-    m_tag = Tag::Undefined;
+    m_meta = 0;
 }
 
 template <typename T>
@@ -109,15 +152,15 @@ Value Value::holding(Tag tag, T *payload)
     if constexpr (std::is_same_v<T, Keyed>) v.m_keyed = payload;
     else if constexpr (std::is_same_v<T, Vec>) v.m_vec = payload;
     else v.m_dict = payload;
-    v.m_tag = tag;
+    v.setTag(tag);
     return v;
 }
 
 Value Value::date(double msSinceEpoch, qint16 timezone)
 {
     Value v;
-    v.m_date = DateValue{msSinceEpoch, timezone};
-    v.m_tag = Tag::Date;
+    v.m_double = msSinceEpoch;
+    v.setMeta(Tag::Date, 0, quint16(timezone));
     return v;
 }
 
@@ -128,24 +171,22 @@ Value Value::date(const QDateTime &dt)
 
 Value Value::xml(const QString &text)
 {
-    Value v(text);
-    v.m_tag = Tag::Xml;
+    Value v;
+    v.adoptText(QString(text), Tag::Xml);
     return v;
 }
 
 Value Value::xmlDocument(const QString &text)
 {
-    Value v(text);
-    v.m_tag = Tag::XmlDocument;
+    Value v;
+    v.adoptText(QString(text), Tag::XmlDocument);
     return v;
 }
 
 Value Value::bytes(const QByteArray &data)
 {
     Value v;
-    QByteArray copy(data);
-    v.adopt(copy.data_ptr());
-    v.m_tag = Tag::Bytes;
+    v.adoptBytes(QByteArray(data));
     return v;
 }
 
@@ -162,8 +203,9 @@ Value Value::ecmaArray(Members members)
     auto *k = new Keyed;
     k->kind = Type::Array;
     k->ecma = true;
-    k->members = std::move(members);
-    return holding(Tag::Keyed, k);
+    Value v = holding(Tag::Keyed, k);
+    v.setMembers(std::move(members));
+    return v;
 }
 
 Value Value::record(const QString &className)
@@ -176,13 +218,31 @@ Value Value::record(const QString &className)
     return holding(Tag::Keyed, k);
 }
 
+Value Value::record(const QString &className, QList<QString> names, QList<Value> values)
+{
+    Q_ASSERT(names.size() == values.size());
+    auto *k = new Keyed;
+    if (!className.isEmpty()) {
+        k->className = className;
+        k->dynamic = false;
+    }
+    k->names = std::move(names);
+    k->values = std::move(values);
+    return holding(Tag::Keyed, k);
+}
+
 Value Value::record(std::initializer_list<Member> members, const QString &className)
 {
     Value v = record(className);
     auto *k = v.keyedMut();
-    k->members = Members(members);
+    k->names.reserve(qsizetype(members.size()));
+    k->values.reserve(qsizetype(members.size()));
+    for (const Member &m : members) {
+        k->names.append(m.first);
+        k->values.append(m.second);
+    }
     if (!className.isEmpty()) {
-        k->sealedCount = int(k->members.size());
+        k->sealedCount = int(k->names.size());
     }
     return v;
 }
@@ -223,7 +283,7 @@ Value Value::objectProxy(Value object)
 
 Type Value::type() const
 {
-    switch (m_tag) {
+    switch (textTag()) {
     case Tag::Undefined: return Type::Undefined;
     case Tag::Null: return Type::Null;
     case Tag::Bool: return Type::Bool;
@@ -237,15 +297,16 @@ Type Value::type() const
     case Tag::Keyed: return m_keyed->kind;
     case Tag::Vec: return m_vec->kind;
     case Tag::Dict: return Type::Dictionary;
+    case Tag::Boxed: break;
     }
     return Type::Undefined;
 }
 
-bool Value::isVector() const { return m_tag == Tag::Vec; }
+bool Value::isVector() const { return tag() == Tag::Vec; }
 
 Value::Keyed *Value::keyedMut()
 {
-    if (m_tag != Tag::Keyed) {
+    if (tag() != Tag::Keyed) {
         return nullptr;
     }
     if (m_keyed->refs.loadRelaxed() > 1) {
@@ -258,7 +319,7 @@ Value::Keyed *Value::keyedMut()
 
 Value::Vec *Value::vecMut()
 {
-    if (m_tag != Tag::Vec) {
+    if (tag() != Tag::Vec) {
         return nullptr;
     }
     if (m_vec->refs.loadRelaxed() > 1) {
@@ -302,7 +363,7 @@ double Value::toDouble() const
         const double d = textView().trimmed().toDouble(&ok);
         return ok ? d : 0;
     }
-    case Type::Date: return m_date.ms;
+    case Type::Date: return m_double;
     default: return 0;
     }
 }
@@ -345,29 +406,29 @@ QString Value::toString() const
 
 QByteArray Value::toBytes() const
 {
-    if (m_tag == Tag::Bytes) {
-        if (m_parts.d) m_parts.d->ref();
-        return QByteArray(QByteArray::DataPointer(static_cast<QTypedArrayData<char> *>(m_parts.d),
-                                                  static_cast<char *>(m_parts.ptr), qsizetype(m_size)));
-    }
-    return {};
+    if (textTag() != Tag::Bytes) return {};
+    if (tag() == Tag::Boxed) return m_box->bytes;
+    if (!m_data) return aux() ? QByteArray::fromRawData("", 0) : QByteArray();
+    m_data->ref();
+    return QByteArray(QByteArray::DataPointer(static_cast<QTypedArrayData<char> *>(m_data),
+                                              static_cast<char *>(const_cast<void *>(firstElement())), length()));
 }
 
 DateValue Value::toDate() const
 {
-    if (m_tag == Tag::Date) {
-        return m_date;
+    if (tag() == Tag::Date) {
+        return DateValue{m_double, qint16(quint16(aux()))};
     }
     return {};
 }
 
 QDateTime Value::toDateTime() const
 {
-    if (m_tag == Tag::Date) {
-        if (std::isnan(m_date.ms) || std::fabs(m_date.ms) > 8.64e15) {
+    if (tag() == Tag::Date) {
+        if (std::isnan(m_double) || std::fabs(m_double) > 8.64e15) {
             return {};
         }
-        return QDateTime::fromMSecsSinceEpoch(qint64(m_date.ms), Qt::UTC);
+        return QDateTime::fromMSecsSinceEpoch(qint64(m_double), Qt::UTC);
     }
     return {};
 }
@@ -375,9 +436,10 @@ QDateTime Value::toDateTime() const
 const Value &Value::get(QStringView key) const
 {
     if (const Keyed *k = keyed()) {
-        for (const auto &m : k->members) {
-            if (m.first == key) {
-                return m.second;
+        const QString *names = k->names.constData();
+        for (qsizetype i = 0, n = k->names.size(); i < n; ++i) {
+            if (names[i] == key) {
+                return k->values.constData()[i];
             }
         }
     }
@@ -387,11 +449,7 @@ const Value &Value::get(QStringView key) const
 bool Value::contains(QStringView key) const
 {
     if (const Keyed *k = keyed()) {
-        for (const auto &m : k->members) {
-            if (m.first == key) {
-                return true;
-            }
-        }
+        return k->names.contains(key);
     }
     return false;
 }
@@ -402,14 +460,46 @@ Value &Value::set(const QString &key, Value v)
         *this = record();
     }
     Keyed *k = keyedMut();
-    for (auto &m : k->members) {
-        if (m.first == key) {
-            m.second = std::move(v);
-            return m.second;
-        }
+    const qsizetype at = k->names.indexOf(key);
+    if (at >= 0) {
+        Value &slot = k->values[at];
+        slot = std::move(v);
+        return slot;
     }
-    k->members.append({key, std::move(v)});
-    return k->members.last().second;
+    k->names.append(key);
+    k->values.append(std::move(v));
+    return k->values.last();
+}
+
+Value &Value::appendMember(const QString &key, Value v)
+{
+    if (!keyed()) {
+        *this = record();
+    }
+    Keyed *k = keyedMut();
+    k->names.append(key);
+    k->values.append(std::move(v));
+    return k->values.last();
+}
+
+Value &Value::memberRef(qsizetype i)
+{
+    Keyed *k = keyedMut();
+    Q_ASSERT(k && i >= 0 && i < k->values.size());
+    return k->values[i];
+}
+
+void Value::removeMemberAt(qsizetype i)
+{
+    Keyed *k = keyedMut();
+    if (!k || i < 0 || i >= k->values.size()) {
+        return;
+    }
+    if (i < k->sealedCount) {
+        --k->sealedCount;
+    }
+    k->names.removeAt(i);
+    k->values.removeAt(i);
 }
 
 bool Value::remove(QStringView key)
@@ -417,47 +507,67 @@ bool Value::remove(QStringView key)
     if (!keyed()) {
         return false;
     }
-    Keyed *k = keyedMut();
-    for (qsizetype i = 0; i < k->members.size(); ++i) {
-        if (k->members[i].first == key) {
-            if (i < k->sealedCount) {
-                --k->sealedCount;
-            }
-            k->members.removeAt(i);
-            return true;
-        }
+    const qsizetype at = keyed()->names.indexOf(key);
+    if (at < 0) {
+        return false;
     }
-    return false;
+    removeMemberAt(at);
+    return true;
 }
 
 QStringList Value::keys() const
 {
-    QStringList out;
-    for (const auto &m : members()) {
-        out.append(m.first);
+    if (const Keyed *k = keyed()) {
+        return k->names;
+    }
+    return {};
+}
+
+MemberList Value::members() const
+{
+    if (const Keyed *k = keyed()) {
+        return MemberList(k->names.constData(), k->values.constData(), k->values.size());
+    }
+    return {};
+}
+
+void Value::setMembers(Members members)
+{
+    QList<QString> names;
+    QList<Value> values;
+    names.reserve(members.size());
+    values.reserve(members.size());
+    for (Member &m : members) {
+        names.append(std::move(m.first));
+        values.append(std::move(m.second));
+    }
+    setMembers(std::move(names), std::move(values));
+}
+
+void Value::setMembers(QList<QString> names, QList<Value> values)
+{
+    Q_ASSERT(names.size() == values.size());
+    if (!keyed()) {
+        *this = record();
+    }
+    Keyed *k = keyedMut();
+    k->names = std::move(names);
+    k->values = std::move(values);
+}
+
+Members MemberList::toList() const
+{
+    Members out;
+    out.reserve(m_size);
+    for (qsizetype i = 0; i < m_size; ++i) {
+        out.append({m_names[i], m_values[i]});
     }
     return out;
 }
 
-const Members &Value::members() const
-{
-    if (const Keyed *k = keyed()) {
-        return k->members;
-    }
-    return emptyMembers();
-}
-
-Members &Value::membersRef()
-{
-    if (!keyed()) {
-        *this = record();
-    }
-    return keyedMut()->members;
-}
-
 const void *Value::payloadId() const
 {
-    switch (m_tag) {
+    switch (tag()) {
     case Tag::Keyed: return m_keyed;
     case Tag::Vec: return m_vec;
     case Tag::Dict: return m_dict;
@@ -584,7 +694,7 @@ bool Value::isFixedVector() const
 const QList<std::pair<Value, Value>> &Value::entries() const
 {
     static const QList<std::pair<Value, Value>> none;
-    if (m_tag == Tag::Dict) {
+    if (tag() == Tag::Dict) {
         return m_dict->entries;
     }
     return none;
@@ -592,7 +702,7 @@ const QList<std::pair<Value, Value>> &Value::entries() const
 
 bool Value::weakKeys() const
 {
-    if (m_tag == Tag::Dict) {
+    if (tag() == Tag::Dict) {
         return m_dict->weakKeys;
     }
     return false;
@@ -604,18 +714,19 @@ const Value &Value::unwrapped() const
     if (k && k->externalizable &&
         (k->className == QLatin1String(kArrayCollection) || k->className == QLatin1String(kObjectProxy) ||
          k->className == QLatin1String(kArrayList)) &&
-        k->members.size() == 1) {
-        return k->members.first().second;
+        k->values.size() == 1) {
+        return k->values.first();
     }
     return *this;
 }
 
 bool Value::operator==(const Value &o) const
 {
-    if (m_tag != o.m_tag) {
+    // A boxed text or byte array equals one held in place.
+    if (textTag() != o.textTag()) {
         return false;
     }
-    switch (m_tag) {
+    switch (textTag()) {
     case Tag::Undefined:
     case Tag::Null: return true;
     case Tag::Bool: return m_bool == o.m_bool;
@@ -625,17 +736,16 @@ bool Value::operator==(const Value &o) const
     case Tag::Xml:
     case Tag::XmlDocument: return textView() == o.textView();
     case Tag::Date: {
-        const auto &a = m_date, &b = o.m_date;
+        const DateValue a = toDate(), b = o.toDate();
         // An invalid date (NaN) is one value, whatever bits the NaN has.
         return (a.ms == b.ms || (std::isnan(a.ms) && std::isnan(b.ms))) && a.timezone == b.timezone;
     }
-    case Tag::Bytes:
-        return QByteArrayView(static_cast<const char *>(m_parts.ptr), qsizetype(m_size)) ==
-               QByteArrayView(static_cast<const char *>(o.m_parts.ptr), qsizetype(o.m_size));
+    case Tag::Bytes: return bytesView() == o.bytesView();
     case Tag::Keyed: {
         const Keyed &a = *m_keyed, &b = *o.m_keyed;
         return a.kind == b.kind && a.className == b.className && a.ecma == b.ecma &&
-               a.externalizable == b.externalizable && a.dense == b.dense && a.members == b.members;
+               a.externalizable == b.externalizable && a.dense == b.dense && a.names == b.names &&
+               a.values == b.values;
     }
     case Tag::Vec: {
         const Vec &a = *m_vec, &b = *o.m_vec;
@@ -645,6 +755,7 @@ bool Value::operator==(const Value &o) const
         const Dict &a = *m_dict, &b = *o.m_dict;
         return a.weakKeys == b.weakKeys && a.entries == b.entries;
     }
+    case Tag::Boxed: break;
     }
     return false;
 }

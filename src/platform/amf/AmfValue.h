@@ -40,8 +40,11 @@ enum class Type : quint8 {
 QString typeName(Type t);
 
 class Value;
+// A name and a value, as records are built from (record(), ecmaArray(),
+// setMembers()).
 using Member = std::pair<QString, Value>;
 using Members = QList<Member>;
+class MemberList;
 
 struct DateValue {
     double ms = 0;       // milliseconds since the epoch, UTC
@@ -50,28 +53,24 @@ struct DateValue {
 
 class Value {
 public:
-    Value() : m_tag(Tag::Undefined) {}    // undefined
-    Value(std::nullptr_t) : m_tag(Tag::Null) {} // null
-    Value(bool b) : m_tag(Tag::Bool) { m_bool = b; }
-    Value(int i) : m_tag(Tag::Int) { m_int = qint32(i); }
-    Value(double d) : m_tag(Tag::Double) { m_double = d; }
+    Value() {}    // undefined
+    Value(std::nullptr_t) : m_meta(tagMeta(Tag::Null)) {} // null
+    Value(bool b) : m_meta(tagMeta(Tag::Bool)) { m_bool = b; }
+    Value(int i) : m_meta(tagMeta(Tag::Int)) { m_int = qint32(i); }
+    Value(double d) : m_meta(tagMeta(Tag::Double)) { m_double = d; }
     Value(const QString &s) : Value(QString(s)) {}
-    Value(QString &&s) : m_tag(Tag::String) { adopt(s.data_ptr()); }
+    Value(QString &&s) { adoptText(std::move(s), Tag::String); }
     Value(const char *s) : Value(QString::fromUtf8(s)) {}
     Value(QStringView s) : Value(s.toString()) {}
-    Value(const Value &o) : m_tag(o.m_tag)
+    Value(const Value &o) : m_raw(o.m_raw), m_meta(o.m_meta)
     {
-        m_raw = o.m_raw;
-        m_size = o.m_size;
         if (!o.isScalarTag()) share();
     }
-    Value(Value &&o) noexcept : m_tag(o.m_tag)
+    Value(Value &&o) noexcept : m_raw(o.m_raw), m_meta(o.m_meta)
     {
         // Every payload is relocatable: moving takes its bits, the source
         // becomes undefined without running a destructor.
-        m_raw = o.m_raw;
-        m_size = o.m_size;
-        o.m_tag = Tag::Undefined;
+        o.m_meta = 0;
     }
     Value &operator=(const Value &o)
     {
@@ -85,14 +84,12 @@ public:
     {
         if (this != &o) {
             // o may live inside the payload this value drops: take it first.
-            const Raw raw = o.m_raw;
-            const quint64 size = o.m_size;
-            const Tag tag = o.m_tag;
-            o.m_tag = Tag::Undefined;
+            const quint64 raw = o.m_raw;
+            const quint64 meta = o.m_meta;
+            o.m_meta = 0;
             if (!isScalarTag()) release();
             m_raw = raw;
-            m_size = size;
-            m_tag = tag;
+            m_meta = meta;
         }
         return *this;
     }
@@ -103,12 +100,7 @@ public:
     void swap(Value &o) noexcept
     {
         std::swap(m_raw, o.m_raw);
-        const quint64 size = m_size;
-        m_size = o.m_size;
-        o.m_size = size;
-        const Tag tag = m_tag;
-        m_tag = o.m_tag;
-        o.m_tag = tag;
+        std::swap(m_meta, o.m_meta);
     }
 
     static Value null() { return Value(nullptr); }
@@ -125,6 +117,8 @@ public:
     // A keyed record; a non-empty class name makes it a typed record.
     static Value record(const QString &className = {});
     static Value record(std::initializer_list<Member> members, const QString &className = {});
+    // From names and their values (as many); see setMembers().
+    static Value record(const QString &className, QList<QString> names, QList<Value> values);
     // A vector: type is one of the Vector* types; className only for VectorObject.
     static Value vector(Type type, QList<Value> items = {}, bool fixed = false, const QString &className = {});
     static Value dictionary(QList<std::pair<Value, Value>> entries = {}, bool weakKeys = false);
@@ -168,8 +162,20 @@ public:
     Value &set(const QString &key, Value v);
     bool remove(QStringView key);
     QStringList keys() const;
-    const Members &members() const;   // empty list when not keyed
-    Members &membersRef();            // detaches; turns a value that is not keyed into a record
+    // The members in order (empty when not keyed): a view that lasts while
+    // the value does and is not changed.
+    MemberList members() const;
+    // Replaces the members, repeated names and all, in the order given; on a
+    // value that is not keyed, turns it into an anonymous record first.
+    void setMembers(Members members);
+    // As above from names and their values (as many): decoders hand records
+    // of one class the same list of names, which they then share.
+    void setMembers(QList<QString> names, QList<Value> values);
+    // Appends a member without looking for an earlier one of the same name
+    // (the caller knows it is new); turns a value that is not keyed into a record.
+    Value &appendMember(const QString &key, Value v);
+    Value &memberRef(qsizetype i);    // detaches; i within members()
+    void removeMemberAt(qsizetype i);
     QString className() const;        // typed records and object vectors
     void setClassName(const QString &name);
 
@@ -215,9 +221,15 @@ public:
         Shared &operator=(const Shared &) { return *this; }
         mutable QAtomicInt refs = 1;
     };
+    // A record's names and values side by side: records decoded from one
+    // class share one list of names (the decoder hands the same one to every
+    // record whose members follow its predecessor's), so each holds only its
+    // values. Writing to a shared list of names copies it first, as for any
+    // QList.
     struct Keyed : Shared {
         QString className;
-        Members members;
+        QList<QString> names;
+        QList<Value> values;         // one for each name
         QList<Value> dense;          // arrays only
         bool dynamic = true;
         int sealedCount = 0;
@@ -229,47 +241,109 @@ public:
     struct Dict : Shared { bool weakKeys = false; QList<std::pair<Value, Value>> entries; };
 
 private:
-    enum class Tag : quint8 { Undefined, Null, Bool, Int, Double, Date, String, Xml, XmlDocument, Bytes, Keyed, Vec, Dict };
-    struct Raw { alignas(8) unsigned char bytes[16]; };
-    // A text or byte array in parts: its QArrayData header (null for static
-    // and raw data) and its first element; the length is m_size.
-    struct Parts { QArrayData *d; void *ptr; };
+    // Boxed: a text or byte array too long (or too far from its storage's
+    // start) for the 16 bytes, held in a Box; m_aux then says which it is.
+    enum class Tag : quint8 { Undefined, Null, Bool, Int, Double, Date, String, Xml, XmlDocument, Bytes, Keyed, Vec, Dict, Boxed };
+    struct Box : Shared { QString text; QByteArray bytes; };
 
-    bool isScalarTag() const { return m_tag < Tag::String; }
+    // m_meta: m_aux in the low 32 bits, then a length of 24 bits, then the
+    // tag in the top 4 (a longer text or byte array is boxed).
+    static constexpr quint64 kMaxLength = (quint64(1) << 24) - 1;
+    static constexpr quint64 tagMeta(Tag t) { return quint64(t) << 60; }
+    Tag tag() const { return Tag(m_meta >> 60); }
+    void setTag(Tag t) { m_meta = (m_meta & ~tagMeta(Tag(15))) | tagMeta(t); }
+    quint32 aux() const { return quint32(m_meta); }
+    qsizetype length() const { return qsizetype((m_meta >> 32) & kMaxLength); }
+    void setMeta(Tag t, quint64 length, quint32 aux) { m_meta = tagMeta(t) | length << 32 | aux; }
+    Tag textTag() const { return tag() == Tag::Boxed ? Tag(aux()) : tag(); } // the tag a boxed value stands for
+
+    bool isScalarTag() const { return tag() < Tag::String; }
     void share();                    // one more holder of a payload with a destructor
     void release();                  // drops such a payload
-    // Takes the storage of a QString / QByteArray, leaving it null.
-    template <typename DataPointer>
-    void adopt(DataPointer &dp)
-    {
-        m_parts = {dp.d, dp.ptr};
-        m_size = quint64(dp.size);
-        dp.d = nullptr;
-        dp.ptr = nullptr;
-        dp.size = 0;
-    }
+    // Takes the storage of a text / byte array: a text or byte array sits in
+    // the value as its storage and where its first element lies past the
+    // storage's start (static and raw data are copied into storage first).
+    void adoptText(QString &&s, Tag t);
+    void adoptBytes(QByteArray &&b);
+    const void *firstElement() const { return m_data ? reinterpret_cast<const char *>(m_data) + aux() : nullptr; }
     QString text() const;
-    QStringView textView() const { return QStringView(static_cast<const char16_t *>(m_parts.ptr), qsizetype(m_size)); }
+    QStringView textView() const
+    {
+        if (tag() == Tag::Boxed) return m_box->text;
+        return QStringView(static_cast<const char16_t *>(firstElement()), length());
+    }
+    QByteArrayView bytesView() const
+    {
+        if (tag() == Tag::Boxed) return m_box->bytes;
+        return QByteArrayView(static_cast<const char *>(firstElement()), length());
+    }
     template <typename T> static Value holding(Tag tag, T *payload);
 
-    const Keyed *keyed() const { return m_tag == Tag::Keyed ? m_keyed : nullptr; }
+    const Keyed *keyed() const { return tag() == Tag::Keyed ? m_keyed : nullptr; }
     Keyed *keyedMut();
-    const Vec *vec() const { return m_tag == Tag::Vec ? m_vec : nullptr; }
+    const Vec *vec() const { return tag() == Tag::Vec ? m_vec : nullptr; }
     Vec *vecMut();
 
     union {
-        Raw m_raw{};
+        quint64 m_raw = 0;
         bool m_bool;
         qint32 m_int;
-        double m_double;
-        DateValue m_date;
-        Parts m_parts;        // String, Xml, XmlDocument, Bytes
+        double m_double;      // also a date's milliseconds (its zone in m_aux)
+        QArrayData *m_data;   // String, Xml, XmlDocument, Bytes (null only when empty)
         Keyed *m_keyed;
         Vec *m_vec;
         Dict *m_dict;
+        Box *m_box;
     };
-    quint64 m_size : 56 = 0;
-    Tag m_tag : 8 = Tag::Undefined;
+    quint64 m_meta = 0;
+};
+
+// One member of a keyed value as members() gives it.
+struct MemberRef {
+    const QString &first;
+    const Value &second;
+};
+
+class MemberList {
+public:
+    class const_iterator {
+    public:
+        using difference_type = qsizetype;
+        using value_type = MemberRef;
+        const_iterator(const QString *name, const Value *value) : m_name(name), m_value(value) {}
+        MemberRef operator*() const { return {*m_name, *m_value}; }
+        const_iterator &operator++()
+        {
+            ++m_name;
+            ++m_value;
+            return *this;
+        }
+        bool operator==(const const_iterator &o) const { return m_value == o.m_value; }
+        bool operator!=(const const_iterator &o) const { return m_value != o.m_value; }
+
+    private:
+        const QString *m_name;
+        const Value *m_value;
+    };
+
+    MemberList() = default;
+    MemberList(const QString *names, const Value *values, qsizetype size) : m_names(names), m_values(values), m_size(size) {}
+
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    MemberRef at(qsizetype i) const { return {m_names[i], m_values[i]}; }
+    MemberRef operator[](qsizetype i) const { return at(i); }
+    MemberRef first() const { return at(0); }
+    MemberRef last() const { return at(m_size - 1); }
+    const_iterator begin() const { return {m_names, m_values}; }
+    const_iterator end() const { return {m_names + m_size, m_values + m_size}; }
+    // A list of pairs of its own.
+    Members toList() const;
+
+private:
+    const QString *m_names = nullptr;
+    const Value *m_values = nullptr;
+    qsizetype m_size = 0;
 };
 
 // Canonical wire class names of the remoting gateways' proxies.

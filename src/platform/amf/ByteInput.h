@@ -5,6 +5,7 @@
 #include "TextArena.h"
 
 #include <QByteArrayView>
+#include <QtEndian>
 #include <QString>
 #include <cstring>
 
@@ -46,8 +47,9 @@ public:
     bool f64(double *out)
     {
         if (remaining() < 8) return false;
-        quint64 bits = 0;
-        for (int i = 0; i < 8; ++i) bits = (bits << 8) | byteAt(i);
+        quint64 bits;
+        std::memcpy(&bits, m_data.data() + m_pos, 8);
+        bits = qFromBigEndian(bits);
         std::memcpy(out, &bits, 8);
         m_pos += 8;
         return true;

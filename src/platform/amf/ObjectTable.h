@@ -31,6 +31,13 @@ public:
     // The value at index, or null with *problem saying why not.
     const Value *find(quint32 index, const char *what, QString *problem) const;
     int size() const { return int(m_values.size()); }
+    // Room for `more` values past those there are.
+    void reserveMore(qsizetype more)
+    {
+        m_values.reserve(m_values.size() + size_t(more));
+        m_done.reserve(m_done.size() + size_t(more));
+    }
+    bool full() const { return m_values.size() == m_values.capacity(); }
 
 private:
     std::vector<Value> m_values;

@@ -11,6 +11,7 @@ namespace amf {
 qsizetype TextArena::decode(QByteArrayView utf8, char16_t *out)
 {
     const auto *p = reinterpret_cast<const quint8 *>(utf8.data());
+    const quint8 *begin = p;
     const quint8 *end = p + utf8.size();
     char16_t *o = out;
     while (p != end) {
@@ -24,6 +25,20 @@ qsizetype TextArena::decode(QByteArrayView utf8, char16_t *out)
             _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 8), _mm_unpackhi_epi8(v, zero));
             p += 16;
             o += 16;
+        }
+        // The tail of a text of sixteen bytes or more: the sixteen that end
+        // it in one step when all are ASCII (those before p are then ASCII
+        // too, one character each, and are written again as they were).
+        if (p != end && end - p < 16 && end - begin >= 16) {
+            const quint8 *w = end - 16;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w));
+            if (!_mm_movemask_epi8(v)) {
+                char16_t *ow = o - (p - w);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(ow), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(ow + 8), _mm_unpackhi_epi8(v, zero));
+                o += end - p;
+                break;
+            }
         }
 #endif
         while (end - p >= 8) {

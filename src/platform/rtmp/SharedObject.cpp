@@ -95,14 +95,13 @@ const amf::Value &SharedObject::slotRef(const QString &slot) const
 
 void SharedObject::putSlot(const QString &slot, const amf::Value &value)
 {
-    amf::Members &members = m_data.membersRef();
     const auto at = m_index.constFind(slot);
     if (at != m_index.constEnd()) {
-        members[*at].second = value;
+        m_data.memberRef(*at) = value;
         return;
     }
-    m_index.insert(slot, members.size());
-    members.append({slot, value});
+    m_index.insert(slot, m_data.members().size());
+    m_data.appendMember(slot, value);
 }
 
 void SharedObject::dropSlot(const QString &slot)
@@ -111,9 +110,9 @@ void SharedObject::dropSlot(const QString &slot)
     if (at == m_index.constEnd())
         return;
     const qsizetype pos = *at;
-    amf::Members &members = m_data.membersRef();
-    members.removeAt(pos);
+    m_data.removeMemberAt(pos);
     m_index.remove(slot);
+    const amf::MemberList members = m_data.members();
     for (qsizetype i = pos; i < members.size(); ++i)
         m_index[members[i].first] = i;
 }
@@ -121,7 +120,7 @@ void SharedObject::dropSlot(const QString &slot)
 void SharedObject::reindex()
 {
     m_index.clear();
-    const amf::Members &members = m_data.members();
+    const amf::MemberList members = m_data.members();
     for (qsizetype i = 0; i < members.size(); ++i)
         m_index.insert(members[i].first, i);
 }

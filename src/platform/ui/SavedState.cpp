@@ -38,7 +38,7 @@ bool SavedState::restore()
     const amf::Value &root = read.value;
     m_properties.clear();
     const amf::Value &props = root.get(kProperties);
-    for (const amf::Member &m : props.members())
+    for (const auto &m : props.members())
         m_properties.insert(m.first, m.second);
     emit propertiesRestored();
 

@@ -105,7 +105,7 @@ void Ninja::sayonara()
 void Ninja::onStatus(const amf::Value &info)
 {
     trace(QStringLiteral("- onStatus() -"));
-    for (const amf::Member &m : info.members())
+    for (const auto &m : info.members())
         trace(m.first + QStringLiteral(": ") + traceText(m.second));
 }
 

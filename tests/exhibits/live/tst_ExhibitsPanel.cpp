@@ -294,7 +294,7 @@ void tst_ExhibitsPanel::stampBarStoresNineKeysOthersNothing()
     QCOMPARE(p.canvas().settingsGiven.last().first, QStringLiteral("exhibitStamp"));
     const Value stored = settings[u"stampSettings"];
     QStringList keys;
-    for (const amf::Member &m : stored.members())
+    for (const auto &m : stored.members())
         keys << m.first;
     keys.sort();
     QStringList nine = Exhibits::kStampKeys;

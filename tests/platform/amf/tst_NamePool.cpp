@@ -15,7 +15,7 @@ QList<QString> keysOf(const amf::Value &list)
 {
     QList<QString> out;
     for (const amf::Value &record : list.items())
-        for (const amf::Member &m : record.members())
+        for (const auto &m : record.members())
             out << m.first;
     return out;
 }

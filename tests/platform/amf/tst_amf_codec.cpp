@@ -82,6 +82,10 @@ private slots:
     void readerStaysAtFailingValue();
     void aliases_data();
     void aliases();
+    void recordsOfOneClass_data();
+    void recordsOfOneClass();
+    void decodedRecordsChangeApart();
+    void textsOfEverySize();
 };
 
 
@@ -319,6 +323,134 @@ void AmfCodecTest::aliases()
     QVERIFY(v->type() == Type::Object || v->type() == Type::VectorObject);
     const QByteArray again = amf3 ? encodeAmf3(*v, &aliases) : encodeAmf0(*v, &aliases);
     QCOMPARE(spaced(again), spaced(bytes));
+}
+
+// Records of one class are read with the names of the one before: lists of
+// records whose names follow, stop short, run on, change order or repeat,
+// and a record of the class inside one of its own, each read as written.
+// Columns: written (what the writer is given) and decoded.
+void AmfCodecTest::recordsOfOneClass_data()
+{
+    QTest::addColumn<Value>("written");
+    QTest::addColumn<Value>("decoded");
+    auto rec = [](std::initializer_list<Member> m) { return Value::record(m); };
+    auto same = [](const char *name, const Value &v) { QTest::addRow("%s", name) << v << v; };
+    same("same names", Value::list({rec({{"a", 1}, {"b", 2}, {"c", 3}}), rec({{"a", 4}, {"b", 5}, {"c", 6}}),
+                                    rec({{"a", 7}, {"b", 8}, {"c", 9}})}));
+    same("fewer names, then all again",
+         Value::list({rec({{"a", 1}, {"b", 2}, {"c", 3}}), rec({{"a", 4}, {"b", 5}}), rec({{"a", 7}, {"b", 8}, {"c", 9}})}));
+    same("more names each time", Value::list({rec({{"a", 1}}), rec({{"a", 2}, {"b", 3}}), rec({{"a", 4}, {"b", 5}, {"c", 6}})}));
+    same("other order", Value::list({rec({{"a", 1}, {"b", 2}}), rec({{"b", 3}, {"a", 4}}), rec({{"a", 5}, {"b", 6}})}));
+    same("a name in the middle differs",
+         Value::list({rec({{"a", 1}, {"b", 2}, {"c", 3}}), rec({{"a", 4}, {"x", 5}, {"c", 6}}), rec({{"a", 7}, {"b", 8}, {"c", 9}})}));
+    same("no members between two", Value::list({rec({{"a", 1}, {"b", 2}}), rec({}), rec({{"a", 3}, {"b", 4}})}));
+    same("a record of the class inside one",
+         Value::list({rec({{"a", 1}, {"b", rec({{"a", 2}, {"c", 3}})}, {"d", 4}}),
+                      rec({{"a", 5}, {"b", rec({{"a", 6}, {"c", 7}})}, {"d", 8}}), rec({{"a", 9}, {"d", 10}})}));
+    // A repeated key after names that follow the record before replaces its
+    // value in place, as it does in any record.
+    QTest::addRow("a repeated key after names that follow")
+        << Value::list({rec({{"a", 1}, {"b", 2}}), rec({{"a", 3}, {"b", 4}, {"a", 5}}), rec({{"a", 6}, {"b", 7}})})
+        << Value::list({rec({{"a", 1}, {"b", 2}}), rec({{"a", 5}, {"b", 4}}), rec({{"a", 6}, {"b", 7}})});
+    auto typed = [](std::initializer_list<Member> m) {
+        Value v = Value::record(m, "P");
+        v.setTraits(true, 1);
+        return v;
+    };
+    same("sealed and dynamic names",
+         Value::list({typed({{"x", 1}, {"y", 2}, {"z", 3}}), typed({{"x", 4}, {"z", 5}}), typed({{"x", 6}, {"y", 7}, {"z", 8}})}));
+    QTest::addRow("a dynamic key repeating a sealed name")
+        << Value::list({typed({{"x", 1}, {"y", 2}}), typed({{"x", 3}, {"y", 4}, {"x", 5}})})
+        << Value::list({typed({{"x", 1}, {"y", 2}}), typed({{"x", 5}, {"y", 4}})});
+}
+
+void AmfCodecTest::recordsOfOneClass()
+{
+    QFETCH(Value, written);
+    QFETCH(Value, decoded);
+    const QByteArray bytes = encodeAmf3(written);
+    auto back = decodeAmf3(bytes);
+    QVERIFY2(back.ok(), qPrintable(amftest::errorText(back)));
+    VERIFY_SAME(*back, decoded);
+    for (int i = 0; i < decoded.size(); ++i) {
+        QCOMPARE(back->at(i).keys(), decoded.at(i).keys());
+        QCOMPARE(back->at(i).members().size(), decoded.at(i).members().size());
+    }
+    checkRoundTrip(decoded, encodeAmf3, decodeAmf3);
+}
+
+// Decoded records of one class share their names; changing one changes no other.
+void AmfCodecTest::decodedRecordsChangeApart()
+{
+    const Value shared = Value::record({{"s", 0}});
+    QList<Value> rows;
+    for (int i = 0; i < 4; ++i) rows.append(Value::record({{"a", i}, {"b", i * 10}}));
+    rows.append(shared);
+    rows.append(shared);
+    auto back = decodeAmf3(encodeAmf3(Value::list(rows)));
+    QVERIFY(back.ok());
+    QList<Value> got = back->items();
+    got[1].set("c", 1);
+    got[2].set("a", 99);
+    QVERIFY(got[3].remove(u"a"));
+    got[0].appendMember("d", 2);
+    QCOMPARE(got[0].keys(), (QStringList{"a", "b", "d"}));
+    QCOMPARE(got[1].keys(), (QStringList{"a", "b", "c"}));
+    QCOMPARE(got[2].keys(), (QStringList{"a", "b"}));
+    QCOMPARE(got[3].keys(), (QStringList{"b"}));
+    QCOMPARE(got[0][u"a"].toInt(), 0);
+    QCOMPARE(got[1][u"a"].toInt(), 1);
+    QCOMPARE(got[2][u"a"].toInt(), 99);
+    QCOMPARE(got[3][u"b"].toInt(), 30);
+    got[1].memberRef(1) = Value("changed");
+    QCOMPARE(got[1][u"b"].toString(), QStringLiteral("changed"));
+    QCOMPARE(back->at(1)[u"b"].toInt(), 10);
+    QCOMPARE(back->at(1).keys(), (QStringList{"a", "b"}));
+    got[1].removeMemberAt(0);
+    QCOMPARE(got[1].keys(), (QStringList{"b", "c"}));
+    // A record sent twice is read as one, and a change to one copy leaves the other.
+    QCOMPARE(got[4].payloadId(), got[5].payloadId());
+    got[5].set("s", 1);
+    QCOMPARE(got[4][u"s"].toInt(), 0);
+    QCOMPARE(got[5][u"s"].toInt(), 1);
+}
+
+// Texts and byte arrays sit in a value up to 16 M elements and are held
+// apart past that; either way they read, compare, copy and travel the same.
+// Null and empty stay apart, and a text over static data outlives it.
+void AmfCodecTest::textsOfEverySize()
+{
+    QVERIFY(Value(QString()).toString().isNull());
+    QVERIFY(!Value(QStringLiteral("")).toString().isNull());
+    QVERIFY(Value(QStringLiteral("")).isString());
+    QVERIFY(Value::bytes(QByteArray()).toBytes().isNull());
+    QVERIFY(!Value::bytes(QByteArray("")).toBytes().isNull());
+    QCOMPARE(Value(QString()), Value(QStringLiteral("")));
+    static const QChar raw[] = {u'r', u'a', u'w'};
+    QCOMPARE(Value(QString::fromRawData(raw, 3)).toString(), QStringLiteral("raw"));
+    for (const qsizetype n : {qsizetype(1) << 24, (qsizetype(1) << 24) - 1}) {
+        const QString big(n, u'x');
+        const QByteArray bytes(n, 'y');
+        const Value text(big), xml = Value::xml(big), data = Value::bytes(bytes);
+        QVERIFY(text.isString());
+        QCOMPARE(xml.type(), Type::Xml);
+        QCOMPARE(data.type(), Type::ByteArray);
+        QCOMPARE(text.toString().size(), n);
+        QVERIFY(text == Value(big));
+        QVERIFY(text != xml);
+        QVERIFY(text != Value(big.left(n - 1)));
+        QVERIFY(text != Value(QString(n, u'z')));
+        QVERIFY(data != Value::bytes(QByteArray(n, 'z')));
+        QVERIFY(data.toBytes() == bytes);
+        Value copy = text;
+        copy = xml;
+        QCOMPARE(copy, xml);
+        auto back = decodeAmf3(encodeAmf3(Value::list({text, data, text})));
+        QVERIFY2(back.ok(), qPrintable(amftest::errorText(back)));
+        QCOMPARE(back->at(0), text);
+        QCOMPARE(back->at(1), data);
+        QCOMPARE(back->at(2).toString(), big);
+    }
 }
 
 QTEST_GUILESS_MAIN(AmfCodecTest)

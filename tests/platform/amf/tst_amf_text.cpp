@@ -63,6 +63,9 @@ private slots:
         QTest::addRow("accents") << QByteArray("Jos\xc3\xa9 Mu\xc3\xb1oz");
         QTest::addRow("three-byte and four-byte forms") << QByteArray("\xe2\x80\x94 \xf0\x9f\x93\x84");
         QTest::addRow("lone continuation byte") << QByteArray("a\x80" "b");
+        QTest::addRow("stray byte, then sixteen and more ASCII") << QByteArray("a\x80" "bcdefghijklmnopqrstu");
+        QTest::addRow("accent, then sixteen and more ASCII") << QByteArray("\xc3\xa9" "bcdefghijklmnopqrstu");
+        QTest::addRow("accent among the last sixteen") << QByteArray("abcdefghijklmnopqrst\xc3\xa9" "uvw");
         QTest::addRow("cut-off sequence at the end") << QByteArray("abc\xe2\x80");
         QTest::addRow("overlong slash") << QByteArray("\xc0\xaf");
         QTest::addRow("encoded surrogate") << QByteArray("\xed\xa0\x80");
