@@ -5,13 +5,15 @@
 //   (shown offscreen, each picture painted: the conversion to RGB32 at the
 //   painted size and the drawing included). FfmpegDecodeShow/<case>:
 //   `ffmpeg -threads 1` decoding the same file and converting every picture
-//   to BGRA at the same size. DecodeOnly: our decoder alone.
+//   to BGRA at the same size, in turn with our DecodeShow's work (five
+//   rounds; the median of the rounds' ratios). DecodeOnly: our decoder alone.
 // - EncodeCamera/<size>: camera-like pictures through the Sorenson encoder at
 //   quality 80, a key frame every 15 (the conversion from RGB32 included);
 //   FfmpegEncode/<size>: `ffmpeg -c:v flv -q:v <the same quantiser> -g 15`
 //   on the same raw pictures. Both count the bytes written.
 // ffmpeg's figures are its user + system CPU with its start-up taken out (a
 // run over the input played four times less a run over it once, over three).
+#include "../ProcessUsage.h"
 #include "FlvFile.h"
 #include "base/HeapSettings.h"
 #include "media/VideoDecoder.h"
@@ -20,6 +22,8 @@
 #include "video/VideoSurface.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <functional>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -51,8 +55,9 @@ bool runFfmpeg(const QStringList &args, QString *errors = nullptr)
 }
 
 // ffmpeg's user + system seconds for `args` with its input options `input`
-// (before -i), its start-up taken out: the input four times less once.
-double ffmpegSeconds(const QStringList &input, const QStringList &args)
+// (before -i), its start-up taken out: the input four times less once, over
+// three. `between` runs between the two runs.
+double ffmpegSeconds(const QStringList &input, const QStringList &args, const std::function<void()> &between = {})
 {
     const auto run = [&](int loops) {
         QString errors;
@@ -63,7 +68,10 @@ double ffmpegSeconds(const QStringList &input, const QStringList &args)
         const auto m = re.match(errors);
         return m.hasMatch() ? m.captured(1).toDouble() + m.captured(2).toDouble() : -1.0;
     };
-    const double once = run(1), four = run(4);
+    const double once = run(1);
+    if (between)
+        between();
+    const double four = run(4);
     return once < 0 || four < 0 ? -1 : (four - once) / 3;
 }
 
@@ -97,19 +105,21 @@ const Clip &clip(const QString &codec, QSize size)
     return clips[key] = c;
 }
 
-void DecodeShow(benchmark::State &state, const QString &codec, QSize size, QSize painted)
-{
-    const Clip &c = clip(codec, size);
-    if (c.video.isEmpty())
-        return state.SkipWithError("no clip");
+// A tile's surface shown offscreen at the painted size.
+struct ShownSurface {
     VideoSurface surface;
-    surface.resize(painted);
-    surface.show();
-    for (int i = 0; i < 10 && !surface.isVisible(); ++i)
+    explicit ShownSurface(QSize painted)
+    {
+        surface.resize(painted);
+        surface.show();
+        for (int i = 0; i < 10 && !surface.isVisible(); ++i)
+            QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    qint64 pictures = 0;
-    for (auto _ : state) {
+    }
+    // The clip decoded into a fresh video object, each picture painted as it
+    // comes; the pictures painted.
+    qint64 play(const Clip &c)
+    {
         media::VideoObject video;
         surface.setVideo(&video);
         const quint64 before = surface.paintedFrames();
@@ -117,34 +127,81 @@ void DecodeShow(benchmark::State &state, const QString &codec, QSize size, QSize
             video.decode(t);
             surface.repaint();
         }
-        pictures += qint64(surface.paintedFrames() - before);
+        const qint64 painted = qint64(surface.paintedFrames() - before);
         surface.setVideo(nullptr);
         QCoreApplication::processEvents();
+        return painted;
     }
+};
+
+void DecodeShow(benchmark::State &state, const QString &codec, QSize size, QSize painted)
+{
+    const Clip &c = clip(codec, size);
+    if (c.video.isEmpty())
+        return state.SkipWithError("no clip");
+    ShownSurface shown(painted);
+    qint64 pictures = 0;
+    const quint64 straightBefore = shown.surface.paintedStraight();
+    for (auto _ : state)
+        pictures += shown.play(c);
     if (pictures < qint64(state.iterations()) * (c.video.size() - 1))
         return state.SkipWithError("pictures were not painted");
     state.SetItemsProcessed(pictures);
     state.counters["pictures_per_run"] = double(pictures) / double(state.iterations());
+    // How many went straight into the window's pixels (the rest were drawn
+    // from a picture of the painted size).
+    state.counters["straight_per_run"] = double(shown.surface.paintedStraight() - straightBefore) / double(state.iterations());
 }
 
+QStringList ffmpegDecodeShowArgs(QSize painted)
+{
+    return {"-an", "-vf", QStringLiteral("scale=%1:%2:flags=fast_bilinear,format=bgra").arg(painted.width()).arg(painted.height()),
+            "-fps_mode", "passthrough", "-f", "null", "-"};
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Ours and ffmpeg's in turn, five rounds of the same work on the same clip:
+// each round ffmpeg over the clip once, our three passes over it, ffmpeg over
+// it four times (its three passes: four less once), so that the machine's
+// load, which swings from second to second here, weighs on both alike. The
+// ratio is the median of the rounds' ratios (not each side's best round:
+// ffmpeg's figure is a difference of two runs, whose least value is biased
+// low).
 void FfmpegDecodeShow(benchmark::State &state, const QString &codec, QSize size, QSize painted)
 {
     const Clip &c = clip(codec, size);
     if (c.video.isEmpty())
         return state.SkipWithError("no clip");
-    double total = 0;
+    ShownSurface shown(painted);
+    shown.play(c); // warm: the decoder's and the surface's first use
+    QList<double> ours, theirs, ratios;
     for (auto _ : state) {
-        const double s = ffmpegSeconds({"-threads", "1", "-filter_threads", "1", "-i", c.path},
-                                       {"-an", "-vf",
-                                        QStringLiteral("scale=%1:%2:flags=fast_bilinear,format=bgra")
-                                            .arg(painted.width()).arg(painted.height()),
-                                        "-fps_mode", "passthrough", "-f", "null", "-"});
-        if (s < 0)
-            return state.SkipWithError("ffmpeg failed");
-        state.SetIterationTime(s);
-        total += s;
+        double mine = 0;
+        qint64 pictures = 0;
+        const double ffmpeg = ffmpegSeconds({"-threads", "1", "-filter_threads", "1", "-i", c.path},
+                                            ffmpegDecodeShowArgs(painted), [&] {
+                                                const double cpu0 = bench::cpuSeconds();
+                                                for (int i = 0; i < 3; ++i)
+                                                    pictures += shown.play(c);
+                                                mine = (bench::cpuSeconds() - cpu0) / 3;
+                                            });
+        if (ffmpeg <= 0 || pictures < 3 * (c.video.size() - 1))
+            return state.SkipWithError("ffmpeg failed or pictures were not painted");
+        state.SetIterationTime(ffmpeg);
+        ours << mine * 1000;
+        theirs << ffmpeg * 1000;
+        ratios << mine / ffmpeg;
     }
-    state.counters["cpu_ms_per_picture"] = total * 1000 / double(state.iterations()) / double(c.video.size());
+    state.counters["cpu_ms_per_picture"] = median(theirs) / double(c.video.size());
+    state.counters["ours_ms"] = median(ours);
+    state.counters["ffmpeg_ms"] = median(theirs);
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_worst"] = *std::max_element(ratios.begin(), ratios.end());
 }
 
 void DecodeOnly(benchmark::State &state, const QString &codec, QSize size)
@@ -246,7 +303,7 @@ void FfmpegEncode(benchmark::State &state, QSize size)
     BENCHMARK_CAPTURE(DecodeShow, name, QString(codec), QSize(w, h), QSize(pw, ph))                                   \
         ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();                                                     \
     BENCHMARK_CAPTURE(FfmpegDecodeShow, name, QString(codec), QSize(w, h), QSize(pw, ph))                             \
-        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);                                              \
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);                                              \
     BENCHMARK_CAPTURE(DecodeOnly, name, QString(codec), QSize(w, h))->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 DECODE_SHOW(sorenson_320x240_painted_480x360, "flv", 320, 240, 480, 360)

@@ -4,6 +4,7 @@
 // that this process's event loop watches nothing of them; their CPU read
 // from /proc.
 #include "../ProcessUsage.h"
+#include "video/VideoSurface.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -156,12 +157,20 @@ struct FfmpegPlayers {
 
 // Measures this process for `ms` once its tiles play: CPU per picture shown,
 // share of a core, pictures and paints a second, resident memory at the
-// start and at the end. `shown` and `painted` count pictures so far.
-template <class Shown, class Painted>
-void measureTiles(benchmark::State &state, int ms, Shown shown, Painted painted)
+// start and at the end. `shown` counts pictures so far; `surfaces` gives the
+// tiles' video surfaces, whose painted pictures (and of those, the ones
+// written straight into the window's pixels) are counted.
+template <class Shown, class Surfaces>
+void measureTiles(benchmark::State &state, int ms, Shown shown, Surfaces surfaces)
 {
+    const auto painted = [&](bool straight) {
+        quint64 n = 0;
+        for (const VideoSurface *s : surfaces())
+            n += straight ? s->paintedStraight() : s->paintedFrames();
+        return n;
+    };
     const long rssAtWarmUp = residentKb();
-    const quint64 shown0 = shown(), painted0 = painted();
+    const quint64 shown0 = shown(), painted0 = painted(false), straight0 = painted(true);
     const double cpu0 = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -173,7 +182,8 @@ void measureTiles(benchmark::State &state, int ms, Shown shown, Painted painted)
     state.counters["cpu_ms_per_picture"] = pictures > 0 ? cpu * 1000 / pictures : 0;
     state.counters["core_share"] = cpu / elapsed;
     state.counters["pictures_per_s"] = pictures / elapsed;
-    state.counters["paints_per_s"] = double(painted() - painted0) / elapsed;
+    state.counters["paints_per_s"] = double(painted(false) - painted0) / elapsed;
+    state.counters["straight_per_s"] = double(painted(true) - straight0) / elapsed;
     state.counters["rss_kb_at_warm_up"] = double(rssAtWarmUp);
     state.counters["rss_kb_at_end"] = double(residentKb());
 }

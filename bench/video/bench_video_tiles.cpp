@@ -124,13 +124,13 @@ void LiveTiles(benchmark::State &state)
                 n += v->framesShown();
             return n;
         };
-        const auto painted = [&] {
-            quint64 n = 0;
+        const auto surfaces = [&] {
+            QList<const VideoSurface *> out;
             for (UserVideoMobile *t : tiles)
-                n += t->surface()->paintedFrames();
-            return n;
+                out << t->surface();
+            return out;
         };
-        bench::measureTiles(state, seconds() * 1000 - kWarmUpMs, shown, painted);
+        bench::measureTiles(state, seconds() * 1000 - kWarmUpMs, shown, surfaces);
         qDeleteAll(tiles);
     }
 }

@@ -35,6 +35,25 @@ public:
     virtual QSize frameSize() const = 0;
     // The last picture shown, as RGB32.
     virtual QImage lastImage() const = 0;
+    // The last picture as RGB32 at `size` (the size it is drawn at), or at
+    // its own size when it cannot be made at that one: the caller scales
+    // what does not match.
+    virtual QImage lastImage(QSize size) const
+    {
+        Q_UNUSED(size);
+        return lastImage();
+    }
+    // Converts the last picture at `size` straight into RGB32 memory that
+    // the caller owns (a window's pixels, rows `bytesPerLine` apart): what a
+    // tile draws without a picture of its own. False when it cannot; the
+    // caller then draws lastImage(size).
+    virtual bool paintInto(uchar *bits, qsizetype bytesPerLine, QSize size) const
+    {
+        Q_UNUSED(bits);
+        Q_UNUSED(bytesPerLine);
+        Q_UNUSED(size);
+        return false;
+    }
 
 signals:
     void frameShown(QSize size, qint64 timestampMs);

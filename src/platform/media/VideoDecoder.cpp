@@ -4,15 +4,24 @@
 #include "FlvMediaHeader.h"
 #include "PictureSize.h"
 
+#include <algorithm>
+
 namespace media {
 
 struct VideoDecoder::Context {
     ff::CodecPtr codec;
     ff::PacketPtr packet = ff::makePacket();
     ff::FramePtr frame = ff::makeFrame();
+    // The packets' storage, used again for the next tag once the decoder has
+    // let go of it: no allocation (and no heap consolidation) per picture.
+    AVBufferRef *bytes = nullptr;
+    ~Context() { av_buffer_unref(&bytes); }
 };
 
 namespace {
+// The packet storage kept between tags holds at least this much.
+constexpr size_t kPacketBytes = 64 << 10;
+
 AVCodecID codecFor(int flvCodec)
 {
     switch (flvCodec) {
@@ -116,9 +125,18 @@ bool VideoDecoder::decode(const rtmp::FlvTag &tag)
     if (payload.isEmpty())
         return fail(QStringLiteral("video: tag at %1 ms has no picture data").arg(tag.timestamp));
     AVPacket *pkt = m_ctx->packet.get();
-    if (av_new_packet(pkt, int(payload.size())) < 0)
+    const size_t needed = size_t(payload.size()) + AV_INPUT_BUFFER_PADDING_SIZE;
+    AVBufferRef *&bytes = m_ctx->bytes;
+    if (!bytes || !av_buffer_is_writable(bytes) || size_t(bytes->size) < needed) {
+        av_buffer_unref(&bytes);
+        bytes = av_buffer_alloc(std::max<size_t>(needed, kPacketBytes));
+    }
+    if (!bytes || !(pkt->buf = av_buffer_ref(bytes)))
         return fail(QStringLiteral("video: out of memory for a %1-byte packet").arg(payload.size()));
+    pkt->data = bytes->data;
+    pkt->size = int(payload.size());
     memcpy(pkt->data, payload.data(), size_t(payload.size()));
+    memset(pkt->data + payload.size(), 0, AV_INPUT_BUFFER_PADDING_SIZE);
     pkt->pts = tag.timestamp + h.compositionTimeMs;
     pkt->dts = tag.timestamp;
     if (h.isKeyFrame())

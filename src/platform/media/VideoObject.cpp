@@ -2,6 +2,7 @@
 
 #include "Ffmpeg.h"
 #include "FlvMediaHeader.h"
+#include "PictureConverter.h"
 #include "PictureSize.h"
 #include "VideoDecoder.h"
 #include "rtmp/Stream.h"
@@ -16,7 +17,8 @@ namespace media {
 struct VideoObject::Last {
     ff::FramePtr frame = ff::makeFrame();
     ff::FramePtr yuv = ff::makeFrame();
-    ff::Scaler scaler;     // to RGB32 at the picture's size
+    PictureConverter rgb;   // to RGB32 at the picture's size
+    PictureConverter shown; // to RGB32 at the size it is drawn at
     ff::Scaler yuvScaler;  // to planar 4:2:0 for a sink
 };
 
@@ -162,6 +164,7 @@ void VideoObject::showPicture(const AVFrame *frame, qint64 timestampMs)
     if (av_frame_ref(l.frame.get(), frame) < 0)
         return;
     m_last = QImage();
+    m_shown = QImage();
     m_size = QSize(frame->width, frame->height);
     m_lastTimestamp = timestampMs;
     ++m_frames;
@@ -195,6 +198,7 @@ void VideoObject::showImage(const QImage &image, qint64 timestampMs)
 {
     av_frame_unref(m_lastFrame->frame.get());
     m_last = image;
+    m_shown = QImage();
     m_size = image.size();
     m_lastTimestamp = timestampMs;
     ++m_frames;
@@ -239,8 +243,31 @@ void VideoObject::feedSink() const
 QImage VideoObject::lastImage() const
 {
     if (m_last.isNull() && m_lastFrame->frame->data[0])
-        m_last = m_lastFrame->scaler.toImage(m_lastFrame->frame.get());
+        m_last = m_lastFrame->rgb.convert(m_lastFrame->frame.get());
     return m_last;
+}
+
+QImage VideoObject::lastImage(QSize size) const
+{
+    if (!size.isValid() || size.isEmpty() || size == m_size)
+        return lastImage();
+    if (m_shown.isNull() || m_shown.size() != size) {
+        // The buffer the last size was made in is reused when no painter
+        // holds it any more.
+        m_shown = QImage();
+        if (m_lastFrame->frame->data[0])
+            m_shown = m_lastFrame->shown.convert(m_lastFrame->frame.get(), size);
+        else if (!m_last.isNull())
+            m_shown = m_lastFrame->shown.sized(m_last, size);
+    }
+    return m_shown.isNull() ? lastImage() : m_shown;
+}
+
+bool VideoObject::paintInto(uchar *bits, qsizetype bytesPerLine, QSize size) const
+{
+    if (m_lastFrame->frame->data[0])
+        return m_lastFrame->shown.convertInto(m_lastFrame->frame.get(), bits, bytesPerLine, size);
+    return m_lastFrame->shown.sizedInto(m_last, bits, bytesPerLine, size);
 }
 
 } // namespace media

@@ -3,8 +3,9 @@
 // decoded pictures, or a camera's pictures as the local preview. Screens
 // take videoSink() into a QVideoWidget (from then on each picture is copied
 // into it, the last one at once), or read the last picture, converted to
-// RGB32 only when asked (lastImage: what a tile paints). A decoded picture is
-// kept by reference and converted for nothing else. A bad tag gives error() for this stream
+// RGB32 only when asked (lastImage: what a tile paints, at the size it is
+// drawn at). A decoded picture is kept by reference and converted for nothing
+// else. A bad tag gives error() for this stream
 // only.
 //
 // A played stream's tags wait in a short queue and are decoded a few
@@ -50,8 +51,10 @@ public:
 
     quint64 framesShown() const override { return m_frames; }
     QSize frameSize() const override { return m_size; }
-    // Converted to RGB32 when asked for.
+    // Converted to RGB32 when asked for, once per picture and size.
     QImage lastImage() const override;
+    QImage lastImage(QSize size) const override;
+    bool paintInto(uchar *bits, qsizetype bytesPerLine, QSize size) const override;
     VideoDecoder *decoder() const { return m_decoder.get(); }
 
     static constexpr int kBudgetMs = 8;
@@ -73,7 +76,8 @@ private:
     std::unique_ptr<VideoDecoder> m_decoder;
     struct Last;
     std::unique_ptr<Last> m_lastFrame; // the decoder's last picture, kept by reference
-    mutable QImage m_last;
+    mutable QImage m_last;  // at the picture's own size
+    mutable QImage m_shown; // at the size last asked for
     quint64 m_frames = 0;
     QSize m_size;
     qint64 m_lastTimestamp = 0;

@@ -1,5 +1,7 @@
 #include "Popup.h"
 
+#include "PopupBackdrop.h"
+
 #include "clock/Clock.h"
 
 #include <QApplication>
@@ -83,10 +85,7 @@ void Popup::open(QWidget *owner, bool modal)
     m_owner = owner;
     QWidget *layer = layerFor(owner);
     if (modal) {
-        m_backdrop = new QWidget(layer);
-        m_backdrop->setObjectName(QStringLiteral("popupBackdrop"));
-        m_backdrop->setAttribute(Qt::WA_StyledBackground, true);
-        m_backdrop->setStyleSheet(QStringLiteral("#popupBackdrop { background: rgba(0, 0, 0, 64); }"));
+        m_backdrop = new PopupBackdrop(layer);
         m_backdrop->setGeometry(layer->rect());
         m_backdrop->show();
         m_backdrop->raise();

@@ -75,10 +75,20 @@ private slots:
     {
         Window win;
         QSignalSpy clicks(win.button, &QPushButton::clicked);
+        const QImage plain = win.w.grab().toImage();
         auto *p = new ContentPopup;
         p->open(&win.w, true);
         p->move(0, 0);
         QVERIFY(p->isModal());
+        // The whole window is dimmed alike, across the bands it is blended
+        // in, to its last row and column.
+        const QImage dimmed = win.w.grab().toImage();
+        const auto dim = [](int c) { return c * (255 - 64) / 255; };
+        for (const QPoint at : {QPoint(799, 599), QPoint(700, 79), QPoint(700, 80), QPoint(700, 81), QPoint(799, 300)}) {
+            const QColor was = plain.pixelColor(at), is = dimmed.pixelColor(at);
+            QVERIFY2(qAbs(is.red() - dim(was.red())) <= 1 && qAbs(is.blue() - dim(was.blue())) <= 1,
+                     qPrintable(QStringLiteral("at %1,%2: %3 from %4").arg(at.x()).arg(at.y()).arg(is.name(), was.name())));
+        }
         QWidget *hit = win.w.childAt(win.button->geometry().center());
         QVERIFY(hit != win.button);
         QTest::mouseClick(hit, Qt::LeftButton);
