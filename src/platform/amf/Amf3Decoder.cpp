@@ -170,7 +170,8 @@ int Amf3Decoder::newKeyId(int entry)
         // A text of its own: the pool may give it back, and records keep it.
         m_keyNames.push_back(NamePool::intern(name));
     }
-    m_strings[size_t(entry)].keyId = it.value();
+    if (size_t(entry) >= m_entryKeyIds.size()) m_entryKeyIds.resize(size_t(entry) + 1, -1);
+    m_entryKeyIds[size_t(entry)] = it.value();
     return it.value();
 }
 
@@ -204,7 +205,10 @@ bool Amf3Decoder::stringSlow(QString *out, int *entry)
                 m_strings.reserve(m_strings.size() + size_t(more));
         }
         QString::DataPointer &dp = out->data_ptr();
-        m_strings.push_back({dp.data(), dp.d_ptr(), qint32(dp.size), -1});
+        if (!dp.d_ptr() || quintptr(dp.data()) - quintptr(dp.d_ptr()) > 0xffffffffu) {
+            *out = QString(out->constData(), out->size()); // a text in storage of its own, its start at hand
+        }
+        m_strings.push_back({dp.d_ptr(), quint32(quintptr(dp.data()) - quintptr(dp.d_ptr())), qint32(dp.size)});
         ++m_stringCount;
         if (!m_in->texts().holds(*out)) m_heldTexts.append(*out);
     }
@@ -523,7 +527,9 @@ Value Amf3Decoder::readObject(qsizetype at)
         } else {
             names = traits->sealed;
         }
-        v = Value::record(traits->localName, std::move(names), m_values.take(base));
+        Q_ASSERT(names.size() == m_values.size() - base);
+        v = Value::record(traits->localName, std::move(names), m_values.from(base));
+        m_values.forget(base);
         v.setTraits(traits->dynamic, int(sealedCount));
     }
     m_objects.complete(index, v);

@@ -93,8 +93,8 @@ private:
     QString tableText(qsizetype i) const
     {
         const TableText &t = m_strings[size_t(i)];
-        if (t.data) t.data->ref();
-        return QString(QString::DataPointer(static_cast<QTypedArrayData<char16_t> *>(t.data), t.chars, t.size));
+        t.data->ref();
+        return QString(QString::DataPointer(static_cast<QTypedArrayData<char16_t> *>(t.data), t.chars(), t.size));
     }
     // The text of a key id, from the program's name pool where there is room.
     const QString &keyName(int id) const { return m_keyNames[size_t(id)]; }
@@ -102,8 +102,10 @@ private:
     // ids whether they came inline or by reference.
     int keyId(int entry)
     {
-        const int id = m_strings[size_t(entry)].keyId;
-        return id >= 0 ? id : newKeyId(entry);
+        if (size_t(entry) < m_entryKeyIds.size()) {
+            if (const int id = m_entryKeyIds[size_t(entry)]; id >= 0) return id;
+        }
+        return newKeyId(entry);
     }
     int newKeyId(int entry);
     bool u29Slow(quint32 *out);
@@ -152,17 +154,22 @@ private:
     bool m_failed = false;
     QString m_error;
     qsizetype m_errorOffset = -1;
-    // The string table: each text as its characters and the storage to take
-    // a reference on for a copy. A text of the input's arena is held by the
-    // arena, which lives as long as the table (saving two atomic operations
-    // a text); any other text is held in m_heldTexts.
+    // The string table: each text as the storage to take a reference on for
+    // a copy and where its characters lie in it, 16 bytes an entry (a large
+    // answer's table has tens of thousands). A text of the input's arena is
+    // held by the arena, which lives as long as the table (saving two atomic
+    // operations a text); any other text is held in m_heldTexts.
     struct TableText {
-        char16_t *chars;
         QArrayData *data;
+        quint32 offset;    // of the first character past data
         qint32 size;       // a U29 length: 28 bits at most
-        qint32 keyId;      // -1 until the text is used as a name
+        char16_t *chars() const { return reinterpret_cast<char16_t *>(reinterpret_cast<char *>(data) + offset); }
     };
     std::vector<TableText> m_strings;
+    // By string-table entry, the key id of a text used as a member name (-1,
+    // or past the end, until it is): names come early in an answer, so this
+    // stays short while the table grows.
+    std::vector<qint32> m_entryKeyIds;
     qsizetype m_stringCount = 0;    // m_strings.size(), at hand for the inline reads
     QList<QString> m_heldTexts;
     QHash<QString, int> m_keyIdOf;

@@ -2,6 +2,9 @@
 
 #include <QStringList>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
 
 namespace amf {
 
@@ -229,6 +232,42 @@ Value Value::record(const QString &className, QList<QString> names, QList<Value>
     k->names = std::move(names);
     k->values = std::move(values);
     return holding(Tag::Keyed, k);
+}
+
+Value Value::record(const QString &className, QList<QString> names, Value *values)
+{
+    const qsizetype n = names.size();
+    if (n > std::numeric_limits<qint32>::max() / qsizetype(sizeof(Value))) throw std::bad_alloc();
+    void *block = ::operator new(sizeof(Keyed) + size_t(n) * sizeof(Value));
+    auto *k = new (block) Keyed;
+    Value *own = k->ownBlock();
+    if (n) std::memcpy(static_cast<void *>(own), static_cast<const void *>(values), size_t(n) * sizeof(Value));
+    k->ownValues = qint32(n);
+    if (!className.isEmpty()) {
+        k->className = className;
+        k->dynamic = false;
+    }
+    k->names = std::move(names);
+    k->values = QList<Value>(QArrayDataPointer<Value>(nullptr, own, n));
+    return holding(Tag::Keyed, k);
+}
+
+Value::Keyed::Keyed(const Keyed &o)
+    : Shared(o), dynamic(o.dynamic), externalizable(o.externalizable), ecma(o.ecma), kind(o.kind),
+      sealedCount(o.sealedCount), names(o.names), className(o.className), dense(o.dense)
+{
+    // Raw data lives only as long as the payload whose block holds it.
+    if (o.ownValues == 0 || o.values.constData() != o.ownBlock()) {
+        values = o.values;
+    } else {
+        values = QList<Value>(o.values.cbegin(), o.values.cend());
+    }
+}
+
+Value::Keyed::~Keyed()
+{
+    Value *own = ownBlock();
+    for (qint32 i = 0; i < ownValues; ++i) own[i].~Value();
 }
 
 Value Value::record(std::initializer_list<Member> members, const QString &className)

@@ -59,7 +59,22 @@ public:
     Value(int i) : m_meta(tagMeta(Tag::Int)) { m_int = qint32(i); }
     Value(double d) : m_meta(tagMeta(Tag::Double)) { m_double = d; }
     Value(const QString &s) : Value(QString(s)) {}
-    Value(QString &&s) { adoptText(std::move(s), Tag::String); }
+    Value(QString &&s)
+    {
+        // The common case in line (a decoder makes tens of thousands): a
+        // text in storage, near its start and not too long, taken as it is.
+        QString::DataPointer &dp = s.data_ptr();
+        const quintptr offset = quintptr(dp.data()) - quintptr(dp.d_ptr());
+        if (dp.d_ptr() && dp.size > 0 && quint64(dp.size) <= kMaxLength && offset <= 0xffffffffu) {
+            m_data = dp.d_ptr();
+            m_meta = tagMeta(Tag::String) | quint64(dp.size) << 32 | offset;
+            dp.d = nullptr;
+            dp.ptr = nullptr;
+            dp.size = 0;
+        } else {
+            adoptText(std::move(s), Tag::String);
+        }
+    }
     Value(const char *s) : Value(QString::fromUtf8(s)) {}
     Value(QStringView s) : Value(s.toString()) {}
     Value(const Value &o) : m_raw(o.m_raw), m_meta(o.m_meta)
@@ -119,6 +134,11 @@ public:
     static Value record(std::initializer_list<Member> members, const QString &className = {});
     // From names and their values (as many); see setMembers().
     static Value record(const QString &className, QList<QString> names, QList<Value> values);
+    // As above, the values at values[0, names.size()) taken as they are into
+    // the record's own block (their bytes move: the caller then drops them
+    // without destroying them): a record in one allocation, as decoders make
+    // them.
+    static Value record(const QString &className, QList<QString> names, Value *values);
     // A vector: type is one of the Vector* types; className only for VectorObject.
     static Value vector(Type type, QList<Value> items = {}, bool fixed = false, const QString &className = {});
     static Value dictionary(QList<std::pair<Value, Value>> entries = {}, bool weakKeys = false);
@@ -226,16 +246,30 @@ public:
     // record whose members follow its predecessor's), so each holds only its
     // values. Writing to a shared list of names copies it first, as for any
     // QList.
+    //
+    // A record made in one allocation keeps its values in its own block,
+    // past its end (ownValues of them), and `values` views them as raw data:
+    // the first write to `values` copies them into a list of its own, as
+    // for any shared QList, and those in the block go with the record.
     struct Keyed : Shared {
-        QString className;
-        QList<QString> names;
-        QList<Value> values;         // one for each name
-        QList<Value> dense;          // arrays only
+        Keyed() = default;
+        Keyed(const Keyed &o);       // a list of its own for values in o's block
+        Keyed &operator=(const Keyed &) = delete;
+        ~Keyed();
+        static void operator delete(void *p) { ::operator delete(p); }
+        Value *ownBlock() { return reinterpret_cast<Value *>(reinterpret_cast<char *>(this) + sizeof(Keyed)); }
+        const Value *ownBlock() const { return const_cast<Keyed *>(this)->ownBlock(); }
+
         bool dynamic = true;
-        int sealedCount = 0;
         bool externalizable = false;
         bool ecma = false;
         Type kind = Type::Object;    // Object or Array
+        int sealedCount = 0;
+        qint32 ownValues = 0;        // values in this payload's own block
+        QList<QString> names;
+        QList<Value> values;         // one for each name
+        QString className;
+        QList<Value> dense;          // arrays only
     };
     struct Vec : Shared { Type kind; bool fixed = false; QString className; QList<Value> items; };
     struct Dict : Shared { bool weakKeys = false; QList<std::pair<Value, Value>> entries; };

@@ -28,6 +28,8 @@ public:
 
     qsizetype size() const { return m_size; }
     Value &operator[](qsizetype i) { return m_data[i]; }
+    // Where the values from `from` up lie (null while the stack has never held one).
+    Value *from(qsizetype from) { return m_data ? m_data + from : nullptr; }
 
     void push(Value &&v)
     {
@@ -46,6 +48,9 @@ public:
         m_size = from;
         return QList<Value>(QArrayDataPointer<Value>(block.first, block.second, n));
     }
+    // Drops the values from `from` up without destroying them: their bytes
+    // have moved elsewhere (Value::record() from names and values).
+    void forget(qsizetype from) { m_size = from; }
     // Drops the values from `from` up (a record that failed).
     void truncate(qsizetype from)
     {

@@ -85,6 +85,7 @@ private slots:
     void recordsOfOneClass_data();
     void recordsOfOneClass();
     void decodedRecordsChangeApart();
+    void decodedRecordsOutliveTheAnswer();
     void textsOfEverySize();
 };
 
@@ -413,6 +414,44 @@ void AmfCodecTest::decodedRecordsChangeApart()
     got[5].set("s", 1);
     QCOMPARE(got[4][u"s"].toInt(), 0);
     QCOMPARE(got[5][u"s"].toInt(), 1);
+}
+
+// A decoded record holds its values in its own block: a record changed
+// while the answer still holds it, or alone, keeps its values after the
+// answer and every other copy are gone.
+void AmfCodecTest::decodedRecordsOutliveTheAnswer()
+{
+    QList<Value> rows;
+    for (int i = 0; i < 3; ++i) rows.append(Value::record({{"a", i}, {"t", QStringLiteral("text %1").arg(i)}}));
+    Value changedWhileShared, renamedWhileShared, changedAlone, untouched;
+    {
+        auto back = decodeAmf3(encodeAmf3(Value::list(rows)));
+        QVERIFY(back.ok());
+        changedWhileShared = back->at(0);
+        changedWhileShared.set("a", 7);
+        renamedWhileShared = back->at(0);
+        renamedWhileShared.setClassName(QStringLiteral("Exhibit"));
+        untouched = back->at(2);
+        Value copy = back->at(1);
+        back = base::Expected<Value>(Value());
+        changedAlone = std::move(copy);
+    }
+    changedAlone.memberRef(0) = Value(8);
+    changedAlone.appendMember("n", Value(QStringLiteral("new")));
+    QCOMPARE(changedWhileShared.keys(), (QStringList{"a", "t"}));
+    QCOMPARE(changedWhileShared[u"a"].toInt(), 7);
+    QCOMPARE(changedWhileShared[u"t"].toString(), QStringLiteral("text 0"));
+    QCOMPARE(renamedWhileShared.className(), QStringLiteral("Exhibit"));
+    QCOMPARE(renamedWhileShared[u"t"].toString(), QStringLiteral("text 0"));
+    QCOMPARE(changedAlone.keys(), (QStringList{"a", "t", "n"}));
+    QCOMPARE(changedAlone[u"a"].toInt(), 8);
+    QCOMPARE(changedAlone[u"t"].toString(), QStringLiteral("text 1"));
+    changedAlone.removeMemberAt(0);
+    QCOMPARE(changedAlone.keys(), (QStringList{"t", "n"}));
+    QCOMPARE(untouched, rows[2]);
+    const Value again = untouched;
+    untouched = Value();
+    QCOMPARE(again[u"t"].toString(), QStringLiteral("text 2"));
 }
 
 // Texts and byte arrays sit in a value up to 16 M elements and are held
