@@ -11,7 +11,9 @@
 
 int main(int argc, char **argv)
 {
+    ui::StartupReport::mark("main");
     QApplication app(argc, argv);
+    ui::StartupReport::mark("application");
     ui::StartupReport::install();
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("bare"));

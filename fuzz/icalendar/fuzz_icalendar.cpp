@@ -11,7 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     auto cal = dev::ICalendarFile::parse(text, QStringLiteral("c1"));
     if (!cal)
         return 0;
-    auto again = dev::ICalendarFile::parse(dev::ICalendarFile::write(*cal), QStringLiteral("c1"));
+    auto written = dev::ICalendarFile::write(*cal);
+    if (!written)
+        __builtin_trap();
+    auto again = dev::ICalendarFile::parse(*written, QStringLiteral("c1"));
     if (!again || again->events.size() != cal->events.size())
         __builtin_trap();
     return 0;

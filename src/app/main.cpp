@@ -31,6 +31,7 @@ extern "C" const char *__asan_default_options()
 
 int main(int argc, char **argv)
 {
+    ui::StartupReport::mark("main");
     // First of all: the heap keeps its storage between web-service answers.
     base::applyHeapSettings();
     // The browser engine, loaded later for the first web view, shares the
@@ -42,6 +43,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(TELL_VERSION));
     ui::StartupReport::install(); // only for the start-up benchmark
 
+    ui::StartupReport::mark("application");
     // Each subsystem's screens are known by name before the stack restores.
     entry::registerScreens();
     exhibits::registerFileShareScreens();
@@ -52,6 +54,7 @@ int main(int argc, char **argv)
     transcript::registerDepositionScreens();
     meetingboard::registerScreens();
     meetingApp_Tellarion_Android tellarion;
+    ui::StartupReport::mark("app object");
     const QString scheme = tellarion.config().linkScheme;
     const AppArguments args = AppArguments::parse(QApplication::arguments(), scheme);
     switch (args.action) {

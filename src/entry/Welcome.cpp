@@ -173,32 +173,6 @@ void Welcome::build()
         remote->layout()->addWidget(w);
     fields->addWidget(remote);
 
-    // Saved depositions.
-    savedDepos = column(mainFields, QStringLiteral("savedDepos"));
-    li_Transcripts = new QListWidget(savedDepos);
-    li_Transcripts->setObjectName(QStringLiteral("li_Transcripts"));
-    backStored_btn = button(QStringLiteral("backStored_btn"), QStringLiteral("Back"), savedDepos);
-    deleteStored_btn = button(QStringLiteral("deleteStored_btn"), QStringLiteral("Delete"), savedDepos);
-    loadStored_btn = button(QStringLiteral("loadStored_btn"), QStringLiteral("Open"), savedDepos);
-    savedDepos->layout()->addWidget(li_Transcripts);
-    savedDepos->layout()->addWidget(row(savedDepos, QStringLiteral("storedButtons"), {backStored_btn, deleteStored_btn, loadStored_btn}));
-    fields->addWidget(savedDepos);
-
-    // Saved exhibit files.
-    savedFiles = column(mainFields, QStringLiteral("savedFiles"));
-    li_SavedFiles = new QListWidget(savedFiles);
-    li_SavedFiles->setObjectName(QStringLiteral("li_SavedFiles"));
-    backFiles_btn = button(QStringLiteral("backFiles_btn"), QStringLiteral("Back"), savedFiles);
-    openFile_btn = button(QStringLiteral("openFile_btn"), QStringLiteral("Open"), savedFiles);
-    savedFiles->layout()->addWidget(li_SavedFiles);
-    savedFiles->layout()->addWidget(row(savedFiles, QStringLiteral("fileButtons"), {backFiles_btn, openFile_btn}));
-    fields->addWidget(savedFiles);
-
-    // The dashboard: its login, the invitations and the exhibit browser.
-    dashboard = new Dashboard(this);
-    dashboard->hide();
-    col->addWidget(dashboard, 1);
-
     vg_Wait = column(this, QStringLiteral("vg_Wait"));
     auto *waitBusy = new ui::BusyIndicator(vg_Wait);
     vg_Wait->layout()->addWidget(waitBusy);
@@ -220,26 +194,9 @@ void Welcome::build()
     });
     connect(btn_Dashboard, &QPushButton::clicked, this, &Welcome::openDashboard);
     connect(btn_SavedFiles, &QPushButton::clicked, this, &Welcome::openSavedFiles);
-    connect(backFiles_btn, &QPushButton::clicked, this, &Welcome::back);
-    auto openFile = [this] {
-        QListWidgetItem *item = li_SavedFiles->currentItem();
-        if (item && navigator())
-            navigator()->pushView(QString::fromLatin1(kViewerView), amf::Value(item->data(Qt::UserRole).toString()));
-    };
-    connect(openFile_btn, &QPushButton::clicked, this, openFile);
-    connect(li_SavedFiles, &QListWidget::itemActivated, this, openFile);
-    connect(dashboard, &Dashboard::headingChanged, lbl_Heading, &QLabel::setText);
-    connect(dashboard, &Dashboard::leave, this, &Welcome::showMainMenu);
-    connect(dashboard, &Dashboard::join, this, [this](const QString &key) {
-        showMainMenu();
-        openRemote();
-        yourToken_ti->setText(key);
-        m_backMode = BackMode::Dashboard;
-    });
     connect(submit_btn, &QPushButton::clicked, this, &Welcome::submitKey);
     connect(submitName_btn, &QPushButton::clicked, this, &Welcome::submitName);
-    for (QPushButton *b : {back_btn, backStored_btn})
-        connect(b, &QPushButton::clicked, this, &Welcome::back);
+    connect(back_btn, &QPushButton::clicked, this, &Welcome::back);
     connect(backName_btn, &QPushButton::clicked, this, [this] {
         nameStep->hide();
         keyStep->show();
@@ -269,6 +226,25 @@ void Welcome::build()
         if (app())
             app()->setDataServerPrefix(on ? QStringLiteral("https://") : QStringLiteral("http://"));
     });
+}
+
+// The saved-deposition and saved-file sections are made when first opened:
+// the first screen shows only their buttons.
+void Welcome::buildSavedDepositions()
+{
+    if (savedDepos)
+        return;
+    savedDepos = column(mainFields, QStringLiteral("savedDepos"));
+    li_Transcripts = new QListWidget(savedDepos);
+    li_Transcripts->setObjectName(QStringLiteral("li_Transcripts"));
+    backStored_btn = button(QStringLiteral("backStored_btn"), QStringLiteral("Back"), savedDepos);
+    deleteStored_btn = button(QStringLiteral("deleteStored_btn"), QStringLiteral("Delete"), savedDepos);
+    loadStored_btn = button(QStringLiteral("loadStored_btn"), QStringLiteral("Open"), savedDepos);
+    savedDepos->layout()->addWidget(li_Transcripts);
+    savedDepos->layout()->addWidget(row(savedDepos, QStringLiteral("storedButtons"), {backStored_btn, deleteStored_btn, loadStored_btn}));
+    savedDepos->hide();
+    mainFields->layout()->addWidget(savedDepos);
+    connect(backStored_btn, &QPushButton::clicked, this, &Welcome::back);
     connect(li_Transcripts, &QListWidget::itemSelectionChanged, this, &Welcome::updateStoredButtons);
     connect(deleteStored_btn, &QPushButton::clicked, this, &Welcome::confirmDelete);
     connect(loadStored_btn, &QPushButton::clicked, this, [this] {
@@ -282,6 +258,57 @@ void Welcome::build()
         navigator()->pushView(QString::fromLatin1(kReaderView),
                               amf::Value::record({{"ac_Content", amf::Value::list(rows)}, {"s_ID", id}, {"s_Title", item->text()}}));
     });
+}
+
+void Welcome::buildSavedFiles()
+{
+    if (savedFiles)
+        return;
+    savedFiles = column(mainFields, QStringLiteral("savedFiles"));
+    li_SavedFiles = new QListWidget(savedFiles);
+    li_SavedFiles->setObjectName(QStringLiteral("li_SavedFiles"));
+    backFiles_btn = button(QStringLiteral("backFiles_btn"), QStringLiteral("Back"), savedFiles);
+    openFile_btn = button(QStringLiteral("openFile_btn"), QStringLiteral("Open"), savedFiles);
+    savedFiles->layout()->addWidget(li_SavedFiles);
+    savedFiles->layout()->addWidget(row(savedFiles, QStringLiteral("fileButtons"), {backFiles_btn, openFile_btn}));
+    savedFiles->hide();
+    mainFields->layout()->addWidget(savedFiles);
+    connect(backFiles_btn, &QPushButton::clicked, this, &Welcome::back);
+    auto openFile = [this] {
+        QListWidgetItem *item = li_SavedFiles->currentItem();
+        if (item && navigator())
+            navigator()->pushView(QString::fromLatin1(kViewerView), amf::Value(item->data(Qt::UserRole).toString()));
+    };
+    connect(openFile_btn, &QPushButton::clicked, this, openFile);
+    connect(li_SavedFiles, &QListWidget::itemActivated, this, openFile);
+}
+
+Dashboard *Welcome::dashboard()
+{
+    if (m_dashboard)
+        return m_dashboard;
+    // The dashboard (its login, the invitations and the exhibit browser) is
+    // made when first opened: the first screen does not show it.
+    m_dashboard = new Dashboard(this);
+    m_dashboard->hide();
+    auto *col = static_cast<QVBoxLayout *>(layout());
+    col->insertWidget(col->indexOf(vg_Wait), m_dashboard, 1);
+    connect(m_dashboard, &Dashboard::headingChanged, lbl_Heading, &QLabel::setText);
+    connect(m_dashboard, &Dashboard::leave, this, &Welcome::showMainMenu);
+    connect(m_dashboard, &Dashboard::join, this, [this](const QString &key) {
+        showMainMenu();
+        openRemote();
+        yourToken_ti->setText(key);
+        m_backMode = BackMode::Dashboard;
+    });
+    applyDashboardColours();
+    return m_dashboard;
+}
+
+void Welcome::applyDashboardColours()
+{
+    if (m_dashboard && m_dashboardColours)
+        m_dashboard->applyColours(m_dashboardColours->at(0), m_dashboardColours->at(1), m_dashboardColours->at(2));
 }
 
 void Welcome::viewAdded()
@@ -328,10 +355,12 @@ void Welcome::clearSkin()
     if (auto *a = app()) {
         a->o_skinSettings = amf::Value::record();
         a->applySkin();
+        // The plain skin's colours, kept for the dashboard (made later).
         if (a->navigator()) {
             ui::ActionBar *bar = a->navigator()->actionBar();
-            dashboard->applyColours(bar->style(QStringLiteral("color")), bar->style(QStringLiteral("chromeColor")),
-                                    bar->style(QStringLiteral("chromeColorTwo")));
+            m_dashboardColours = {bar->style(QStringLiteral("color")), bar->style(QStringLiteral("chromeColor")),
+                                  bar->style(QStringLiteral("chromeColorTwo"))};
+            applyDashboardColours();
         }
     }
 }
@@ -346,8 +375,10 @@ void Welcome::waitMode()
 void Welcome::hideSections()
 {
     for (QWidget *w : {mainMenu, remote, savedDepos, savedFiles})
-        w->hide();
-    dashboard->hide();
+        if (w)
+            w->hide();
+    if (m_dashboard)
+        m_dashboard->hide();
     mainFields->setVisible(!m_waiting);
 }
 
@@ -383,6 +414,7 @@ void Welcome::openRemote()
 
 void Welcome::openSavedDepositions()
 {
+    buildSavedDepositions();
     openSection(savedDepos, QStringLiteral("Saved Depositions"));
     refillTranscripts();
 }
@@ -390,7 +422,7 @@ void Welcome::openSavedDepositions()
 void Welcome::resetDashboardPassword()
 {
     openDashboard();
-    dashboard->openReset();
+    dashboard()->openReset();
 }
 
 void Welcome::openDashboard()
@@ -398,13 +430,14 @@ void Welcome::openDashboard()
     hideSections();
     mainFields->hide();
     img_Logo->hide();
-    dashboard->show();
-    dashboard->openLogin();
+    dashboard()->show();
+    dashboard()->openLogin();
     m_backMode = BackMode::MainMenu;
 }
 
 void Welcome::openSavedFiles()
 {
+    buildSavedFiles();
     openSection(savedFiles, QStringLiteral("Saved Files"));
     li_SavedFiles->clear();
     if (!app())
@@ -423,8 +456,8 @@ void Welcome::back()
         hideSections();
         mainFields->hide();
         img_Logo->hide();
-        dashboard->show();
-        dashboard->openDashboard();
+        dashboard()->show();
+        dashboard()->openDashboard();
         m_backMode = BackMode::MainMenu;
     }
 }

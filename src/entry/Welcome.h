@@ -3,7 +3,8 @@
 // dashboard's "directLogin", the account's gateway lookup, the name step,
 // "getAccount", then the deposition joiner), open the local connect form,
 // open, delete and share saved transcripts, open the dashboard. One section
-// shows at a time under the heading; while a meeting-id link waits the screen
+// shows at a time under the heading (the dashboard's is made when first
+// opened); while a meeting-id link waits the screen
 // shows only its wait area. The data-server row appears after a web-service
 // fault or a failed lookup, and points the app at another data server.
 //
@@ -14,7 +15,9 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <array>
 #include <memory>
+#include <optional>
 
 class QAbstractButton;
 class QLabel;
@@ -72,14 +75,19 @@ public:
     QPushButton *submitName_btn, *backName_btn;
     QWidget *vg_StatusName;
     QLabel *hg_EndedAlert;
-    QListWidget *li_Transcripts;
-    Dashboard *dashboard;
-    QListWidget *li_SavedFiles;
-    QPushButton *backFiles_btn, *openFile_btn;
-    QWidget *savedFiles;
-    QPushButton *backStored_btn, *deleteStored_btn, *loadStored_btn;
+    // The saved-deposition and saved-file sections' controls are made when
+    // the section is first opened; null until then.
+    QListWidget *li_Transcripts = nullptr;
+    // The dashboard, made on first use (opening it makes it).
+    Dashboard *dashboard();
+    bool hasDashboard() const { return m_dashboard != nullptr; }
+    QListWidget *li_SavedFiles = nullptr;
+    QPushButton *backFiles_btn = nullptr, *openFile_btn = nullptr;
+    QWidget *savedFiles = nullptr;
+    QPushButton *backStored_btn = nullptr, *deleteStored_btn = nullptr, *loadStored_btn = nullptr;
+    QWidget *savedDepos = nullptr;
     QWidget *vg_Wait;
-    QWidget *mainFields, *mainMenu, *savedRow, *remote, *keyStep, *nameStep, *dataRow, *savedDepos;
+    QWidget *mainFields, *mainMenu, *savedRow, *remote, *keyStep, *nameStep, *dataRow;
 
     bool isBusy() const { return m_busy; }
     BackMode backMode() const { return m_backMode; }
@@ -104,6 +112,9 @@ protected:
 
 private:
     void build();
+    void applyDashboardColours();
+    void buildSavedDepositions();
+    void buildSavedFiles();
     void hideSections();
     void openSection(QWidget *section, const QString &heading);
     void setBusy(bool busy);
@@ -121,6 +132,9 @@ private:
     BackMode m_backMode = BackMode::None;
     bool m_busy = false;
     bool m_waiting = false;
+    Dashboard *m_dashboard = nullptr;
+    // The dashboard's colours (text, chrome stops) from the last plain skin.
+    std::optional<std::array<amf::Value, 3>> m_dashboardColours;
     bool m_faultsHeard = false;
     std::unique_ptr<EndpointFinder> m_finder;
     QPointer<ui::Callout> m_confirm;

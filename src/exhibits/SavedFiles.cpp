@@ -74,9 +74,12 @@ void SavedFiles::open()
         }
         return;
     }
-    if (read.state != storage::ObjectRead::State::Missing)
-        m_loadProblems << read.error;
     m_index = SavedFilesIndex::empty();
+    // Nothing saved yet: a missing index reads as the empty one, and is first
+    // written when it first holds something.
+    if (read.state == storage::ObjectRead::State::Missing)
+        return;
+    m_loadProblems << read.error;
     if (read.state != storage::ObjectRead::State::Failed)
         writeIndex(m_index);
 }

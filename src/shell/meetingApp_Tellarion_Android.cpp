@@ -33,6 +33,7 @@
 #include "ui/ClassName.h"
 #include "ui/MainWindow.h"
 #include "ui/SavedState.h"
+#include "ui/StartupReport.h"
 #include "ui/ViewNavigator.h"
 #include "ui/ViewRegistry.h"
 
@@ -153,6 +154,9 @@ meetingApp_Tellarion_Android::~meetingApp_Tellarion_Android()
 {
     if (o_MediaServer)
         dropEndpoint();
+    // A keychain that outlives this object is not left holding its jobs.
+    if (m_started)
+        releaseStartHolds();
     // The window (and the screens in it) go before the records they read.
     delete std::exchange(mb_BG, nullptr);
     m_window.reset();
@@ -189,6 +193,16 @@ void meetingApp_Tellarion_Android::start()
     addEventListener(QString::fromLatin1(ApplicationEvent::EXIT_APP), this,
                      [this](const ApplicationEvent &) { onExitApp(); });
 
+    ui::StartupReport::mark("start");
+    // What the start itself changes (the first screen pushed, a first run's
+    // records) is saved once the first screen is painted, not before it; a
+    // quit before then still saves. The start's keychain jobs (the digest
+    // key, the first screen's last key, a first run's defaults) wait as well:
+    // they talk to the secret service over the bus.
+    m_saved->holdRequestedSaves();
+    m_keychain->holdJobs();
+    if (auto *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &meetingApp_Tellarion_Android::releaseStartHolds);
     m_launch->loadDigestKey(m_keychain);
 
     // The restore: records first (propertiesRestored), then the stack.
@@ -198,9 +212,29 @@ void meetingApp_Tellarion_Android::start()
         readRecords(); // first run or an unreadable file: defaults
     m_saved->watchApplication();
 
-    if (m_options.showWindow)
-        m_window->show();
+    // The first screen is in place before the window is shown, so that the
+    // window is laid out once, with it.
     onComplete();
+    ui::StartupReport::mark("complete");
+    if (m_options.showWindow) {
+        connect(m_window.get(), &ui::MainWindow::firstFramePainted, this, &meetingApp_Tellarion_Android::releaseStartHolds,
+                Qt::SingleShotConnection);
+        m_startHoldLimit = clk::Clock::instance().singleShot(kStartHoldLimitMs, [this] { releaseStartHolds(); }, this);
+        m_window->show();
+        ui::StartupReport::mark("shown");
+    } else {
+        releaseStartHolds();
+    }
+    // Over the laid-out first screen.
+    showSettingsProblem();
+}
+
+void meetingApp_Tellarion_Android::releaseStartHolds()
+{
+    m_startHoldLimit.stop();
+    m_saved->releaseRequestedSaves();
+    if (m_keychain->jobsHeld())
+        m_keychain->releaseJobs();
 }
 
 void meetingApp_Tellarion_Android::readRecords()
@@ -258,6 +292,10 @@ void meetingApp_Tellarion_Android::onComplete()
         m_navigator->pushFirstView();
     }
     m_complete = true;
+}
+
+void meetingApp_Tellarion_Android::showSettingsProblem()
+{
     if (!m_settingsProblem.isEmpty() && m_navigator->activeView()) {
         auto *popup = new brevaxis::overlays::ErrorPopup;
         popup->open(m_navigator->activeView());

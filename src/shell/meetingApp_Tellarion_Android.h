@@ -87,6 +87,9 @@ public:
     static constexpr const char *kExhibitViewerView = "ExhibitViewer";
     static constexpr const char *kMeetingLoadingView = "MeetingLoading";
     static constexpr const char *kGuestNameChangeView = "GuestNameChange";
+    // How long the start's own saves and keychain jobs wait for the first
+    // frame at most (a window that is never exposed).
+    static constexpr int kStartHoldLimitMs = 2000;
     // User-setting keys whose values live in the keychain only.
     static const QStringList &protectedKeys();
 
@@ -284,11 +287,15 @@ signals:
 
 private:
     void readRecords();
+    // The first frame is painted (or it is time, or the app quits): what the
+    // start held back goes ahead.
+    void releaseStartHolds();
     void dropEndpoint();
     void writeFirstRunSecrets();
     amf::Value scrub(const amf::Value &v) const;
     void onAboutToSave();
     void onComplete();
+    void showSettingsProblem();
     void onExitApp();
     void onAutojoinStarted();
     void onEndpointCreated();
@@ -317,4 +324,5 @@ private:
     QString m_settingsProblem; // shown once the first screen is in place
     bool m_started = false;
     bool m_complete = false;
+    clk::Timer m_startHoldLimit; // releases the start's saves and keychain jobs if no frame comes
 };

@@ -123,7 +123,10 @@ void SavedTranscripts::load(File &file, const amf::Value &fresh, bool (*valid)(c
         file.root = fresh;
         return;
     case storage::ObjectRead::State::Missing:
-        break;
+        // Nothing stored yet: a missing file reads as the empty one, so it is
+        // first written when it first holds something.
+        file.root = fresh;
+        return;
     }
     file.root = amf::Value();
     if (!commit(file, fresh)) {

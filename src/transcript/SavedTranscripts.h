@@ -33,7 +33,8 @@ public:
     // store).
     static SavedTranscripts &shared();
 
-    // Loads both files from `storage` (made and written when missing).
+    // Loads both files from `storage`. A missing file reads as an empty one
+    // and is first written by the first change.
     explicit SavedTranscripts(const storage::Storage &storage = storage::Storage(), QObject *parent = nullptr);
 
     // The new id ("Depo_" + n), or ERROR_ID when the store is full (storeFull

@@ -204,6 +204,36 @@ private slots:
         QTRY_VERIFY(device.savedBytes().contains("Ann Example"));
     }
 
+    // A first start writes nothing before its first frame; its records are
+    // saved once the frame is painted, and a change made at once is on the
+    // device when the app closes, even before that.
+    void firstStartSavesAfterItsFirstFrameAndAnEarlyChangeSurvivesClosing()
+    {
+        {
+            Device device;
+            auto app = device.start();
+            QVERIFY(app->savedState()->requestedSavesHeld());
+            QVERIFY(device.keys.jobsHeld()); // the start's keychain jobs wait too
+            QVERIFY(device.savedBytes().isEmpty());
+            QVERIFY(QDir(device.dir.path()).entryList(QDir::Files).isEmpty());
+            QTRY_VERIFY(app->window()->hasPaintedFirstFrame());
+            QTRY_VERIFY(device.savedBytes().contains("usefrontcamera"));
+            QVERIFY(!app->savedState()->requestedSavesHeld());
+            QVERIFY(!device.keys.jobsHeld());
+            QCOMPARE(device.secret(QStringLiteral("password"), QString()), std::optional<QString>(QString()));
+        }
+        Device device;
+        auto app = device.start();
+        app->setUserSetting(QStringLiteral("name"), QStringLiteral("Right After Start"));
+        QVERIFY(device.savedBytes().isEmpty());
+        app->window()->close();
+        QVERIFY(device.savedBytes().contains("Right After Start"));
+        app.reset();
+        auto again = device.start();
+        QCOMPARE(again->o_userSettings.get(u"name").toString(), QStringLiteral("Right After Start"));
+        QCOMPARE(again->navigator()->activeViewName(), QStringLiteral("Welcome"));
+    }
+
     void unreadableSettingsFileIsMovedAsideAndReported()
     {
         Device device;
@@ -228,6 +258,11 @@ private slots:
         auto *popup = app->window()->findChild<MessagePopup *>();
         QVERIFY(popup && popup->isOpen());
         QVERIFY(popup->lbl_Message->text().contains(QStringLiteral("could not be read")));
+        // Over the laid-out first screen, in the middle of the screen stack.
+        const QSize stack = app->navigator()->size();
+        QCOMPARE(stack, app->window()->size());
+        QTRY_VERIFY(qAbs(popup->geometry().center().x() - stack.width() / 2) <= 1);
+        QVERIFY(qAbs(popup->geometry().center().y() - stack.height() / 2) <= 1);
     }
 
     void exitAppAndJoinSplash()

@@ -1,7 +1,7 @@
 // `cmake --install` into a scratch prefix: the app, its desktop entry naming
 // the installed command (so the launch-link scheme handler starts it), the
 // icon the entry names, and the modules it loads on first use (the browser
-// engine, the media layer).
+// engine, the media layer, the key exchange, the calendar code, the keychain's).
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -86,8 +86,10 @@ void tst_Install::installsAWorkingEntry()
         QVERIFY(QFileInfo::exists(prefix + "/lib/tellarion/libtell_webengine.so"));
     // So does the media layer, loaded when a meeting first needs it.
     QVERIFY(QFileInfo::exists(prefix + "/lib/tellarion/libtell_media_module.so"));
-    // And the encrypted form's key exchange.
+    // And the encrypted form's key exchange, the calendar code and the keychain's.
     QVERIFY(QFileInfo::exists(prefix + "/lib/tellarion/libtell_rtmp_dh.so"));
+    QVERIFY(QFileInfo::exists(prefix + "/lib/tellarion/libtell_icalendar.so"));
+    QVERIFY(QFileInfo::exists(prefix + "/lib/tellarion/libtell_keychain_module.so"));
 
     QCOMPARE(entry.value("Icon"), QStringLiteral("tellarion"));
     QVERIFY(QFileInfo::exists(prefix + "/share/icons/hicolor/scalable/apps/tellarion.svg"));

@@ -8,6 +8,7 @@
 // screen comes up without the media libraries, which the join then loads.
 #include "AppProcess.h"
 #include "DepositionPeers.h"
+#include "storage/Storage.h"
 
 #include <QtTest>
 
@@ -21,8 +22,30 @@ using Peers = apptest::DepositionPeers;
 const QList<QByteArray> kMediaLibraries{"libtell_media_module.so", "libQt6Multimedia.so", "libavcodec.so", "libavformat.so",
                                         "libswscale.so"};
 // What else the first screen goes without: the encrypted form's key exchange
-// and OpenSSL, which it brings.
-const QList<QByteArray> kNotAtStart = kMediaLibraries + QList<QByteArray>{"libtell_rtmp_dh.so", "libcrypto.so"};
+// and OpenSSL, which it brings, the calendar module with libical, and (with
+// no secret service to talk to) the keychain module with QtKeychain.
+const QList<QByteArray> kNotAtStart =
+    kMediaLibraries + QList<QByteArray>{"libtell_rtmp_dh.so", "libcrypto.so", "libtell_icalendar.so", "libical.so",
+                                        "libtell_keychain_module.so", "libqt6keychain.so"};
+
+// A home of its own under `dir`, offscreen, no session bus (so no secret
+// service), ended by the start-up report at the first screen.
+QProcessEnvironment firstScreenEnvironment(const QTemporaryDir &dir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *sub : {"home", "config", "data", "cache"}) {
+        QDir().mkpath(dir.filePath(QString::fromLatin1(sub)));
+        env.insert(QStringLiteral("XDG_%1_HOME").arg(QString::fromLatin1(sub).toUpper()), dir.filePath(QString::fromLatin1(sub)));
+    }
+    QDir().mkpath(dir.filePath("run"));
+    QFile::setPermissions(dir.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+    env.insert("HOME", dir.filePath("home"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TELL_STARTUP_REPORT", "0");
+    return env;
+}
 
 // The files mapped into a running process.
 QByteArray mappedFiles(qint64 pid)
@@ -67,14 +90,7 @@ private slots:
     void firstScreenLoadsNoMediaLibrary()
     {
         QTemporaryDir dir;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *sub : {"home", "config", "data", "cache"}) {
-            QDir().mkpath(dir.filePath(QString::fromLatin1(sub)));
-            env.insert(QStringLiteral("XDG_%1_HOME").arg(QString::fromLatin1(sub).toUpper()), dir.filePath(QString::fromLatin1(sub)));
-        }
-        env.insert("HOME", dir.filePath("home"));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("TELL_STARTUP_REPORT", "0");
+        QProcessEnvironment env = firstScreenEnvironment(dir);
         env.insert("LD_DEBUG", "libs");
         QProcess p;
         p.setProcessEnvironment(env);
@@ -87,6 +103,38 @@ private slots:
             QVERIFY2(!err.contains(lib), lib.constData());
         // The test driver is off unless asked for.
         QVERIFY(!p.readAllStandardOutput().contains("driver: ") && !err.contains("driver: "));
+    }
+
+    // A first start in a fresh home that quits at its first screen, before
+    // the turn that would have saved: the quit saves the first run's records
+    // and screen, no store is written while it holds nothing, and the second
+    // start reads that home without a complaint.
+    void aFreshHomesFirstStartLeavesAHomeTheSecondStartReads()
+    {
+        QTemporaryDir dir;
+        const QProcessEnvironment env = firstScreenEnvironment(dir);
+        const QString data = dir.filePath("data/Tellarion/Tellarion");
+        for (int run = 0; run < 2; ++run) {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(kApp, {});
+            QVERIFY(p.waitForFinished(60000));
+            QCOMPARE(p.exitCode(), 0);
+            const QByteArray err = p.readAllStandardError();
+            QVERIFY2(err.contains("first-screen ms="), err.constData());
+            for (const char *complaint : {"could not be read", "moved aside", "saving failed", "could not be written"})
+                QVERIFY2(!err.contains(complaint), err.constData());
+            QStringList files = QDir(data).entryList(QDir::Files);
+            files.sort();
+            QCOMPARE(files, QStringList{"ViewState.dat"});
+            storage::Storage store(data);
+            const storage::ObjectRead saved = store.readObject(QStringLiteral("ViewState.dat"));
+            QVERIFY(saved.ok());
+            QCOMPARE(saved.value.get(u"views").items().size(), 1);
+            QCOMPARE(saved.value.get(u"views").items().first().get(u"className").toString(), QStringLiteral("Welcome"));
+            const amf::Value user = saved.value.get(u"properties").get(u"o_userSettings");
+            QVERIFY2(user.get(u"usefrontcamera").toBool() && user.get(u"usessl").toBool(), qPrintable(user.debugString()));
+        }
     }
 
     void linkJoinsThenASecondStartHandsOverAndNothingSecretIsWritten()

@@ -342,7 +342,9 @@ private slots:
         w->showMainMenu();
         QVERIFY(w->btn_SavedDepos->isVisibleTo(w));
         QVERIFY(!w->btn_SavedFiles->isVisibleTo(w));
+        QVERIFY(!w->li_Transcripts && !w->li_SavedFiles); // made when first opened
         w->openSavedDepositions();
+        QVERIFY(w->li_Transcripts->isVisibleTo(w));
         QCOMPARE(w->li_Transcripts->count(), 1);
         QVERIFY(!w->deleteStored_btn->isEnabled() && !w->loadStored_btn->isEnabled());
         w->li_Transcripts->setCurrentRow(0);

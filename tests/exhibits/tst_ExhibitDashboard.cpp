@@ -96,8 +96,10 @@ void TestExhibitDashboard::mainRoadThenRestart()
 
     entry::Welcome *w = rig.welcome();
     QVERIFY(w);
+    QVERIFY(!w->hasDashboard()); // made when first opened
     w->btn_Dashboard->click();
-    entry::Dashboard *d = w->dashboard;
+    QVERIFY(w->hasDashboard());
+    entry::Dashboard *d = w->dashboard();
     ExhibitLogin *login = d->vg_ExhibitLogin;
     QVERIFY(d->loginSection->isVisible());
     QVERIFY(login->MyFilesLogin_vg->isVisible());

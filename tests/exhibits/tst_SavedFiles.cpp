@@ -12,6 +12,7 @@
 #include "exhibits/SavedFilesIndex.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 using amf::Value;
@@ -363,8 +364,10 @@ void TestSavedFiles::entriesAndIds()
     const QString root = dir.filePath(QStringLiteral("root"));
     {
         SavedFiles store{storage::Storage(root)};
-        const Value first = onDisk(root);
-        QCOMPARE(first, SavedFilesIndex::empty());
+        // Nothing saved yet: the index is empty and first written by the first file.
+        QVERIFY(store.fileList().isEmpty());
+        QVERIFY(store.loadProblems().isEmpty());
+        QVERIFY(!QFileInfo::exists(root + QStringLiteral("/ExhibitFiles.dat")));
         QCOMPARE(store.createFile(QStringLiteral("a.png"), QStringLiteral("ExhibitFiles/1_1.png"), 10, Value::record({{"XF_ID", 1}})),
                  QStringLiteral("Depo_1"));
         QVERIFY(store.deleteFileReference(QStringLiteral("Depo_1")));

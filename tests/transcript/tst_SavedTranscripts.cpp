@@ -70,18 +70,27 @@ private slots:
         }
     }
 
-    void newDeviceGetsEmptyFiles()
+    // A new device: the store starts empty and writes nothing until it first
+    // holds something; then the index file is whole and a new run reads it.
+    void newDeviceWritesNothingUntilTheFirstChange()
     {
+        {
+            SavedTranscripts store{storage::Storage(m_dir.path())};
+            QVERIFY(store.loadProblems().isEmpty());
+            QVERIFY(store.transcriptList().isEmpty());
+            QVERIFY(!store.hasHighlights("LOCAL,x"));
+            QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList());
+            QCOMPARE(store.createTranscript("First", rows("a")), QString("Depo_1"));
+            const amf::Value index = onDisk(m_dir, "Transcripts.dat");
+            QCOMPARE(index.keys(), QStringList({"list", "data", "meta", "nextID"}));
+            QCOMPARE(index[u"list"].size(), 1);
+            QCOMPARE(index[u"nextID"].toInt(), 2);
+            QVERIFY(!QFileInfo::exists(m_dir.filePath("TempHighlights.dat")));
+        }
         SavedTranscripts store{storage::Storage(m_dir.path())};
         QVERIFY(store.loadProblems().isEmpty());
-        const amf::Value index = onDisk(m_dir, "Transcripts.dat");
-        QCOMPARE(index.keys(), QStringList({"list", "data", "meta", "nextID"}));
-        QCOMPARE(index[u"list"].size(), 0);
-        QCOMPARE(index[u"data"].keys(), QStringList());
-        QCOMPARE(index[u"nextID"].toInt(), 1);
-        QVERIFY(onDisk(m_dir, "TempHighlights.dat").isRecord());
-        QVERIFY(store.transcriptList().isEmpty());
-        QCOMPARE(store.createTranscript("First", rows("a")), QString("Depo_1"));
+        QCOMPARE(store.transcriptList().size(), 1);
+        QCOMPARE(store.createTranscript("Second", rows("b")), QString("Depo_2"));
     }
 
     void tenRoundTripAndAnEleventhIsRefused()
@@ -165,7 +174,7 @@ private slots:
             SavedTranscripts store{storage::Storage(m_dir.path())};
             QVERIFY(!store.hasHighlights(id));
             // No map yet: none is made, but the file is written all the same.
-            QVERIFY(QFile::remove(m_dir.filePath("TempHighlights.dat")));
+            QVERIFY(!QFileInfo::exists(m_dir.filePath("TempHighlights.dat")));
             QVERIFY(store.saveHighlight(id, 3, false));
             QVERIFY(!store.hasHighlights(id));
             QVERIFY(onDisk(m_dir, "TempHighlights.dat").isRecord());
@@ -252,6 +261,8 @@ private slots:
         storage::Storage::setDefaultRoot(m_dir.path());
         SavedTranscripts &store = SavedTranscripts::shared();
         QCOMPARE(&SavedTranscripts::shared(), &store);
+        QVERIFY(!QFileInfo::exists(m_dir.filePath("Transcripts.dat"))); // written by the first change
+        QCOMPARE(store.createTranscript("shared", rows("s")), QString("Depo_1"));
         QVERIFY(QFileInfo::exists(m_dir.filePath("Transcripts.dat")));
         storage::Storage::setDefaultRoot(QString());
     }

@@ -38,6 +38,19 @@ struct AppModule {
             *error = lib.errorString();
         return f;
     }
+
+    // What the entry point `symbol` (a function returning `const Ops *`)
+    // gives, or null with `*error` saying why.
+    template <typename Ops>
+    const Ops *ops(const char *symbol, QString *error) const
+    {
+        using Getter = const Ops *(*)();
+        const auto get = reinterpret_cast<Getter>(resolve(symbol, error));
+        const Ops *found = get ? get() : nullptr;
+        if (!found && error->isEmpty())
+            *error = QStringLiteral("the module %1 offered nothing").arg(fileName);
+        return found;
+    }
 };
 
 } // namespace base

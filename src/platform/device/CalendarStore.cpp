@@ -173,7 +173,10 @@ base::Expected<CalendarStore::Loaded> CalendarStore::load(const QString &calenda
 
 base::Status CalendarStore::save(const Loaded &calendar) const
 {
-    return writeAtomically(calendar.path, ICalendarFile::write(calendar.data));
+    const auto text = ICalendarFile::write(calendar.data);
+    if (!text)
+        return base::Status(base::fail(text.error())); // the file is left as it was
+    return writeAtomically(calendar.path, *text);
 }
 
 base::Expected<QList<CalendarInfo>> CalendarStore::calendars() const

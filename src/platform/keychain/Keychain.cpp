@@ -1,11 +1,13 @@
 #include "Keychain.h"
 
+#include "base/AppModule.h"
 #include "clock/Clock.h"
+#include "module/KeychainOps.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDebug>
 #include <QFileInfo>
-#include <qt6keychain/keychain.h>
 
 namespace keychain {
 
@@ -30,90 +32,141 @@ bool secretServiceRunning()
     return bus.interface()->activatableServiceNames().value().contains(kSecretService);
 }
 
-QString describe(const QKeychain::Job *job)
+struct Loaded {
+    const KeychainOps *ops = nullptr;
+    QString error;
+};
+
+// The module, loaded once, by the first job that has a secret service to
+// talk to.
+const Loaded &module()
 {
-    switch (job->error()) {
-    case QKeychain::NoBackendAvailable:
-        return QStringLiteral("keychain: no secret service is available (%1)").arg(job->errorString());
-    case QKeychain::AccessDeniedByUser:
-    case QKeychain::AccessDenied:
-        return QStringLiteral("keychain: access denied (%1)").arg(job->errorString());
+    static const Loaded loaded = [] {
+        Loaded l;
+#ifdef TELL_KEYCHAIN_MODULE_PATH
+        const base::AppModule where{"TELL_KEYCHAIN_MODULE", QStringLiteral(TELL_KEYCHAIN_MODULE_NAME),
+                                    QStringLiteral(TELL_KEYCHAIN_INSTALL_DIR), QStringLiteral(TELL_KEYCHAIN_MODULE_PATH)};
+#else
+        const base::AppModule where{"TELL_KEYCHAIN_MODULE", QString(), QString(), QString()};
+#endif
+        l.ops = where.ops<KeychainOps>("tell_keychain_ops", &l.error);
+        if (!l.ops)
+            qWarning().noquote() << "keychain: module not loaded:" << l.error;
+        return l;
+    }();
+    return loaded;
+}
+
+// What went wrong, as the layer says it; empty when the job was done.
+QString describe(int outcome, const QString &text)
+{
+    switch (outcome) {
+    case KeychainOps::Done:
+    case KeychainOps::NotFound:
+        return {};
+    case KeychainOps::NoBackend:
+        return QStringLiteral("keychain: no secret service is available (%1)").arg(text);
+    case KeychainOps::Denied:
+        return QStringLiteral("keychain: access denied (%1)").arg(text);
     default:
-        return QStringLiteral("keychain: the secret service could not be used (%1)").arg(job->errorString());
+        return QStringLiteral("keychain: the secret service could not be used (%1)").arg(text);
     }
 }
 
-// Runs `job`, and hands its outcome to `finish` on a later turn of the
-// event loop, even when the backend answers inside start(). Without a
-// secret service the job is not started: `fail` gets the one clear reason.
-template <typename Finish, typename Fail>
-void run(QKeychain::Job *job, const QObject *context, Finish finish, Fail fail)
+// The outcome of one job, on a later turn of the event loop (even when the
+// backend answers inside start()), unless `context` went first: `outcome` is
+// a KeychainOps::Outcome, `error` empty unless it failed. Without a secret
+// service no job is started (and no module loaded): the one clear reason.
+using Outcome = std::function<void(int outcome, const QString &error, const QString &secret)>;
+
+void run(int kind, const QString &service, const QString &key, const QString &secret, const QObject *context, Outcome done)
 {
     const bool hasContext = context != nullptr;
     QPointer<const QObject> guard(context);
-    if (!secretServiceRunning()) {
-        delete job;
-        clk::Clock::instance().defer([fail, guard, hasContext] {
+    auto later = [done, guard, hasContext](int outcome, const QString &error, const QString &value) {
+        clk::Clock::instance().defer([=] {
             if (hasContext && !guard)
                 return;
-            fail(QString::fromLatin1(Keychain::kNoService));
+            done(outcome, error, value);
         });
+    };
+    if (!secretServiceRunning()) {
+        later(KeychainOps::Failed, QString::fromLatin1(Keychain::kNoService), QString());
         return;
     }
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    QObject::connect(job, &QKeychain::Job::finished, job, [finish, guard, hasContext](QKeychain::Job *j) {
-        auto outcome = finish(j);
-        clk::Clock::instance().defer([outcome = std::move(outcome), guard, hasContext]() mutable {
-            if (hasContext && !guard)
-                return;
-            outcome();
-        });
+    const Loaded &m = module();
+    if (!m.ops) {
+        later(KeychainOps::Failed, QStringLiteral("keychain: the keychain module could not be loaded (%1)").arg(m.error), QString());
+        return;
+    }
+    m.ops->start(kind, service, key, secret, [later](int outcome, const QString &text, const QString &value) {
+        later(outcome, describe(outcome, text), value);
     });
-    job->start();
 }
 
 } // namespace
 
 Keychain::Keychain(QString service, QObject *parent) : QObject(parent), m_service(std::move(service)) {}
 
+void Keychain::holdJobs()
+{
+    m_held = true;
+}
+
+void Keychain::releaseJobs()
+{
+    m_held = false;
+    const QList<Waiting> waiting = std::exchange(m_waiting, {});
+    for (const Waiting &w : waiting) {
+        if (!w.hasContext || w.context)
+            w.job(w.context.data());
+    }
+}
+
+void Keychain::whenReleased(const QObject *context, std::function<void(const QObject *)> job)
+{
+    if (!m_held) {
+        job(context);
+        return;
+    }
+    m_waiting.append({context, context != nullptr, std::move(job)});
+}
+
 void Keychain::write(const QString &key, const QString &secret, Done done, const QObject *context)
 {
-    auto *job = new QKeychain::WritePasswordJob(m_service);
-    job->setKey(key);
-    job->setTextData(secret);
-    run(job, context, [done](QKeychain::Job *j) {
-        base::Status status = j->error() == QKeychain::NoError ? base::Status() : base::Status(base::fail(describe(j)));
-        return std::function<void()>([done, status] { if (done) done(status); });
-    }, [done](const QString &why) { if (done) done(base::Status(base::fail(why))); });
+    whenReleased(context, [service = m_service, key, secret, done](const QObject *context) {
+        run(KeychainOps::Write, service, key, secret, context, [done](int outcome, const QString &error, const QString &) {
+            if (done)
+                done(outcome == KeychainOps::Done ? base::Status() : base::Status(base::fail(error)));
+        });
+    });
 }
 
 void Keychain::read(const QString &key, ReadDone done, const QObject *context)
 {
-    auto *job = new QKeychain::ReadPasswordJob(m_service);
-    job->setKey(key);
-    run(job, context, [done](QKeychain::Job *j) {
-        using Result = base::Expected<std::optional<QString>>;
-        std::shared_ptr<Result> result;
-        if (j->error() == QKeychain::NoError)
-            result = std::make_shared<Result>(std::optional<QString>(static_cast<QKeychain::ReadPasswordJob *>(j)->textData()));
-        else if (j->error() == QKeychain::EntryNotFound)
-            result = std::make_shared<Result>(std::optional<QString>());
-        else
-            result = std::make_shared<Result>(base::fail(describe(j)));
-        return std::function<void()>([done, result] { if (done) done(*result); });
-    }, [done](const QString &why) { if (done) done(base::fail(why)); });
+    whenReleased(context, [service = m_service, key, done](const QObject *context) {
+        run(KeychainOps::Read, service, key, QString(), context, [done](int outcome, const QString &error, const QString &secret) {
+            if (!done)
+                return;
+            if (outcome == KeychainOps::Done)
+                done(std::optional<QString>(secret));
+            else if (outcome == KeychainOps::NotFound)
+                done(std::optional<QString>());
+            else
+                done(base::fail(error));
+        });
+    });
 }
 
 void Keychain::remove(const QString &key, Done done, const QObject *context)
 {
-    auto *job = new QKeychain::DeletePasswordJob(m_service);
-    job->setKey(key);
-    run(job, context, [done](QKeychain::Job *j) {
-        const bool ok = j->error() == QKeychain::NoError || j->error() == QKeychain::EntryNotFound;
-        base::Status status = ok ? base::Status() : base::Status(base::fail(describe(j)));
-        return std::function<void()>([done, status] { if (done) done(status); });
-    }, [done](const QString &why) { if (done) done(base::Status(base::fail(why))); });
+    whenReleased(context, [service = m_service, key, done](const QObject *context) {
+        run(KeychainOps::Remove, service, key, QString(), context, [done](int outcome, const QString &error, const QString &) {
+            if (done)
+                done(outcome == KeychainOps::Done || outcome == KeychainOps::NotFound ? base::Status()
+                                                                                       : base::Status(base::fail(error)));
+        });
+    });
 }
 
 } // namespace keychain

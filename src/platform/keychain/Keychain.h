@@ -6,9 +6,11 @@
 //
 // Every operation is asynchronous: the callback runs later on the event
 // thread, never inside the call. If `context` is given and destroyed first,
-// the callback does not run.
+// the callback does not run. While jobs are held (the app's start, until its
+// first screen is painted) operations wait, in order, and start on release.
 #include "base/Expected.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -34,12 +36,26 @@ public:
 
     QString service() const { return m_service; }
 
+    void holdJobs();
+    void releaseJobs();
+    bool jobsHeld() const { return m_held; }
+
     // The error of every operation when no secret service runs (no session
     // bus, or none on it); nothing is started to look for one.
     static constexpr const char *kNoService = "passwords cannot be remembered: no secret service is running";
 
 private:
+    // Runs `job` now, or once released; a job whose context went first is dropped.
+    void whenReleased(const QObject *context, std::function<void(const QObject *context)> job);
+
     QString m_service;
+    bool m_held = false;
+    struct Waiting {
+        QPointer<const QObject> context;
+        bool hasContext = false;
+        std::function<void(const QObject *)> job;
+    };
+    QList<Waiting> m_waiting;
 };
 
 } // namespace keychain

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <QStandardPaths>
-#include <QRegularExpression>
 #include <QStorageInfo>
 
 namespace storage {
@@ -61,7 +60,8 @@ base::Expected<QString> Storage::resolve(const QString &relPath) const
         return base::fail(QStringLiteral("storage: path holds a NUL character"));
     if (relPath.startsWith(u'/') || relPath.startsWith(u'\\') || QDir::isAbsolutePath(relPath))
         return base::fail(QStringLiteral("storage: absolute path \"%1\" refused").arg(relPath));
-    const QStringList parts = relPath.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts);
+    // Either slash separates; no pattern is compiled for it on every call.
+    const QStringList parts = QString(relPath).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
     for (const QString &p : parts) {
         if (p == u"..")
             return base::fail(QStringLiteral("storage: path \"%1\" leaves the storage").arg(relPath));

@@ -146,8 +146,12 @@ void ActionBar::applyStyles()
     if (size > 0)
         title += QStringLiteral(" font-size: %1pt;").arg(size);
     css += QStringLiteral("#actionBarTitle { %1 }").arg(title);
-    setStyleSheet(css);
-    m_title->setStyleSheet(title);
+    // Setting a sheet restyles the bar and all it holds, even when the text
+    // is the one it has: only a changed sheet is set.
+    if (css != styleSheet())
+        setStyleSheet(css);
+    if (title != m_title->styleSheet())
+        m_title->setStyleSheet(title);
 
     const QString align = m_styles.value(QStringLiteral("titleAlign")).toString();
     m_title->setAlignment(Qt::AlignVCenter

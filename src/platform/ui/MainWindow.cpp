@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "clock/Clock.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -54,6 +56,17 @@ void MainWindow::resizeEvent(QResizeEvent *e)
         m_portrait = portrait;
         emit orientationChanged(portrait);
     }
+}
+
+bool MainWindow::event(QEvent *e)
+{
+    const bool handled = QMainWindow::event(e);
+    if (e->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        // This paint is flushed to the display before the next turn.
+        clk::Clock::instance().defer([this] { emit firstFramePainted(); }, this);
+    }
+    return handled;
 }
 
 } // namespace ui

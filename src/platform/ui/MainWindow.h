@@ -5,6 +5,8 @@
 // and reports closing, so the state can be saved before the process ends.
 // A close guard may hold the window open (a screen that asks first); the
 // screen then closes it with closeWithoutAsking() once the person agreed.
+// firstFramePainted() says, on the turn after, that the first frame is on
+// the display, so work that can wait for it starts then.
 #include <QMainWindow>
 
 #include <functional>
@@ -24,6 +26,7 @@ public:
     static QSize firstSize(const QSize &available);
 
     bool isPortrait() const { return height() > width(); }
+    bool hasPaintedFirstFrame() const { return m_painted; }
 
     // Asked when the person closes the window: true holds it open.
     void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
@@ -33,14 +36,17 @@ public:
 signals:
     void closing();
     void orientationChanged(bool portrait);
+    void firstFramePainted();
 
 protected:
     void closeEvent(QCloseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    bool event(QEvent *e) override;
 
 private:
     bool m_portrait = false;
     bool m_asking = true;
+    bool m_painted = false;
     std::function<bool()> m_closeGuard;
 };
 

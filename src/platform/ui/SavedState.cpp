@@ -86,10 +86,30 @@ void SavedState::requestSave()
     if (m_savePending || !m_enabled)
         return;
     m_savePending = true;
+    if (!m_held)
+        scheduleSave();
+}
+
+void SavedState::scheduleSave()
+{
     clk::Clock::instance().defer([this] {
-        if (m_savePending)
+        if (m_savePending && !m_held)
             save();
     }, this);
+}
+
+void SavedState::holdRequestedSaves()
+{
+    m_held = true;
+}
+
+void SavedState::releaseRequestedSaves()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    if (m_savePending)
+        scheduleSave();
 }
 
 void SavedState::watchApplication()

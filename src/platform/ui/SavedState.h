@@ -4,7 +4,10 @@
 // storage layer (atomic replace). The state is saved when the application
 // leaves the foreground, when it is about to quit, and on request
 // (requestSave: coalesced to one save on the next turn of the event loop), so
-// that a change is on the device before a crash can lose it.
+// that a change is on the device before a crash can lose it. While requested
+// saves are held (the app's start, until its first screen is painted) a
+// request only marks the state as changed; the release saves it on the next
+// turn, and a save on quit or on leaving the foreground still writes at once.
 //
 // A saved file that cannot be decoded is moved aside by the storage layer and
 // reported through restoreFailed(); the app then starts as on a first run.
@@ -49,6 +52,11 @@ public:
     // records into the properties.
     base::Status save();
     void requestSave();
+    // Requested saves wait while held; releasing saves what was requested.
+    void holdRequestedSaves();
+    void releaseRequestedSaves();
+    bool requestedSavesHeld() const { return m_held; }
+    bool savePending() const { return m_savePending; }
 
     // Watches the application: saves when it leaves the foreground or quits.
     void watchApplication();
@@ -68,11 +76,14 @@ signals:
     void saveFailed(const QString &message);
 
 private:
+    void scheduleSave();
+
     storage::Storage *m_store;
     QPointer<ViewNavigator> m_navigator;
     QHash<QString, amf::Value> m_properties;
     bool m_enabled = true;
     bool m_savePending = false;
+    bool m_held = false;
     Scrubber m_scrubber;
 };
 

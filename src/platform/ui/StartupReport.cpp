@@ -38,6 +38,7 @@ public:
         if (!m_done && event->type() == QEvent::Paint && watched->isWidgetType()
             && static_cast<QWidget *>(watched)->isWindow()) {
             m_done = true;
+            StartupReport::mark("first paint");
             // Once this paint is through: the screen is on the display.
             QTimer::singleShot(0, this, [this] { report(); });
         }
@@ -62,6 +63,15 @@ private:
 };
 
 } // namespace
+
+void StartupReport::mark(const char *what)
+{
+    static const bool tracing = qEnvironmentVariableIsSet("TELL_STARTUP_TRACE");
+    static const qint64 start = qEnvironmentVariable("TELL_STARTUP_REPORT").toLongLong();
+    if (!tracing || start == 0)
+        return;
+    std::fprintf(stderr, "startup-mark ms=%.2f %s\n", double(monotonicNs() - start) / 1e6, what);
+}
 
 void StartupReport::install()
 {

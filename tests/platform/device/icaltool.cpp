@@ -43,7 +43,12 @@ static int write()
             e.alarms << a.toInt();
         data.events << e;
     }
-    const QByteArray out = dev::ICalendarFile::write(data);
+    const auto written = dev::ICalendarFile::write(data);
+    if (!written) {
+        fprintf(stderr, "%s\n", qPrintable(written.error()));
+        return 1;
+    }
+    const QByteArray &out = *written;
     return fwrite(out.constData(), 1, size_t(out.size()), stdout) == size_t(out.size()) ? 0 : 1;
 }
 

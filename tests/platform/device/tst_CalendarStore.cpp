@@ -72,7 +72,7 @@ private:
     bool addWorkCalendar() const
     {
         QFile work(m_dir->filePath("work.ics"));
-        return work.open(QIODevice::WriteOnly) && work.write(dev::ICalendarFile::write({{"work", "Work"}, {}})) > 0;
+        return work.open(QIODevice::WriteOnly) && work.write(dev::ICalendarFile::write({{"work", "Work"}, {}}).value()) > 0;
     }
     void grant()
     {
@@ -280,7 +280,7 @@ void tst_CalendarStore::controlCharactersAreDropped()
     const auto cal = dev::ICalendarFile::parse(text, QStringLiteral("c1"));
     QVERIFY2(cal.ok(), qPrintable(cal.ok() ? QString() : cal.error()));
     QCOMPARE(cal->events.size(), 1);
-    const QByteArray written = dev::ICalendarFile::write(*cal);
+    const QByteArray written = dev::ICalendarFile::write(*cal).value();
     const auto again = dev::ICalendarFile::parse(written, QStringLiteral("c1"));
     QVERIFY2(again.ok(), written.constData());
     QCOMPARE(again->events.size(), 1);

@@ -43,6 +43,13 @@ base::Status removeAndWait(Keychain &kc, const QString &key)
     return out;
 }
 
+// The files mapped into this process.
+QByteArray mappedFiles()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+}
+
 // Child mode, run without any session bus: every operation must fail with
 // the no-service error, and nothing may be written anywhere as a fallback.
 int childWithoutService()
@@ -52,6 +59,8 @@ int childWithoutService()
     const ReadResult r = readAndWait(kc, QStringLiteral("password"));
     std::printf("write:%s\nread:%s\n", qPrintable(w.ok() ? QStringLiteral("ok") : w.error()),
                 qPrintable(r.ok() ? QStringLiteral("ok") : r.error()));
+    // With no secret service to talk to, QtKeychain is never loaded.
+    std::printf("qtkeychain:%s\n", mappedFiles().contains("libqt6keychain.so") ? "loaded" : "not loaded");
     return (!w.ok() && !r.ok()) ? 0 : 1;
 }
 
@@ -61,6 +70,20 @@ class tst_Keychain : public QObject {
     Q_OBJECT
 
 private slots:
+    // QtKeychain comes with the module, which the first job loads.
+    void theFirstJobLoadsTheModule()
+    {
+        QVERIFY(!mappedFiles().contains("libqt6keychain.so"));
+        QVERIFY(!mappedFiles().contains("libtell_keychain_module.so"));
+        Keychain kc(QStringLiteral("tellarion-test"));
+        const ReadResult r = readAndWait(kc, "never-written");
+        QVERIFY2(r.ok(), r.ok() ? "" : qPrintable(r.error()));
+        QVERIFY(!r->has_value());
+        const QByteArray maps = mappedFiles();
+        QVERIFY(maps.contains("libtell_keychain_module.so"));
+        QVERIFY(maps.contains("libqt6keychain.so"));
+    }
+
     void storeReadReplaceRemove()
     {
         Keychain kc(QStringLiteral("tellarion-test"));
@@ -105,6 +128,31 @@ private slots:
         QVERIFY(!ctxCalled);
     }
 
+    // Held jobs wait, then start in the order they were asked for; one whose
+    // context went meanwhile never runs.
+    void heldJobsStartInOrderOnRelease()
+    {
+        Keychain kc(QStringLiteral("tellarion-test"));
+        QVERIFY(writeAndWait(kc, "held", "before").ok());
+        kc.holdJobs();
+        QStringList answers;
+        kc.write("held", "after", [&](base::Status s) { answers << (s.ok() ? "written" : s.error()); });
+        kc.read("held", [&](ReadResult r) { answers << (r.ok() && *r ? **r : QStringLiteral("no answer")); });
+        auto *gone = new QObject;
+        kc.remove("held", [&](base::Status) { answers << "removed"; }, gone);
+        delete gone;
+        QTest::qWait(300);
+        QVERIFY(answers.isEmpty());
+        QVERIFY(kc.jobsHeld());
+        kc.releaseJobs();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 2, 20000);
+        QCOMPARE(answers, (QStringList{"written", "after"}));
+        const ReadResult r = readAndWait(kc, "held");
+        QVERIFY(r.ok() && *r);
+        QCOMPARE(**r, QStringLiteral("after")); // the dropped removal never ran
+        QVERIFY(removeAndWait(kc, "held").ok());
+    }
+
     void noSecretServiceIsAClearError_data()
     {
         QTest::addColumn<bool>("busAddress");
@@ -138,6 +186,7 @@ private slots:
         QVERIFY2(child.exitCode() == 0, qPrintable(out + err));
         QVERIFY2(out.contains(QStringLiteral("write:") + Keychain::kNoService) && out.contains(QStringLiteral("read:") + Keychain::kNoService),
                  qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("qtkeychain:not loaded")), qPrintable(out));
         // Nothing from the D-Bus or keychain libraries.
         QVERIFY2(err.isEmpty(), qPrintable(err));
         // No plain-text copy anywhere under the child's home.

@@ -162,6 +162,64 @@ private slots:
         storage::Storage::setBeforeCommitHook({});
         clk::Clock::install(nullptr);
     }
+
+    // Held requests wait for the release, a save on quit does not wait, and
+    // the released save still replaces the file whole: at the moment of the
+    // rename the old file is there as it was.
+    void heldRequestsAreSavedOnReleaseAndAnExplicitSaveWritesAtOnce()
+    {
+        clk::VirtualClock clock;
+        clk::Clock::install(&clock);
+        QTemporaryDir dir;
+        storage::Storage store(dir.path());
+        const QString file = QString::fromLatin1(ui::SavedState::kFileName);
+        QByteArray onDiskAtCommit;
+        int writes = 0;
+        storage::Storage::setBeforeCommitHook([&](const QString &target) {
+            ++writes;
+            QFile f(target);
+            onDiskAtCommit = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+        });
+        {
+            ui::ViewNavigator nav;
+            ui::SavedState state(&store, &nav);
+            state.watchApplication();
+            state.holdRequestedSaves();
+            nav.pushView(QStringLiteral("test.A"));
+            state.setProperty(QStringLiteral("o_userSettings"), amf::Value::record({{QStringLiteral("name"), QStringLiteral("first")}}));
+            state.requestSave();
+            clock.advance(5000);
+            QCOMPARE(writes, 0);
+            QVERIFY(state.savePending());
+            QVERIFY(!store.exists(file));
+
+            // Quitting (or leaving the foreground) saves at once, held or not.
+            QVERIFY(state.save().ok());
+            QCOMPARE(writes, 1);
+            QCOMPARE(onDiskAtCommit, QByteArray("(none)"));
+            QVERIFY(!state.savePending());
+            const QByteArray first = store.readFile(file).value();
+
+            // A change while held is written on the turn after the release, by
+            // replacing the old file.
+            state.setProperty(QStringLiteral("o_userSettings"), amf::Value::record({{QStringLiteral("name"), QStringLiteral("second")}}));
+            nav.pushView(QStringLiteral("test.B"));
+            clock.runDue();
+            QCOMPARE(writes, 1);
+            state.releaseRequestedSaves();
+            QVERIFY(!state.requestedSavesHeld());
+            QCOMPARE(writes, 1);
+            clock.runDue();
+            QCOMPARE(writes, 2);
+            QCOMPARE(onDiskAtCommit, first);
+            QVERIFY(store.readFile(file).value().contains("second"));
+            state.releaseRequestedSaves(); // once released, again changes nothing
+            clock.runDue();
+            QCOMPARE(writes, 2);
+        }
+        storage::Storage::setBeforeCommitHook({});
+        clk::Clock::install(nullptr);
+    }
 };
 
 QTEST_MAIN(TestSavedState)

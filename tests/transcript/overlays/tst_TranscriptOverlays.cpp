@@ -155,7 +155,8 @@ private slots:
     void failedSaveShowsTheErrorAndNoNotice()
     {
         SaveRig rig(TranscriptSaveFlow::Screen::RemotePane);
-        QVERIFY(QFile::remove(rig.f.dir.filePath("Transcripts.dat")));
+        // A fresh store has written nothing; the file's place is taken by a directory.
+        QVERIFY(!QFileInfo::exists(rig.f.dir.filePath("Transcripts.dat")));
         QVERIFY(QDir(rig.f.dir.path()).mkdir("Transcripts.dat"));
         SaveTranscript *dialog = rig.open();
         dialog->saveNow_rb->setChecked(true);
