@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <benchmark/benchmark.h>
+#include "../WidgetBenchMain.h"
 
 namespace {
 constexpr int kFiles = 10000;
@@ -47,10 +48,5 @@ BENCHMARK(BM_SearchKeyPress)->Unit(benchmark::kMillisecond)->Iterations(26);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWidgetBenchmarks(argc, argv);
 }

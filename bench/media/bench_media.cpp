@@ -15,7 +15,6 @@
 // run over the input played four times less a run over it once, over three).
 #include "../ProcessUsage.h"
 #include "FlvFile.h"
-#include "base/HeapSettings.h"
 #include "media/VideoDecoder.h"
 #include "media/VideoEncoder.h"
 #include "media/VideoObject.h"
@@ -30,6 +29,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include "../WidgetBenchMain.h"
 
 namespace {
 
@@ -319,12 +319,5 @@ BENCHMARK_CAPTURE(FfmpegEncode, 320x240, QSize(320, 240))->Unit(benchmark::kMill
 
 int main(int argc, char **argv)
 {
-    base::applyHeapSettings(); // as the app does first thing
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWidgetBenchmarks(argc, argv);
 }

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include "../WidgetBenchMain.h"
 
 using brevaxis::views::TranscriptHorizontal;
 using mediaserver::ScriptedMeeting;
@@ -157,11 +158,5 @@ BENCHMARK(DepositionChatFlood)->Iterations(1)->UseManualTime()->Unit(benchmark::
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWidgetBenchmarks(argc, argv);
 }

@@ -32,6 +32,7 @@
 #include <QTime>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include "../WidgetBenchMain.h"
 
 using brevaxis::views::TranscriptHorizontal;
 
@@ -253,11 +254,5 @@ BENCHMARK(DepositionLive)->Iterations(1)->UseManualTime()->Unit(benchmark::kSeco
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWidgetBenchmarks(argc, argv);
 }

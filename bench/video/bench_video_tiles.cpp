@@ -15,7 +15,6 @@
 // TELL_BENCH_SECONDS runs each longer (600 for the ten-minute memory check).
 #include "../ProcessUsage.h"
 #include "LivePeers.h"
-#include "base/HeapSettings.h"
 #include "media/VideoObject.h"
 #include "rtmp/Connection.h"
 #include "rtmp/Stream.h"
@@ -31,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include "../WidgetBenchMain.h"
 
 namespace {
 
@@ -142,12 +142,5 @@ BENCHMARK(LiveTiles)->Arg(9)->Arg(25)->Iterations(1)->UseManualTime()->Unit(benc
 
 int main(int argc, char **argv)
 {
-    base::applyHeapSettings(); // as the app does first thing
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWidgetBenchmarks(argc, argv);
 }

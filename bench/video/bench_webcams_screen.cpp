@@ -14,7 +14,6 @@
 // TELL_BENCH_SECONDS runs each longer (600 for the ten-minute memory check).
 #include "../ProcessUsage.h"
 #include "LivePeers.h"
-#include "base/HeapSettings.h"
 #include "media/CameraDevices.h"
 #include "media/Video.h"
 #include "media/VideoInput.h"
@@ -31,6 +30,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
+#include "../WidgetBenchMain.h"
 
 namespace {
 
@@ -173,12 +173,5 @@ BENCHMARK(WebcamsScreen16)->Iterations(1)->UseManualTime()->Unit(benchmark::kMil
 
 int main(int argc, char **argv)
 {
-    base::applyHeapSettings(); // as the app does first thing
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWidgetBenchmarks(argc, argv);
 }
