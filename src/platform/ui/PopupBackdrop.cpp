@@ -1,11 +1,9 @@
 #include "PopupBackdrop.h"
 
-#include "ScrollBar.h"
+#include "BandedFill.h"
 
 #include <QPaintEvent>
 #include <QPainter>
-
-#include <algorithm>
 
 namespace ui {
 
@@ -16,15 +14,11 @@ PopupBackdrop::PopupBackdrop(QWidget *parent) : QWidget(parent)
 
 void PopupBackdrop::paintEvent(QPaintEvent *event)
 {
-    // The painted region's own rectangles, in bands low enough that the
-    // painter blends each on this thread (as the scroll bar paints): a taller
-    // blend, whatever its width, it splits over its thread pool, waking
-    // threads and waiting for them on every picture a video under the
-    // backdrop shows.
+    // Only the painted region, in bands: a video under the backdrop repaints
+    // it on every picture.
     QPainter p(this);
     for (const QRect &r : event->region())
-        for (int y = r.top(); y <= r.bottom(); y += ScrollBar::kBand)
-            p.fillRect(QRect(r.left(), y, r.width(), std::min(ScrollBar::kBand, r.bottom() + 1 - y)), kDim);
+        fillInBands(p, r, kDim);
 }
 
 } // namespace ui

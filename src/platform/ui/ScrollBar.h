@@ -15,6 +15,8 @@
 // a tall bar's groove and handle are gradients and lines that high. The bar
 // paints itself in bands lower than that, one band at a time, which gives the
 // same pixels on this thread alone.
+#include "BandedFill.h"
+
 #include <QRect>
 #include <QScrollBar>
 
@@ -23,8 +25,8 @@ namespace ui {
 class ScrollBar : public QScrollBar {
     Q_OBJECT
 public:
-    // Bands are lower than the height at which fills are split over threads.
-    static constexpr int kBand = 80;
+    // The bar is drawn in bands of this height (see BandedFill.h).
+    static constexpr int kBand = kUnsplitRows;
 
     explicit ScrollBar(Qt::Orientation orientation, QWidget *parent = nullptr);
 
