@@ -12,7 +12,10 @@
 // the highest. TELL_BENCH_SECONDS sets the measured time (600 unless set; 20
 // for a smoke run), TELL_BENCH_LINES the feed's lines a second (30 unless set;
 // 0 for the videos alone); each minute's figures are also written to stderr
-// as they come.
+// as they come. With TELL_BENCH_SHOT set to a folder, after the measured time
+// the window as it stands on screen (its backing store) and as a fresh paint
+// gives it are saved there ("shown.png", "fresh.png"), and whether the
+// transcript's rows are the same in both is written to stderr.
 #include "../../tests/transcript/depo/DepositionJoin.h"
 #include "../video/LivePeers.h"
 #include "media/Video.h"
@@ -22,11 +25,13 @@
 #include "transcript/depo/TranscriptSteno.h"
 #include "transcript/ui/Steno.h"
 #include "transcript/ui/StenoLineModel.h"
+#include "transcript/ui/StenoText.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScreen>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTime>
@@ -227,6 +232,17 @@ void DepositionLive(benchmark::State &state)
         const double elapsed = double(wall.elapsed() - wall0) / 1000;
         const qsizetype shownRows = rows->length() - rows0;
         const quint64 frames = video("d-2-encoder")->framesShown() + video("d-3-encoder")->framesShown() - frames0;
+        if (const QString shots = qEnvironmentVariable("TELL_BENCH_SHOT"); !shots.isEmpty()) {
+            QWidget *window = f.app->window();
+            const QImage shown = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage fresh = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            shown.save(shots + QStringLiteral("/shown.png"));
+            fresh.save(shots + QStringLiteral("/fresh.png"));
+            QWidget *port = screen->transcriptPane()->stenoCtrl->st_Main->viewport();
+            const QRect at(port->mapTo(window, QPoint()), port->size());
+            std::fprintf(stderr, "transcript rows on screen %s a fresh paint of them\n",
+                         shown.copy(at) == fresh.copy(at) ? "are the same as" : "DIFFER from");
+        }
         QTest::qWait(500);
         state.SetIterationTime(cpu);
         state.counters["core_share"] = cpu / elapsed;

@@ -36,6 +36,12 @@ StenoText::StenoText(StenoLineItem *renderer, QWidget *parent)
     setVerticalScrollBar(new ui::ScrollBar(Qt::Vertical));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Both bars' policies are fixed, so a change of range has no bar to
+    // show or hide; the scroll area would otherwise lay its bars out again
+    // after every row added (a queued call per range change).
+    for (QScrollBar *bar : {verticalScrollBar(), horizontalScrollBar()}) {
+        disconnect(bar, SIGNAL(rangeChanged(int, int)), this, SLOT(_q_showOrHideScrollBars()));
+    }
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(true);
     // The list paints every pixel of its viewport (rows and the white below
@@ -48,6 +54,9 @@ StenoText::StenoText(StenoLineItem *renderer, QWidget *parent)
     viewport()->setPalette(pal);
     // Rows from an insert or a removal on move; those above stay as they are.
     auto rowsMoved = [this](const QModelIndex &, int first, int) {
+        // Known before the scroll range follows, so that a list following
+        // its end does not move rows that are painted anew.
+        notePending(first, INT_MAX);
         updateScroll();
         repaintFrom(first);
     };
@@ -64,14 +73,20 @@ StenoText::StenoText(StenoLineItem *renderer, QWidget *parent)
     QFont f = font();
     f.setPixelSize(m_fontSize);
     setFont(f);
+    measureRowHeight();
     updateScroll();
+}
+
+void StenoText::measureRowHeight()
+{
+    // A one-line row's height follows the font alone.
+    QStyleOptionViewItem option;
+    option.font = font();
+    m_rowHeight = qMax(1, m_item->sizeHint(option, QModelIndex()).height());
 }
 
 void StenoText::updateScroll()
 {
-    QStyleOptionViewItem option;
-    option.font = font();
-    m_rowHeight = qMax(1, m_item->sizeHint(option, QModelIndex()).height());
     measureRows();
     const qint64 content = rowTop(m_rows->length());
     const int page = viewport()->height();
@@ -87,8 +102,29 @@ void StenoText::rowsChanged(const QModelIndex &top, const QModelIndex &bottom)
     const QRect b = visualRect(bottom);
     const QRect changed = a.united(b).intersected(viewport()->rect());
     if (!changed.isEmpty()) {
+        notePending(top.row(), bottom.row());
         viewport()->update(changed);
     }
+}
+
+void StenoText::notePending(int first, int last)
+{
+    if (m_pendingFirst > m_pendingLast) {
+        if (m_pendingRun) {
+            m_pendingFirst = first;
+            m_pendingLast = last;
+        }
+        return;
+    }
+    if (last < m_pendingFirst - 1 || (m_pendingLast < INT_MAX && first > m_pendingLast + 1)) {
+        // Two runs apart: no longer one run to leave out of a scroll.
+        m_pendingFirst = 1;
+        m_pendingLast = 0;
+        m_pendingRun = false;
+        return;
+    }
+    m_pendingFirst = qMin(m_pendingFirst, first);
+    m_pendingLast = qMax(m_pendingLast, last);
 }
 
 void StenoText::repaintFrom(int row)
@@ -105,7 +141,26 @@ void StenoText::scrollContentsBy(int dx, int dy)
 {
     // The rows keep their pixels: what is on screen moves, and only the
     // rows that come into view are painted.
-    viewport()->scroll(dx, dy);
+    QWidget *port = viewport();
+    const int height = port->height();
+    if (dx == 0 && dy < 0 && -dy < height && m_pendingRun && m_pendingFirst <= m_pendingLast
+        && m_pendingLast >= m_rows->length() - 1) {
+        // The rows from m_pendingFirst to the end are painted anew (a line
+        // added at the end of a list that follows it): only what is above
+        // them moves, and everything from their top down is painted.
+        const qint64 top = rowTop(m_pendingFirst) - verticalScrollBar()->value();
+        if (top <= 0) {
+            port->update();
+            return;
+        }
+        if (top < height) {
+            const int kept = int(top);
+            port->scroll(0, dy, QRect(0, 0, port->width(), kept - dy));
+            port->update(QRect(0, kept, port->width(), height - kept));
+            return;
+        }
+    }
+    port->scroll(dx, dy);
 }
 
 qint64 StenoText::rowTop(int row) const
@@ -159,6 +214,9 @@ void StenoText::scrollTo(const QModelIndex &index, Hint hint)
 
 void StenoText::paintEvent(QPaintEvent *e)
 {
+    m_pendingFirst = 1;
+    m_pendingLast = 0;
+    m_pendingRun = true;
     QPainter p(viewport());
     const int value = verticalScrollBar()->value();
     const QRect area = e->rect();
@@ -182,6 +240,7 @@ void StenoText::changeEvent(QEvent *e)
 {
     QAbstractScrollArea::changeEvent(e);
     if (e->type() == QEvent::FontChange) {
+        measureRowHeight();
         updateScroll();
         viewport()->update();
     }

@@ -100,10 +100,19 @@ private:
     // Repaints the rows on screen from `row` down.
     void repaintFrom(int row);
     void applyFont(int size, int data);
+    void measureRowHeight();
+    // Rows first..last are to be painted again before the next paint (a
+    // hint: what a scroll need not move).
+    void notePending(int first, int last);
 
     StenoLineModel *m_rows;
     class StenoLineItem *m_item;
     int m_rowHeight = 1;
+    // The rows to be painted again since the last paint, when they are one
+    // run of rows (m_pendingFirst > m_pendingLast: none, or not one run).
+    int m_pendingFirst = 1;
+    int m_pendingLast = 0;
+    bool m_pendingRun = true;
     bool m_allowMarkup = true;
     bool m_autoSize = true;
     int m_fontSize = kDefaultFontSize;

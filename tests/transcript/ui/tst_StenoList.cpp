@@ -391,6 +391,8 @@ private slots:
         QTest::addRow("a line withdrawn") << "withdrawn" << true;
         QTest::addRow("a line while scrolled up") << "line" << false;
         QTest::addRow("a line withdrawn while scrolled up") << "withdrawn" << false;
+        QTest::addRow("a row above marked with a line") << "marked" << true;
+        QTest::addRow("the row above the live row marked with a line") << "marked next" << true;
     }
     void theScreenShowsTheRowsAfterEachStep()
     {
@@ -416,6 +418,11 @@ private slots:
                 f.steno.updateLineData(QStringLiteral("typed %1").arg(i));
                 QCoreApplication::processEvents();
                 f.steno.updateLineData(QStringLiteral("typed %1 and more").arg(i));
+            }
+            if (step.startsWith(u"marked")) {
+                // In the same step as the line, so both wait for one paint.
+                const int row = list->rows()->length() - (step == u"marked" ? 3 : 2);
+                list->rows()->update(row, [](MobileLineObject &r) { r.setMarked(!r.marked()); });
             }
             if (step == u"withdrawn")
                 f.steno.lineRmv();
