@@ -57,12 +57,20 @@ void StenoLineItem::paintLabel(QPainter *p, const QRect &text, const QFont &, co
     // A plain line at its baseline, centred as a one-line text in the rect
     // is, a line longer than the rect cut at its ends: the same pixels,
     // without laying the text out for line breaks first.
-    const QFontMetricsF metrics(p->font(), p->device());
-    const qreal top = text.top() + (text.height() - metrics.height()) / 2;
-    p->save();
+    const Metrics &m = metrics(p->font(), p->device());
+    const qreal top = text.top() + (text.height() - m.height) / 2;
     p->setClipRect(QRect(text.left(), text.top() - kTop, text.width(), text.height() + kTop + kBottom), Qt::IntersectClip);
-    p->drawText(QPointF(text.left(), top + metrics.ascent()), s);
-    p->restore();
+    p->drawText(QPointF(text.left(), top + m.ascent), s);
+}
+
+const StenoLineItem::Metrics &StenoLineItem::metrics(const QFont &font, const QPaintDevice *device) const
+{
+    const int dpi = device ? device->logicalDpiY() : 0;
+    if (m_metrics.dpi != dpi || m_metrics.font != font || m_metrics.height <= 0) {
+        const QFontMetricsF fm(font, device);
+        m_metrics = Metrics{font, dpi, fm.height(), fm.ascent()};
+    }
+    return m_metrics;
 }
 
 QSize StenoLineItem::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const

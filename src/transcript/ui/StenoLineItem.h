@@ -26,6 +26,20 @@ public:
     static QRgb background(bool marked, bool searchResult);
 
 protected:
-    // Draws the row's label in `text` (the row less its margins).
+    // Draws the row's label in `text` (the row less its margins), with the
+    // painter's clip and state restored by paint() afterwards.
     virtual void paintLabel(QPainter *p, const QRect &text, const QFont &font, const QModelIndex &index) const;
+
+private:
+    // The height and ascent of the font last drawn with, for the device's
+    // resolution (looking the font up again for every row costs more than
+    // drawing its background).
+    struct Metrics {
+        QFont font;
+        int dpi = 0;
+        qreal height = 0;
+        qreal ascent = 0;
+    };
+    const Metrics &metrics(const QFont &font, const QPaintDevice *device) const;
+    mutable Metrics m_metrics;
 };

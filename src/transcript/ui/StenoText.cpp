@@ -67,8 +67,10 @@ StenoText::StenoText(StenoLineItem *renderer, QWidget *parent)
         viewport()->update();
     });
     connect(m_rows, &QAbstractItemModel::dataChanged, this, &StenoText::rowsChanged);
+    // A 1-pixel frame, drawn by event() (see there).
     setFrameShape(QFrame::Box);
-    setStyleSheet(QStringLiteral("StenoText { border: 1px solid #666666; background: #FFFFFF; }"));
+    setFrameShadow(QFrame::Plain);
+    setLineWidth(1);
     resize(400, 300);
     QFont f = font();
     f.setPixelSize(m_fontSize);
@@ -234,6 +236,22 @@ void StenoText::paintEvent(QPaintEvent *e)
         p.fillRect(QRect(area.left(), int(qMax<qint64>(area.top(), end)), area.width(), area.height()).intersected(area),
                    viewport()->palette().color(QPalette::Base));
     }
+}
+
+bool StenoText::event(QEvent *e)
+{
+    if (e->type() == QEvent::Paint) {
+        // The list's own paint (its viewport's is paintEvent): a white ground
+        // inside a 1-pixel #666666 line. Drawn here rather than by a style
+        // sheet, whose style would then stand between the scroll bar and its
+        // own style in every step the bar takes.
+        QPainter p(this);
+        p.fillRect(rect(), QColor::fromRgb(kGround));
+        p.setPen(QColor::fromRgb(kFrame));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        return true;
+    }
+    return QAbstractScrollArea::event(e);
 }
 
 void StenoText::changeEvent(QEvent *e)

@@ -22,6 +22,9 @@ class StenoText : public QAbstractScrollArea {
     Q_PROPERTY(QAbstractItemModel *model READ itemModel)
 public:
     static constexpr int kDefaultFontSize = 47;
+    // The list's frame line and the ground inside it.
+    static constexpr QRgb kFrame = 0x666666;
+    static constexpr QRgb kGround = 0xFFFFFF;
 
     explicit StenoText(QWidget *parent = nullptr);
 
@@ -85,6 +88,7 @@ protected:
     void updateScroll();
 
     void resizeEvent(QResizeEvent *e) override;
+    bool event(QEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void scrollContentsBy(int dx, int dy) override;
     void changeEvent(QEvent *e) override;

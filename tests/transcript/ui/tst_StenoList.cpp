@@ -436,6 +436,56 @@ private slots:
         }
     }
 
+    // The frame and the scroll bar look as they did while a style sheet drew
+    // the frame: a 1-pixel #666666 line, the bar as its own style draws it.
+    void frameAndBarAsTheSheetDrewThem_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<double>("at");
+        QTest::addRow("empty") << 0 << 0.0;
+        QTest::addRow("a few rows") << 3 << 0.0;
+        QTest::addRow("many rows, at the end") << 200 << 1.0;
+        QTest::addRow("many rows, in the middle") << 200 << 0.5;
+    }
+    void frameAndBarAsTheSheetDrewThem()
+    {
+        QFETCH(int, rows);
+        QFETCH(double, at);
+        StenoText list;
+        for (int i = 0; i < rows; ++i)
+            list.rows()->append(MobileLineObject(amf::Value::record({{"timestamp", "10:00:00"}, {"buffer", QStringLiteral("row %1").arg(i)}})));
+        list.resize(700, 400);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QScrollBar *bar = list.verticalScrollBar();
+        bar->setValue(int(bar->maximum() * at));
+        QAbstractScrollArea sheet;
+        sheet.setVerticalScrollBar(new ui::ScrollBar(Qt::Vertical));
+        sheet.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        sheet.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        sheet.setFrameShape(QFrame::Box);
+        sheet.setStyleSheet(QStringLiteral("QAbstractScrollArea { border: 1px solid #666666; background: #FFFFFF; }"));
+        sheet.resize(list.size());
+        sheet.verticalScrollBar()->setRange(bar->minimum(), bar->maximum());
+        sheet.verticalScrollBar()->setPageStep(bar->pageStep());
+        sheet.verticalScrollBar()->setValue(bar->value());
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QCOMPARE(list.viewport()->geometry(), sheet.viewport()->geometry());
+        QCOMPARE(bar->geometry(), sheet.verticalScrollBar()->geometry());
+        // The rows aside: the viewport painted over in both.
+        auto outside = [](QAbstractScrollArea &a) {
+            QImage shot = screenpixels::fresh(&a);
+            QPainter p(&shot);
+            p.fillRect(a.viewport()->geometry(), Qt::black);
+            return shot;
+        };
+        const QImage drawn = outside(list);
+        QVERIFY(drawn == outside(sheet));
+        QCOMPARE(drawn.pixel(0, 0), qRgb(0x66, 0x66, 0x66));
+        QCOMPARE(drawn.pixel(drawn.width() - 1, drawn.height() / 2), qRgb(0x66, 0x66, 0x66));
+    }
+
     // A line at the end, the list following it: the rows on screen move up
     // and only the new rows are painted; the scroll bar, whose handle is at
     // its smallest and at the end, is not painted at all.
