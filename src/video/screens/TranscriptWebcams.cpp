@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <utility>
 
 using session::DepoEvent;
 using session::MeetingEvent;
@@ -165,14 +166,22 @@ void TranscriptWebcams::viewRemoved()
 void TranscriptWebcams::handleAddLine(const DepoEvent &e)
 {
     const MobileLineObject line(e.data);
-    txt_LineTwo->setText(txt_LineOne->text());
-    txt_LineOne->setText(line.text());
+    m_tickerLines[1] = std::exchange(m_tickerLines[0], line.text());
+    if (!stenoLines_vg->isHidden())
+        fillTicker();
 }
 
 void TranscriptWebcams::handleClearSteno()
 {
-    txt_LineOne->clear();
-    txt_LineTwo->clear();
+    m_tickerLines[0].clear();
+    m_tickerLines[1].clear();
+    fillTicker();
+}
+
+void TranscriptWebcams::fillTicker()
+{
+    txt_LineOne->setText(m_tickerLines[0]);
+    txt_LineTwo->setText(m_tickerLines[1]);
 }
 
 void TranscriptWebcams::onFullscreenClick()
@@ -200,6 +209,7 @@ void TranscriptWebcams::onFullscreenClick()
             txt_LineOne->setFont(f);
             txt_LineTwo->setFont(f);
         }
+        fillTicker();
         stenoLines_vg->show();
     } else {
         b_isFullScreen = false;

@@ -69,8 +69,15 @@ private:
     void hideDepo(bool hideTranscript);
     void handleAddLine(const session::DepoEvent &e);
     void handleClearSteno();
+    // Puts the ticker's two lines in its labels.
+    void fillTicker();
     void placeButtons();
 
     WebcamTiles *m_tiles;
+    // The ticker's lines: the latest, then the line before. The labels get
+    // them while the ticker shows (full-screen mode) and when it is shown,
+    // not with every line while hidden (a label's new text is laid out and
+    // announced).
+    QString m_tickerLines[2];
     QPointer<FMSEndpoint> m_endpoint;
 };

@@ -116,15 +116,19 @@ private slots:
         QVERIFY(d.pane->fullScreen_btn->isVisibleTo(d.pane));
     }
 
+    // The ticker (shown in full-screen mode) shows the last two lines,
+    // whether they came while it showed or before it was shown.
     void tickerShowsTheLastTwoLines_data()
     {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("shownFirst");
         QTest::addColumn<QString>("shownSecond");
-        QTest::addRow("plain lines") << "Q. Where were you?" << "A. At home." << "Q. Where were you?" << "A. At home.";
+        QTest::addColumn<bool>("shownBefore");
+        QTest::addRow("plain lines, while it shows") << "Q. Where were you?" << "A. At home." << "Q. Where were you?" << "A. At home." << true;
+        QTest::addRow("plain lines, before it is shown") << "Q. Where were you?" << "A. At home." << "Q. Where were you?" << "A. At home." << false;
         QTest::addRow("tabs, breaks and trailing blanks are dropped")
-            << "Q.\tAnd\nthen?   " << "A. Nothing.\r\n" << "Q.Andthen?" << "A. Nothing.";
+            << "Q.\tAnd\nthen?   " << "A. Nothing.\r\n" << "Q.Andthen?" << "A. Nothing." << true;
     }
     void tickerShowsTheLastTwoLines()
     {
@@ -132,14 +136,30 @@ private slots:
         QFETCH(QString, second);
         QFETCH(QString, shownFirst);
         QFETCH(QString, shownSecond);
+        QFETCH(bool, shownBefore);
         Deposition d;
         QVERIFY(d.pane);
+        if (shownBefore)
+            d.pane->onFullscreenClick();
+        d.line(QStringLiteral("an older line"));
         d.line(first);
         d.line(second);
+        if (!shownBefore)
+            d.pane->onFullscreenClick();
+        QVERIFY(d.pane->stenoLines_vg->isVisibleTo(d.pane));
         QCOMPARE(d.pane->txt_LineOne->text(), shownSecond);
         QCOMPARE(d.pane->txt_LineTwo->text(), shownFirst);
         d.m.ep->raise(DepoEvent(DepoEvent::CLEAR_STENO, amf::Value()));
         QVERIFY(d.pane->txt_LineOne->text().isEmpty() && d.pane->txt_LineTwo->text().isEmpty());
+        // Lines while hidden, then a clear, then shown again: nothing shows.
+        d.pane->onFullscreenClick();
+        QVERIFY(!d.pane->stenoLines_vg->isVisibleTo(d.pane));
+        d.line(first);
+        d.m.ep->raise(DepoEvent(DepoEvent::CLEAR_STENO, amf::Value()));
+        d.line(second);
+        d.pane->onFullscreenClick();
+        QCOMPARE(d.pane->txt_LineOne->text(), shownSecond);
+        QVERIFY(d.pane->txt_LineTwo->text().isEmpty());
     }
 
     // The own camera turned on from the pop-over shows after the witness.
