@@ -7,6 +7,7 @@
 #include "transcript/MobileLineObject.h"
 #include "transcript/SavedTranscripts.h"
 
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <optional>
@@ -94,6 +95,12 @@ void Steno::scrollSoon()
 {
     emit transcriptChanged();
     if (!autoScroll() || m_scrollPending) {
+        return;
+    }
+    // While auto scroll is on the list's bar follows the end: a list that
+    // shows its end has moved with the change already.
+    const QScrollBar *bar = st_Main->verticalScrollBar();
+    if (bar->value() == bar->maximum() && !bar->isSliderDown()) {
         return;
     }
     m_scrollPending = true;

@@ -378,6 +378,14 @@ private slots:
         f.clock.runDue();
         StenoText *list = f.steno.st_Main;
         QVERIFY(list->viewport()->rect().intersects(list->visualRect(list->rows()->index(list->rows()->length() - 1))));
+        // Moved up with auto scroll still on (not by a swipe): the next line
+        // brings the end back.
+        QScrollBar *bar = list->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        f.steno.lineAdd(ControlFixture::line(QStringLiteral("one more"), 2));
+        f.clock.runDue();
+        f.clock.runDue();
+        QCOMPARE(bar->value(), bar->maximum());
     }
 
     // The list moves what is on screen and paints only the rows that change:
