@@ -204,13 +204,13 @@ bool Amf3Decoder::stringSlow(QString *out, int *entry)
             if (const qsizetype more = roomWanted(qsizetype(m_strings.size())))
                 m_strings.reserve(m_strings.size() + size_t(more));
         }
-        QString::DataPointer &dp = out->data_ptr();
-        if (!dp.d_ptr() || quintptr(dp.data()) - quintptr(dp.d_ptr()) > 0xffffffffu) {
-            *out = QString(out->constData(), out->size()); // a text in storage of its own, its start at hand
+        if (m_in->texts().holds(*out)) {
+            m_strings.push_back(m_in->texts().placeOf(*out));
+        } else {
+            m_strings.push_back(kHeldText | quint64(m_heldTexts.size()));
+            m_heldTexts.append(*out);
         }
-        m_strings.push_back({dp.d_ptr(), quint32(quintptr(dp.data()) - quintptr(dp.d_ptr())), qint32(dp.size)});
         ++m_stringCount;
-        if (!m_in->texts().holds(*out)) m_heldTexts.append(*out);
     }
     return true;
 }
@@ -385,8 +385,11 @@ quint64 Amf3Decoder::markKeys(const KeyIds &ids)
 // While the names are those of `previous` (the last record of the class:
 // the sealed names, then its dynamic ones, each once), a name needs no look
 // for a repeat and the record ends up sharing previous's list; from the first
-// name that differs the record keeps names of its own.
-bool Amf3Decoder::readMembers(QList<QString> *names, qsizetype base, KeyIds *ids, const QList<QString> &previous)
+// name that differs the record keeps names of its own. A name sent as the
+// same one-byte reference as at that place in the class's last record is
+// known to follow it without looking up its key.
+bool Amf3Decoder::readMembers(QList<QString> *names, qsizetype base, KeyIds *ids, const QList<QString> &previous,
+                              Traits *traits)
 {
     const QString *prev = previous.constData();
     const qsizetype prevSize = previous.size();
@@ -394,10 +397,23 @@ bool Amf3Decoder::readMembers(QList<QString> *names, qsizetype base, KeyIds *ids
     qsizetype pos = sealedCount;
     Q_ASSERT(pos <= prevSize); // previous starts with the sealed names
     bool following = true;
+    const quint64 serial = traits ? traits->namesSerial : 0;
     QHash<int, qsizetype> index;
     quint64 owner = 0;
     QString text;
     for (;;) {
+        if (following && traits && !m_in->atEnd()) {
+            const std::vector<qint32> &known = traits->nameEntries;
+            const quint8 b = *m_in->cursor();
+            if (!(b & 0x81) && size_t(pos) < known.size() && known[size_t(pos)] == qint32(b >> 1) &&
+                traits->namesSerial == serial) {
+                m_in->skip(1);
+                pushValue();
+                if (m_failed) return false;
+                ++pos;
+                continue;
+            }
+        }
         int entry;
         if (!memberName(&text, &entry)) return false;
         if (entry < 0) break; // the empty name ends the members
@@ -408,6 +424,11 @@ bool Amf3Decoder::readMembers(QList<QString> *names, qsizetype base, KeyIds *ids
             const QString &name = keyName(id);
             if (pos < prevSize && prev[pos].data_ptr().data() == name.data_ptr().data() &&
                 prev[pos].size() == name.size()) {
+                if (traits && traits->namesSerial == serial) {
+                    std::vector<qint32> &known = traits->nameEntries;
+                    if (known.size() <= size_t(pos)) known.resize(size_t(pos) + 1, -1);
+                    known[size_t(pos)] = entry;
+                }
                 pushValue();
                 if (m_failed) return false;
                 ++pos;
@@ -437,7 +458,7 @@ Value Amf3Decoder::readArray(qsizetype at)
     QList<QString> names;
     KeyIds ids;
     const qsizetype base = m_values.size();
-    if (!readMembers(&names, base, &ids, {})) return {};
+    if (!readMembers(&names, base, &ids, {}, nullptr)) return {};
     QList<Value> assoc = m_values.take(base);
     QList<Value> dense;
     dense.reserve(count);
@@ -522,8 +543,20 @@ Value Amf3Decoder::readObject(qsizetype at)
             ids.append(traits->sealedIds.constData(), traits->sealedIds.size());
             // A copy: a record of this class nested in this one replaces it.
             const QList<QString> previous = traits->names;
-            if (!readMembers(&names, base, &ids, previous)) return {};
-            if (names.constData() != previous.constData()) traits->names = names;
+            const quint64 serial = traits->namesSerial;
+            if (!readMembers(&names, base, &ids, previous, traits)) return {};
+            if (names.constData() != previous.constData()) {
+                // The places the two lists share keep their entries (none
+                // when a nested record replaced the names meanwhile).
+                qsizetype same = 0;
+                if (traits->namesSerial != serial) traits->nameEntries.clear();
+                while (same < names.size() && same < previous.size() &&
+                       names[same].constData() == previous[same].constData() && names[same].size() == previous[same].size())
+                    ++same;
+                if (traits->nameEntries.size() > size_t(same)) traits->nameEntries.resize(size_t(same));
+                traits->names = names;
+                ++traits->namesSerial;
+            }
         } else {
             names = traits->sealed;
         }

@@ -41,6 +41,14 @@ private:
         // The names of the last record of the class (the sealed ones first),
         // shared with it: a record whose names are the same shares them too.
         QList<QString> names;
+        // By place in names, the string-table entry the name came as (-1
+        // where it is not known), for as many places as are known. Only
+        // the records of one class share these, so a record whose name is
+        // sent as the same one-byte reference as its predecessor's at that
+        // place has the same name. `namesSerial` goes up whenever names is
+        // replaced, which a record of the class nested in another does.
+        std::vector<qint32> nameEntries;
+        quint64 namesSerial = 0;
         bool dynamic = false;
         bool externalizable = false;
     };
@@ -90,11 +98,11 @@ private:
     }
     // Entry i of the string table as a text of its own (the table only views
     // the texts of the input's arena).
-    QString tableText(qsizetype i) const
+    QString tableText(qsizetype i)
     {
-        const TableText &t = m_strings[size_t(i)];
-        t.data->ref();
-        return QString(QString::DataPointer(static_cast<QTypedArrayData<char16_t> *>(t.data), t.chars(), t.size));
+        const quint64 e = m_strings[size_t(i)];
+        if (e & kHeldText) return m_heldTexts[qsizetype(e & ~kHeldText)];
+        return m_in->texts().textAt(e);
     }
     // The text of a key id, from the program's name pool where there is room.
     const QString &keyName(int id) const { return m_keyNames[size_t(id)]; }
@@ -143,7 +151,9 @@ private:
     Value readObjectVector(qsizetype at);
     Value readDictionary(qsizetype at);
     // Members' values go on m_values from `base` (the record's first) up.
-    bool readMembers(QList<QString> *names, qsizetype base, KeyIds *ids, const QList<QString> &previous);
+    // `traits`: the record's class (null for an array's keyed part).
+    bool readMembers(QList<QString> *names, qsizetype base, KeyIds *ids, const QList<QString> &previous,
+                     Traits *traits);
     quint64 markKeys(const KeyIds &ids);
     void putMember(QList<QString> *names, qsizetype base, KeyIds *ids, QHash<int, qsizetype> *index, quint64 owner,
                    int id, Value &&v);
@@ -154,18 +164,12 @@ private:
     bool m_failed = false;
     QString m_error;
     qsizetype m_errorOffset = -1;
-    // The string table: each text as the storage to take a reference on for
-    // a copy and where its characters lie in it, 16 bytes an entry (a large
-    // answer's table has tens of thousands). A text of the input's arena is
-    // held by the arena, which lives as long as the table (saving two atomic
-    // operations a text); any other text is held in m_heldTexts.
-    struct TableText {
-        QArrayData *data;
-        quint32 offset;    // of the first character past data
-        qint32 size;       // a U29 length: 28 bits at most
-        char16_t *chars() const { return reinterpret_cast<char16_t *>(reinterpret_cast<char *>(data) + offset); }
-    };
-    std::vector<TableText> m_strings;
+    // The string table, 8 bytes an entry (a large answer's table has tens
+    // of thousands): a text of the input's arena as its place there
+    // (TextArena::placeOf(); the arena lives as long as the table), any
+    // other text as kHeldText and its index in m_heldTexts.
+    static constexpr quint64 kHeldText = quint64(1) << 63;
+    std::vector<quint64> m_strings;
     // By string-table entry, the key id of a text used as a member name (-1,
     // or past the end, until it is): names come early in an answer, so this
     // stays short while the table grows.

@@ -1,5 +1,7 @@
 #include "AmfValue.h"
 
+#include <algorithm>
+
 #include <QStringList>
 #include <cmath>
 #include <cstring>
@@ -197,7 +199,7 @@ Value Value::list(QList<Value> items)
 {
     auto *k = new Keyed;
     k->kind = Type::Array;
-    k->dense = std::move(items);
+    if (!items.isEmpty()) k->denseRef() = std::move(items);
     return holding(Tag::Keyed, k);
 }
 
@@ -230,7 +232,7 @@ Value Value::record(const QString &className, QList<QString> names, QList<Value>
         k->dynamic = false;
     }
     k->names = std::move(names);
-    k->values = std::move(values);
+    if (!values.isEmpty()) k->valuesRef() = std::move(values);
     return holding(Tag::Keyed, k);
 }
 
@@ -248,20 +250,38 @@ Value Value::record(const QString &className, QList<QString> names, Value *value
         k->dynamic = false;
     }
     k->names = std::move(names);
-    k->values = QList<Value>(QArrayDataPointer<Value>(nullptr, own, n));
+    k->valuesInBlock = true;
     return holding(Tag::Keyed, k);
 }
 
 Value::Keyed::Keyed(const Keyed &o)
-    : Shared(o), dynamic(o.dynamic), externalizable(o.externalizable), ecma(o.ecma), kind(o.kind),
-      sealedCount(o.sealedCount), names(o.names), className(o.className), dense(o.dense)
+    : Shared(o), kind(o.kind), dynamic(o.dynamic), externalizable(o.externalizable), ecma(o.ecma),
+      valuesInBlock(false), sealedCount(o.sealedCount), names(o.names), className(o.className)
 {
-    // Raw data lives only as long as the payload whose block holds it.
-    if (o.ownValues == 0 || o.values.constData() != o.ownBlock()) {
-        values = o.values;
-    } else {
-        values = QList<Value>(o.values.cbegin(), o.values.cend());
+    if (o.lists) lists = std::make_unique<Lists>(*o.lists);
+    // Values in o's block live only as long as o.
+    if (o.valuesInBlock) valuesRef() = QList<Value>(o.ownBlock(), o.ownBlock() + o.ownValues);
+}
+
+QList<Value> &Value::Keyed::valuesRef()
+{
+    if (!lists) lists = std::make_unique<Lists>();
+    if (valuesInBlock) {
+        lists->values = QList<Value>(ownBlock(), ownBlock() + ownValues);
+        valuesInBlock = false;
     }
+    return lists->values;
+}
+
+const QList<Value> &Value::Keyed::dense() const
+{
+    return lists ? lists->dense : emptyItems();
+}
+
+QList<Value> &Value::Keyed::denseRef()
+{
+    if (!lists) lists = std::make_unique<Lists>();
+    return lists->dense;
 }
 
 Value::Keyed::~Keyed()
@@ -275,10 +295,11 @@ Value Value::record(std::initializer_list<Member> members, const QString &classN
     Value v = record(className);
     auto *k = v.keyedMut();
     k->names.reserve(qsizetype(members.size()));
-    k->values.reserve(qsizetype(members.size()));
+    QList<Value> &values = k->valuesRef();
+    values.reserve(qsizetype(members.size()));
     for (const Member &m : members) {
         k->names.append(m.first);
-        k->values.append(m.second);
+        values.append(m.second);
     }
     if (!className.isEmpty()) {
         k->sealedCount = int(k->names.size());
@@ -478,7 +499,7 @@ const Value &Value::get(QStringView key) const
         const QString *names = k->names.constData();
         for (qsizetype i = 0, n = k->names.size(); i < n; ++i) {
             if (names[i] == key) {
-                return k->values.constData()[i];
+                return k->valuesData()[i];
             }
         }
     }
@@ -501,13 +522,14 @@ Value &Value::set(const QString &key, Value v)
     Keyed *k = keyedMut();
     const qsizetype at = k->names.indexOf(key);
     if (at >= 0) {
-        Value &slot = k->values[at];
+        Value &slot = k->valuesRef()[at];
         slot = std::move(v);
         return slot;
     }
     k->names.append(key);
-    k->values.append(std::move(v));
-    return k->values.last();
+    QList<Value> &values = k->valuesRef();
+    values.append(std::move(v));
+    return values.last();
 }
 
 Value &Value::appendMember(const QString &key, Value v)
@@ -517,28 +539,29 @@ Value &Value::appendMember(const QString &key, Value v)
     }
     Keyed *k = keyedMut();
     k->names.append(key);
-    k->values.append(std::move(v));
-    return k->values.last();
+    QList<Value> &values = k->valuesRef();
+    values.append(std::move(v));
+    return values.last();
 }
 
 Value &Value::memberRef(qsizetype i)
 {
     Keyed *k = keyedMut();
-    Q_ASSERT(k && i >= 0 && i < k->values.size());
-    return k->values[i];
+    Q_ASSERT(k && i >= 0 && i < k->valuesSize());
+    return k->valuesRef()[i];
 }
 
 void Value::removeMemberAt(qsizetype i)
 {
     Keyed *k = keyedMut();
-    if (!k || i < 0 || i >= k->values.size()) {
+    if (!k || i < 0 || i >= k->valuesSize()) {
         return;
     }
     if (i < k->sealedCount) {
         --k->sealedCount;
     }
     k->names.removeAt(i);
-    k->values.removeAt(i);
+    k->valuesRef().removeAt(i);
 }
 
 bool Value::remove(QStringView key)
@@ -565,7 +588,7 @@ QStringList Value::keys() const
 MemberList Value::members() const
 {
     if (const Keyed *k = keyed()) {
-        return MemberList(k->names.constData(), k->values.constData(), k->values.size());
+        return MemberList(k->names.constData(), k->valuesData(), k->valuesSize());
     }
     return {};
 }
@@ -591,7 +614,7 @@ void Value::setMembers(QList<QString> names, QList<Value> values)
     }
     Keyed *k = keyedMut();
     k->names = std::move(names);
-    k->values = std::move(values);
+    k->valuesRef() = std::move(values);
 }
 
 Members MemberList::toList() const
@@ -701,7 +724,7 @@ const QList<Value> &Value::items() const
 {
     if (const Keyed *k = keyed()) {
         if (k->kind == Type::Array) {
-            return k->dense;
+            return k->dense();
         }
         return emptyItems();
     }
@@ -721,7 +744,7 @@ QList<Value> &Value::itemsRef()
     }
     Keyed *k = keyedMut();
     k->kind = Type::Array;
-    return k->dense;
+    return k->denseRef();
 }
 
 bool Value::isFixedVector() const
@@ -753,8 +776,8 @@ const Value &Value::unwrapped() const
     if (k && k->externalizable &&
         (k->className == QLatin1String(kArrayCollection) || k->className == QLatin1String(kObjectProxy) ||
          k->className == QLatin1String(kArrayList)) &&
-        k->values.size() == 1) {
-        return k->values.first();
+        k->valuesSize() == 1) {
+        return k->valuesData()[0];
     }
     return *this;
 }
@@ -783,8 +806,9 @@ bool Value::operator==(const Value &o) const
     case Tag::Keyed: {
         const Keyed &a = *m_keyed, &b = *o.m_keyed;
         return a.kind == b.kind && a.className == b.className && a.ecma == b.ecma &&
-               a.externalizable == b.externalizable && a.dense == b.dense && a.names == b.names &&
-               a.values == b.values;
+               a.externalizable == b.externalizable && a.dense() == b.dense() && a.names == b.names &&
+               std::equal(a.valuesData(), a.valuesData() + a.valuesSize(), b.valuesData(),
+                          b.valuesData() + b.valuesSize());
     }
     case Tag::Vec: {
         const Vec &a = *m_vec, &b = *o.m_vec;

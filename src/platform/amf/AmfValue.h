@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
+#include <memory>
 #include <utility>
 
 namespace amf {
@@ -248,28 +249,48 @@ public:
     // QList.
     //
     // A record made in one allocation keeps its values in its own block,
-    // past its end (ownValues of them), and `values` views them as raw data:
-    // the first write to `values` copies them into a list of its own, as
-    // for any shared QList, and those in the block go with the record.
+    // past its end (ownValues of them), and reads them there: the first
+    // write to them copies them into a list of its own, and those in the
+    // block go with the record. A record's lists (values made by hand, an
+    // array's items) are made when first needed: an answer has thousands of
+    // records, and a record decoded in one block needs none.
     struct Keyed : Shared {
-        Keyed() = default;
-        Keyed(const Keyed &o);       // a list of its own for values in o's block
+        Keyed() : dynamic(true), externalizable(false), ecma(false), valuesInBlock(false) {}
+        Keyed(const Keyed &o);       // lists of its own, values in o's block copied
         Keyed &operator=(const Keyed &) = delete;
         ~Keyed();
+        // A payload with values in its block is one allocation of more than
+        // sizeof(Keyed) bytes, freed as one.
+        static void *operator new(std::size_t size) { return ::operator new(size); }
+        static void *operator new(std::size_t, void *at) noexcept { return at; }
         static void operator delete(void *p) { ::operator delete(p); }
         Value *ownBlock() { return reinterpret_cast<Value *>(reinterpret_cast<char *>(this) + sizeof(Keyed)); }
         const Value *ownBlock() const { return const_cast<Keyed *>(this)->ownBlock(); }
 
-        bool dynamic = true;
-        bool externalizable = false;
-        bool ecma = false;
+        // One for each name.
+        const Value *valuesData() const
+        {
+            return valuesInBlock ? ownBlock() : lists ? lists->values.constData() : nullptr;
+        }
+        qsizetype valuesSize() const { return valuesInBlock ? ownValues : lists ? lists->values.size() : 0; }
+        QList<Value> &valuesRef();   // a list of its own (copied from the block on first use)
+        const QList<Value> &dense() const;
+        QList<Value> &denseRef();
+
         Type kind = Type::Object;    // Object or Array
+        bool dynamic : 1;
+        bool externalizable : 1;
+        bool ecma : 1;
+        bool valuesInBlock : 1;      // the values are the ownValues in this payload's block
         int sealedCount = 0;
         qint32 ownValues = 0;        // values in this payload's own block
         QList<QString> names;
-        QList<Value> values;         // one for each name
         QString className;
-        QList<Value> dense;          // arrays only
+        struct Lists {
+            QList<Value> values;
+            QList<Value> dense;      // arrays only
+        };
+        std::unique_ptr<Lists> lists;
     };
     struct Vec : Shared { Type kind; bool fixed = false; QString className; QList<Value> items; };
     struct Dict : Shared { bool weakKeys = false; QList<std::pair<Value, Value>> entries; };

@@ -348,6 +348,14 @@ void AmfCodecTest::recordsOfOneClass_data()
     same("a record of the class inside one",
          Value::list({rec({{"a", 1}, {"b", rec({{"a", 2}, {"c", 3}})}, {"d", 4}}),
                       rec({{"a", 5}, {"b", rec({{"a", 6}, {"c", 7}})}, {"d", 8}}), rec({{"a", 9}, {"d", 10}})}));
+    same("a record of the class with other names inside one",
+         Value::list({rec({{"a", 1}, {"b", 2}, {"c", 3}}), rec({{"a", 4}, {"b", rec({{"x", 5}, {"y", 6}})}, {"c", 7}}),
+                      rec({{"a", 8}, {"b", 9}, {"c", 10}}), rec({{"x", 11}, {"y", 12}}), rec({{"a", 13}, {"c", 14}})}));
+    same("a record of the class inside one that runs on",
+         Value::list({rec({{"a", 1}, {"b", 2}, {"c", 3}}),
+                      rec({{"a", 4}, {"b", rec({{"a", 5}, {"b", 6}, {"c", 7}, {"d", 8}})}, {"c", 9}}),
+                      rec({{"a", 10}, {"b", 11}, {"c", 12}, {"d", 13}}), rec({{"a", 14}, {"b", 15}, {"c", 16}}),
+                      rec({{"a", 17}, {"b", 18}, {"d", 19}})}));
     // A repeated key after names that follow the record before replaces its
     // value in place, as it does in any record.
     QTest::addRow("a repeated key after names that follow")
