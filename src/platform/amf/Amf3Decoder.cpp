@@ -301,10 +301,27 @@ void Amf3Decoder::pushValue()
             m_in->skip(1);
             m_values.push(Value(p[0] == kTrue3));
             return;
-        case kInteger3:
+        case kInteger3: {
             if (!(p[1] & 0x80)) {
                 m_in->skip(2);
                 m_values.push(Value(int(p[1])));
+                return;
+            }
+            m_in->skip(1);
+            quint32 u;
+            u29(&u); // eight bytes are left: it cannot fail
+            m_values.push(Value(int((u & 0x10000000u) ? qint32(u | 0xE0000000u) : qint32(u))));
+            return;
+        }
+        case kDate3:
+            // A date of its own (not a reference), its milliseconds after the header.
+            if (p[1] == 0x01 && m_in->remaining() >= 10) {
+                m_in->skip(2);
+                double ms;
+                m_in->f64(&ms);
+                Value v = Value::date(ms);
+                addObject(v);
+                m_values.push(std::move(v));
                 return;
             }
             break;

@@ -83,7 +83,8 @@ private:
     }
     bool stringSlow(QString *out, int *entry);
     // A member name: as string(), but a one-byte reference only gives its
-    // entry (the name is then keyName(keyId(entry))) and copies nothing.
+    // entry (the name is then keyName(keyId(entry))) and copies nothing, and
+    // the empty name that ends a record's members gives -1 and leaves *out.
     bool memberName(QString *out, int *entry)
     {
         if (!m_in->atEnd()) {
@@ -91,6 +92,11 @@ private:
             if (!(b & 0x81) && qsizetype(b >> 1) < m_stringCount) {
                 m_in->skip(1);
                 *entry = b >> 1;
+                return true;
+            }
+            if (b == 0x01) {
+                m_in->skip(1);
+                *entry = -1;
                 return true;
             }
         }

@@ -191,6 +191,19 @@ void AmfCodecTest::amf3Bytes_data()
     same("second record of a class uses a traits reference",
          Value::list({Value::record({{"x", 1}}, "P"), Value::record({{"x", 2}}, "P")}),
          hex("09 05 01 0a 13 03 50 03 78 04 01 0a 01 04 02"));
+    // The members of a record whose names follow the last record of its
+    // class are read by a shorter path than values on their own: every width
+    // of int, and dates that a later member refers to (objects: the list 0,
+    // the records 1 and 3, their dates 2 and 4).
+    const Value when = Value::date(1766750400000.0);
+    row("members after names that follow: ints of every width, dates and a reference",
+        Value(),
+        hex("09 05 01"
+            " 0a 0b 01 03 61 04 01 03 62 04 01 03 63 04 01 03 64 08 01 42 79 b5 a8 7a e0 00 00 03 65 04 01 01"
+            " 0a 01 00 04 ff ff ff ff 02 04 80 c0 80 00 04 04 81 48 06 08 01 42 79 b5 a8 7a e0 00 00 08 08 08 01"),
+        Value::list({Value::record({{"a", 1}, {"b", 1}, {"c", 1}, {"d", when}, {"e", 1}}),
+                     Value::record({{"a", -1}, {"b", 2097152}, {"c", 200}, {"d", when}, {"e", when}})}),
+        false);
     const Value shared = Value::record({{"a", 1}});
     same("shared record is an object reference", Value::list({shared, shared}),
          hex("09 05 01 0a 0b 01 03 61 04 01 01 0a 02"));
