@@ -578,9 +578,17 @@ Value Amf3Decoder::readObject(qsizetype at)
             names = traits->sealed;
         }
         Q_ASSERT(names.size() == m_values.size() - base);
-        v = Value::record(traits->localName, std::move(names), m_values.from(base));
+        const bool sameShape = traits->shapeOf.isRecord() && names.constData() == traits->shapeNames.constData() &&
+                               names.size() == traits->shapeNames.size();
+        if (sameShape) {
+            v = Value::record(traits->shapeOf, m_values.from(base));
+        } else {
+            traits->shapeNames = names;
+            v = Value::record(traits->localName, std::move(names), m_values.from(base));
+        }
         m_values.forget(base);
         v.setTraits(traits->dynamic, int(sealedCount));
+        if (!sameShape) traits->shapeOf = v;
     }
     m_objects.complete(index, v);
     return v;

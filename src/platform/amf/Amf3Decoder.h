@@ -49,6 +49,11 @@ private:
         // replaced, which a record of the class nested in another does.
         std::vector<qint32> nameEntries;
         quint64 namesSerial = 0;
+        // The last record of the class made with names of its own, and
+        // those names: a record with the same list shares its class name and
+        // names (Value::record(like, values)).
+        Value shapeOf;
+        QList<QString> shapeNames;
         bool dynamic = false;
         bool externalizable = false;
     };

@@ -140,6 +140,9 @@ public:
     // without destroying them): a record in one allocation, as decoders make
     // them.
     static Value record(const QString &className, QList<QString> names, Value *values);
+    // As above with the class name and names of `like` (a record), which the
+    // two then share.
+    static Value record(const Value &like, Value *values);
     // A vector: type is one of the Vector* types; className only for VectorObject.
     static Value vector(Type type, QList<Value> items = {}, bool fixed = false, const QString &className = {});
     static Value dictionary(QList<std::pair<Value, Value>> entries = {}, bool weakKeys = false);
@@ -242,12 +245,15 @@ public:
         Shared &operator=(const Shared &) { return *this; }
         mutable QAtomicInt refs = 1;
     };
-    // A record's names and values side by side: records decoded from one
-    // class share one list of names (the decoder hands the same one to every
-    // record whose members follow its predecessor's), so each holds only its
-    // values. Writing to a shared list of names copies it first, as for any
-    // QList.
-    //
+    // The class name and member names of a record. The records of one
+    // class read from one answer share one (the decoder hands every record
+    // whose members follow its predecessor's the same one), so each holds
+    // only its values; a change to one's names or class name copies them
+    // first.
+    struct Shape : Shared {
+        QString className;
+        QList<QString> names;
+    };
     // A record made in one allocation keeps its values in its own block,
     // past its end (ownValues of them), and reads them there: the first
     // write to them copies them into a list of its own, and those in the
@@ -276,6 +282,11 @@ public:
         QList<Value> &valuesRef();   // a list of its own (copied from the block on first use)
         const QList<Value> &dense() const;
         QList<Value> &denseRef();
+        const QList<QString> &names() const;
+        QList<QString> &namesRef();  // a shape of its own first
+        const QString &className() const;
+        void setClassName(const QString &name);
+        void shareShape(const Keyed &o);
 
         Type kind = Type::Object;    // Object or Array
         bool dynamic : 1;
@@ -284,13 +295,15 @@ public:
         bool valuesInBlock : 1;      // the values are the ownValues in this payload's block
         int sealedCount = 0;
         qint32 ownValues = 0;        // values in this payload's own block
-        QList<QString> names;
-        QString className;
+        Shape *shape = nullptr;      // none: no class name and no names
         struct Lists {
             QList<Value> values;
             QList<Value> dense;      // arrays only
         };
         std::unique_ptr<Lists> lists;
+
+    private:
+        Shape *shapeMut();
     };
     struct Vec : Shared { Type kind; bool fixed = false; QString className; QList<Value> items; };
     struct Dict : Shared { bool weakKeys = false; QList<std::pair<Value, Value>> entries; };

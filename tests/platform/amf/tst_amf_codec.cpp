@@ -430,6 +430,25 @@ void AmfCodecTest::decodedRecordsChangeApart()
     QCOMPARE(back->at(1).keys(), (QStringList{"a", "b"}));
     got[1].removeMemberAt(0);
     QCOMPARE(got[1].keys(), (QStringList{"b", "c"}));
+    // Typed records of one class share their class name and names as well.
+    QList<Value> typedRows;
+    for (int i = 0; i < 3; ++i) typedRows.append(Value::record({{"x", i}, {"y", i}}, "P"));
+    auto typedBack = decodeAmf3(encodeAmf3(Value::list(typedRows)));
+    QVERIFY(typedBack.ok());
+    QList<Value> typedGot = typedBack->items();
+    typedGot[0].setClassName(QStringLiteral("Q"));
+    typedGot[1].set("z", 1);
+    typedGot[2].removeMemberAt(0);
+    QCOMPARE(typedGot[0].className(), QStringLiteral("Q"));
+    QCOMPARE(typedGot[0].keys(), (QStringList{"x", "y"}));
+    QCOMPARE(typedGot[1].className(), QStringLiteral("P"));
+    QCOMPARE(typedGot[1].keys(), (QStringList{"x", "y", "z"}));
+    QCOMPARE(typedGot[2].className(), QStringLiteral("P"));
+    QCOMPARE(typedGot[2].keys(), (QStringList{"y"}));
+    QCOMPARE(typedBack->at(0).className(), QStringLiteral("P"));
+    QCOMPARE(typedBack->at(1).keys(), (QStringList{"x", "y"}));
+    QCOMPARE(typedBack->at(2).keys(), (QStringList{"x", "y"}));
+    QCOMPARE(*typedBack, Value::list(typedRows));
     // A record sent twice is read as one, and a change to one copy leaves the other.
     QCOMPARE(got[4].payloadId(), got[5].payloadId());
     got[5].set("s", 1);
