@@ -193,10 +193,17 @@ bool Amf3Decoder::stringSlow(QString *out, int *entry)
         return true;
     }
     const qsizetype len = header >> 1;
-    if (!m_in->utf8(len, out)) {
+    if (len > m_in->remaining()) {
         fail(QStringLiteral("string of %1 bytes runs past the end (%2 left)").arg(len).arg(m_in->remaining()), at);
         return false;
     }
+    newText(len, out, entry);
+    return true;
+}
+
+void Amf3Decoder::newText(qsizetype len, QString *out, int *entry)
+{
+    m_in->utf8(len, out); // the caller saw len bytes left
     *entry = -1;
     if (len > 0) {
         *entry = int(m_strings.size());
@@ -212,7 +219,6 @@ bool Amf3Decoder::stringSlow(QString *out, int *entry)
         }
         ++m_stringCount;
     }
-    return true;
 }
 
 bool Amf3Decoder::inlineHeader(const char *what, qsizetype at, quint32 *rest, Value *out)
@@ -405,16 +411,18 @@ quint64 Amf3Decoder::markKeys(const KeyIds &ids)
 // name that differs the record keeps names of its own. A name sent as the
 // same one-byte reference as at that place in the class's last record is
 // known to follow it without looking up its key.
-bool Amf3Decoder::readMembers(QList<QString> *names, qsizetype base, KeyIds *ids, const QList<QString> &previous,
-                              Traits *traits)
+bool Amf3Decoder::readMembers(QList<QString> *names, qsizetype base, KeyIds *ids, Traits *traits, bool *followedAll)
 {
-    const QString *prev = previous.constData();
-    const qsizetype prevSize = previous.size();
+    // A record of the class nested in this one may replace traits->names;
+    // the list it replaces is kept (m_retiredNames), so prev stays good.
+    const QString *prev = traits ? traits->names.constData() : nullptr;
+    const qsizetype prevSize = traits ? traits->names.size() : 0;
     const qsizetype sealedCount = ids->size();
     qsizetype pos = sealedCount;
     Q_ASSERT(pos <= prevSize); // previous starts with the sealed names
     bool following = true;
     const quint64 serial = traits ? traits->namesSerial : 0;
+    *followedAll = false;
     QHash<int, qsizetype> index;
     quint64 owner = 0;
     QString text;
@@ -452,6 +460,7 @@ bool Amf3Decoder::readMembers(QList<QString> *names, qsizetype base, KeyIds *ids
                 continue;
             }
             following = false;
+            const QList<QString> &previous = namesOf(traits, serial, prev);
             *names = pos == prevSize ? previous : previous.first(pos);
             for (qsizetype i = sealedCount; i < pos; ++i) ids->append(m_keyIdOf.value(prev[i]));
             owner = markKeys(*ids);
@@ -460,8 +469,26 @@ bool Amf3Decoder::readMembers(QList<QString> *names, qsizetype base, KeyIds *ids
         if (m_failed) return false;
         putMember(names, base, ids, &index, owner, id, std::move(v));
     }
-    if (following) *names = pos == prevSize ? previous : previous.first(pos);
+    if (following) {
+        if (pos == prevSize) {
+            *followedAll = true; // the names are namesOf(traits, serial, prev), *names untouched
+        } else {
+            *names = namesOf(traits, serial, prev).first(pos);
+        }
+    }
     return true;
+}
+
+const QList<QString> &Amf3Decoder::namesOf(const Traits *traits, quint64 serial, const QString *data) const
+{
+    static const QList<QString> none;
+    if (!traits) return none;
+    if (traits->namesSerial == serial) return traits->names;
+    for (auto it = m_retiredNames.crbegin(); it != m_retiredNames.crend(); ++it) {
+        if (it->constData() == data) return *it;
+    }
+    Q_UNREACHABLE();
+    return none;
 }
 
 Value Amf3Decoder::readArray(qsizetype at)
@@ -475,7 +502,8 @@ Value Amf3Decoder::readArray(qsizetype at)
     QList<QString> names;
     KeyIds ids;
     const qsizetype base = m_values.size();
-    if (!readMembers(&names, base, &ids, {}, nullptr)) return {};
+    bool followedAll;
+    if (!readMembers(&names, base, &ids, nullptr, &followedAll)) return {};
     QList<Value> assoc = m_values.take(base);
     QList<Value> dense;
     dense.reserve(count);
@@ -554,37 +582,43 @@ Value Amf3Decoder::readObject(qsizetype at)
             pushValue();
             if (m_failed) return {};
         }
-        QList<QString> names;
+        QList<QString> names;                // names of the record's own
+        const QList<QString> *shared = nullptr; // or the list whose names it has
         if (traits->dynamic) {
             KeyIds ids;
             ids.append(traits->sealedIds.constData(), traits->sealedIds.size());
-            // A copy: a record of this class nested in this one replaces it.
-            const QList<QString> previous = traits->names;
             const quint64 serial = traits->namesSerial;
-            if (!readMembers(&names, base, &ids, previous, traits)) return {};
-            if (names.constData() != previous.constData()) {
+            const QString *prev = traits->names.constData();
+            const qsizetype prevSize = traits->names.size();
+            bool followedAll;
+            if (!readMembers(&names, base, &ids, traits, &followedAll)) return {};
+            if (followedAll) {
+                shared = &namesOf(traits, serial, prev);
+            } else if (names.constData() != prev) {
                 // The places the two lists share keep their entries (none
                 // when a nested record replaced the names meanwhile).
                 qsizetype same = 0;
                 if (traits->namesSerial != serial) traits->nameEntries.clear();
-                while (same < names.size() && same < previous.size() &&
-                       names[same].constData() == previous[same].constData() && names[same].size() == previous[same].size())
+                while (same < names.size() && same < prevSize && names[same].constData() == prev[same].constData() &&
+                       names[same].size() == prev[same].size())
                     ++same;
                 if (traits->nameEntries.size() > size_t(same)) traits->nameEntries.resize(size_t(same));
+                m_retiredNames.push_back(std::move(traits->names));
                 traits->names = names;
                 ++traits->namesSerial;
             }
         } else {
-            names = traits->sealed;
+            shared = &traits->sealed;
         }
-        Q_ASSERT(names.size() == m_values.size() - base);
-        const bool sameShape = traits->shapeOf.isRecord() && names.constData() == traits->shapeNames.constData() &&
-                               names.size() == traits->shapeNames.size();
+        const QList<QString> &list = shared ? *shared : names;
+        Q_ASSERT(list.size() == m_values.size() - base);
+        const bool sameShape = traits->shapeOf.isRecord() && list.constData() == traits->shapeNames.constData() &&
+                               list.size() == traits->shapeNames.size();
         if (sameShape) {
             v = Value::record(traits->shapeOf, m_values.from(base));
         } else {
-            traits->shapeNames = names;
-            v = Value::record(traits->localName, std::move(names), m_values.from(base));
+            traits->shapeNames = list;
+            v = Value::record(traits->localName, list, m_values.from(base));
         }
         m_values.forget(base);
         v.setTraits(traits->dynamic, int(sealedCount));

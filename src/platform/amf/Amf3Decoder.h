@@ -74,7 +74,8 @@ private:
     // empty text, which the table does not hold).
     bool string(QString *out, int *entry)
     {
-        // The common case inline: a one-byte reference to one of the first 64 texts.
+        // The common cases inline: a one-byte reference to one of the first
+        // 64 texts, and a text of 1 to 63 bytes, its length in one byte.
         if (!m_in->atEnd()) {
             const quint8 b = *m_in->cursor();
             if (!(b & 0x81) && qsizetype(b >> 1) < m_stringCount) {
@@ -83,10 +84,17 @@ private:
                 *entry = b >> 1;
                 return true;
             }
+            if ((b & 0x81) == 0x01 && b != 0x01 && m_in->remaining() > qsizetype(b >> 1)) {
+                m_in->skip(1);
+                newText(b >> 1, out, entry);
+                return true;
+            }
         }
         return stringSlow(out, entry);
     }
     bool stringSlow(QString *out, int *entry);
+    // Reads a text of len bytes (that many are left) into *out and the table.
+    void newText(qsizetype len, QString *out, int *entry);
     // A member name: as string(), but a one-byte reference only gives its
     // entry (the name is then keyName(keyId(entry))) and copies nothing, and
     // the empty name that ends a record's members gives -1 and leaves *out.
@@ -162,9 +170,12 @@ private:
     Value readObjectVector(qsizetype at);
     Value readDictionary(qsizetype at);
     // Members' values go on m_values from `base` (the record's first) up.
-    // `traits`: the record's class (null for an array's keyed part).
-    bool readMembers(QList<QString> *names, qsizetype base, KeyIds *ids, const QList<QString> &previous,
-                     Traits *traits);
+    // `traits`: the record's class (null for an array's keyed part). The
+    // names start as traits->names; *followedAll says the record's names are
+    // those (namesOf()), *names then left as it was.
+    bool readMembers(QList<QString> *names, qsizetype base, KeyIds *ids, Traits *traits, bool *followedAll);
+    // The list of names a class had at `serial`, whose first name is at `data`.
+    const QList<QString> &namesOf(const Traits *traits, quint64 serial, const QString *data) const;
     quint64 markKeys(const KeyIds &ids);
     void putMember(QList<QString> *names, qsizetype base, KeyIds *ids, QHash<int, qsizetype> *index, quint64 owner,
                    int id, Value &&v);
@@ -197,7 +208,10 @@ private:
     quint64 m_recordSerial = 0;
     ObjectTable m_objects;
     ValueStack m_values;            // the members of the records being read
-    std::deque<Traits> m_traits;    // a deque: a record keeps its traits while nested ones add more
+    std::deque<Traits> m_traits;
+    // Lists of names a class had before a record replaced them, kept while
+    // records still being read follow them (a deque: it keeps its place).
+    std::deque<QList<QString>> m_retiredNames;    // a deque: a record keeps its traits while nested ones add more
 };
 
 } // namespace amf
