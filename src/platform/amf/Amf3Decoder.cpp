@@ -461,7 +461,7 @@ bool Amf3Decoder::readMembers(QList<QString> *names, qsizetype base, KeyIds *ids
             }
             following = false;
             const QList<QString> &previous = namesOf(traits, serial, prev);
-            *names = pos == prevSize ? previous : previous.first(pos);
+            *names = pos == prevSize ? previous : previous.first(std::min(pos, previous.size()));
             for (qsizetype i = sealedCount; i < pos; ++i) ids->append(m_keyIdOf.value(prev[i]));
             owner = markKeys(*ids);
         }
@@ -473,7 +473,8 @@ bool Amf3Decoder::readMembers(QList<QString> *names, qsizetype base, KeyIds *ids
         if (pos == prevSize) {
             *followedAll = true; // the names are namesOf(traits, serial, prev), *names untouched
         } else {
-            *names = namesOf(traits, serial, prev).first(pos);
+            const QList<QString> &previous = namesOf(traits, serial, prev);
+            *names = previous.first(std::min(pos, previous.size()));
         }
     }
     return true;
@@ -487,8 +488,10 @@ const QList<QString> &Amf3Decoder::namesOf(const Traits *traits, quint64 serial,
     for (auto it = m_retiredNames.crbegin(); it != m_retiredNames.crend(); ++it) {
         if (it->constData() == data) return *it;
     }
-    Q_UNREACHABLE();
-    return none;
+    // Not reached: every list a record replaces is kept. readObject() checks
+    // the names against the values whatever this gives.
+    Q_ASSERT(false);
+    return traits->names;
 }
 
 Value Amf3Decoder::readArray(qsizetype at)
@@ -611,7 +614,7 @@ Value Amf3Decoder::readObject(qsizetype at)
             shared = &traits->sealed;
         }
         const QList<QString> &list = shared ? *shared : names;
-        Q_ASSERT(list.size() == m_values.size() - base);
+        if (list.size() != m_values.size() - base) return fail(QStringLiteral("record's names and values differ in number"), at);
         const bool sameShape = traits->shapeOf.isRecord() && list.constData() == traits->shapeNames.constData() &&
                                list.size() == traits->shapeNames.size();
         if (sameShape) {
