@@ -193,10 +193,17 @@ bool Amf3Decoder::stringSlow(QString *out, int *entry)
         return true;
     }
     const qsizetype len = header >> 1;
-    if (!m_in->utf8(len, out)) {
+    if (len > m_in->remaining()) {
         fail(QStringLiteral("string of %1 bytes runs past the end (%2 left)").arg(len).arg(m_in->remaining()), at);
         return false;
     }
+    newText(len, out, entry);
+    return true;
+}
+
+void Amf3Decoder::newText(qsizetype len, QString *out, int *entry)
+{
+    m_in->utf8(len, out); // the caller saw len bytes left
     *entry = -1;
     if (len > 0) {
         *entry = int(m_strings.size());
@@ -204,15 +211,14 @@ bool Amf3Decoder::stringSlow(QString *out, int *entry)
             if (const qsizetype more = roomWanted(qsizetype(m_strings.size())))
                 m_strings.reserve(m_strings.size() + size_t(more));
         }
-        QString::DataPointer &dp = out->data_ptr();
-        if (!dp.d_ptr() || quintptr(dp.data()) - quintptr(dp.d_ptr()) > 0xffffffffu) {
-            *out = QString(out->constData(), out->size()); // a text in storage of its own, its start at hand
+        if (m_in->texts().holds(*out)) {
+            m_strings.push_back(m_in->texts().placeOf(*out));
+        } else {
+            m_strings.push_back(kHeldText | quint64(m_heldTexts.size()));
+            m_heldTexts.append(*out);
         }
-        m_strings.push_back({dp.d_ptr(), quint32(quintptr(dp.data()) - quintptr(dp.d_ptr())), qint32(dp.size)});
         ++m_stringCount;
-        if (!m_in->texts().holds(*out)) m_heldTexts.append(*out);
     }
-    return true;
 }
 
 bool Amf3Decoder::inlineHeader(const char *what, qsizetype at, quint32 *rest, Value *out)
@@ -301,10 +307,27 @@ void Amf3Decoder::pushValue()
             m_in->skip(1);
             m_values.push(Value(p[0] == kTrue3));
             return;
-        case kInteger3:
+        case kInteger3: {
             if (!(p[1] & 0x80)) {
                 m_in->skip(2);
                 m_values.push(Value(int(p[1])));
+                return;
+            }
+            m_in->skip(1);
+            quint32 u;
+            u29(&u); // eight bytes are left: it cannot fail
+            m_values.push(Value(int((u & 0x10000000u) ? qint32(u | 0xE0000000u) : qint32(u))));
+            return;
+        }
+        case kDate3:
+            // A date of its own (not a reference), its milliseconds after the header.
+            if (p[1] == 0x01 && m_in->remaining() >= 10) {
+                m_in->skip(2);
+                double ms;
+                m_in->f64(&ms);
+                Value v = Value::date(ms);
+                addObject(v);
+                m_values.push(std::move(v));
                 return;
             }
             break;
@@ -385,19 +408,37 @@ quint64 Amf3Decoder::markKeys(const KeyIds &ids)
 // While the names are those of `previous` (the last record of the class:
 // the sealed names, then its dynamic ones, each once), a name needs no look
 // for a repeat and the record ends up sharing previous's list; from the first
-// name that differs the record keeps names of its own.
-bool Amf3Decoder::readMembers(QList<QString> *names, qsizetype base, KeyIds *ids, const QList<QString> &previous)
+// name that differs the record keeps names of its own. A name sent as the
+// same one-byte reference as at that place in the class's last record is
+// known to follow it without looking up its key.
+bool Amf3Decoder::readMembers(QList<QString> *names, qsizetype base, KeyIds *ids, Traits *traits, bool *followedAll)
 {
-    const QString *prev = previous.constData();
-    const qsizetype prevSize = previous.size();
+    // A record of the class nested in this one may replace traits->names;
+    // the list it replaces is kept (m_retiredNames), so prev stays good.
+    const QString *prev = traits ? traits->names.constData() : nullptr;
+    const qsizetype prevSize = traits ? traits->names.size() : 0;
     const qsizetype sealedCount = ids->size();
     qsizetype pos = sealedCount;
     Q_ASSERT(pos <= prevSize); // previous starts with the sealed names
     bool following = true;
+    const quint64 serial = traits ? traits->namesSerial : 0;
+    *followedAll = false;
     QHash<int, qsizetype> index;
     quint64 owner = 0;
     QString text;
     for (;;) {
+        if (following && traits && !m_in->atEnd()) {
+            const std::vector<qint32> &known = traits->nameEntries;
+            const quint8 b = *m_in->cursor();
+            if (!(b & 0x81) && size_t(pos) < known.size() && known[size_t(pos)] == qint32(b >> 1) &&
+                traits->namesSerial == serial) {
+                m_in->skip(1);
+                pushValue();
+                if (m_failed) return false;
+                ++pos;
+                continue;
+            }
+        }
         int entry;
         if (!memberName(&text, &entry)) return false;
         if (entry < 0) break; // the empty name ends the members
@@ -408,13 +449,19 @@ bool Amf3Decoder::readMembers(QList<QString> *names, qsizetype base, KeyIds *ids
             const QString &name = keyName(id);
             if (pos < prevSize && prev[pos].data_ptr().data() == name.data_ptr().data() &&
                 prev[pos].size() == name.size()) {
+                if (traits && traits->namesSerial == serial) {
+                    std::vector<qint32> &known = traits->nameEntries;
+                    if (known.size() <= size_t(pos)) known.resize(size_t(pos) + 1, -1);
+                    known[size_t(pos)] = entry;
+                }
                 pushValue();
                 if (m_failed) return false;
                 ++pos;
                 continue;
             }
             following = false;
-            *names = pos == prevSize ? previous : previous.first(pos);
+            const QList<QString> &previous = namesOf(traits, serial, prev);
+            *names = pos == prevSize ? previous : previous.first(std::min(pos, previous.size()));
             for (qsizetype i = sealedCount; i < pos; ++i) ids->append(m_keyIdOf.value(prev[i]));
             owner = markKeys(*ids);
         }
@@ -422,8 +469,29 @@ bool Amf3Decoder::readMembers(QList<QString> *names, qsizetype base, KeyIds *ids
         if (m_failed) return false;
         putMember(names, base, ids, &index, owner, id, std::move(v));
     }
-    if (following) *names = pos == prevSize ? previous : previous.first(pos);
+    if (following) {
+        if (pos == prevSize) {
+            *followedAll = true; // the names are namesOf(traits, serial, prev), *names untouched
+        } else {
+            const QList<QString> &previous = namesOf(traits, serial, prev);
+            *names = previous.first(std::min(pos, previous.size()));
+        }
+    }
     return true;
+}
+
+const QList<QString> &Amf3Decoder::namesOf(const Traits *traits, quint64 serial, const QString *data) const
+{
+    static const QList<QString> none;
+    if (!traits) return none;
+    if (traits->namesSerial == serial) return traits->names;
+    for (auto it = m_retiredNames.crbegin(); it != m_retiredNames.crend(); ++it) {
+        if (it->constData() == data) return *it;
+    }
+    // Not reached: every list a record replaces is kept. readObject() checks
+    // the names against the values whatever this gives.
+    Q_ASSERT(false);
+    return traits->names;
 }
 
 Value Amf3Decoder::readArray(qsizetype at)
@@ -437,7 +505,8 @@ Value Amf3Decoder::readArray(qsizetype at)
     QList<QString> names;
     KeyIds ids;
     const qsizetype base = m_values.size();
-    if (!readMembers(&names, base, &ids, {})) return {};
+    bool followedAll;
+    if (!readMembers(&names, base, &ids, nullptr, &followedAll)) return {};
     QList<Value> assoc = m_values.take(base);
     QList<Value> dense;
     dense.reserve(count);
@@ -516,21 +585,47 @@ Value Amf3Decoder::readObject(qsizetype at)
             pushValue();
             if (m_failed) return {};
         }
-        QList<QString> names;
+        QList<QString> names;                // names of the record's own
+        const QList<QString> *shared = nullptr; // or the list whose names it has
         if (traits->dynamic) {
             KeyIds ids;
             ids.append(traits->sealedIds.constData(), traits->sealedIds.size());
-            // A copy: a record of this class nested in this one replaces it.
-            const QList<QString> previous = traits->names;
-            if (!readMembers(&names, base, &ids, previous)) return {};
-            if (names.constData() != previous.constData()) traits->names = names;
+            const quint64 serial = traits->namesSerial;
+            const QString *prev = traits->names.constData();
+            const qsizetype prevSize = traits->names.size();
+            bool followedAll;
+            if (!readMembers(&names, base, &ids, traits, &followedAll)) return {};
+            if (followedAll) {
+                shared = &namesOf(traits, serial, prev);
+            } else if (names.constData() != prev) {
+                // The places the two lists share keep their entries (none
+                // when a nested record replaced the names meanwhile).
+                qsizetype same = 0;
+                if (traits->namesSerial != serial) traits->nameEntries.clear();
+                while (same < names.size() && same < prevSize && names[same].constData() == prev[same].constData() &&
+                       names[same].size() == prev[same].size())
+                    ++same;
+                if (traits->nameEntries.size() > size_t(same)) traits->nameEntries.resize(size_t(same));
+                m_retiredNames.push_back(std::move(traits->names));
+                traits->names = names;
+                ++traits->namesSerial;
+            }
         } else {
-            names = traits->sealed;
+            shared = &traits->sealed;
         }
-        Q_ASSERT(names.size() == m_values.size() - base);
-        v = Value::record(traits->localName, std::move(names), m_values.from(base));
+        const QList<QString> &list = shared ? *shared : names;
+        if (list.size() != m_values.size() - base) return fail(QStringLiteral("record's names and values differ in number"), at);
+        const bool sameShape = traits->shapeOf.isRecord() && list.constData() == traits->shapeNames.constData() &&
+                               list.size() == traits->shapeNames.size();
+        if (sameShape) {
+            v = Value::record(traits->shapeOf, m_values.from(base));
+        } else {
+            traits->shapeNames = list;
+            v = Value::record(traits->localName, list, m_values.from(base));
+        }
         m_values.forget(base);
         v.setTraits(traits->dynamic, int(sealedCount));
+        if (!sameShape) traits->shapeOf = v;
     }
     m_objects.complete(index, v);
     return v;

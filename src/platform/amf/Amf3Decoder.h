@@ -41,6 +41,19 @@ private:
         // The names of the last record of the class (the sealed ones first),
         // shared with it: a record whose names are the same shares them too.
         QList<QString> names;
+        // By place in names, the string-table entry the name came as (-1
+        // where it is not known), for as many places as are known. Only
+        // the records of one class share these, so a record whose name is
+        // sent as the same one-byte reference as its predecessor's at that
+        // place has the same name. `namesSerial` goes up whenever names is
+        // replaced, which a record of the class nested in another does.
+        std::vector<qint32> nameEntries;
+        quint64 namesSerial = 0;
+        // The last record of the class made with names of its own, and
+        // those names: a record with the same list shares its class name and
+        // names (Value::record(like, values)).
+        Value shapeOf;
+        QList<QString> shapeNames;
         bool dynamic = false;
         bool externalizable = false;
     };
@@ -61,7 +74,8 @@ private:
     // empty text, which the table does not hold).
     bool string(QString *out, int *entry)
     {
-        // The common case inline: a one-byte reference to one of the first 64 texts.
+        // The common cases inline: a one-byte reference to one of the first
+        // 64 texts, and a text of 1 to 63 bytes, its length in one byte.
         if (!m_in->atEnd()) {
             const quint8 b = *m_in->cursor();
             if (!(b & 0x81) && qsizetype(b >> 1) < m_stringCount) {
@@ -70,12 +84,20 @@ private:
                 *entry = b >> 1;
                 return true;
             }
+            if ((b & 0x81) == 0x01 && b != 0x01 && m_in->remaining() > qsizetype(b >> 1)) {
+                m_in->skip(1);
+                newText(b >> 1, out, entry);
+                return true;
+            }
         }
         return stringSlow(out, entry);
     }
     bool stringSlow(QString *out, int *entry);
+    // Reads a text of len bytes (that many are left) into *out and the table.
+    void newText(qsizetype len, QString *out, int *entry);
     // A member name: as string(), but a one-byte reference only gives its
-    // entry (the name is then keyName(keyId(entry))) and copies nothing.
+    // entry (the name is then keyName(keyId(entry))) and copies nothing, and
+    // the empty name that ends a record's members gives -1 and leaves *out.
     bool memberName(QString *out, int *entry)
     {
         if (!m_in->atEnd()) {
@@ -85,16 +107,21 @@ private:
                 *entry = b >> 1;
                 return true;
             }
+            if (b == 0x01) {
+                m_in->skip(1);
+                *entry = -1;
+                return true;
+            }
         }
         return stringSlow(out, entry);
     }
     // Entry i of the string table as a text of its own (the table only views
     // the texts of the input's arena).
-    QString tableText(qsizetype i) const
+    QString tableText(qsizetype i)
     {
-        const TableText &t = m_strings[size_t(i)];
-        t.data->ref();
-        return QString(QString::DataPointer(static_cast<QTypedArrayData<char16_t> *>(t.data), t.chars(), t.size));
+        const quint64 e = m_strings[size_t(i)];
+        if (e & kHeldText) return m_heldTexts[qsizetype(e & ~kHeldText)];
+        return m_in->texts().textAt(e);
     }
     // The text of a key id, from the program's name pool where there is room.
     const QString &keyName(int id) const { return m_keyNames[size_t(id)]; }
@@ -143,7 +170,12 @@ private:
     Value readObjectVector(qsizetype at);
     Value readDictionary(qsizetype at);
     // Members' values go on m_values from `base` (the record's first) up.
-    bool readMembers(QList<QString> *names, qsizetype base, KeyIds *ids, const QList<QString> &previous);
+    // `traits`: the record's class (null for an array's keyed part). The
+    // names start as traits->names; *followedAll says the record's names are
+    // those (namesOf()), *names then left as it was.
+    bool readMembers(QList<QString> *names, qsizetype base, KeyIds *ids, Traits *traits, bool *followedAll);
+    // The list of names a class had at `serial`, whose first name is at `data`.
+    const QList<QString> &namesOf(const Traits *traits, quint64 serial, const QString *data) const;
     quint64 markKeys(const KeyIds &ids);
     void putMember(QList<QString> *names, qsizetype base, KeyIds *ids, QHash<int, qsizetype> *index, quint64 owner,
                    int id, Value &&v);
@@ -154,18 +186,12 @@ private:
     bool m_failed = false;
     QString m_error;
     qsizetype m_errorOffset = -1;
-    // The string table: each text as the storage to take a reference on for
-    // a copy and where its characters lie in it, 16 bytes an entry (a large
-    // answer's table has tens of thousands). A text of the input's arena is
-    // held by the arena, which lives as long as the table (saving two atomic
-    // operations a text); any other text is held in m_heldTexts.
-    struct TableText {
-        QArrayData *data;
-        quint32 offset;    // of the first character past data
-        qint32 size;       // a U29 length: 28 bits at most
-        char16_t *chars() const { return reinterpret_cast<char16_t *>(reinterpret_cast<char *>(data) + offset); }
-    };
-    std::vector<TableText> m_strings;
+    // The string table, 8 bytes an entry (a large answer's table has tens
+    // of thousands): a text of the input's arena as its place there
+    // (TextArena::placeOf(); the arena lives as long as the table), any
+    // other text as kHeldText and its index in m_heldTexts.
+    static constexpr quint64 kHeldText = quint64(1) << 63;
+    std::vector<quint64> m_strings;
     // By string-table entry, the key id of a text used as a member name (-1,
     // or past the end, until it is): names come early in an answer, so this
     // stays short while the table grows.
@@ -182,7 +208,10 @@ private:
     quint64 m_recordSerial = 0;
     ObjectTable m_objects;
     ValueStack m_values;            // the members of the records being read
-    std::deque<Traits> m_traits;    // a deque: a record keeps its traits while nested ones add more
+    std::deque<Traits> m_traits;
+    // Lists of names a class had before a record replaced them, kept while
+    // records still being read follow them (a deque: it keeps its place).
+    std::deque<QList<QString>> m_retiredNames;    // a deque: a record keeps its traits while nested ones add more
 };
 
 } // namespace amf

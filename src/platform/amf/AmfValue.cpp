@@ -1,5 +1,7 @@
 #include "AmfValue.h"
 
+#include <algorithm>
+
 #include <QStringList>
 #include <cmath>
 #include <cstring>
@@ -197,7 +199,7 @@ Value Value::list(QList<Value> items)
 {
     auto *k = new Keyed;
     k->kind = Type::Array;
-    k->dense = std::move(items);
+    if (!items.isEmpty()) k->denseRef() = std::move(items);
     return holding(Tag::Keyed, k);
 }
 
@@ -214,8 +216,8 @@ Value Value::ecmaArray(Members members)
 Value Value::record(const QString &className)
 {
     auto *k = new Keyed;
-    k->className = className;
     if (!className.isEmpty()) {
+        k->setClassName(className);
         k->dynamic = false;
     }
     return holding(Tag::Keyed, k);
@@ -226,11 +228,11 @@ Value Value::record(const QString &className, QList<QString> names, QList<Value>
     Q_ASSERT(names.size() == values.size());
     auto *k = new Keyed;
     if (!className.isEmpty()) {
-        k->className = className;
+        k->setClassName(className);
         k->dynamic = false;
     }
-    k->names = std::move(names);
-    k->values = std::move(values);
+    if (!names.isEmpty()) k->namesRef() = std::move(names);
+    if (!values.isEmpty()) k->valuesRef() = std::move(values);
     return holding(Tag::Keyed, k);
 }
 
@@ -244,28 +246,104 @@ Value Value::record(const QString &className, QList<QString> names, Value *value
     if (n) std::memcpy(static_cast<void *>(own), static_cast<const void *>(values), size_t(n) * sizeof(Value));
     k->ownValues = qint32(n);
     if (!className.isEmpty()) {
-        k->className = className;
+        k->setClassName(className);
         k->dynamic = false;
     }
-    k->names = std::move(names);
-    k->values = QList<Value>(QArrayDataPointer<Value>(nullptr, own, n));
+    if (!names.isEmpty()) k->namesRef() = std::move(names);
+    k->valuesInBlock = true;
+    return holding(Tag::Keyed, k);
+}
+
+Value Value::record(const Value &like, Value *values)
+{
+    const Keyed *o = like.keyed();
+    Q_ASSERT(o);
+    const qsizetype n = o->names().size();
+    void *block = ::operator new(sizeof(Keyed) + size_t(n) * sizeof(Value));
+    auto *k = new (block) Keyed;
+    if (n) std::memcpy(static_cast<void *>(k->ownBlock()), static_cast<const void *>(values), size_t(n) * sizeof(Value));
+    k->ownValues = qint32(n);
+    k->valuesInBlock = true;
+    k->shareShape(*o);
+    k->dynamic = k->className().isEmpty();
     return holding(Tag::Keyed, k);
 }
 
 Value::Keyed::Keyed(const Keyed &o)
-    : Shared(o), dynamic(o.dynamic), externalizable(o.externalizable), ecma(o.ecma), kind(o.kind),
-      sealedCount(o.sealedCount), names(o.names), className(o.className), dense(o.dense)
+    : Shared(o), kind(o.kind), dynamic(o.dynamic), externalizable(o.externalizable), ecma(o.ecma),
+      valuesInBlock(false), sealedCount(o.sealedCount)
 {
-    // Raw data lives only as long as the payload whose block holds it.
-    if (o.ownValues == 0 || o.values.constData() != o.ownBlock()) {
-        values = o.values;
-    } else {
-        values = QList<Value>(o.values.cbegin(), o.values.cend());
+    shareShape(o);
+    if (o.lists) lists = std::make_unique<Lists>(*o.lists);
+    // Values in o's block live only as long as o.
+    if (o.valuesInBlock) valuesRef() = QList<Value>(o.ownBlock(), o.ownBlock() + o.ownValues);
+}
+
+QList<Value> &Value::Keyed::valuesRef()
+{
+    if (!lists) lists = std::make_unique<Lists>();
+    if (valuesInBlock) {
+        lists->values = QList<Value>(ownBlock(), ownBlock() + ownValues);
+        valuesInBlock = false;
     }
+    return lists->values;
+}
+
+const QList<Value> &Value::Keyed::dense() const
+{
+    return lists ? lists->dense : emptyItems();
+}
+
+QList<Value> &Value::Keyed::denseRef()
+{
+    if (!lists) lists = std::make_unique<Lists>();
+    return lists->dense;
+}
+
+const QList<QString> &Value::Keyed::names() const
+{
+    static const QList<QString> none;
+    return shape ? shape->names : none;
+}
+
+QList<QString> &Value::Keyed::namesRef()
+{
+    return shapeMut()->names;
+}
+
+const QString &Value::Keyed::className() const
+{
+    static const QString none;
+    return shape ? shape->className : none;
+}
+
+void Value::Keyed::setClassName(const QString &name)
+{
+    if (className() != name) shapeMut()->className = name;
+}
+
+void Value::Keyed::shareShape(const Keyed &o)
+{
+    if (o.shape) o.shape->refs.ref();
+    if (shape && !shape->refs.deref()) delete shape;
+    shape = o.shape;
+}
+
+Value::Shape *Value::Keyed::shapeMut()
+{
+    if (!shape) {
+        shape = new Shape;
+    } else if (shape->refs.loadRelaxed() > 1) {
+        auto *own = new Shape(*shape);
+        if (!shape->refs.deref()) delete shape;
+        shape = own;
+    }
+    return shape;
 }
 
 Value::Keyed::~Keyed()
 {
+    if (shape && !shape->refs.deref()) delete shape;
     Value *own = ownBlock();
     for (qint32 i = 0; i < ownValues; ++i) own[i].~Value();
 }
@@ -274,14 +352,16 @@ Value Value::record(std::initializer_list<Member> members, const QString &classN
 {
     Value v = record(className);
     auto *k = v.keyedMut();
-    k->names.reserve(qsizetype(members.size()));
-    k->values.reserve(qsizetype(members.size()));
+    QList<QString> &names = k->namesRef();
+    names.reserve(qsizetype(members.size()));
+    QList<Value> &values = k->valuesRef();
+    values.reserve(qsizetype(members.size()));
     for (const Member &m : members) {
-        k->names.append(m.first);
-        k->values.append(m.second);
+        names.append(m.first);
+        values.append(m.second);
     }
     if (!className.isEmpty()) {
-        k->sealedCount = int(k->names.size());
+        k->sealedCount = int(names.size());
     }
     return v;
 }
@@ -475,10 +555,11 @@ QDateTime Value::toDateTime() const
 const Value &Value::get(QStringView key) const
 {
     if (const Keyed *k = keyed()) {
-        const QString *names = k->names.constData();
-        for (qsizetype i = 0, n = k->names.size(); i < n; ++i) {
+        const QList<QString> &list = k->names();
+        const QString *names = list.constData();
+        for (qsizetype i = 0, n = list.size(); i < n; ++i) {
             if (names[i] == key) {
-                return k->values.constData()[i];
+                return k->valuesData()[i];
             }
         }
     }
@@ -488,7 +569,7 @@ const Value &Value::get(QStringView key) const
 bool Value::contains(QStringView key) const
 {
     if (const Keyed *k = keyed()) {
-        return k->names.contains(key);
+        return k->names().contains(key);
     }
     return false;
 }
@@ -499,15 +580,16 @@ Value &Value::set(const QString &key, Value v)
         *this = record();
     }
     Keyed *k = keyedMut();
-    const qsizetype at = k->names.indexOf(key);
+    const qsizetype at = k->names().indexOf(key);
     if (at >= 0) {
-        Value &slot = k->values[at];
+        Value &slot = k->valuesRef()[at];
         slot = std::move(v);
         return slot;
     }
-    k->names.append(key);
-    k->values.append(std::move(v));
-    return k->values.last();
+    k->namesRef().append(key);
+    QList<Value> &values = k->valuesRef();
+    values.append(std::move(v));
+    return values.last();
 }
 
 Value &Value::appendMember(const QString &key, Value v)
@@ -516,29 +598,30 @@ Value &Value::appendMember(const QString &key, Value v)
         *this = record();
     }
     Keyed *k = keyedMut();
-    k->names.append(key);
-    k->values.append(std::move(v));
-    return k->values.last();
+    k->namesRef().append(key);
+    QList<Value> &values = k->valuesRef();
+    values.append(std::move(v));
+    return values.last();
 }
 
 Value &Value::memberRef(qsizetype i)
 {
     Keyed *k = keyedMut();
-    Q_ASSERT(k && i >= 0 && i < k->values.size());
-    return k->values[i];
+    Q_ASSERT(k && i >= 0 && i < k->valuesSize());
+    return k->valuesRef()[i];
 }
 
 void Value::removeMemberAt(qsizetype i)
 {
     Keyed *k = keyedMut();
-    if (!k || i < 0 || i >= k->values.size()) {
+    if (!k || i < 0 || i >= k->valuesSize()) {
         return;
     }
     if (i < k->sealedCount) {
         --k->sealedCount;
     }
-    k->names.removeAt(i);
-    k->values.removeAt(i);
+    k->namesRef().removeAt(i);
+    k->valuesRef().removeAt(i);
 }
 
 bool Value::remove(QStringView key)
@@ -546,7 +629,7 @@ bool Value::remove(QStringView key)
     if (!keyed()) {
         return false;
     }
-    const qsizetype at = keyed()->names.indexOf(key);
+    const qsizetype at = keyed()->names().indexOf(key);
     if (at < 0) {
         return false;
     }
@@ -557,7 +640,7 @@ bool Value::remove(QStringView key)
 QStringList Value::keys() const
 {
     if (const Keyed *k = keyed()) {
-        return k->names;
+        return k->names();
     }
     return {};
 }
@@ -565,7 +648,7 @@ QStringList Value::keys() const
 MemberList Value::members() const
 {
     if (const Keyed *k = keyed()) {
-        return MemberList(k->names.constData(), k->values.constData(), k->values.size());
+        return MemberList(k->names().constData(), k->valuesData(), k->valuesSize());
     }
     return {};
 }
@@ -590,8 +673,8 @@ void Value::setMembers(QList<QString> names, QList<Value> values)
         *this = record();
     }
     Keyed *k = keyedMut();
-    k->names = std::move(names);
-    k->values = std::move(values);
+    k->namesRef() = std::move(names);
+    k->valuesRef() = std::move(values);
 }
 
 Members MemberList::toList() const
@@ -617,7 +700,7 @@ const void *Value::payloadId() const
 QString Value::className() const
 {
     if (const Keyed *k = keyed()) {
-        return k->className;
+        return k->className();
     }
     if (const Vec *v = vec()) {
         return v->className;
@@ -628,7 +711,7 @@ QString Value::className() const
 void Value::setClassName(const QString &name)
 {
     if (Keyed *k = keyedMut()) {
-        k->className = name;
+        k->setClassName(name);
     } else if (Vec *v = vecMut()) {
         v->className = name;
     }
@@ -701,7 +784,7 @@ const QList<Value> &Value::items() const
 {
     if (const Keyed *k = keyed()) {
         if (k->kind == Type::Array) {
-            return k->dense;
+            return k->dense();
         }
         return emptyItems();
     }
@@ -721,7 +804,7 @@ QList<Value> &Value::itemsRef()
     }
     Keyed *k = keyedMut();
     k->kind = Type::Array;
-    return k->dense;
+    return k->denseRef();
 }
 
 bool Value::isFixedVector() const
@@ -751,10 +834,10 @@ const Value &Value::unwrapped() const
 {
     const Keyed *k = keyed();
     if (k && k->externalizable &&
-        (k->className == QLatin1String(kArrayCollection) || k->className == QLatin1String(kObjectProxy) ||
-         k->className == QLatin1String(kArrayList)) &&
-        k->values.size() == 1) {
-        return k->values.first();
+        (k->className() == QLatin1String(kArrayCollection) || k->className() == QLatin1String(kObjectProxy) ||
+         k->className() == QLatin1String(kArrayList)) &&
+        k->valuesSize() == 1) {
+        return k->valuesData()[0];
     }
     return *this;
 }
@@ -782,9 +865,10 @@ bool Value::operator==(const Value &o) const
     case Tag::Bytes: return bytesView() == o.bytesView();
     case Tag::Keyed: {
         const Keyed &a = *m_keyed, &b = *o.m_keyed;
-        return a.kind == b.kind && a.className == b.className && a.ecma == b.ecma &&
-               a.externalizable == b.externalizable && a.dense == b.dense && a.names == b.names &&
-               a.values == b.values;
+        return a.kind == b.kind && a.className() == b.className() && a.ecma == b.ecma &&
+               a.externalizable == b.externalizable && a.dense() == b.dense() && a.names() == b.names() &&
+               std::equal(a.valuesData(), a.valuesData() + a.valuesSize(), b.valuesData(),
+                          b.valuesData() + b.valuesSize());
     }
     case Tag::Vec: {
         const Vec &a = *m_vec, &b = *o.m_vec;

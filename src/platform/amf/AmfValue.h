@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
+#include <memory>
 #include <utility>
 
 namespace amf {
@@ -139,6 +140,9 @@ public:
     // without destroying them): a record in one allocation, as decoders make
     // them.
     static Value record(const QString &className, QList<QString> names, Value *values);
+    // As above with the class name and names of `like` (a record), which the
+    // two then share.
+    static Value record(const Value &like, Value *values);
     // A vector: type is one of the Vector* types; className only for VectorObject.
     static Value vector(Type type, QList<Value> items = {}, bool fixed = false, const QString &className = {});
     static Value dictionary(QList<std::pair<Value, Value>> entries = {}, bool weakKeys = false);
@@ -241,35 +245,65 @@ public:
         Shared &operator=(const Shared &) { return *this; }
         mutable QAtomicInt refs = 1;
     };
-    // A record's names and values side by side: records decoded from one
-    // class share one list of names (the decoder hands the same one to every
-    // record whose members follow its predecessor's), so each holds only its
-    // values. Writing to a shared list of names copies it first, as for any
-    // QList.
-    //
+    // The class name and member names of a record. The records of one
+    // class read from one answer share one (the decoder hands every record
+    // whose members follow its predecessor's the same one), so each holds
+    // only its values; a change to one's names or class name copies them
+    // first.
+    struct Shape : Shared {
+        QString className;
+        QList<QString> names;
+    };
     // A record made in one allocation keeps its values in its own block,
-    // past its end (ownValues of them), and `values` views them as raw data:
-    // the first write to `values` copies them into a list of its own, as
-    // for any shared QList, and those in the block go with the record.
+    // past its end (ownValues of them), and reads them there: the first
+    // write to them copies them into a list of its own, and those in the
+    // block go with the record. A record's lists (values made by hand, an
+    // array's items) are made when first needed: an answer has thousands of
+    // records, and a record decoded in one block needs none.
     struct Keyed : Shared {
-        Keyed() = default;
-        Keyed(const Keyed &o);       // a list of its own for values in o's block
+        Keyed() : dynamic(true), externalizable(false), ecma(false), valuesInBlock(false) {}
+        Keyed(const Keyed &o);       // lists of its own, values in o's block copied
         Keyed &operator=(const Keyed &) = delete;
         ~Keyed();
+        // A payload with values in its block is one allocation of more than
+        // sizeof(Keyed) bytes, freed as one.
+        static void *operator new(std::size_t size) { return ::operator new(size); }
+        static void *operator new(std::size_t, void *at) noexcept { return at; }
         static void operator delete(void *p) { ::operator delete(p); }
         Value *ownBlock() { return reinterpret_cast<Value *>(reinterpret_cast<char *>(this) + sizeof(Keyed)); }
         const Value *ownBlock() const { return const_cast<Keyed *>(this)->ownBlock(); }
 
-        bool dynamic = true;
-        bool externalizable = false;
-        bool ecma = false;
+        // One for each name.
+        const Value *valuesData() const
+        {
+            return valuesInBlock ? ownBlock() : lists ? lists->values.constData() : nullptr;
+        }
+        qsizetype valuesSize() const { return valuesInBlock ? ownValues : lists ? lists->values.size() : 0; }
+        QList<Value> &valuesRef();   // a list of its own (copied from the block on first use)
+        const QList<Value> &dense() const;
+        QList<Value> &denseRef();
+        const QList<QString> &names() const;
+        QList<QString> &namesRef();  // a shape of its own first
+        const QString &className() const;
+        void setClassName(const QString &name);
+        void shareShape(const Keyed &o);
+
         Type kind = Type::Object;    // Object or Array
+        bool dynamic : 1;
+        bool externalizable : 1;
+        bool ecma : 1;
+        bool valuesInBlock : 1;      // the values are the ownValues in this payload's block
         int sealedCount = 0;
         qint32 ownValues = 0;        // values in this payload's own block
-        QList<QString> names;
-        QList<Value> values;         // one for each name
-        QString className;
-        QList<Value> dense;          // arrays only
+        Shape *shape = nullptr;      // none: no class name and no names
+        struct Lists {
+            QList<Value> values;
+            QList<Value> dense;      // arrays only
+        };
+        std::unique_ptr<Lists> lists;
+
+    private:
+        Shape *shapeMut();
     };
     struct Vec : Shared { Type kind; bool fixed = false; QString className; QList<Value> items; };
     struct Dict : Shared { bool weakKeys = false; QList<std::pair<Value, Value>> entries; };

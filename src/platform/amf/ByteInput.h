@@ -73,6 +73,7 @@ public:
 
     // Where utf8() makes its texts.
     const TextArena &texts() const { return m_texts; }
+    TextArena &texts() { return m_texts; }
 
 private:
     quint32 byteAt(qsizetype i) const { return quint8(m_data[m_pos + i]); }

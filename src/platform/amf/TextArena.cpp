@@ -1,6 +1,7 @@
 #include "TextArena.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -8,21 +9,45 @@
 
 namespace amf {
 
-qsizetype TextArena::decode(QByteArrayView utf8, char16_t *out)
+qsizetype TextArena::decode(QByteArrayView utf8, char16_t *out, bool wide)
 {
     const auto *p = reinterpret_cast<const quint8 *>(utf8.data());
     const quint8 *begin = p;
     const quint8 *end = p + utf8.size();
     char16_t *o = out;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const auto put16 = [zero](char16_t *at, __m128i v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(at), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(at + 8), _mm_unpackhi_epi8(v, zero));
+    };
+    // A short text in one step when it is ASCII: the sixteen bytes from its
+    // start are read and sixteen characters written, those past its end
+    // being of no account.
+    if (wide && end - p < 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (!(_mm_movemask_epi8(v) & ((1 << (end - p)) - 1))) {
+            put16(o, v);
+            return end - p;
+        }
+    }
+#endif
     while (p != end) {
         // Runs of ASCII sixteen or eight bytes at a time.
 #ifdef __SSE2__
-        const __m128i zero = _mm_setzero_si128();
         while (end - p >= 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-            if (_mm_movemask_epi8(v)) break;
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi8(v, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 8), _mm_unpackhi_epi8(v, zero));
+            // Written whole even when a byte is not ASCII (a byte never makes
+            // more than one character, so o + 16 is within the room for the
+            // text): the characters before that byte are right, and the rest
+            // is written over.
+            put16(o, v);
+            if (const int mask = _mm_movemask_epi8(v)) {
+                const int ascii = std::countr_zero(unsigned(mask));
+                p += ascii;
+                o += ascii;
+                break;
+            }
             p += 16;
             o += 16;
         }
@@ -33,9 +58,7 @@ qsizetype TextArena::decode(QByteArrayView utf8, char16_t *out)
             const quint8 *w = end - 16;
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w));
             if (!_mm_movemask_epi8(v)) {
-                char16_t *ow = o - (p - w);
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(ow), _mm_unpacklo_epi8(v, zero));
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(ow + 8), _mm_unpackhi_epi8(v, zero));
+                put16(o - (p - w), v);
                 o += end - p;
                 break;
             }
@@ -88,21 +111,45 @@ QString TextArena::fromUtf8(QByteArrayView utf8, qsizetype bytesLeft)
     }
     // n bytes never make more than n UTF-16 units; one more for the zero.
     if (m_block.isNull() || m_block.size() - m_used < n + 1) {
-        if (!m_block.isNull())
+        if (!m_block.isNull()) {
+            returnSpareRefs();
             m_full.append(std::move(m_block));
+        }
         m_block = QString(std::clamp(bytesLeft + 1, n + 1, kBlockChars), Qt::Uninitialized);
         m_used = 0;
+        // One reference for every text the block can hold (each takes two
+        // characters at least, its zero included), taken in one step.
+        m_spareRefs = int(m_block.size() / 2 + 1);
+        m_block.data_ptr().d_ptr()->ref_.fetchAndAddRelaxed(m_spareRefs);
     }
     QString::DataPointer &block = m_block.data_ptr();
     char16_t *at = block.data() + m_used;
-    const qsizetype len = decode(utf8, at);
+    const qsizetype len = decode(utf8, at, bytesLeft >= 16 && block.size - m_used >= 16);
     if (len < 0) {
         return QString::fromUtf8(utf8);
     }
     at[len] = 0;
     m_used += len + 1;
-    block.d_ptr()->ref();
+    // Spare references run out only when references to earlier texts of
+    // the block took them (textAt()).
+    if (m_spareRefs > 0) {
+        --m_spareRefs;
+    } else {
+        block.d_ptr()->ref();
+    }
     return QString(QString::DataPointer(block.d_ptr(), at, len));
+}
+
+TextArena::~TextArena()
+{
+    returnSpareRefs();
+}
+
+void TextArena::returnSpareRefs()
+{
+    // The block itself is still held (m_block), so this never drops the last reference.
+    if (m_spareRefs > 0) m_block.data_ptr().d_ptr()->ref_.fetchAndSubOrdered(m_spareRefs);
+    m_spareRefs = 0;
 }
 
 } // namespace amf

@@ -31,7 +31,8 @@ public:
     // Where the values from `from` up lie (null while the stack has never held one).
     Value *from(qsizetype from) { return m_data ? m_data + from : nullptr; }
 
-    void push(Value &&v)
+    // In line wherever it is used: a decoder pushes every member.
+    Q_ALWAYS_INLINE void push(Value &&v)
     {
         if (m_size == m_capacity) grow();
         new (m_data + m_size) Value(std::move(v));

@@ -191,6 +191,19 @@ void AmfCodecTest::amf3Bytes_data()
     same("second record of a class uses a traits reference",
          Value::list({Value::record({{"x", 1}}, "P"), Value::record({{"x", 2}}, "P")}),
          hex("09 05 01 0a 13 03 50 03 78 04 01 0a 01 04 02"));
+    // The members of a record whose names follow the last record of its
+    // class are read by a shorter path than values on their own: every width
+    // of int, and dates that a later member refers to (objects: the list 0,
+    // the records 1 and 3, their dates 2 and 4).
+    const Value when = Value::date(1766750400000.0);
+    row("members after names that follow: ints of every width, dates and a reference",
+        Value(),
+        hex("09 05 01"
+            " 0a 0b 01 03 61 04 01 03 62 04 01 03 63 04 01 03 64 08 01 42 79 b5 a8 7a e0 00 00 03 65 04 01 01"
+            " 0a 01 00 04 ff ff ff ff 02 04 80 c0 80 00 04 04 81 48 06 08 01 42 79 b5 a8 7a e0 00 00 08 08 08 01"),
+        Value::list({Value::record({{"a", 1}, {"b", 1}, {"c", 1}, {"d", when}, {"e", 1}}),
+                     Value::record({{"a", -1}, {"b", 2097152}, {"c", 200}, {"d", when}, {"e", when}})}),
+        false);
     const Value shared = Value::record({{"a", 1}});
     same("shared record is an object reference", Value::list({shared, shared}),
          hex("09 05 01 0a 0b 01 03 61 04 01 01 0a 02"));
@@ -348,6 +361,14 @@ void AmfCodecTest::recordsOfOneClass_data()
     same("a record of the class inside one",
          Value::list({rec({{"a", 1}, {"b", rec({{"a", 2}, {"c", 3}})}, {"d", 4}}),
                       rec({{"a", 5}, {"b", rec({{"a", 6}, {"c", 7}})}, {"d", 8}}), rec({{"a", 9}, {"d", 10}})}));
+    same("a record of the class with other names inside one",
+         Value::list({rec({{"a", 1}, {"b", 2}, {"c", 3}}), rec({{"a", 4}, {"b", rec({{"x", 5}, {"y", 6}})}, {"c", 7}}),
+                      rec({{"a", 8}, {"b", 9}, {"c", 10}}), rec({{"x", 11}, {"y", 12}}), rec({{"a", 13}, {"c", 14}})}));
+    same("a record of the class inside one that runs on",
+         Value::list({rec({{"a", 1}, {"b", 2}, {"c", 3}}),
+                      rec({{"a", 4}, {"b", rec({{"a", 5}, {"b", 6}, {"c", 7}, {"d", 8}})}, {"c", 9}}),
+                      rec({{"a", 10}, {"b", 11}, {"c", 12}, {"d", 13}}), rec({{"a", 14}, {"b", 15}, {"c", 16}}),
+                      rec({{"a", 17}, {"b", 18}, {"d", 19}})}));
     // A repeated key after names that follow the record before replaces its
     // value in place, as it does in any record.
     QTest::addRow("a repeated key after names that follow")
@@ -409,6 +430,25 @@ void AmfCodecTest::decodedRecordsChangeApart()
     QCOMPARE(back->at(1).keys(), (QStringList{"a", "b"}));
     got[1].removeMemberAt(0);
     QCOMPARE(got[1].keys(), (QStringList{"b", "c"}));
+    // Typed records of one class share their class name and names as well.
+    QList<Value> typedRows;
+    for (int i = 0; i < 3; ++i) typedRows.append(Value::record({{"x", i}, {"y", i}}, "P"));
+    auto typedBack = decodeAmf3(encodeAmf3(Value::list(typedRows)));
+    QVERIFY(typedBack.ok());
+    QList<Value> typedGot = typedBack->items();
+    typedGot[0].setClassName(QStringLiteral("Q"));
+    typedGot[1].set("z", 1);
+    typedGot[2].removeMemberAt(0);
+    QCOMPARE(typedGot[0].className(), QStringLiteral("Q"));
+    QCOMPARE(typedGot[0].keys(), (QStringList{"x", "y"}));
+    QCOMPARE(typedGot[1].className(), QStringLiteral("P"));
+    QCOMPARE(typedGot[1].keys(), (QStringList{"x", "y", "z"}));
+    QCOMPARE(typedGot[2].className(), QStringLiteral("P"));
+    QCOMPARE(typedGot[2].keys(), (QStringList{"y"}));
+    QCOMPARE(typedBack->at(0).className(), QStringLiteral("P"));
+    QCOMPARE(typedBack->at(1).keys(), (QStringList{"x", "y"}));
+    QCOMPARE(typedBack->at(2).keys(), (QStringList{"x", "y"}));
+    QCOMPARE(*typedBack, Value::list(typedRows));
     // A record sent twice is read as one, and a change to one copy leaves the other.
     QCOMPARE(got[4].payloadId(), got[5].payloadId());
     got[5].set("s", 1);
