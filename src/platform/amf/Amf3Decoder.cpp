@@ -533,7 +533,7 @@ Value Amf3Decoder::readObject(qsizetype at)
         if (ref >= quint32(m_traits.size())) {
             return fail(QStringLiteral("traits reference %1 out of range (table has %2)").arg(ref).arg(m_traits.size()), at);
         }
-        traits = &m_traits[ref];
+        traits = m_traits[ref].get();
     } else {
         Traits fresh;
         if (header & 2) {
@@ -558,8 +558,8 @@ Value Amf3Decoder::readObject(qsizetype at)
             fresh.names = fresh.sealed;
         }
         fresh.localName = m_aliases ? m_aliases->toLocal(fresh.className) : fresh.className;
-        m_traits.push_back(std::move(fresh));
-        traits = &m_traits.back();
+        m_traits.push_back(std::make_unique<Traits>(std::move(fresh)));
+        traits = m_traits.back().get();
     }
     const int index = objectSlot();
     if (traits->externalizable) {

@@ -12,7 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QVarLengthArray>
-#include <deque>
+#include <memory>
 #include <vector>
 
 namespace amf {
@@ -208,10 +208,13 @@ private:
     quint64 m_recordSerial = 0;
     ObjectTable m_objects;
     ValueStack m_values;            // the members of the records being read
-    std::deque<Traits> m_traits;
+    // Each in a place of its own: a record keeps its traits while nested
+    // ones add more. (A decoder is made for every message; a table that
+    // allocates only when used costs a small one nothing.)
+    std::vector<std::unique_ptr<Traits>> m_traits;
     // Lists of names a class had before a record replaced them, kept while
-    // records still being read follow them (a deque: it keeps its place).
-    std::deque<QList<QString>> m_retiredNames;    // a deque: a record keeps its traits while nested ones add more
+    // records still being read follow them.
+    std::vector<QList<QString>> m_retiredNames;
 };
 
 } // namespace amf
