@@ -160,19 +160,42 @@ bool Amf3Decoder::string(QString *out)
     return string(out, &entry);
 }
 
+// The key id of a name, -1 when it has none yet: a look along the names of
+// a small message (most have a few), a table once there are more.
+int Amf3Decoder::findKeyId(const QString &name)
+{
+    constexpr size_t kScanned = 16;
+    if (m_keyNames.size() <= kScanned) {
+        for (size_t i = 0; i < m_keyNames.size(); ++i) {
+            if (m_keyNames[i] == name) return int(i);
+        }
+        return -1;
+    }
+    if (m_keyIdOf.isEmpty()) {
+        m_keyIdOf.reserve(qsizetype(m_keyNames.size()) * 2);
+        for (size_t i = 0; i < m_keyNames.size(); ++i) m_keyIdOf.insert(m_keyNames[i], int(i));
+    }
+    return m_keyIdOf.value(name, -1);
+}
+
 int Amf3Decoder::newKeyId(int entry)
 {
     const QString name = tableText(entry);
-    auto it = m_keyIdOf.constFind(name);
-    if (it == m_keyIdOf.constEnd()) {
-        it = m_keyIdOf.insert(name, int(m_keyIdOf.size()));
+    int id = findKeyId(name);
+    if (id < 0) {
+        if (m_keyNames.empty()) {
+            m_keyNames.reserve(16);
+            m_keyMarks.reserve(16);
+        }
+        id = int(m_keyNames.size());
         m_keyMarks.emplace_back();
         // A text of its own: the pool may give it back, and records keep it.
         m_keyNames.push_back(NamePool::intern(name));
+        if (!m_keyIdOf.isEmpty()) m_keyIdOf.insert(m_keyNames.back(), id);
     }
     if (size_t(entry) >= m_entryKeyIds.size()) m_entryKeyIds.resize(size_t(entry) + 1, -1);
-    m_entryKeyIds[size_t(entry)] = it.value();
-    return it.value();
+    m_entryKeyIds[size_t(entry)] = id;
+    return id;
 }
 
 bool Amf3Decoder::stringSlow(QString *out, int *entry)
@@ -462,7 +485,7 @@ bool Amf3Decoder::readMembers(QList<QString> *names, qsizetype base, KeyIds *ids
             following = false;
             const QList<QString> &previous = namesOf(traits, serial, prev);
             *names = pos == prevSize ? previous : previous.first(std::min(pos, previous.size()));
-            for (qsizetype i = sealedCount; i < pos; ++i) ids->append(m_keyIdOf.value(prev[i]));
+            for (qsizetype i = sealedCount; i < pos; ++i) ids->append(findKeyId(prev[i]));
             owner = markKeys(*ids);
         }
         Value v = value();

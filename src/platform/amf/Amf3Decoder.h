@@ -135,6 +135,7 @@ private:
         return newKeyId(entry);
     }
     int newKeyId(int entry);
+    int findKeyId(const QString &name);
     bool u29Slow(quint32 *out);
     Value fail(const QString &what);
     Value fail(const QString &what, qsizetype offset);
@@ -198,7 +199,7 @@ private:
     std::vector<qint32> m_entryKeyIds;
     qsizetype m_stringCount = 0;    // m_strings.size(), at hand for the inline reads
     QList<QString> m_heldTexts;
-    QHash<QString, int> m_keyIdOf;
+    QHash<QString, int> m_keyIdOf;  // by name, once there are more than a few (findKeyId())
     std::vector<QString> m_keyNames; // by key id (NamePool)
     // By key id: the record that last took the key and where. Records are
     // numbered as they start, so a mark from a lower number is stale and one

@@ -374,6 +374,21 @@ void AmfCodecTest::recordsOfOneClass_data()
     QTest::addRow("a repeated key after names that follow")
         << Value::list({rec({{"a", 1}, {"b", 2}}), rec({{"a", 3}, {"b", 4}, {"a", 5}}), rec({{"a", 6}, {"b", 7}})})
         << Value::list({rec({{"a", 1}, {"b", 2}}), rec({{"a", 5}, {"b", 4}}), rec({{"a", 6}, {"b", 7}})});
+    // More names than a small message has (their keys are then found by a
+    // table), a repeated one after those that follow.
+    auto wide = [](int base, int repeatedValue) {
+        Members m;
+        for (int i = 0; i < 40; ++i) m.append({QStringLiteral("k%1").arg(i), base + i});
+        if (repeatedValue >= 0) m.append({QStringLiteral("k5"), repeatedValue});
+        Value v;
+        v.setMembers(m);
+        return v;
+    };
+    Value wideRepeated = wide(100, -1);
+    wideRepeated.set("k5", 999);
+    QTest::addRow("forty names, a repeated one after those that follow")
+        << Value::list({wide(0, -1), wide(100, 999), wide(200, -1)})
+        << Value::list({wide(0, -1), wideRepeated, wide(200, -1)});
     auto typed = [](std::initializer_list<Member> m) {
         Value v = Value::record(m, "P");
         v.setTraits(true, 1);
