@@ -4,6 +4,7 @@
 // in the environment variable (tests, by hand), installed beside the command
 // (<command's folder>/../<installDir>/<fileName>), and in the build tree.
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QString>
@@ -50,6 +51,24 @@ struct AppModule {
         if (!found && error->isEmpty())
             *error = QStringLiteral("the module %1 offered nothing").arg(fileName);
         return found;
+    }
+
+    // As ops(), with why not kept beside them and said once as a warning
+    // beginning with `what` ("<what> module not loaded: <why>"); callers keep
+    // the result in a static, so the module is looked for once.
+    template <typename Ops>
+    struct Loaded {
+        const Ops *ops = nullptr;
+        QString error;
+    };
+    template <typename Ops>
+    Loaded<Ops> load(const char *symbol, const char *what) const
+    {
+        Loaded<Ops> l;
+        l.ops = ops<Ops>(symbol, &l.error);
+        if (!l.ops)
+            qWarning().noquote() << what << "module not loaded:" << l.error;
+        return l;
     }
 };
 

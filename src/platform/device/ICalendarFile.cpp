@@ -3,7 +3,6 @@
 #include "base/AppModule.h"
 #include "ical/ICalendarOps.h"
 
-#include <QDebug>
 
 namespace dev {
 
@@ -11,27 +10,18 @@ namespace {
 
 const ICalendarOps *g_installed = nullptr;
 
-struct Loaded {
-    const ICalendarOps *ops = nullptr;
-    QString error;
-};
+using Loaded = base::AppModule::Loaded<ICalendarOps>;
 
 // The module, loaded once, on the first call that needs it.
 const Loaded &module()
 {
-    static const Loaded loaded = [] {
-        Loaded l;
 #ifdef TELL_ICALENDAR_MODULE_PATH
-        const base::AppModule where{"TELL_ICALENDAR_MODULE", QStringLiteral(TELL_ICALENDAR_MODULE_NAME),
-                                    QStringLiteral(TELL_ICALENDAR_INSTALL_DIR), QStringLiteral(TELL_ICALENDAR_MODULE_PATH)};
+    static const base::AppModule where{"TELL_ICALENDAR_MODULE", QStringLiteral(TELL_ICALENDAR_MODULE_NAME),
+                                        QStringLiteral(TELL_ICALENDAR_INSTALL_DIR), QStringLiteral(TELL_ICALENDAR_MODULE_PATH)};
 #else
-        const base::AppModule where{"TELL_ICALENDAR_MODULE", QString(), QString(), QString()};
+    static const base::AppModule where{"TELL_ICALENDAR_MODULE", QString(), QString(), QString()};
 #endif
-        l.ops = where.ops<ICalendarOps>("tell_icalendar_ops", &l.error);
-        if (!l.ops)
-            qWarning().noquote() << "calendar: module not loaded:" << l.error;
-        return l;
-    }();
+    static const Loaded loaded = where.load<ICalendarOps>("tell_icalendar_ops", "calendar:");
     return loaded;
 }
 

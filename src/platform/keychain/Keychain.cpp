@@ -6,7 +6,6 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDebug>
 #include <QFileInfo>
 
 namespace keychain {
@@ -32,28 +31,19 @@ bool secretServiceRunning()
     return bus.interface()->activatableServiceNames().value().contains(kSecretService);
 }
 
-struct Loaded {
-    const KeychainOps *ops = nullptr;
-    QString error;
-};
+using Loaded = base::AppModule::Loaded<KeychainOps>;
 
 // The module, loaded once, by the first job that has a secret service to
 // talk to.
 const Loaded &module()
 {
-    static const Loaded loaded = [] {
-        Loaded l;
 #ifdef TELL_KEYCHAIN_MODULE_PATH
-        const base::AppModule where{"TELL_KEYCHAIN_MODULE", QStringLiteral(TELL_KEYCHAIN_MODULE_NAME),
-                                    QStringLiteral(TELL_KEYCHAIN_INSTALL_DIR), QStringLiteral(TELL_KEYCHAIN_MODULE_PATH)};
+    static const base::AppModule where{"TELL_KEYCHAIN_MODULE", QStringLiteral(TELL_KEYCHAIN_MODULE_NAME),
+                                        QStringLiteral(TELL_KEYCHAIN_INSTALL_DIR), QStringLiteral(TELL_KEYCHAIN_MODULE_PATH)};
 #else
-        const base::AppModule where{"TELL_KEYCHAIN_MODULE", QString(), QString(), QString()};
+    static const base::AppModule where{"TELL_KEYCHAIN_MODULE", QString(), QString(), QString()};
 #endif
-        l.ops = where.ops<KeychainOps>("tell_keychain_ops", &l.error);
-        if (!l.ops)
-            qWarning().noquote() << "keychain: module not loaded:" << l.error;
-        return l;
-    }();
+    static const Loaded loaded = where.load<KeychainOps>("tell_keychain_ops", "keychain:");
     return loaded;
 }
 

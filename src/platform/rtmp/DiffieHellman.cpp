@@ -3,7 +3,6 @@
 #include "base/AppModule.h"
 #include "dh/DiffieHellmanOps.h"
 
-#include <QDebug>
 
 namespace rtmp {
 
@@ -11,32 +10,19 @@ namespace {
 
 constexpr int kKeyLen = 128;
 
-struct Module {
-    const TellDiffieHellmanOps *ops = nullptr;
-    QString error;
-};
+using Module = base::AppModule::Loaded<TellDiffieHellmanOps>;
 
 // The key-exchange module, loaded once on the first key: OpenSSL stays out
 // of the start of every program that might speak the encrypted form.
 const Module &module()
 {
-    static const Module m = [] {
-        Module loaded;
 #ifdef TELL_DH_MODULE_PATH
-        const base::AppModule where{"TELL_DH_MODULE", QStringLiteral(TELL_DH_MODULE_NAME), QStringLiteral(TELL_DH_INSTALL_DIR),
-                                    QStringLiteral(TELL_DH_MODULE_PATH)};
+    static const base::AppModule where{"TELL_DH_MODULE", QStringLiteral(TELL_DH_MODULE_NAME),
+                                        QStringLiteral(TELL_DH_INSTALL_DIR), QStringLiteral(TELL_DH_MODULE_PATH)};
 #else
-        const base::AppModule where{"TELL_DH_MODULE", QString(), QString(), QString()};
+    static const base::AppModule where{"TELL_DH_MODULE", QString(), QString(), QString()};
 #endif
-        auto get = reinterpret_cast<TellDiffieHellmanOpsGetter>(where.resolve("tell_rtmp_dh_ops", &loaded.error));
-        loaded.ops = get ? get() : nullptr;
-        if (!loaded.ops) {
-            if (loaded.error.isEmpty())
-                loaded.error = QStringLiteral("the key-exchange module has no operations");
-            qWarning().noquote() << "rtmp: key-exchange module not loaded:" << loaded.error;
-        }
-        return loaded;
-    }();
+    static const Module m = where.load<TellDiffieHellmanOps>("tell_rtmp_dh_ops", "rtmp: key-exchange");
     return m;
 }
 
