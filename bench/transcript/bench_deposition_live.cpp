@@ -6,16 +6,27 @@
 // 320x240 video at 15 pictures a second (FLV files made by ffmpeg and looped
 // by the server).
 //
-// Reports this process's CPU (the client alone) as a share of one core, the
-// server's beside it, and this process's resident memory sampled every 10
-// seconds: at the start of the measured time, in the middle, at the end and
-// the highest. TELL_BENCH_SECONDS sets the measured time (600 unless set; 20
-// for a smoke run), TELL_BENCH_LINES the feed's lines a second (30 unless set;
-// 0 for the videos alone); each minute's figures are also written to stderr
-// as they come. With TELL_BENCH_SHOT set to a folder, after the measured time
-// the window as it stands on screen (its backing store) and as a fresh paint
-// gives it are saved there ("shown.png", "fresh.png"), and whether the
-// transcript's rows are the same in both is written to stderr.
+// By default it measures what a line costs in one run: after 10 s to settle
+// the feed is paused and resumed by turns (the server's "feed pause" and
+// "feed resume" commands on its standard input), phases of 4.5 s, a pause
+// first and last, the videos on all the time. This process's CPU (the
+// client alone) is read at each phase's start, half a second after the
+// switch, and at its end, with the rows shown; each lines phase gives
+// (its CPU rate - the mean of its two neighbouring pauses') x its length /
+// its rows. Reported: the median over the pairs (`per_line_ms`), its
+// spread, and the rates. TELL_BENCH_PAIRS sets the pairs (10), TELL_BENCH_LINES
+// the feed's rate (30).
+//
+// With TELL_BENCH_SECONDS set, or TELL_BENCH_LINES=0 (the videos alone), it
+// measures the old way, without pauses: this process's CPU as a share of one
+// core over that time (600 s unless set), the server's beside it, and this
+// process's resident memory sampled every 10 seconds: at the start of the
+// measured time, in the middle, at the end and the highest; each minute's
+// figures are also written to stderr as they come. With TELL_BENCH_SHOT set
+// to a folder, after the measured time the window as it stands on screen (its
+// backing store) and as a fresh paint gives it are saved there ("shown.png",
+// "fresh.png"), and whether the transcript's rows are the same in both is
+// written to stderr.
 #include "../../tests/transcript/depo/DepositionJoin.h"
 #include "../video/LivePeers.h"
 #include "media/Video.h"
@@ -29,14 +40,18 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QScreen>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTime>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include "../WidgetBenchMain.h"
 
 using brevaxis::views::TranscriptHorizontal;
@@ -133,6 +148,18 @@ QString feedOf(int count, int perSecond)
     return QStringLiteral("{\"object\": [[\"steps\", {\"array\": [") + steps + QStringLiteral("]}]]}");
 }
 
+// Runs the event loop for `ms`, as the app runs it: every event handled as it
+// comes (QTest::qWait sleeps 10 ms between its rounds of events, which holds
+// messages back and handles them in batches).
+void runFor(int ms)
+{
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Waits until something listens at the port.
 bool listening(int port)
 {
@@ -143,9 +170,94 @@ bool listening(int port)
     }, 10000);
 }
 
+// One phase of the paired measurement: from half a second after its switch
+// to the next switch.
+struct Phase {
+    double cpu = 0;
+    double seconds = 0;
+    qsizetype rows = 0;
+};
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The feed paused and resumed by turns, `pairs` lines phases between
+// `pairs + 1` pauses; what a line costs in each lines phase beside its
+// neighbouring pauses. Counters into `state`.
+void measurePaired(benchmark::State &state, QProcess &server, qint64 serverPid, const StenoLineModel *rows, int pairs)
+{
+    constexpr int kPhaseMs = 4500;
+    constexpr int kSkipMs = 500;
+    QElapsedTimer wall;
+    wall.start();
+    const double server0 = bench::processSeconds(serverPid);
+    std::vector<Phase> phases;
+    for (int k = 0; k <= 2 * pairs; ++k) {
+        const bool lines = k % 2 == 1;
+        server.write(lines ? "feed resume\n" : "feed pause\n");
+        server.waitForBytesWritten(1000);
+        runFor(int(qint64(k) * kPhaseMs + kSkipMs - wall.elapsed()));
+        const double cpu0 = bench::cpuSeconds();
+        const qint64 t0 = wall.elapsed();
+        const qsizetype rows0 = rows->length();
+        runFor(int(qint64(k + 1) * kPhaseMs - wall.elapsed()));
+        phases.push_back({bench::cpuSeconds() - cpu0, double(wall.elapsed() - t0) / 1000, rows->length() - rows0});
+    }
+    const double serverCpu = bench::processSeconds(serverPid) - server0;
+    const double elapsed = double(wall.elapsed()) / 1000;
+    server.write("feed resume\n");
+    std::vector<double> perLine, linesRate, pauseRate, linesPerSecond;
+    qsizetype pauseRows = 0;
+    const auto rate = [](const Phase &p) { return p.cpu / p.seconds; };
+    for (size_t k = 0; k < phases.size(); k += 2) {
+        pauseRate.push_back(rate(phases[k]));
+        pauseRows += phases[k].rows;
+    }
+    for (size_t k = 1; k < phases.size(); k += 2) {
+        const Phase &l = phases[k];
+        const double base = (rate(phases[k - 1]) + rate(phases[k + 1])) / 2;
+        linesRate.push_back(rate(l));
+        linesPerSecond.push_back(double(l.rows) / l.seconds);
+        if (l.rows > 0)
+            perLine.push_back((rate(l) - base) * l.seconds / double(l.rows) * 1000);
+        std::fprintf(stderr, "pair %2zu: pauses %.2f / %.2f %%, lines %.2f %% (%lld rows): %.3f ms a line\n", k / 2 + 1,
+                     rate(phases[k - 1]) * 100, rate(phases[k + 1]) * 100, rate(l) * 100, qlonglong(l.rows),
+                     perLine.empty() ? 0.0 : perLine.back());
+    }
+    std::vector<double> sorted = perLine;
+    std::sort(sorted.begin(), sorted.end());
+    const auto quartile = [&](double q) { return sorted.empty() ? 0.0 : sorted[size_t(q * double(sorted.size() - 1) + 0.5)]; };
+    double cpu = 0;
+    for (const Phase &p : phases)
+        cpu += p.cpu;
+    state.SetIterationTime(cpu);
+    state.counters["per_line_ms"] = median(perLine);
+    state.counters["per_line_ms_min"] = sorted.empty() ? 0 : sorted.front();
+    state.counters["per_line_ms_q1"] = quartile(0.25);
+    state.counters["per_line_ms_q3"] = quartile(0.75);
+    state.counters["per_line_ms_max"] = sorted.empty() ? 0 : sorted.back();
+    state.counters["core_share_lines"] = median(linesRate);
+    state.counters["core_share_pauses"] = median(pauseRate);
+    state.counters["lines_per_s"] = median(linesPerSecond);
+    state.counters["rows_in_pauses"] = double(pauseRows);
+    state.counters["server_core_share"] = serverCpu / elapsed;
+    state.counters["rows"] = double(rows->length());
+}
+
 void DepositionLive(benchmark::State &state)
 {
-    const int seconds = qEnvironmentVariableIsSet("TELL_BENCH_SECONDS") ? std::max(10, qEnvironmentVariableIntValue("TELL_BENCH_SECONDS")) : 600;
+    const int perSecond = qEnvironmentVariableIsSet("TELL_BENCH_LINES") ? qEnvironmentVariableIntValue("TELL_BENCH_LINES") : 30;
+    const bool paired = !qEnvironmentVariableIsSet("TELL_BENCH_SECONDS") && perSecond > 0;
+    const int pairs = qEnvironmentVariableIsSet("TELL_BENCH_PAIRS") ? std::max(1, qEnvironmentVariableIntValue("TELL_BENCH_PAIRS")) : 10;
+    const int seconds = paired ? (2 * pairs + 1) * 5
+        : qEnvironmentVariableIsSet("TELL_BENCH_SECONDS") ? std::max(10, qEnvironmentVariableIntValue("TELL_BENCH_SECONDS"))
+                                                          : 600;
     for (auto _ : state) {
         QTemporaryDir tmp;
         const QString walt = tmp.filePath(QStringLiteral("walt.flv"));
@@ -154,7 +266,6 @@ void DepositionLive(benchmark::State &state)
             state.SkipWithError("ffmpeg could not make the videos");
             return;
         }
-        const int perSecond = qEnvironmentVariableIsSet("TELL_BENCH_LINES") ? qEnvironmentVariableIntValue("TELL_BENCH_LINES") : 30;
         // Lines for the joining, the settling and the measured time, with room.
         const int lines = perSecond > 0 ? perSecond * (seconds + 60) : 0;
         QFile out(tmp.filePath(QStringLiteral("depo-live.json")));
@@ -172,13 +283,18 @@ void DepositionLive(benchmark::State &state)
         }
         const int port = probe.serverPort();
         probe.close();
-        bench::Detached server;
-        if (!server.start(QStringLiteral(TELL_BINARY_DIR "/testing/mediaserver/tell_mediaserver"),
-                          {"-p", QString::number(port), "--meeting", out.fileName()})
-            || !listening(port)) {
+        // Its standard input a pipe for the feed's commands; nothing else of
+        // it watched by this process.
+        QProcess server;
+        server.setStandardOutputFile(QProcess::nullDevice());
+        server.setStandardErrorFile(QProcess::nullDevice());
+        server.start(QStringLiteral(TELL_BINARY_DIR "/testing/mediaserver/tell_mediaserver"),
+                     {"-p", QString::number(port), "--meeting", out.fileName(), "--commands"});
+        if (!server.waitForStarted(10000) || !listening(port)) {
             state.SkipWithError("the media server did not start");
             return;
         }
+        const qint64 serverPid = server.processId();
         rtmp::ConnectionSettings::defaults().remap.clear();
         rtmp::ConnectionSettings::defaults().remap.add(QStringLiteral("rtmp"), 1935, QStringLiteral("localhost"), quint16(port));
 
@@ -204,34 +320,53 @@ void DepositionLive(benchmark::State &state)
         QElapsedTimer wall;
         wall.start();
         // Ten seconds to settle, then the measured time.
-        QTest::qWait(10000);
-        const double cpu0 = bench::cpuSeconds();
-        const double server0 = bench::processSeconds(server.pid);
-        const qsizetype rows0 = rows->length();
-        const qint64 wall0 = wall.elapsed();
-        const quint64 frames0 = video("d-2-encoder")->framesShown() + video("d-3-encoder")->framesShown();
-        QList<long> rss{bench::residentKb()};
-        double cpuMid = 0;
-        qint64 wallMid = 0;
-        const int samples = seconds / 10;
-        for (int i = 1; i <= samples; ++i) {
-            QTest::qWait(std::max(0, int(qint64(i) * 10000 - (wall.elapsed() - wall0))));
-            rss << bench::residentKb();
-            if (i == samples / 2) {
-                cpuMid = bench::cpuSeconds() - cpu0;
-                wallMid = wall.elapsed() - wall0;
+        runFor(10000);
+        if (paired) {
+            const quint64 frames0 = video("d-2-encoder")->framesShown() + video("d-3-encoder")->framesShown();
+            const qint64 wall0 = wall.elapsed();
+            measurePaired(state, server, serverPid, rows, pairs);
+            const quint64 frames = video("d-2-encoder")->framesShown() + video("d-3-encoder")->framesShown() - frames0;
+            state.counters["frames_per_s"] = double(frames) / (double(wall.elapsed() - wall0) / 1000);
+        } else {
+            const double cpu0 = bench::cpuSeconds();
+            const double server0 = bench::processSeconds(serverPid);
+            const qsizetype rows0 = rows->length();
+            const qint64 wall0 = wall.elapsed();
+            const quint64 frames0 = video("d-2-encoder")->framesShown() + video("d-3-encoder")->framesShown();
+            QList<long> rss{bench::residentKb()};
+            double cpuMid = 0;
+            qint64 wallMid = 0;
+            const int samples = seconds / 10;
+            for (int i = 1; i <= samples; ++i) {
+                runFor(int(qint64(i) * 10000 - (wall.elapsed() - wall0)));
+                rss << bench::residentKb();
+                if (i == samples / 2) {
+                    cpuMid = bench::cpuSeconds() - cpu0;
+                    wallMid = wall.elapsed() - wall0;
+                }
+                if (i % 6 == 0) {
+                    std::fprintf(stderr, "%4d s: cpu %.3f of a core, rss %ld kB, %d rows\n", i * 10,
+                                 (bench::cpuSeconds() - cpu0) / (double(wall.elapsed() - wall0) / 1000), rss.last(),
+                                 int(rows->length()));
+                }
             }
-            if (i % 6 == 0) {
-                std::fprintf(stderr, "%4d s: cpu %.3f of a core, rss %ld kB, %d rows\n", i * 10,
-                             (bench::cpuSeconds() - cpu0) / (double(wall.elapsed() - wall0) / 1000), rss.last(),
-                             int(rows->length()));
-            }
+            const double cpu = bench::cpuSeconds() - cpu0;
+            const double serverCpu = bench::processSeconds(serverPid) - server0;
+            const double elapsed = double(wall.elapsed() - wall0) / 1000;
+            const qsizetype shownRows = rows->length() - rows0;
+            const quint64 frames = video("d-2-encoder")->framesShown() + video("d-3-encoder")->framesShown() - frames0;
+            state.SetIterationTime(cpu);
+            state.counters["core_share"] = cpu / elapsed;
+            state.counters["core_share_1st_half"] = wallMid > 0 ? cpuMid / (double(wallMid) / 1000) : 0;
+            state.counters["server_core_share"] = serverCpu / elapsed;
+            state.counters["lines_per_s"] = double(shownRows) / elapsed;
+            state.counters["rows"] = double(rows->length());
+            state.counters["frames_per_s"] = double(frames) / elapsed;
+            state.counters["rss_kb_start"] = double(rss.first());
+            state.counters["rss_kb_mid"] = double(rss.at(rss.size() / 2));
+            state.counters["rss_kb_end"] = double(rss.last());
+            state.counters["rss_kb_max"] = double(*std::max_element(rss.cbegin(), rss.cend()));
         }
-        const double cpu = bench::cpuSeconds() - cpu0;
-        const double serverCpu = bench::processSeconds(server.pid) - server0;
-        const double elapsed = double(wall.elapsed() - wall0) / 1000;
-        const qsizetype shownRows = rows->length() - rows0;
-        const quint64 frames = video("d-2-encoder")->framesShown() + video("d-3-encoder")->framesShown() - frames0;
         if (const QString shots = qEnvironmentVariable("TELL_BENCH_SHOT"); !shots.isEmpty()) {
             QWidget *window = f.app->window();
             const QImage shown = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
@@ -244,23 +379,14 @@ void DepositionLive(benchmark::State &state)
                          shown.copy(at) == fresh.copy(at) ? "are the same as" : "DIFFER from");
         }
         QTest::qWait(500);
-        state.SetIterationTime(cpu);
-        state.counters["core_share"] = cpu / elapsed;
-        state.counters["core_share_1st_half"] = wallMid > 0 ? cpuMid / (double(wallMid) / 1000) : 0;
-        state.counters["server_core_share"] = serverCpu / elapsed;
-        state.counters["lines_per_s"] = double(shownRows) / elapsed;
-        state.counters["rows"] = double(rows->length());
-        state.counters["frames_per_s"] = double(frames) / elapsed;
-        state.counters["rss_kb_start"] = double(rss.first());
-        state.counters["rss_kb_mid"] = double(rss.at(rss.size() / 2));
-        state.counters["rss_kb_end"] = double(rss.last());
-        state.counters["rss_kb_max"] = double(*std::max_element(rss.cbegin(), rss.cend()));
 
         f.app->navigator()->popAll();
         f.app->o_MediaServer = nullptr;
         ep->disconnect();
         delete ep;
         rtmp::ConnectionSettings::defaults().remap.clear();
+        server.kill();
+        server.waitForFinished(5000);
     }
 }
 

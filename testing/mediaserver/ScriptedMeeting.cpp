@@ -141,7 +141,7 @@ ScriptedMeeting::ScriptedMeeting(ServerApplication &app, Value fixture, const QS
         });
     }
     if (!m_fixture[u"transcriptFeed"].isUndefined())
-        new TranscriptFeed(*this, m_fixture[u"transcriptFeed"]);
+        m_feed = new TranscriptFeed(*this, m_fixture[u"transcriptFeed"]);
     if (!m_fixture[u"events"].isUndefined())
         new MeetingEvents(*this, m_fixture[u"events"]);
     clk::Clock::instance().defer([this] { startPublishers(); }, this);

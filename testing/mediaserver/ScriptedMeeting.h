@@ -34,6 +34,7 @@ namespace mediaserver {
 class ServerClient;
 class FlvFilePublisher;
 class BoardService;
+class TranscriptFeed;
 
 class ScriptedMeeting : public QObject {
     Q_OBJECT
@@ -124,6 +125,8 @@ public:
 
     // The meeting's board application ("wb.<B>." calls and objects).
     BoardService *board() const { return m_board; }
+    // The fixture's transcript feed (null when it has none).
+    TranscriptFeed *transcriptFeed() const { return m_feed; }
 
 signals:
     // A participant got the initial meeting data.
@@ -177,6 +180,7 @@ private:
     int m_nextOrder = 1;
     QList<FlvFilePublisher *> m_publishers;
     BoardService *m_board = nullptr;
+    TranscriptFeed *m_feed = nullptr;
     clk::Timer m_boardOpen;
     std::function<bool(const amf::Value &)> m_techSupport;
 };

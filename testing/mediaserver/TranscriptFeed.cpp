@@ -4,6 +4,7 @@
 
 #include <QTime>
 #include <cmath>
+#include <utility>
 
 namespace mediaserver {
 
@@ -42,18 +43,41 @@ TranscriptFeed::TranscriptFeed(ScriptedMeeting &meeting, const amf::Value &feed)
 
 void TranscriptFeed::schedule()
 {
+    m_waiting.reset();
     if (m_next >= m_steps.size()) {
         if (!m_loop)
             return;
         m_next = 0;
         ++m_round;
     }
-    const amf::Value s = shifted(m_steps.at(m_next++));
-    const int after = qBound(0, int(s[u"after"].toDouble()), 3600 * 1000);
-    m_timer = clk::Clock::instance().singleShot(after, [this, s] {
+    m_waiting = shifted(m_steps.at(m_next++));
+    arm();
+}
+
+void TranscriptFeed::arm()
+{
+    if (!m_started || m_paused || !m_waiting)
+        return;
+    const int after = qBound(0, int((*m_waiting)[u"after"].toDouble()), 3600 * 1000);
+    m_timer = clk::Clock::instance().singleShot(after, [this] {
+        const amf::Value s = *std::exchange(m_waiting, std::nullopt);
         step(s);
         schedule();
     }, this);
+}
+
+void TranscriptFeed::pause()
+{
+    m_paused = true;
+    m_timer.stop();
+}
+
+void TranscriptFeed::resume()
+{
+    if (!m_paused)
+        return;
+    m_paused = false;
+    arm();
 }
 
 void TranscriptFeed::step(const amf::Value &s)

@@ -2,11 +2,14 @@
 // rtmpprobe or ffmpeg at it. Prints the ports, then (with --verbose) every
 // entry of the traffic record. With --tls-port and --ca-out, writes the TLS
 // authority to trust (rtmpprobe --ca FILE). Exit status: 1 when it cannot
-// listen or write, 2 for bad options.
+// listen or write, 2 for bad options. With --commands, reads commands from
+// its standard input, one a line ("feed pause", "feed resume").
+#include "CommandInput.h"
 #include "MediaServer.h"
 #include "OnDemandStreams.h"
 #include "ScriptedMeeting.h"
 #include "SupportDesk.h"
+#include "TranscriptFeed.h"
 #include "base/CommandHelp.h"
 #include "TestCertificate.h"
 
@@ -53,7 +56,9 @@ int main(int argc, char **argv)
     const QCommandLineOption verbose({"v", "verbose"}, "Print the traffic record as it grows.");
     const QCommandLineOption vodFolder("vod", "Serve the files of this folder as recorded streams on demand at the application "
                                               "\"vod\" (\"mp3:folder/song\" plays folder/song.mp3, \"clip\" clip.flv).", "folder");
-    p.addOptions({port, tunnel, tls, caOut, apps, reject, answer, meeting, support, vodFolder, verbose});
+    const QCommandLineOption commands("commands", "Read commands from standard input, one a line: \"feed pause\" holds the "
+                                                  "meeting's transcript feed, \"feed resume\" goes on with it.");
+    p.addOptions({port, tunnel, tls, caOut, apps, reject, answer, meeting, support, vodFolder, commands, verbose});
     if (!p.parse(app.arguments()))
         return badOption(p.errorText());
     if (p.isSet(QStringLiteral("help"))) {
@@ -153,6 +158,28 @@ int main(int argc, char **argv)
             }
         }
         out << "rtmps " << server.tlsPort() << Qt::endl;
+    }
+    std::unique_ptr<CommandInput> input;
+    if (p.isSet(commands)) {
+        input = std::make_unique<CommandInput>(0);
+        QObject::connect(input.get(), &CommandInput::command, &server, [&](const QString &line) {
+            TranscriptFeed *feed = scripted ? scripted->transcriptFeed() : nullptr;
+            if (line.isEmpty())
+                return;
+            if (line == QLatin1String("feed pause") || line == QLatin1String("feed resume")) {
+                if (!feed) {
+                    out << "error: no transcript feed" << Qt::endl;
+                    return;
+                }
+                if (line.endsWith(QLatin1String("pause")))
+                    feed->pause();
+                else
+                    feed->resume();
+                out << (feed->paused() ? "feed paused" : "feed resumed") << Qt::endl;
+                return;
+            }
+            out << "error: unknown command \"" << line << "\"" << Qt::endl;
+        });
     }
     if (p.isSet(verbose)) {
         QObject::connect(&server.record(), &TrafficRecord::added, &server,

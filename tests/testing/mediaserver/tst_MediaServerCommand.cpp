@@ -87,6 +87,46 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((out += server.readAllStandardOutput()).contains("support: accept Walt Witness true"), 10000);
     }
 
+    // Commands on standard input, each answered on standard output: the
+    // transcript feed held and resumed, a server without one, a typo.
+    void commandsOnStandardInput_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QByteArrayList>("commands");
+        QTest::addColumn<QByteArrayList>("answers");
+        QTest::addRow("the feed") << QStringLiteral(MEETING_FIXTURES "/deposition-live.json")
+                                  << QByteArrayList{"feed pause", "feed pause", "feed resume"}
+                                  << QByteArrayList{"feed paused", "feed paused", "feed resumed"};
+        QTest::addRow("no feed") << QStringLiteral(MEETING_FIXTURES "/standard.json") << QByteArrayList{"feed pause"}
+                                 << QByteArrayList{"error: no transcript feed"};
+        QTest::addRow("unknown") << QString() << QByteArrayList{"  feed   ", "stop"}
+                                 << QByteArrayList{"error: unknown command \"feed\"", "error: unknown command \"stop\""};
+    }
+
+    void commandsOnStandardInput()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QByteArrayList, commands);
+        QFETCH(QByteArrayList, answers);
+        QProcess server;
+        QStringList args{"-p", "0", "--commands"};
+        if (!fixture.isEmpty())
+            args << "--meeting" << fixture;
+        server.start(QStringLiteral(MEDIASERVER), args);
+        auto stop = qScopeGuard([&] {
+            server.kill();
+            server.waitForFinished();
+        });
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += server.readAllStandardOutput()).contains("rtmp "), 10000);
+        out.clear();
+        for (qsizetype i = 0; i < commands.size(); ++i) {
+            server.write(commands.at(i) + '\n');
+            QTRY_VERIFY_WITH_TIMEOUT((out += server.readAllStandardOutput()).count('\n') > i, 10000);
+        }
+        QCOMPARE(out.trimmed().split('\n'), answers);
+    }
+
     void refusesABrokenFixture()
     {
         QTemporaryDir dir;

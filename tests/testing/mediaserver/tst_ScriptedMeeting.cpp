@@ -3,6 +3,7 @@
 #include "ScriptedMeeting.h"
 #include "ServerSharedObject.h"
 #include "SupportDesk.h"
+#include "TranscriptFeed.h"
 #include "rtmp/SharedObject.h"
 #include "clock/Clock.h"
 #include "rtmp/Connection.h"
@@ -44,6 +45,25 @@ public:
     rtmp::Connection nc;
 };
 
+// The live deposition's fixture with its feed's steps `afterMs` apart,
+// looped or not; its number of steps into `steps`.
+base::Expected<Value> quickFeed(int afterMs, bool loop, qsizetype *steps = nullptr)
+{
+    auto fixture = ScriptedMeeting::loadFixture(QStringLiteral(TELL_MEETING_FIXTURES "/deposition-live.json"));
+    if (!fixture)
+        return fixture;
+    Value feed = (*fixture)[u"transcriptFeed"];
+    QList<Value> list = feed[u"steps"].items();
+    for (Value &step : list)
+        step.set("after", afterMs);
+    feed.set("steps", Value::list(list));
+    feed.set("loop", loop);
+    fixture->set("transcriptFeed", feed);
+    if (steps)
+        *steps = list.size();
+    return fixture;
+}
+
 // Waits while firing what falls due on the virtual clock.
 bool waitOn(clk::VirtualClock &clock, const std::function<bool()> &done)
 {
@@ -84,6 +104,7 @@ private slots:
     void recordedStreamPlays();
     void transcriptFeedPlaysOnceSomeoneJoined();
     void loopedFeedWritesNewLinesEachRound();
+    void pausedFeedHoldsAndGoesOnWhereItStood();
     void helpRequestsNeedTheSupportDesksWord();
     void brokenFixturesAreNamed_data();
     void brokenFixturesAreNamed();
@@ -502,17 +523,10 @@ void tst_ScriptedMeeting::recordedStreamPlays()
 
 void tst_ScriptedMeeting::transcriptFeedPlaysOnceSomeoneJoined()
 {
-    auto fixture = ScriptedMeeting::loadFixture(QStringLiteral(TELL_MEETING_FIXTURES "/deposition-live.json"));
+    // The live deposition's feed, quicker.
+    auto fixture = quickFeed(5, false);
     QVERIFY(fixture);
     QCOMPARE((*fixture)[u"application"].toString(), QStringLiteral("depo-live"));
-    // The same feed, quicker.
-    Value feed = (*fixture)[u"transcriptFeed"];
-    QList<Value> steps = feed[u"steps"].items();
-    for (Value &step : steps)
-        step.set("after", 5);
-    feed.set("steps", Value::list(steps));
-    feed.set("loop", false);
-    fixture->set("transcriptFeed", feed);
     ScriptedMeeting live(m_server->addApplication("depo-live"), *fixture);
     QTest::qWait(30);
     QVERIFY(live.transcript().size() == 3); // nothing before the first participant
@@ -533,14 +547,8 @@ void tst_ScriptedMeeting::transcriptFeedPlaysOnceSomeoneJoined()
 
 void tst_ScriptedMeeting::loopedFeedWritesNewLinesEachRound()
 {
-    auto fixture = ScriptedMeeting::loadFixture(QStringLiteral(TELL_MEETING_FIXTURES "/deposition-live.json"));
+    auto fixture = quickFeed(5, true);
     QVERIFY(fixture);
-    Value feed = (*fixture)[u"transcriptFeed"];
-    QList<Value> steps = feed[u"steps"].items();
-    for (Value &step : steps)
-        step.set("after", 5);
-    feed.set("steps", Value::list(steps));
-    fixture->set("transcriptFeed", feed);
     ScriptedMeeting live(m_server->addApplication("depo-live"), *fixture);
     Peer witness;
     QVERIFY(join(witness, QStringLiteral("Walt Witness"), "depo-live"));
@@ -558,6 +566,45 @@ void tst_ScriptedMeeting::loopedFeedWritesNewLinesEachRound()
     QCOMPARE(lines[4][u"buffer"].toString(), QStringLiteral("A. A dark blue car."));
     QCOMPARE(lines[8][u"buffer"].toString(), QStringLiteral("A. A dark blue car."));
     QCOMPARE(lines[12][u"buffer"].toString(), QStringLiteral("A. A dark blue car."));
+}
+
+// Paused before anyone joined, the feed waits; paused after a finished line
+// it holds the live line; resumed, it plays the rest, nothing skipped or
+// written twice.
+void tst_ScriptedMeeting::pausedFeedHoldsAndGoesOnWhereItStood()
+{
+    qsizetype steps = 0;
+    auto fixture = quickFeed(100, false, &steps);
+    QVERIFY(fixture);
+    ScriptedMeeting live(m_server->addApplication("depo-live"), *fixture);
+    TranscriptFeed *f = live.transcriptFeed();
+    QVERIFY(f);
+    f->pause();
+    Peer witness;
+    QVERIFY(join(witness, QStringLiteral("Walt Witness"), "depo-live"));
+    QTest::qWait(200);
+    QCOMPARE(f->stepsDone(), 0);
+
+    f->resume();
+    QVERIFY(QTest::qWaitFor([&] { return live.transcript().size() == 4; }, 5000)); // the first finished line
+    f->pause();
+    const int held = f->stepsDone();
+    const auto *line = m_server->findApplication("depo-live")->sharedObject("stenoLine");
+    const QString liveText = line->slot("lnText").toString();
+    QTest::qWait(200);
+    QCOMPARE(f->stepsDone(), held);
+    QCOMPARE(live.transcript().size(), 4);
+    QCOMPARE(line->slot("lnText").toString(), liveText);
+    f->resume();
+    f->resume(); // a second resume arms nothing more
+
+    QTRY_COMPARE(f->stepsDone(), int(steps));
+    QTest::qWait(100);
+    QCOMPARE(f->stepsDone(), int(steps));
+    QCOMPARE(live.transcript().size(), 7);
+    QTRY_COMPARE(witness.count("addLine"), 4);
+    QCOMPARE(live.transcript().at(4)[u"buffer"].toString(), QStringLiteral("A. A dark blue car."));
+    QCOMPARE(live.transcript().last()[u"buffer"].toString(), QStringLiteral("A. Across the street from the bank."));
 }
 
 void tst_ScriptedMeeting::brokenFixturesAreNamed_data()
