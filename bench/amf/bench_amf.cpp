@@ -10,6 +10,9 @@
 // - BytearrayNode/records.amf3: bytearray-node decoding the same file in the
 //   same run (bytearray_decode.js; node and the module from the amf_npm_install
 //   test's folder, or NODE_PATH), its median of five after a first decode.
+// - Amf3/FreshProcessBesideNode: the two above by turns, seven pairs, and the
+//   ratios of each pair (bytearray-node's time over the fresh process's first
+//   decode, mean of the first five and CPU): medians and lowest.
 #include "BenchSamples.h"
 #include "amf/Amf0Reader.h"
 #include "amf/Amf0Writer.h"
@@ -136,23 +139,68 @@ double median(QList<double> v)
     return v.isEmpty() ? -1 : v[v.size() / 2];
 }
 
+struct FreshRun {
+    double first = 0, five = 0, cpu = 0, faults = 0;
+};
+
+// One start of this program with --fresh-decode; false (and why) if it failed.
+bool freshRun(const QString &self, FreshRun *out, QString *why)
+{
+    QProcess p;
+    p.start(self, {"--fresh-decode", samplesDir() + "/records.amf3"});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        *why = QStringLiteral("the fresh process failed");
+        return false;
+    }
+    static const QRegularExpression re("first_ms=([0-9.]+) five_ms=([0-9.]+) first_cpu_ms=([0-9.]+) first_faults=([0-9]+)");
+    const auto m = re.match(QString::fromLatin1(p.readAllStandardOutput()));
+    if (!m.hasMatch()) {
+        *why = QStringLiteral("the fresh process said nothing");
+        return false;
+    }
+    *out = {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()};
+    return true;
+}
+
+struct NodeRun {
+    double wall = 0, cpu = 0;
+};
+
+// One run of bytearray_decode.js: its median of five decodes after a first.
+bool nodeRun(NodeRun *out, QString *why)
+{
+    QString nodePath = qEnvironmentVariable("NODE_PATH");
+    if (nodePath.isEmpty())
+        nodePath = QStringLiteral(TELL_BINARY_DIR "/npm-amf/node_modules");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("NODE_PATH", nodePath);
+    p.setProcessEnvironment(env);
+    p.start("node", {QStringLiteral(TELL_SOURCE_DIR "/bench/amf/bytearray_decode.js"), samplesDir()});
+    static const QRegularExpression re("records.amf3: .* median ([0-9.]+) ms, .* CPU median ([0-9.]+) ms");
+    const bool ran = p.waitForFinished(120000) && p.exitCode() == 0;
+    const auto m = re.match(QString::fromUtf8(p.readAllStandardOutput()));
+    if (!ran || !m.hasMatch()) {
+        *why = "node: " + QString::fromUtf8(p.readAllStandardError()).left(300);
+        return false;
+    }
+    *out = {m.captured(1).toDouble(), m.captured(2).toDouble()};
+    return true;
+}
+
 void DecodeRecordsFreshProcess(benchmark::State &state, const QString &self)
 {
     for (auto _ : state) {
         QList<double> firsts, fives, cpus, faults;
         for (int run = 0; run < 7; ++run) {
-            QProcess p;
-            p.start(self, {"--fresh-decode", samplesDir() + "/records.amf3"});
-            if (!p.waitForFinished(60000) || p.exitCode() != 0)
-                return state.SkipWithError("the fresh process failed");
-            static const QRegularExpression re("first_ms=([0-9.]+) five_ms=([0-9.]+) first_cpu_ms=([0-9.]+) first_faults=([0-9]+)");
-            const auto m = re.match(QString::fromLatin1(p.readAllStandardOutput()));
-            if (!m.hasMatch())
-                return state.SkipWithError("the fresh process said nothing");
-            firsts << m.captured(1).toDouble();
-            fives << m.captured(2).toDouble();
-            cpus << m.captured(3).toDouble();
-            faults << m.captured(4).toDouble();
+            FreshRun r;
+            QString why;
+            if (!freshRun(self, &r, &why))
+                return state.SkipWithError(qPrintable(why));
+            firsts << r.first;
+            fives << r.five;
+            cpus << r.cpu;
+            faults << r.faults;
         }
         state.SetIterationTime(median(firsts) / 1000);
         state.counters["first_ms"] = median(firsts);
@@ -164,23 +212,43 @@ void DecodeRecordsFreshProcess(benchmark::State &state, const QString &self)
 
 void BytearrayNode(benchmark::State &state)
 {
-    QString nodePath = qEnvironmentVariable("NODE_PATH");
-    if (nodePath.isEmpty())
-        nodePath = QStringLiteral(TELL_BINARY_DIR "/npm-amf/node_modules");
     for (auto _ : state) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("NODE_PATH", nodePath);
-        p.setProcessEnvironment(env);
-        p.start("node", {QStringLiteral(TELL_SOURCE_DIR "/bench/amf/bytearray_decode.js"), samplesDir()});
-        static const QRegularExpression re("records.amf3: .* median ([0-9.]+) ms, .* CPU median ([0-9.]+) ms");
-        const bool ran = p.waitForFinished(120000) && p.exitCode() == 0;
-        const auto m = re.match(QString::fromUtf8(p.readAllStandardOutput()));
-        if (!ran || !m.hasMatch())
-            return state.SkipWithError(qPrintable("node: " + QString::fromUtf8(p.readAllStandardError()).left(300)));
-        state.SetIterationTime(m.captured(1).toDouble() / 1000);
-        state.counters["median_ms"] = m.captured(1).toDouble();
-        state.counters["cpu_median_ms"] = m.captured(2).toDouble();
+        NodeRun r;
+        QString why;
+        if (!nodeRun(&r, &why))
+            return state.SkipWithError(qPrintable(why));
+        state.SetIterationTime(r.wall / 1000);
+        state.counters["median_ms"] = r.wall;
+        state.counters["cpu_median_ms"] = r.cpu;
+    }
+}
+
+// A fresh process and bytearray-node by turns, seven of each, so that each
+// pair sees the same moment of the machine: the ratios of each pair
+// (bytearray-node's time over the fresh process's), their median and the
+// lowest.
+void FreshProcessBesideNode(benchmark::State &state, const QString &self)
+{
+    for (auto _ : state) {
+        QList<double> byFirst, byFive, byCpu, firsts;
+        for (int pair = 0; pair < 7; ++pair) {
+            FreshRun fresh;
+            NodeRun node;
+            QString why;
+            if (!freshRun(self, &fresh, &why) || !nodeRun(&node, &why))
+                return state.SkipWithError(qPrintable(why));
+            firsts << fresh.first;
+            byFirst << node.wall / fresh.first;
+            byFive << node.wall / fresh.five;
+            byCpu << node.cpu / fresh.cpu;
+        }
+        state.SetIterationTime(median(firsts) / 1000);
+        state.counters["first_ratio_median"] = median(byFirst);
+        state.counters["first_ratio_lowest"] = *std::min_element(byFirst.cbegin(), byFirst.cend());
+        state.counters["five_ratio_median"] = median(byFive);
+        state.counters["five_ratio_lowest"] = *std::min_element(byFive.cbegin(), byFive.cend());
+        state.counters["cpu_ratio_median"] = median(byCpu);
+        state.counters["cpu_ratio_lowest"] = *std::min_element(byCpu.cbegin(), byCpu.cend());
     }
 }
 
@@ -212,6 +280,8 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("Amf3/DecodeRecordsFreshProcess", DecodeRecordsFreshProcess, self)
         ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BytearrayNode/records.amf3", BytearrayNode)
+        ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Amf3/FreshProcessBesideNode", FreshProcessBesideNode, self)
         ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
     benchmark::Initialize(&argc, argv);

@@ -172,7 +172,23 @@ void BM_AppendNewWordLine(benchmark::State &state)
             QApplication::processEvents();
         }
     }
-    s.settle();
+    // The finished word list is shown and painted on the turns after the
+    // last step: the opening's, not a line's (BM_OpenKeywordPanelOnDay
+    // times it). Then a few lines of words already listed: the first line
+    // past the history grows the model's row list (a copy of its 100,000
+    // rows, once a doubling, and with the panel open, the index having
+    // taken the free heap, some 2,900 fresh pages). Both cases alike.
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 100) {
+        s.settle();
+    }
+    for (int k = 0; k < 10; ++k) {
+        LineObject known = line(k);
+        known.setRawdata(QStringLiteral("A.  Exhibit W1 was shown to the witness."));
+        s.steno.lineAdd(known);
+        s.settle();
+    }
     int i = 100000;
     for (auto _ : state) {
         s.steno.updateLineData(QStringLiteral("A.  Exhibit"));

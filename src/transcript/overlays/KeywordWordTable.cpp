@@ -208,6 +208,14 @@ void KeywordWordTable::updateRange()
     followOffset();
 }
 
+// A new list is laid out in the turn it comes: the view's own deferred
+// layout would paint every row shown a second time on the next turn.
+void KeywordWordTable::reset()
+{
+    QAbstractItemView::reset();
+    doItemsLayout();
+}
+
 void KeywordWordTable::updateGeometries()
 {
     updateRange();

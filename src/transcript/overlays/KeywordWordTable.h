@@ -26,6 +26,7 @@ public:
     int rowAt(int y) const;
 
     void setModel(QAbstractItemModel *model) override;
+    void reset() override;
     QRect visualRect(const QModelIndex &index) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint &point) const override;

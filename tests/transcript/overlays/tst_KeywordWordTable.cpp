@@ -1,7 +1,7 @@
 // The keyword panel's word table: a word listed below the rows on screen
 // paints nothing of the list and only grows the scroll range; a word among
-// or above them, a removal or a reset repaints; after each the screen shows
-// what a fresh paint shows. Beside a stock one-column table set up as the
+// or above them, a removal or a reset repaints (a reset in one paint); after
+// each the screen shows what a fresh paint shows. Beside a stock one-column table set up as the
 // panel had it, the same keys and clicks choose the same words and the two
 // show the same pixels.
 #include "../ScreenPixels.h"
@@ -24,13 +24,14 @@ private slots:
         QTest::addColumn<bool>("painted");
         QTest::addColumn<int>("paintedRows"); // at most, in rows of the table; 0 for any
         QTest::addColumn<bool>("focused");    // the table has focus, its first row current
-        QTest::addRow("a word below the rows shown") << "w5000x" << 2000 << false << 0 << false;
-        QTest::addRow("a word among the rows shown") << "w0002x" << 2000 << true << 1 << false;
-        QTest::addRow("a word above the rows shown") << "a" << 2000 << true << 1 << false;
-        QTest::addRow("a word above a focused row") << "a" << 2000 << true << 0 << true;
-        QTest::addRow("a word at the end of a short list") << "w9999" << 5 << true << 1 << false;
-        QTest::addRow("a word removed below the rows shown") << "-w1500" << 2000 << true << 0 << false;
-        QTest::addRow("every word replaced") << "*" << 2000 << true << 0 << false;
+        QTest::addColumn<int>("paintsAtMost"); // paint events; 0 for any
+        QTest::addRow("a word below the rows shown") << "w5000x" << 2000 << false << 0 << false << 0;
+        QTest::addRow("a word among the rows shown") << "w0002x" << 2000 << true << 1 << false << 0;
+        QTest::addRow("a word above the rows shown") << "a" << 2000 << true << 1 << false << 0;
+        QTest::addRow("a word above a focused row") << "a" << 2000 << true << 0 << true << 0;
+        QTest::addRow("a word at the end of a short list") << "w9999" << 5 << true << 1 << false << 0;
+        QTest::addRow("a word removed below the rows shown") << "-w1500" << 2000 << true << 0 << false << 0;
+        QTest::addRow("every word replaced") << "*" << 2000 << true << 0 << false << 1;
     }
     void paintsOnlyWhatAWordChanges()
     {
@@ -39,6 +40,7 @@ private slots:
         QFETCH(bool, painted);
         QFETCH(int, paintedRows);
         QFETCH(bool, focused);
+        QFETCH(int, paintsAtMost);
         KeywordWordModel words;
         QStringList all;
         for (int i = 0; i < rows; ++i)
@@ -70,6 +72,8 @@ private slots:
             words.addWord(change);
         QTest::qWait(50);
         QCOMPARE(paints.events > 0, painted);
+        if (paintsAtMost > 0)
+            QCOMPARE_LE(paints.events, paintsAtMost);
         if (paintedRows > 0)
             QCOMPARE_LE(paints.rows, paintedRows * table.rowHeight());
         if (!painted)
