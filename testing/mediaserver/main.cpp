@@ -166,15 +166,13 @@ int main(int argc, char **argv)
             TranscriptFeed *feed = scripted ? scripted->transcriptFeed() : nullptr;
             if (line.isEmpty())
                 return;
-            if (line == QLatin1String("feed pause") || line == QLatin1String("feed resume")) {
+            const bool pause = line == QLatin1String("feed pause");
+            if (pause || line == QLatin1String("feed resume")) {
                 if (!feed) {
                     out << "error: no transcript feed" << Qt::endl;
                     return;
                 }
-                if (line.endsWith(QLatin1String("pause")))
-                    feed->pause();
-                else
-                    feed->resume();
+                pause ? feed->pause() : feed->resume();
                 out << (feed->paused() ? "feed paused" : "feed resumed") << Qt::endl;
                 return;
             }
