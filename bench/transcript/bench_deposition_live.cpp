@@ -26,7 +26,7 @@
 // to a folder, after the measured time the window as it stands on screen (its
 // backing store) and as a fresh paint gives it are saved there ("shown.png",
 // "fresh.png"), and whether the transcript's rows are the same in both is
-// written to stderr.
+// written to stderr (the list caught up first).
 #include "../../tests/transcript/depo/DepositionJoin.h"
 #include "../video/LivePeers.h"
 #include "media/Video.h"
@@ -368,12 +368,18 @@ void DepositionLive(benchmark::State &state)
             state.counters["rss_kb_max"] = double(*std::max_element(rss.cbegin(), rss.cend()));
         }
         if (const QString shots = qEnvironmentVariable("TELL_BENCH_SHOT"); !shots.isEmpty()) {
+            // The lines that came since the list's last catch-up (at most
+            // 67 ms of them) moved and painted as the next catch-up would,
+            // before the feed brings more.
+            StenoText *list = screen->transcriptPane()->stenoCtrl->st_Main;
+            list->catchUp();
+            QCoreApplication::sendPostedEvents();
             QWidget *window = f.app->window();
             const QImage shown = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
             const QImage fresh = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
             shown.save(shots + QStringLiteral("/shown.png"));
             fresh.save(shots + QStringLiteral("/fresh.png"));
-            QWidget *port = screen->transcriptPane()->stenoCtrl->st_Main->viewport();
+            QWidget *port = list->viewport();
             const QRect at(port->mapTo(window, QPoint()), port->size());
             std::fprintf(stderr, "transcript rows on screen %s a fresh paint of them\n",
                          shown.copy(at) == fresh.copy(at) ? "are the same as" : "DIFFER from");

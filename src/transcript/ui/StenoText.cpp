@@ -52,17 +52,10 @@ StenoText::StenoText(StenoLineItem *renderer, QWidget *parent)
     pal.setColor(QPalette::Base, Qt::white);
     pal.setColor(QPalette::Window, Qt::white);
     viewport()->setPalette(pal);
-    // Rows from an insert or a removal on move; those above stay as they are.
-    auto rowsMoved = [this](const QModelIndex &, int first, int) {
-        // Known before the scroll range follows, so that a list following
-        // its end does not move rows that are painted anew.
-        notePending(first, INT_MAX);
-        updateScroll();
-        repaintFrom(first);
-    };
-    connect(m_rows, &QAbstractItemModel::rowsInserted, this, rowsMoved);
-    connect(m_rows, &QAbstractItemModel::rowsRemoved, this, rowsMoved);
+    connect(m_rows, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int) { rowsMoved(first); });
+    connect(m_rows, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int) { rowsMoved(first); });
     connect(m_rows, &QAbstractItemModel::modelReset, this, [this] {
+        forgetChanges();
         updateScroll();
         viewport()->update();
     });
@@ -100,12 +93,76 @@ void StenoText::updateScroll()
 
 void StenoText::rowsChanged(const QModelIndex &top, const QModelIndex &bottom)
 {
-    const QRect a = visualRect(top);
-    const QRect b = visualRect(bottom);
-    const QRect changed = a.united(b).intersected(viewport()->rect());
-    if (!changed.isEmpty()) {
-        notePending(top.row(), bottom.row());
-        viewport()->update(changed);
+    m_changedTop = qMin(m_changedTop, top.row());
+    m_changedBottom = qMax(m_changedBottom, bottom.row());
+    catchUpSoon();
+}
+
+void StenoText::rowsMoved(int first)
+{
+    // Rows from an insert or a removal move; those above stay as they are.
+    m_movedFrom = qMin(m_movedFrom, first);
+    catchUpSoon();
+}
+
+void StenoText::catchUpSoon()
+{
+    m_behind = true;
+    if (m_catchUp.isActive()) {
+        return;
+    }
+    clk::Clock &clock = clk::Clock::instance();
+    const qint64 wait = std::clamp<qint64>(m_caughtUpAt + kCatchUpMs - clock.nowMs(), 0, kCatchUpMs);
+    m_catchUp = clock.singleShot(int(wait), [this] { catchUp(); }, this);
+}
+
+void StenoText::forgetChanges()
+{
+    m_catchUp.stop();
+    m_behind = false;
+    m_movedFrom = INT_MAX;
+    m_changedTop = INT_MAX;
+    m_changedBottom = -1;
+}
+
+void StenoText::catchUp()
+{
+    if (!m_behind) {
+        return;
+    }
+    const int movedFrom = m_movedFrom;
+    const int top = m_changedTop;
+    const int bottom = qMin(m_changedBottom, m_rows->length() - 1);
+    forgetChanges();
+    m_caughtUpAt = clk::Clock::instance().nowMs();
+    // What is painted anew is known before the scroll range follows, so
+    // that a list following its end does not move those rows.
+    if (top <= bottom) {
+        // Only rows on screen are painted.
+        const qint64 value = verticalScrollBar()->value();
+        const int first = int(qMax<qint64>(top, rowAtOffset(value)));
+        const int last = int(qMin<qint64>(bottom, rowAtOffset(value + qMax(0, viewport()->height() - 1))));
+        if (first <= last) {
+            notePending(first, last);
+        }
+    }
+    if (movedFrom != INT_MAX) {
+        notePending(movedFrom, INT_MAX);
+    }
+    updateScroll();
+    if (top <= bottom && top < movedFrom) {
+        const qint64 value = verticalScrollBar()->value();
+        const qint64 y0 = rowTop(top) - value;
+        const qint64 y1 = rowTop(qMin(bottom, movedFrom - 1)) + rowHeightAt(qMin(bottom, movedFrom - 1)) - value;
+        const QRect changed = viewport()->rect().intersected(
+            QRect(0, int(std::clamp<qint64>(y0, INT_MIN / 2, INT_MAX / 2)), viewport()->width(),
+                  int(std::clamp<qint64>(y1 - y0, 0, INT_MAX / 2))));
+        if (!changed.isEmpty()) {
+            viewport()->update(changed);
+        }
+    }
+    if (movedFrom != INT_MAX) {
+        repaintFrom(movedFrom);
     }
 }
 
@@ -203,6 +260,7 @@ void StenoText::scrollTo(const QModelIndex &index, Hint hint)
     if (!index.isValid()) {
         return;
     }
+    catchUp();
     QScrollBar *bar = verticalScrollBar();
     const qint64 top = rowTop(index.row());
     const int height = rowHeightAt(index.row());
@@ -258,6 +316,7 @@ void StenoText::changeEvent(QEvent *e)
 {
     QAbstractScrollArea::changeEvent(e);
     if (e->type() == QEvent::FontChange) {
+        forgetChanges();
         measureRowHeight();
         updateScroll();
         viewport()->update();
@@ -336,6 +395,7 @@ void StenoText::applyFont(int size, int data)
 
 void StenoText::resizeEvent(QResizeEvent *e)
 {
+    catchUp();
     QAbstractScrollArea::resizeEvent(e);
     applyAuto();
     updateScroll();
@@ -346,6 +406,7 @@ void StenoText::scrollToBottom()
     if (m_rows->isEmpty()) {
         return;
     }
+    catchUp();
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     clk::Clock::instance().defer(
         [this] {
@@ -365,6 +426,7 @@ void StenoText::setFollowsEnd(bool on)
 
 void StenoText::scrollToRatio(double ratio)
 {
+    catchUp();
     QScrollBar *bar = verticalScrollBar();
     bar->setValue(int((bar->maximum() + bar->pageStep()) * ratio));
 }

@@ -10,9 +10,19 @@
 // after an insert). A derived list whose rows differ in height (the chat
 // list's wrapped rows) gives its own row geometry through the protected
 // rowTop / rowHeightAt / rowAtOffset.
+//
+// The list catches up with its rows (its scroll range, what it moves and
+// what it paints again) on the turn after they change, all of that turn's
+// changes at once, and at most once every kCatchUpMs while changes keep
+// coming: a feed of 30 lines a second moves the list once for every two
+// lines instead of once for each, and no line shows more than kCatchUpMs
+// after it came. Until then the list shows its rows as they were.
+#include "clock/Clock.h"
+
 #include <QAbstractScrollArea>
 #include <QAbstractItemModel>
 #include <QModelIndex>
+#include <climits>
 
 class StenoLineModel;
 
@@ -45,6 +55,11 @@ public:
     void setFontSize(int size);
     // The automatic size at width w for the current stamp mode.
     static int autoFontSize(int width);
+
+    // About 15 times a second.
+    static constexpr int kCatchUpMs = 67;
+    // Catches up with the rows now if it has not yet.
+    void catchUp();
 
     // Scrolls to the end now, and once more on the next frame when the last
     // row's place is known.
@@ -101,6 +116,11 @@ protected:
 private:
     void applyAuto();
     void rowsChanged(const QModelIndex &top, const QModelIndex &bottom);
+    // Rows from `first` were inserted or removed.
+    void rowsMoved(int first);
+    void catchUpSoon();
+    // Forgets what the next catch-up would do (everything is painted anew).
+    void forgetChanges();
     // Repaints the rows on screen from `row` down.
     void repaintFrom(int row);
     void applyFont(int size, int data);
@@ -114,6 +134,14 @@ private:
     int m_rowHeight = 1;
     // The rows to be painted again since the last paint, when they are one
     // run of rows (m_pendingFirst > m_pendingLast: none, or not one run).
+    // Since the last catch-up: the first row inserted or removed, and the
+    // rows changed in place (none while top > bottom).
+    int m_movedFrom = INT_MAX;
+    int m_changedTop = INT_MAX;
+    int m_changedBottom = -1;
+    bool m_behind = false;
+    qint64 m_caughtUpAt = -kCatchUpMs;
+    clk::Timer m_catchUp;
     int m_pendingFirst = 1;
     int m_pendingLast = 0;
     bool m_pendingRun = true;

@@ -35,6 +35,19 @@ void fill(Steno &s, int n)
         s.lineAdd(ControlFixture::line(QStringLiteral("line %1").arg(i), 1));
     }
 }
+// The control shown at `size` with `n` lines, the list caught up and
+// painted; false when the window never showed.
+bool showFilled(ControlFixture &f, QSize size, int n)
+{
+    f.steno.resize(size);
+    f.steno.show();
+    if (!QTest::qWaitForWindowExposed(&f.steno))
+        return false;
+    fill(f.steno, n);
+    f.clock.advance(1000);
+    QCoreApplication::processEvents();
+    return true;
+}
 MobileLineObject chatRow(const QString &text, const QString &time = QStringLiteral("10:00:00"))
 {
     return MobileLineObject(amf::Value::record({{"timestamp", time}, {"buffer", text + u'\n'}}));
@@ -401,6 +414,12 @@ private slots:
         QTest::addRow("a line withdrawn while scrolled up") << "withdrawn" << false;
         QTest::addRow("a row above marked with a line") << "marked" << true;
         QTest::addRow("the row above the live row marked with a line") << "marked next" << true;
+        // What moves is as wide as the rows' ink: rows wider and narrower
+        // than those they move over, and a marked row (coloured the whole
+        // width) moving up.
+        QTest::addRow("long lines after short ones") << "long" << true;
+        QTest::addRow("short lines after long ones") << "short" << true;
+        QTest::addRow("a marked row moving up") << "marked earlier" << true;
     }
     void theScreenShowsTheRowsAfterEachStep()
     {
@@ -411,9 +430,18 @@ private slots:
         f.steno.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.steno));
         fill(f.steno, 40);
+        const QString wide = QStringLiteral("a line as wide as the list and wider still, wider than the list is");
+        if (step == u"short") {
+            for (int i = 0; i < 12; ++i)
+                f.steno.lineAdd(ControlFixture::line(wide, 2));
+        }
         f.clock.runDue();
         f.clock.runDue();
         StenoText *list = f.steno.st_Main;
+        if (step == u"marked earlier") {
+            QCoreApplication::processEvents();
+            list->rows()->update(list->rows()->length() - 3, [](MobileLineObject &r) { r.setMarked(true); });
+        }
         if (!autoScroll) {
             f.steno.connBtn_hb->setAutoScroll(false);
             list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
@@ -434,14 +462,59 @@ private slots:
             }
             if (step == u"withdrawn")
                 f.steno.lineRmv();
+            else if (step == u"long")
+                f.steno.lineAdd(ControlFixture::line(i % 2 ? wide : wide.left(30), 2));
             else
                 f.steno.lineAdd(ControlFixture::line(QStringLiteral("new line %1").arg(i), 2));
-            f.clock.runDue();
-            f.clock.runDue();
+            // Each step after the list's last catch-up.
+            f.clock.advance(StenoText::kCatchUpMs);
             QCoreApplication::processEvents();
             const QImage shown = screenpixels::shown(list->viewport());
             QVERIFY2(shown == screenpixels::fresh(list->viewport()), qPrintable(QStringLiteral("step %1").arg(i)));
         }
+    }
+
+    // Lines that come faster than the list catches up: the first after a
+    // quiet spell shows on the next turn; those after it wait for the next
+    // catch-up, then move and are painted together, in one paint, and the
+    // screen shows what a fresh paint shows.
+    void quickLinesAreShownTogether()
+    {
+        ControlFixture f;
+        QVERIFY(showFilled(f, {800, 700}, 300));
+        StenoText *list = f.steno.st_Main;
+        QScrollBar *bar = list->verticalScrollBar();
+        screenpixels::PaintedRows painted;
+        list->viewport()->installEventFilter(&painted);
+
+        f.steno.lineAdd(ControlFixture::line(QStringLiteral("after a quiet spell"), 2));
+        f.steno.updateLineData(QStringLiteral("half typed"));
+        f.clock.runDue();
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(painted.events, 1);
+        QVERIFY(screenpixels::shown(list->viewport()) == screenpixels::fresh(list->viewport()));
+
+        const int before = bar->value();
+        painted.events = 0; // the fresh paint above is one
+        f.clock.advance(30);
+        f.steno.lineAdd(ControlFixture::line(QStringLiteral("quick one"), 2));
+        f.clock.advance(20);
+        f.steno.lineAdd(ControlFixture::line(QStringLiteral("quick two"), 2));
+        f.steno.updateLineData(QStringLiteral("typed"));
+        QCoreApplication::processEvents();
+        // Not yet: the list shows its rows as they were.
+        QCOMPARE(bar->value(), before);
+        QCOMPARE(painted.events, 0);
+        f.clock.advance(StenoText::kCatchUpMs - 50);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(bar->value(), before + 2 * list->rowHeight());
+        QCOMPARE(painted.events, 1);
+        QVERIFY(screenpixels::shown(list->viewport()) == screenpixels::fresh(list->viewport()));
+        QCOMPARE(f.texts().mid(f.texts().size() - 4),
+                 (QStringList{QStringLiteral("after a quiet spell"), QStringLiteral("quick one"), QStringLiteral("quick two"),
+                              QStringLiteral("typed")}));
     }
 
     // The frame and the scroll bar look as they did while a style sheet drew
@@ -500,13 +573,7 @@ private slots:
     void aLineAtTheEndPaintsOnlyTheNewRows()
     {
         ControlFixture f;
-        f.steno.resize(800, 700);
-        f.steno.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.steno));
-        fill(f.steno, 300);
-        f.clock.runDue();
-        f.clock.runDue();
-        QCoreApplication::processEvents();
+        QVERIFY(showFilled(f, {800, 700}, 300));
         StenoText *list = f.steno.st_Main;
         auto *bar = qobject_cast<ui::ScrollBar *>(list->verticalScrollBar());
         QVERIFY(bar);
@@ -515,8 +582,7 @@ private slots:
         const int barPaints = bar->paints();
         for (int i = 0; i < 5; ++i) {
             f.steno.lineAdd(ControlFixture::line(QStringLiteral("new line %1").arg(i), 2));
-            f.clock.runDue();
-            f.clock.runDue();
+            f.clock.advance(StenoText::kCatchUpMs);
             QCoreApplication::processEvents();
         }
         QCOMPARE(bar->value(), bar->maximum());
