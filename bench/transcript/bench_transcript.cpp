@@ -97,7 +97,15 @@ struct Shown {
         steno.show();
         QApplication::processEvents();
     }
-    void settle() { QApplication::processEvents(); }
+    // The list's catch-up, which a line after a quiet spell gets on the
+    // next turn, run at once, then the paint: each line pays for its own
+    // move and paint (in the app, lines closer than the list's catch-up
+    // interval share one).
+    void settle()
+    {
+        steno.st_Main->catchUp();
+        QApplication::processEvents();
+    }
 };
 
 LineObject line(int i)
@@ -371,7 +379,9 @@ void BM_DayBacklogDecoderOnly(benchmark::State &state)
 }
 BENCHMARK(BM_DayBacklogDecoderOnly)->Unit(benchmark::kMillisecond);
 
-// A live byte from the stream host on loopback to the live row repainted.
+// A live byte from the stream host on loopback to the live row repainted,
+// each byte after a quiet spell (bytes closer than the list's catch-up
+// interval wait for its next catch-up).
 void BM_LiveByteToRepaint(benchmark::State &state)
 {
     OnLoopback loop;
@@ -398,6 +408,14 @@ void BM_LiveByteToRepaint(benchmark::State &state)
     QApplication::processEvents();
     char c = 'a';
     for (auto _ : state) {
+        state.PauseTiming();
+        QElapsedTimer quiet;
+        quiet.start();
+        // (and a little more: the list's clock counts whole milliseconds)
+        while (quiet.elapsed() < StenoText::kCatchUpMs + 3) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        state.ResumeTiming();
         watch.painted = false;
         QElapsedTimer t;
         t.start();
