@@ -369,7 +369,7 @@ void DepositionLive(benchmark::State &state)
         }
         if (const QString shots = qEnvironmentVariable("TELL_BENCH_SHOT"); !shots.isEmpty()) {
             // The lines that came since the list's last catch-up (at most
-            // 67 ms of them) moved and painted as the next catch-up would,
+            // 100 ms of them) moved and painted as the next catch-up would,
             // before the feed brings more.
             StenoText *list = screen->transcriptPane()->stenoCtrl->st_Main;
             list->catchUp();

@@ -14,7 +14,7 @@
 // The list catches up with its rows (its scroll range, what it moves and
 // what it paints again) on the turn after they change, all of that turn's
 // changes at once, and at most once every kCatchUpMs while changes keep
-// coming: a feed of 30 lines a second moves the list once for every two
+// coming: a feed of 30 lines a second moves the list once for every three
 // lines instead of once for each, and no line shows more than kCatchUpMs
 // after it came. Until then the list shows its rows as they were.
 #include "clock/Clock.h"
@@ -56,8 +56,8 @@ public:
     // The automatic size at width w for the current stamp mode.
     static int autoFontSize(int width);
 
-    // About 15 times a second.
-    static constexpr int kCatchUpMs = 67;
+    // About ten times a second.
+    static constexpr int kCatchUpMs = 100;
     // Catches up with the rows now if it has not yet.
     void catchUp();
 
