@@ -132,8 +132,6 @@ private:
     StenoLineModel *m_rows;
     class StenoLineItem *m_item;
     int m_rowHeight = 1;
-    // The rows to be painted again since the last paint, when they are one
-    // run of rows (m_pendingFirst > m_pendingLast: none, or not one run).
     // Since the last catch-up: the first row inserted or removed, and the
     // rows changed in place (none while top > bottom).
     int m_movedFrom = INT_MAX;
@@ -142,6 +140,8 @@ private:
     bool m_behind = false;
     qint64 m_caughtUpAt = -kCatchUpMs;
     clk::Timer m_catchUp;
+    // The rows to be painted again since the last paint, when they are one
+    // run of rows (m_pendingFirst > m_pendingLast: none, or not one run).
     int m_pendingFirst = 1;
     int m_pendingLast = 0;
     bool m_pendingRun = true;
