@@ -107,7 +107,6 @@ void StenoText::rowsMoved(int first)
 
 void StenoText::catchUpSoon()
 {
-    m_behind = true;
     if (m_catchUp.isActive()) {
         return;
     }
@@ -119,7 +118,6 @@ void StenoText::catchUpSoon()
 void StenoText::forgetChanges()
 {
     m_catchUp.stop();
-    m_behind = false;
     m_movedFrom = INT_MAX;
     m_changedTop = INT_MAX;
     m_changedBottom = -1;
@@ -127,39 +125,30 @@ void StenoText::forgetChanges()
 
 void StenoText::catchUp()
 {
-    if (!m_behind) {
-        return;
-    }
     const int movedFrom = m_movedFrom;
     const int top = m_changedTop;
-    const int bottom = qMin(m_changedBottom, m_rows->length() - 1);
+    // Rows changed in place that an insert or removal does not repaint.
+    const int bottom = qMin(m_changedBottom, qMin(m_rows->length(), movedFrom) - 1);
+    if (movedFrom == INT_MAX && m_changedTop > m_changedBottom) {
+        return;
+    }
     forgetChanges();
     m_caughtUpAt = clk::Clock::instance().nowMs();
+    const auto changed = [&] {
+        return top > bottom ? QRect()
+                            : visualRect(m_rows->index(top)).united(visualRect(m_rows->index(bottom))).intersected(viewport()->rect());
+    };
     // What is painted anew is known before the scroll range follows, so
     // that a list following its end does not move those rows.
-    if (top <= bottom) {
-        // Only rows on screen are painted.
-        const qint64 value = verticalScrollBar()->value();
-        const int first = int(qMax<qint64>(top, rowAtOffset(value)));
-        const int last = int(qMin<qint64>(bottom, rowAtOffset(value + qMax(0, viewport()->height() - 1))));
-        if (first <= last) {
-            notePending(first, last);
-        }
+    if (!changed().isEmpty()) {
+        notePending(top, bottom);
     }
     if (movedFrom != INT_MAX) {
         notePending(movedFrom, INT_MAX);
     }
     updateScroll();
-    if (top <= bottom && top < movedFrom) {
-        const qint64 value = verticalScrollBar()->value();
-        const qint64 y0 = rowTop(top) - value;
-        const qint64 y1 = rowTop(qMin(bottom, movedFrom - 1)) + rowHeightAt(qMin(bottom, movedFrom - 1)) - value;
-        const QRect changed = viewport()->rect().intersected(
-            QRect(0, int(std::clamp<qint64>(y0, INT_MIN / 2, INT_MAX / 2)), viewport()->width(),
-                  int(std::clamp<qint64>(y1 - y0, 0, INT_MAX / 2))));
-        if (!changed.isEmpty()) {
-            viewport()->update(changed);
-        }
+    if (const QRect r = changed(); !r.isEmpty()) {
+        viewport()->update(r);
     }
     if (movedFrom != INT_MAX) {
         repaintFrom(movedFrom);

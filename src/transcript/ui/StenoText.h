@@ -137,7 +137,6 @@ private:
     int m_movedFrom = INT_MAX;
     int m_changedTop = INT_MAX;
     int m_changedBottom = -1;
-    bool m_behind = false;
     qint64 m_caughtUpAt = -kCatchUpMs;
     clk::Timer m_catchUp;
     // The rows to be painted again since the last paint, when they are one
